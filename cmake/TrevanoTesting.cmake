@@ -1,0 +1,33 @@
+# trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [XVFB])
+# Builds one Qt Test program and registers it with CTest, headless.
+# XVFB runs it under xvfb-run (for WebEngine); everything else uses the offscreen platform.
+function(trevano_add_test)
+  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test trevano_warnings ${T_LIBS})
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_XVFB)
+    add_test(NAME ${T_NAME} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${T_NAME}>)
+    set(_env "QTWEBENGINE_DISABLE_SANDBOX=1;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(_env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}" WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# Adds every subfolder below dir that has a CMakeLists.txt, so each subsystem's
+# tests and benchmarks live in their own folder without a shared list to edit.
+function(trevano_add_subfolders dir)
+  file(GLOB_RECURSE _lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  list(SORT _lists)
+  foreach(_list ${_lists})
+    get_filename_component(_sub ${_list} DIRECTORY)
+    add_subdirectory(${_sub})
+  endforeach()
+endfunction()

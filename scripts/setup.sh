@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs everything Trevano needs to build, run and test on Debian 12.
+# Idempotent: packages already present are skipped, so a second run is quick.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  # build
+  cmake g++ ninja-build pkg-config ccache clang
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev qt6-charts-dev
+  qt6-webengine-dev qt6-svg-dev libqt6opengl6-dev libqt6svg6 qt6-l10n-tools
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev
+  libsqlite3-dev libxlsxwriter-dev libbenchmark-dev
+  libclang-rt-14-dev
+  # runtime plugins
+  qt6-qpa-plugins qt6-image-formats-plugins libqt6sql6-sqlite
+  # tests and checks
+  xvfb xauth poppler-utils ffmpeg imagemagick unzip
+  fonts-dejavu-core
+)
+
+sudo_cmd=()
+if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+else
+  echo "setup: all Debian packages present"
+fi
+
+# Node.js may come from outside Debian (a newer one is often preinstalled); Debian's
+# npm conflicts with it, so only install it when no npm is on PATH.
+if ! command -v npm >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get install -y -q nodejs npm
+fi
+
+# Leaflet is bundled into the program's resources at build time.
+if [ ! -f "$here/third_party/node_modules/leaflet/dist/leaflet.js" ]; then
+  echo "setup: installing leaflet"
+  mkdir -p "$here/third_party"
+  (cd "$here/third_party" && npm install --no-audit --no-fund --silent)
+fi

@@ -1,0 +1,52 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <array>
+#include <cstdio>
+
+namespace trevano::cli {
+
+// Declarations of the commands; each lives in its own Command*.cpp file.
+
+namespace {
+
+const std::array<Command, 0> kCommands{{
+}};
+
+void printUsage(FILE* stream) {
+    QTextStream out(stream);
+    out << "usage: trevano-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
+    for (const auto& command : kCommands)
+        out << "  " << command.usage << "\n";
+}
+
+} // namespace
+
+const Command* findCommand(const QString& name) {
+    for (const auto& command : kCommands)
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
+}
+
+} // namespace trevano::cli
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        trevano::cli::printUsage(arguments.isEmpty() ? stderr : stdout);
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString name = arguments.takeFirst();
+    const auto* command = trevano::cli::findCommand(name);
+    if (!command) {
+        QTextStream(stderr) << "trevano-cli: unknown command '" << name << "'\n";
+        trevano::cli::printUsage(stderr);
+        return 2;
+    }
+    return command->run(arguments);
+}
