@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     // The map and track pages share OpenGL contexts with the rest of the window.
@@ -20,5 +21,8 @@ int main(int argc, char* argv[]) {
         &trevano::NetworkAvailability::isConnectionAlive,
     });
     windows.main().show();
+    // For measuring start-up: leave as soon as the shown window has been painted.
+    if (QCoreApplication::arguments().contains(QLatin1String("--exit-when-shown")))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
     return app.exec();
 }
