@@ -9,10 +9,20 @@
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
+int runIndex(const QStringList& arguments);
+int runSearch(const QStringList& arguments);
+int runKml(const QStringList& arguments);
+int runGpx(const QStringList& arguments);
 
 namespace {
 
-const std::array<Command, 0> kCommands{{
+const std::array<Command, 4> kCommands{{
+    {"index", "index DIR [--db PATH]", &runIndex},
+    {"search",
+     "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]",
+     &runSearch},
+    {"kml", "kml --db PATH -o FILE", &runKml},
+    {"gpx", "gpx --db PATH -o FILE", &runGpx},
 }};
 
 void printUsage(FILE* stream) {
