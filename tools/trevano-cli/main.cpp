@@ -3,19 +3,28 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <array>
 #include <cstdio>
 
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
 int runMkdemo(const QStringList& arguments);
+int runIndex(const QStringList& arguments);
+int runSearch(const QStringList& arguments);
+int runKml(const QStringList& arguments);
+int runGpx(const QStringList& arguments);
 
 namespace {
 
-const std::array<Command, 1> kCommands{{
-    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", runMkdemo},
-}};
+const Command kCommands[] = {
+    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", &runMkdemo},
+    {"index", "index DIR [--db PATH]", &runIndex},
+    {"search",
+     "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]",
+     &runSearch},
+    {"kml", "kml --db PATH -o FILE", &runKml},
+    {"gpx", "gpx --db PATH -o FILE", &runGpx},
+};
 
 void printUsage(FILE* stream) {
     QTextStream out(stream);
