@@ -9,10 +9,12 @@
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
+int runMkdemo(const QStringList& arguments);
 
 namespace {
 
-const std::array<Command, 0> kCommands{{
+const std::array<Command, 1> kCommands{{
+    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", runMkdemo},
 }};
 
 void printUsage(FILE* stream) {
