@@ -13,17 +13,19 @@ int runIndex(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
 int runKml(const QStringList& arguments);
 int runGpx(const QStringList& arguments);
+int runSensors(const QStringList& arguments);
+int runProbe(const QStringList& arguments);
 
 namespace {
 
 const Command kCommands[] = {
-    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", &runMkdemo},
+    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file] write a demo library", &runMkdemo},
     {"index", "index DIR [--db PATH]", &runIndex},
-    {"search",
-     "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]",
-     &runSearch},
+    {"search", "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]", &runSearch},
     {"kml", "kml --db PATH -o FILE", &runKml},
     {"gpx", "gpx --db PATH -o FILE", &runGpx},
+    {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV", &runSensors},
+    {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data", &runProbe},
 };
 
 void printUsage(FILE* stream) {
