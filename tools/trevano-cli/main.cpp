@@ -9,10 +9,12 @@
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
+int runConfig(const QStringList& arguments);
 
 namespace {
 
-const std::array<Command, 0> kCommands{{
+const std::array<Command, 1> kCommands{{
+    {"config", "config show FILE | config set FILE KEY=VALUE...   recorder configuration file", runConfig},
 }};
 
 void printUsage(FILE* stream) {
