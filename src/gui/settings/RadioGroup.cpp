@@ -48,6 +48,15 @@ QRadioButton* RadioGroup::button(int index) const {
     return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
 }
 
+QSize RadioGroup::minimumSizeHint() const {
+    // The caption sits inset in the frame's top edge, with room on both sides.
+    constexpr int kCaptionInset_px = 16;
+    QSize hint = QGroupBox::minimumSizeHint();
+    if (!title().isEmpty())
+        hint.setWidth(std::max(hint.width(), fontMetrics().horizontalAdvance(title()) + 2 * kCaptionInset_px));
+    return hint;
+}
+
 void RadioGroup::rebuild() {
     const int kept_index = index_;
     qDeleteAll(buttons_);

@@ -29,6 +29,9 @@ public:
 
     QRadioButton* button(int index) const;
 
+    // Wide enough for the caption as well as the buttons.
+    QSize minimumSizeHint() const override;
+
 signals:
     // Every change of the selection, made by the user or by the program.
     void itemIndexChanged(int index);

@@ -7,6 +7,9 @@
 #include "core/settings/TimeZoneList.h"
 #include "gui/common/UserDialogs.h"
 
+#include <QAbstractSpinBox>
+#include <QPalette>
+
 namespace trevano {
 
 namespace {
@@ -15,6 +18,35 @@ constexpr int kUserTimeYes = 0;
 constexpr int kUserTimeNo = 1;
 constexpr int kOn = 0; // "on" is the first entry of both on/off groups
 constexpr int kOff = 1;
+
+// Colours of the dark theme that the style sheet of the form does not reach: arrows of
+// spin boxes and lists, the calendar pop-up, disabled text.
+QPalette darkPalette(QPalette palette) {
+    const QColor window(0x1d, 0x21, 0x27);
+    const QColor text(0xdf, 0xe3, 0xe8);
+    const QColor disabled_text(0x5f, 0x68, 0x74);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x17, 0x1b, 0x20));
+    palette.setColor(QPalette::AlternateBase, QColor(0x23, 0x28, 0x30));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x2c, 0x33, 0x3d));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x3f, 0x8f, 0xd8));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x2c, 0x33, 0x3d));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x7c, 0x85, 0x91));
+    palette.setColor(QPalette::Light, QColor(0x43, 0x4c, 0x58));
+    palette.setColor(QPalette::Midlight, QColor(0x36, 0x3d, 0x47));
+    palette.setColor(QPalette::Mid, QColor(0x2a, 0x30, 0x38));
+    palette.setColor(QPalette::Dark, QColor(0x14, 0x17, 0x1b));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(QPalette::Disabled, role, disabled_text);
+    return palette;
+}
 
 } // namespace
 
@@ -26,6 +58,9 @@ TfrmSetting::TfrmSetting(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QW
     , clock_([] { return QDateTime::currentDateTime(); })
     , dlgSaveConfig_(ConfigFileDialog::Kind::Save, QStringLiteral("Save Configuration File"), QString()) {
     ui_->setupUi(this);
+    setPalette(darkPalette(palette()));
+    for (auto* box : findChildren<QAbstractSpinBox*>())
+        box->setPalette(palette());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     connect(ui_->tabConfig, &QTabWidget::currentChanged, this, [this](int index) {
