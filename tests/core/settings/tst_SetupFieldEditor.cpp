@@ -2,40 +2,13 @@
 #include "core/settings/SetupInfoCodec.h"
 #include "core/settings/SetupInfoDescription.h"
 
+#include "SetupTestRecords.h"
+
 #include <QtTest>
 
 using namespace trevano;
 
-namespace {
-
-SetupInfo sampleRecord() {
-    SetupInfo info;
-    info.magic = SetupInfoCodec::kMagic;
-    info.video_width = 1280;
-    info.video_height = 720;
-    info.gsensor_x = info.gsensor_y = info.gsensor_z = 31;
-    info.record_time = 60;
-    info.reserved_a = 0x1111;
-    info.video_quality = 25;
-    info.event_before = 10;
-    info.event_after = 10;
-    info.fixed_value = 50;
-    info.mic_on = 1;
-    info.buzzer_on = 1;
-    info.time_zone = 21;
-    info.user_time_active = 1;
-    info.user_year = 14;
-    info.user_month = 5;
-    info.user_day = 3;
-    info.user_hour = 7;
-    info.user_minute = 8;
-    info.user_second = 9;
-    info.frame_rate = 10;
-    info.brightness = 4;
-    return info;
-}
-
-} // namespace
+using testing::sampleSetupRecord;
 
 class TestSetupFieldEditor : public QObject {
     Q_OBJECT
@@ -43,15 +16,15 @@ class TestSetupFieldEditor : public QObject {
 private slots:
     void assignmentsInTheUsersTerms_data() {
         QTest::addColumn<QString>("assignment");
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("fields");
         QTest::addColumn<QList<int>>("values");
         QTest::newRow("quality=High") << "quality=High" << "video_quality,frame_rate" << QList<int>{25, 10};
         QTest::newRow("quality=normal") << "quality=normal" << "video_quality,frame_rate" << QList<int>{20, 15};
-        QTest::newRow("gsensor=0.4,0.5,0.5") << "gsensor=0.4,0.5,0.5" << "gsensor" << QList<int>{25, 31, 31};
-        QTest::newRow("gsensor=0.3,0.3,0.3") << "gsensor=0.3,0.3,0.3" << "gsensor" << QList<int>{19, 19, 19};
-        QTest::newRow("gsensor=2.0,0.1,1") << "gsensor=2.0,0.1,1" << "gsensor" << QList<int>{126, 6, 63};
-        QTest::newRow("gsensor=Low") << "gsensor=Low" << "gsensor" << QList<int>{44, 44, 44};
-        QTest::newRow("gsensor_y=0.7") << "gsensor_y=0.7" << "gsensor" << QList<int>{31, 44, 31};
+        QTest::newRow("gsensor=0.4,0.5,0.5") << "gsensor=0.4,0.5,0.5" << "gsensor_x,gsensor_y,gsensor_z" << QList<int>{25, 31, 31};
+        QTest::newRow("gsensor=0.3,0.3,0.3") << "gsensor=0.3,0.3,0.3" << "gsensor_x,gsensor_y,gsensor_z" << QList<int>{19, 19, 19};
+        QTest::newRow("gsensor=2.0,0.1,1") << "gsensor=2.0,0.1,1" << "gsensor_x,gsensor_y,gsensor_z" << QList<int>{126, 6, 63};
+        QTest::newRow("gsensor=Low") << "gsensor=Low" << "gsensor_x,gsensor_y,gsensor_z" << QList<int>{44, 44, 44};
+        QTest::newRow("gsensor_y=0.7") << "gsensor_y=0.7" << "gsensor_x,gsensor_y,gsensor_z" << QList<int>{31, 44, 31};
         QTest::newRow("record_time=1:50") << "record_time=1:50" << "record_time" << QList<int>{110};
         QTest::newRow("record_time=0:30") << "record_time=0:30" << "record_time" << QList<int>{30};
         QTest::newRow("record_time=2:00") << "record_time=2:00" << "record_time" << QList<int>{120};
@@ -65,40 +38,18 @@ private slots:
         QTest::newRow("buzzer=off") << "buzzer=off" << "buzzer_on" << QList<int>{0};
         QTest::newRow("mic=off") << "mic=off" << "mic_on" << QList<int>{0};
         QTest::newRow("user_time_active=no") << "user_time_active=no" << "user_time_active" << QList<int>{0};
-        QTest::newRow("user_date=2024-02-29") << "user_date=2024-02-29" << "user_date" << QList<int>{24, 2, 29};
-        QTest::newRow("user_time=23:59:58") << "user_time=23:59:58" << "user_time" << QList<int>{23, 59, 58};
+        QTest::newRow("user_date=2024-02-29") << "user_date=2024-02-29" << "user_year,user_month,user_day" << QList<int>{24, 2, 29};
+        QTest::newRow("user_time=23:59:58") << "user_time=23:59:58" << "user_hour,user_minute,user_second" << QList<int>{23, 59, 58};
     }
     void assignmentsInTheUsersTerms() {
         QFETCH(QString, assignment);
-        QFETCH(QString, field);
+        QFETCH(QString, fields);
         QFETCH(QList<int>, values);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         QCOMPARE(SetupFieldEditor::apply(info, assignment), QString());
         QList<int> actual;
-        if (field == "video_quality,frame_rate")
-            actual = {info.video_quality, info.frame_rate};
-        else if (field == "gsensor")
-            actual = {info.gsensor_x, info.gsensor_y, info.gsensor_z};
-        else if (field == "user_date")
-            actual = {info.user_year, info.user_month, info.user_day};
-        else if (field == "user_time")
-            actual = {info.user_hour, info.user_minute, info.user_second};
-        else if (field == "record_time")
-            actual = {info.record_time};
-        else if (field == "event_before")
-            actual = {info.event_before};
-        else if (field == "event_after")
-            actual = {info.event_after};
-        else if (field == "brightness")
-            actual = {info.brightness};
-        else if (field == "time_zone")
-            actual = {info.time_zone};
-        else if (field == "buzzer_on")
-            actual = {info.buzzer_on};
-        else if (field == "mic_on")
-            actual = {info.mic_on};
-        else if (field == "user_time_active")
-            actual = {info.user_time_active};
+        for (const auto& name : fields.split(','))
+            actual << info.*testing::setupField(name);
         QCOMPARE(actual, values);
     }
 
@@ -118,23 +69,23 @@ private slots:
     void outOfRangeValuesChangeNothing() {
         QFETCH(QString, assignment);
         QFETCH(QString, message_part);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         const QString error = SetupFieldEditor::apply(info, assignment);
         QVERIFY2(error.contains(message_part), qPrintable(error));
-        QVERIFY(info == sampleRecord());
+        QVERIFY(info == sampleSetupRecord());
     }
 
     void applyAllIsAllOrNothing() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         QVERIFY(!SetupFieldEditor::applyAll(info, {"quality=Best", "brightness=9"}).isEmpty());
-        QVERIFY(info == sampleRecord());
+        QVERIFY(info == sampleSetupRecord());
         QCOMPARE(SetupFieldEditor::applyAll(info, {"quality=Best", "brightness=1"}), QString());
         QCOMPARE(int(info.video_quality), 30);
         QCOMPARE(int(info.brightness), 5);
     }
 
     void descriptionNamesEveryFieldWithItsMeaning() {
-        const QStringList lines = SetupInfoDescription::lines(sampleRecord());
+        const QStringList lines = SetupInfoDescription::lines(sampleSetupRecord());
         const QStringList names{"magic",       "video_width",  "video_height",     "gsensor_x",    "gsensor_y",
                                 "gsensor_z",   "record_time",  "reserved_a",       "video_quality", "event_before",
                                 "event_after", "fixed_value",  "reserved_b",       "mic_on",       "buzzer_on",
@@ -148,21 +99,22 @@ private slots:
         QVERIFY(lines.contains("video_quality=25 (High)"));
         QVERIFY(lines.contains("time_zone=21 ((GMT +9:00) Tokyo, Seoul, Osaka, Sapporo, Yakutsk)"));
         QVERIFY(lines.contains("record_time=60 (1 min 0 s)"));
-        QVERIFY(lines.contains("user_year=14 (2014-05-03)"));
+        QVERIFY(lines.contains("user_year=24 (2024-05-06)"));
         QVERIFY(lines.contains("brightness=4 (level 0)"));
         QVERIFY(lines.contains("magic=51 4F 52 41 (\"QORA\", recorder configuration)"));
-        QVERIFY(lines.contains("reserved_a=4369 (not interpreted, kept on save)"));
+        QVERIFY(lines.contains("reserved_a=41378 (not interpreted, kept on save)"));
+        QVERIFY(lines.contains("reserved_c=C1 C2 C3 C4 (not interpreted, kept on save)"));
     }
 
     void descriptionFlagsValuesTheWindowCannotShow() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.user_month = 2;
         info.user_day = 31;
         info.video_quality = 26;
         info.time_zone = 65535;
         info.user_time_active = 2;
         const QStringList lines = SetupInfoDescription::lines(info);
-        QVERIFY(lines.contains("user_day=31 (2014-2-31 is no calendar date; the window shows today's date)"));
+        QVERIFY(lines.contains("user_day=31 (2024-2-31 is no calendar date; the window shows today's date)"));
         QVERIFY(lines.contains("video_quality=26 (unknown quality)"));
         QVERIFY(lines.contains("time_zone=65535 (no zone selected)"));
         QVERIFY(lines.contains("user_time_active=2 (invalid, neither yes (1) nor no (0))"));

@@ -3,9 +3,14 @@
 
 #include <QtTest>
 
+#include "SetupTestRecords.h"
+
 #include <unistd.h>
 
 using namespace trevano;
+using testing::readWholeFile;
+using testing::sampleSetupRecord;
+using testing::writeWholeFile;
 
 namespace {
 
@@ -14,29 +19,6 @@ QByteArray patterned(qsizetype size_bytes, char seed) {
     for (qsizetype i = 0; i < size_bytes; ++i)
         data[i] = char(seed + i * 7);
     return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-SetupInfo sampleRecord() {
-    SetupInfo info;
-    info.magic = SetupInfoCodec::kMagic;
-    info.video_width = 1280;
-    info.video_height = 720;
-    info.gsensor_x = info.gsensor_y = info.gsensor_z = 31;
-    info.record_time = 110;
-    info.video_quality = 25;
-    info.time_zone = 21;
-    info.brightness = 6;
-    return info;
 }
 
 } // namespace
@@ -57,7 +39,7 @@ private slots:
     void loadReadsTheFirstFiftySixBytes() {
         QFETCH(int, size_bytes);
         const QByteArray data = patterned(size_bytes, 3);
-        QVERIFY(writeFile(path("load.cfg"), data));
+        QVERIFY(writeWholeFile(path("load.cfg"), data));
         const auto loaded = SetupInfoFile::load(path("load.cfg"));
         QVERIFY2(loaded.info, qPrintable(loaded.error));
         QCOMPARE(SetupInfoCodec::encodeToByteArray(*loaded.info), data.left(56));
@@ -72,7 +54,7 @@ private slots:
     void shortFileIsRefusedNamingFileAndSize() {
         QFETCH(int, size_bytes);
         const QString file = path(QStringLiteral("short%1.cfg").arg(size_bytes));
-        QVERIFY(writeFile(file, patterned(size_bytes, 1)));
+        QVERIFY(writeWholeFile(file, patterned(size_bytes, 1)));
         const auto loaded = SetupInfoFile::load(file);
         QVERIFY(!loaded.info);
         QVERIFY2(loaded.error.contains(file), qPrintable(loaded.error));
@@ -87,9 +69,9 @@ private slots:
 
     void saveCreatesAFiftySixByteFile() {
         const QString file = path("new.cfg");
-        const auto saved = SetupInfoFile::save(file, sampleRecord());
+        const auto saved = SetupInfoFile::save(file, sampleSetupRecord());
         QVERIFY2(saved.saved, qPrintable(saved.error));
-        QCOMPARE(readFile(file), SetupInfoCodec::encodeToByteArray(sampleRecord()));
+        QCOMPARE(readWholeFile(file), SetupInfoCodec::encodeToByteArray(sampleSetupRecord()));
     }
 
     void saveKeepsTheTailOfALongerFile_data() {
@@ -101,32 +83,32 @@ private slots:
         QFETCH(int, size_bytes);
         const QString file = path("long.cfg");
         const QByteArray before = patterned(size_bytes, 9);
-        QVERIFY(writeFile(file, before));
-        const auto saved = SetupInfoFile::save(file, sampleRecord());
+        QVERIFY(writeWholeFile(file, before));
+        const auto saved = SetupInfoFile::save(file, sampleSetupRecord());
         QVERIFY2(saved.saved, qPrintable(saved.error));
-        const QByteArray after = readFile(file);
+        const QByteArray after = readWholeFile(file);
         QCOMPARE(after.size(), before.size());
-        QCOMPARE(after.left(56), SetupInfoCodec::encodeToByteArray(sampleRecord()));
+        QCOMPARE(after.left(56), SetupInfoCodec::encodeToByteArray(sampleSetupRecord()));
         QVERIFY(after.mid(56) == before.mid(56));
     }
 
     void saveOverAShortFileMakesAWholeRecord() {
         const QString file = path("short-target.cfg");
-        QVERIFY(writeFile(file, patterned(20, 5)));
-        QVERIFY(SetupInfoFile::save(file, sampleRecord()).saved);
-        QCOMPARE(readFile(file), SetupInfoCodec::encodeToByteArray(sampleRecord()));
+        QVERIFY(writeWholeFile(file, patterned(20, 5)));
+        QVERIFY(SetupInfoFile::save(file, sampleSetupRecord()).saved);
+        QCOMPARE(readWholeFile(file), SetupInfoCodec::encodeToByteArray(sampleSetupRecord()));
     }
 
     void loadedRecordSavesByteForByte() {
         // Fields the program does not interpret (bytes 16-17, 26-27, 32-35) come back unchanged.
         const QString file = path("carried.cfg");
         const QByteArray original = patterned(56, 42);
-        QVERIFY(writeFile(file, original));
+        QVERIFY(writeWholeFile(file, original));
         const auto loaded = SetupInfoFile::load(file);
         QVERIFY(loaded.info);
         const QString copy = path("carried-copy.cfg");
         QVERIFY(SetupInfoFile::save(copy, *loaded.info).saved);
-        QCOMPARE(readFile(copy), original);
+        QCOMPARE(readWholeFile(copy), original);
     }
 
     void unwritableTargetsWriteNothing_data() {
@@ -137,7 +119,7 @@ private slots:
     void unwritableTargetsWriteNothing() {
         QFETCH(QString, name);
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder.cfg")));
-        const auto saved = SetupInfoFile::save(path(name), sampleRecord());
+        const auto saved = SetupInfoFile::save(path(name), sampleSetupRecord());
         QVERIFY(!saved.saved);
         QVERIFY2(saved.error.contains(path(name)), qPrintable(saved.error));
         QVERIFY(saved.error.contains(QStringLiteral("Nothing was written")));
@@ -149,19 +131,19 @@ private slots:
             QSKIP("file permissions do not bind the super-user");
         const QString file = path("readonly.cfg");
         const QByteArray before = patterned(80, 2);
-        QVERIFY(writeFile(file, before));
+        QVERIFY(writeWholeFile(file, before));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
-        const auto saved = SetupInfoFile::save(file, sampleRecord());
+        const auto saved = SetupInfoFile::save(file, sampleSetupRecord());
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!saved.saved);
-        QCOMPARE(readFile(file), before);
+        QCOMPARE(readWholeFile(file), before);
     }
 
     void saveKeepsNoTemporaryFilesBehind() {
         QTemporaryDir clean;
         const QString file = clean.filePath("user_setup.cfg");
-        QVERIFY(writeFile(file, patterned(70, 4)));
-        QVERIFY(SetupInfoFile::save(file, sampleRecord()).saved);
+        QVERIFY(writeWholeFile(file, patterned(70, 4)));
+        QVERIFY(SetupInfoFile::save(file, sampleSetupRecord()).saved);
         QCOMPARE(QDir(clean.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"user_setup.cfg"});
     }
 };

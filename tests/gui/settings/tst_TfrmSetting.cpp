@@ -6,6 +6,8 @@
 #include "gui/settings/SettingsController.h"
 #include "gui/settings/TfrmSetting.h"
 
+#include "../../core/settings/SetupTestRecords.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -22,44 +24,12 @@
 #include <memory>
 
 using namespace trevano;
+using testing::readWholeFile;
+using testing::sampleSetupRecord;
 
 namespace {
 
 const QDateTime kNow(QDate(2030, 6, 15), QTime(13, 14, 15));
-
-SetupInfo sampleRecord() {
-    SetupInfo info;
-    info.magic = SetupInfoCodec::kMagic;
-    info.video_width = 1280;
-    info.video_height = 720;
-    info.gsensor_x = info.gsensor_y = info.gsensor_z = 31;
-    info.record_time = 60;
-    info.reserved_a = 0xA1A2;
-    info.video_quality = 25;
-    info.event_before = 10;
-    info.event_after = 12;
-    info.fixed_value = 77;
-    info.reserved_b = 0xB1B2;
-    info.mic_on = 1;
-    info.buzzer_on = 1;
-    info.reserved_c = {0xC1, 0xC2, 0xC3, 0xC4};
-    info.time_zone = 21;
-    info.user_time_active = 1;
-    info.user_year = 24;
-    info.user_month = 5;
-    info.user_day = 6;
-    info.user_hour = 7;
-    info.user_minute = 8;
-    info.user_second = 9;
-    info.frame_rate = 10;
-    info.brightness = 4;
-    return info;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -215,7 +185,7 @@ private slots:
     }
 
     void openingShowsEveryField() {
-        open(sampleRecord());
+        open(sampleSetupRecord());
         QCOMPARE(dialogs_->modal_dialogs.size(), 1);
         QCOMPARE(dialogs_->messageTexts(), QStringList());
         QCOMPARE(tabConfig()->currentIndex(), int(TfrmSetting::Page::Express));
@@ -242,9 +212,9 @@ private slots:
         dialogs_->file_answers.enqueue(QString());
         controller_->btnMSettingClick();
         QCOMPARE(dialogs_->modal_dialogs.size(), 0);
-        open(sampleRecord());
+        open(sampleSetupRecord());
         const QString chosen = path("in1.cfg");
-        open(sampleRecord());
+        open(sampleSetupRecord());
         QCOMPARE(dialogs_->file_requests.size(), 3);
         QCOMPARE(dialogs_->file_requests[0].kind, QStringLiteral("open"));
         QCOMPARE(dialogs_->file_requests[0].directory_or_proposed_path, QStringLiteral("user_setup.cfg"));
@@ -272,7 +242,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, preset);
         QFETCH(QList<double>, values);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.gsensor_x = std::uint16_t(codes[0]);
         info.gsensor_y = std::uint16_t(codes[1]);
         info.gsensor_z = std::uint16_t(codes[2]);
@@ -309,13 +279,13 @@ private slots:
         QFETCH(int, express_quality);
         QFETCH(int, expert_quality);
         QFETCH(QStringList, messages);
-        SetupInfo before = sampleRecord();
+        SetupInfo before = sampleSetupRecord();
         before.video_quality = 20;
         open(before);
         QCOMPARE(group("rgQuality")->itemIndex(), 2);
         dialogs_->messages.clear();
 
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.video_width = std::uint16_t(width);
         info.video_height = std::uint16_t(height);
         info.video_quality = std::uint16_t(quality_code);
@@ -331,59 +301,46 @@ private slots:
     void storedValuesOutsideTheControls_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("stored");
-        QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<QString>("control_name");
+        QTest::addColumn<int>("shown"); // list index, radio index or box value
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("brightness 9: no entry") << "brightness" << 9 << QVariant(-1) << QStringList();
-        QTest::newRow("brightness 0: -4") << "brightness" << 0 << QVariant(8) << QStringList();
-        QTest::newRow("time zone 30: none") << "time_zone" << 30 << QVariant(-1) << QStringList();
-        QTest::newRow("time zone 65535: none") << "time_zone" << 65535 << QVariant(-1) << QStringList();
-        QTest::newRow("time zone 0") << "time_zone" << 0 << QVariant(0) << QStringList();
-        QTest::newRow("buzzer 5: on") << "buzzer_on" << 5 << QVariant(0) << QStringList();
-        QTest::newRow("buzzer 0: off") << "buzzer_on" << 0 << QVariant(1) << QStringList();
-        QTest::newRow("mic 2: off") << "mic_on" << 2 << QVariant(1) << QStringList();
-        QTest::newRow("event before 20 clamps") << "event_before" << 20 << QVariant(15) << QStringList();
-        QTest::newRow("user time 0: no") << "user_time_active" << 0 << QVariant(1) << QStringList();
-        QTest::newRow("user time 2: Value Error, kept") << "user_time_active" << 2 << QVariant(0)
+        QTest::newRow("brightness 9: no entry") << "brightness" << 9 << "cmbBrightness" << -1 << QStringList();
+        QTest::newRow("brightness 0: -4") << "brightness" << 0 << "cmbBrightness" << 8 << QStringList();
+        QTest::newRow("time zone 30: none") << "time_zone" << 30 << "cboTZ" << -1 << QStringList();
+        QTest::newRow("time zone 65535: none") << "time_zone" << 65535 << "cboTZ" << -1 << QStringList();
+        QTest::newRow("time zone 0") << "time_zone" << 0 << "cboTZ" << 0 << QStringList();
+        QTest::newRow("buzzer 5: on") << "buzzer_on" << 5 << "rgBuzzerOnOff" << 0 << QStringList();
+        QTest::newRow("buzzer 0: off") << "buzzer_on" << 0 << "rgBuzzerOnOff" << 1 << QStringList();
+        QTest::newRow("mic 2: off") << "mic_on" << 2 << "rgAFonoff" << 1 << QStringList();
+        QTest::newRow("event before 20 clamps") << "event_before" << 20 << "sedtEventBefore" << 15 << QStringList();
+        QTest::newRow("event after 0 clamps") << "event_after" << 0 << "sedtEventAfter" << 5 << QStringList();
+        QTest::newRow("user time 0: no") << "user_time_active" << 0 << "rgUserTimeActive" << 1 << QStringList();
+        QTest::newRow("user time 2: Value Error, kept") << "user_time_active" << 2 << "rgUserTimeActive" << 0
                                                        << QStringList{"Value Error"};
     }
     void storedValuesOutsideTheControls() {
         QFETCH(QString, field);
         QFETCH(int, stored);
-        QFETCH(QVariant, shown);
+        QFETCH(QString, control_name);
+        QFETCH(int, shown);
         QFETCH(QStringList, messages);
-        SetupInfo info = sampleRecord();
-        const auto value = std::uint16_t(stored);
-        int actual = -2;
-        open(sampleRecord()); // the "kept" rows keep what this showed
+        open(sampleSetupRecord()); // the "kept" rows keep what this showed
         dialogs_->messages.clear();
-        if (field == "brightness")
-            info.brightness = value;
-        else if (field == "time_zone")
-            info.time_zone = value;
-        else if (field == "buzzer_on")
-            info.buzzer_on = value;
-        else if (field == "mic_on")
-            info.mic_on = value;
-        else if (field == "event_before")
-            info.event_before = value;
-        else if (field == "user_time_active")
-            info.user_time_active = value;
+        SetupInfo info = sampleSetupRecord();
+        info.*testing::setupField(field) = std::uint16_t(stored);
         open(info);
-        if (field == "brightness")
-            actual = combo("cmbBrightness")->currentIndex();
-        else if (field == "time_zone")
-            actual = combo("cboTZ")->currentIndex();
-        else if (field == "buzzer_on")
-            actual = group("rgBuzzerOnOff")->itemIndex();
-        else if (field == "mic_on")
-            actual = group("rgAFonoff")->itemIndex();
-        else if (field == "event_before")
-            actual = spin("sedtEventBefore")->value();
-        else if (field == "user_time_active")
-            actual = group("rgUserTimeActive")->itemIndex();
-        QCOMPARE(actual, shown.toInt());
+        auto* widget = window_->findChild<QWidget*>(control_name);
+        QVERIFY(widget);
+        int actual = -2;
+        if (auto* box = qobject_cast<QComboBox*>(widget))
+            actual = box->currentIndex();
+        else if (auto* radios = qobject_cast<RadioGroup*>(widget))
+            actual = radios->itemIndex();
+        else if (auto* number = qobject_cast<QSpinBox*>(widget))
+            actual = number->value();
+        QCOMPARE(actual, shown);
         QCOMPARE(dialogs_->messageTexts(), messages);
-        if (field == "user_time_active")
+        if (control_name == "rgUserTimeActive")
             QCOMPARE(control<QDateEdit>("dtpikUserDate")->isEnabled(), actual != 1);
     }
 
@@ -400,7 +357,7 @@ private slots:
         QFETCH(QList<int>, stored);
         QFETCH(QDate, date);
         QFETCH(QTime, time);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.user_year = std::uint16_t(stored[0]);
         info.user_month = std::uint16_t(stored[1]);
         info.user_day = std::uint16_t(stored[2]);
@@ -428,7 +385,7 @@ private slots:
         QFETCH(int, minutes);
         QFETCH(int, seconds);
         QFETCH(bool, seconds_enabled);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.record_time = std::uint16_t(stored_s);
         open(info);
         QCOMPARE(spin("sedtRecordTimeMin")->value(), minutes);
@@ -437,7 +394,7 @@ private slots:
     }
 
     void shortFileIsRefusedAndTheWindowStaysClosed() {
-        open(sampleRecord());
+        open(sampleSetupRecord());
         const SetupInfo shown = window_->record();
         const QString file = path("short.cfg");
         QFile short_file(file);
@@ -456,7 +413,7 @@ private slots:
     }
 
     void pageSwitchCarriesPresets() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.gsensor_x = info.gsensor_y = info.gsensor_z = 19; // High
         info.video_quality = 20;
         open(info, [this] {
@@ -487,7 +444,7 @@ private slots:
     void pageSwitchInCommaModeMatchesTheSamePresets() {
         window_ = std::make_unique<TfrmSetting>(*dialogs_, DecimalCommaMode::Comma);
         controller_ = std::make_unique<SettingsController>(*dialogs_, *window_);
-        open(sampleRecord(), [this] {
+        open(sampleSetupRecord(), [this] {
             clickTab(TfrmSetting::Page::Expert);
             setAxes(0.7, 0.7, 0.7);
             clickTab(TfrmSetting::Page::Express);
@@ -511,7 +468,7 @@ private slots:
         QFETCH(int, minimum);
         QFETCH(int, maximum);
         QFETCH(bool, enabled);
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.record_time = minutes == 1 ? 40 : 110; // start elsewhere so the box changes
         open(info, [&] {
             spin("sedtRecordTimeMin")->setValue(minutes);
@@ -523,7 +480,7 @@ private slots:
     }
 
     void userTimeChoiceEnablesThePickers() {
-        open(sampleRecord(), [this] {
+        open(sampleSetupRecord(), [this] {
             group("rgUserTimeActive")->button(1)->click();
             QVERIFY(!control<QDateEdit>("dtpikUserDate")->isEnabled());
             QVERIFY(!control<QTimeEdit>("dtpikUserTime")->isEnabled());
@@ -534,7 +491,7 @@ private slots:
     }
 
     void defaultOnExpressChangesOnlyTheQuickFields() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.mic_on = 0;
         info.buzzer_on = 0;
         info.gsensor_x = info.gsensor_y = info.gsensor_z = 44;
@@ -560,7 +517,7 @@ private slots:
     }
 
     void defaultOnExpertSetsEveryExpertValue() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.gsensor_z = 44; // opens on Expert
         info.video_quality = 10;
         info.record_time = 40;
@@ -588,7 +545,7 @@ private slots:
     }
 
     void applyOnExpressStoresPresetsAndKeepsTheRest() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.record_time = 110;
         info.brightness = 7;
         const QString target = path("express.cfg");
@@ -628,7 +585,7 @@ private slots:
 
     void applyOnExpressWithUserSetEncodesTheExpertBoxes() {
         SetupInfo saved;
-        open(sampleRecord(), [&] {
+        open(sampleSetupRecord(), [&] {
             setAxes(0.4, 0.3, 2.0);
             group("rgGSensor")->setItemIndex(3);
             saved = applyTo(path("userset.cfg"));
@@ -639,7 +596,7 @@ private slots:
     }
 
     void applyOnExpertStoresEveryValue() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.gsensor_z = 44; // opens on Expert
         info.record_time = 200;
         SetupInfo saved;
@@ -678,8 +635,8 @@ private slots:
         const QByteArray tail(44, '\x5A');
         file.write(QByteArray(56, '\0') + tail);
         file.close();
-        open(sampleRecord(), [&] { applyTo(target); });
-        const QByteArray after = readFile(target);
+        open(sampleSetupRecord(), [&] { applyTo(target); });
+        const QByteArray after = readWholeFile(target);
         QCOMPARE(after.size(), 100);
         QCOMPARE(after.mid(56), tail);
         QCOMPARE(after.mid(16, 2), QByteArray("\xA2\xA1"));
@@ -688,7 +645,7 @@ private slots:
     }
 
     void applyThenCancelWritesNothingAndCloses() {
-        open(sampleRecord(), [this] {
+        open(sampleSetupRecord(), [this] {
             control<QPushButton>("btnApply")->click(); // the save dialog answers "cancel"
             QVERIFY(!window_->isVisible());
         });
@@ -697,14 +654,14 @@ private slots:
     }
 
     void cancelClosesWithoutWriting() {
-        open(sampleRecord(), [this] { control<QPushButton>("btnCancel")->click(); });
+        open(sampleSetupRecord(), [this] { control<QPushButton>("btnCancel")->click(); });
         QVERIFY(!window_->isVisible());
         QCOMPARE(window_->result(), int(QDialog::Rejected));
         QCOMPARE(dialogs_->file_requests.size(), 1);
     }
 
     void applyWithoutBrightnessAsksForOne() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.brightness = 12;
         info.gsensor_z = 44; // Expert
         open(info, [this] {
@@ -719,7 +676,7 @@ private slots:
 
     void applyThatCannotWriteKeepsTheWindowOpen() {
         const QString target = path("no-such-folder/user_setup.cfg");
-        open(sampleRecord(), [&] {
+        open(sampleSetupRecord(), [&] {
             dialogs_->file_answers.enqueue(target);
             control<QPushButton>("btnApply")->click();
             QVERIFY(window_->isVisible());
@@ -731,7 +688,7 @@ private slots:
     }
 
     void expertValuesWithoutResolutionOrQualityAreReported() {
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.video_width = 100; // unknown: nothing selected
         info.video_quality = 3;
         info.gsensor_z = 44;
@@ -748,7 +705,7 @@ private slots:
 
     void savedFileShowsTheSameOnBothPagesAndInTheCommandLine() {
         const QString target = path("roundtrip.cfg");
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         info.gsensor_z = 44;
         open(info, [&] {
             combo("cmbQuality")->setCurrentIndex(0);
@@ -802,7 +759,7 @@ private slots:
         const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("TREVANO_SCREENSHOT_DIR not set");
-        SetupInfo info = sampleRecord();
+        SetupInfo info = sampleSetupRecord();
         open(info, [&] {
             QTest::qWait(50);
             QVERIFY(window_->grab().save(folder + "/settings-express.png"));
