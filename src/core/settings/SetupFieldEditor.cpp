@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace trevano {
 
@@ -62,14 +62,15 @@ std::optional<std::uint16_t> parseSensitivity(const QString& text) {
 QString setQuality(SetupInfo& info, const QString& value) {
     const auto quality = setup::qualityFromName(value.trimmed());
     if (!quality)
-        return rangeError(QStringLiteral("quality"), value, QStringLiteral("choose Best, High, Normal or Compact"));
+        return rangeError(QStringLiteral("quality"), value,
+                          QStringLiteral("choose Best, High, Normal or Compact"));
     setup::storeQualityPreset(info, *quality);
     return {};
 }
 
 QString setGSensor(SetupInfo& info, const QString& value) {
-    for (const auto preset : {setup::SensitivityPreset::Low, setup::SensitivityPreset::Normal,
-                              setup::SensitivityPreset::High}) {
+    for (const auto preset :
+         {setup::SensitivityPreset::Low, setup::SensitivityPreset::Normal, setup::SensitivityPreset::High}) {
         if (value.trimmed().compare(setup::sensitivityPresetName(preset), Qt::CaseInsensitive) == 0) {
             const auto code = setup::presetSensitivityCode(preset);
             info.gsensor_x = info.gsensor_y = info.gsensor_z = code;
@@ -96,7 +97,8 @@ Setter axisSetter(const char* key, std::uint16_t SetupInfo::*field) {
     return [key, field](SetupInfo& info, const QString& value) -> QString {
         const auto code = parseSensitivity(value);
         if (!code)
-            return rangeError(QLatin1String(key), value, QStringLiteral("give 0.1 to 2.0 g with one decimal"));
+            return rangeError(QLatin1String(key), value,
+                              QStringLiteral("give 0.1 to 2.0 g with one decimal"));
         info.*field = *code;
         return {};
     };
@@ -143,12 +145,14 @@ QString setBrightness(SetupInfo& info, const QString& value) {
     return {};
 }
 
-Setter flagSetter(const char* key, std::uint16_t SetupInfo::*field, const char* on_word, const char* off_word) {
+Setter flagSetter(const char* key, std::uint16_t SetupInfo::*field, const char* on_word,
+                  const char* off_word) {
     return [=](SetupInfo& info, const QString& value) -> QString {
         const auto on = parseOnOff(value, on_word, off_word);
         if (!on)
-            return rangeError(QLatin1String(key), value,
-                              QStringLiteral("give %1 or %2").arg(QLatin1String(on_word), QLatin1String(off_word)));
+            return rangeError(
+                QLatin1String(key), value,
+                QStringLiteral("give %1 or %2").arg(QLatin1String(on_word), QLatin1String(off_word)));
         info.*field = *on ? 1 : 0;
         return {};
     };
@@ -170,7 +174,8 @@ QString setTimeZone(SetupInfo& info, const QString& value) {
 QString setUserDate(SetupInfo& info, const QString& value) {
     const QDate date = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
-        return rangeError(QStringLiteral("user_date"), value, QStringLiteral("give a calendar date as YYYY-MM-DD"));
+        return rangeError(QStringLiteral("user_date"), value,
+                          QStringLiteral("give a calendar date as YYYY-MM-DD"));
     // The clock part stays as stored; an invalid stored time becomes midnight.
     const QTime time = setup::storedUserTime(info).value_or(QTime(0, 0));
     setup::storeUserDateTime(info, date, time);
@@ -182,7 +187,8 @@ QString setUserTime(SetupInfo& info, const QString& value) {
     if (!time.isValid())
         time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm"));
     if (!time.isValid())
-        return rangeError(QStringLiteral("user_time"), value, QStringLiteral("give a clock time as HH:MM:SS"));
+        return rangeError(QStringLiteral("user_time"), value,
+                          QStringLiteral("give a clock time as HH:MM:SS"));
     info.user_hour = static_cast<std::uint16_t>(time.hour());
     info.user_minute = static_cast<std::uint16_t>(time.minute());
     info.user_second = static_cast<std::uint16_t>(time.second());
@@ -207,7 +213,8 @@ const std::vector<Key>& keys() {
         {"brightness", "brightness=-4..4", setBrightness},
         {"buzzer", "buzzer=on|off", flagSetter("buzzer", &SetupInfo::buzzer_on, "on", "off")},
         {"mic", "mic=on|off", flagSetter("mic", &SetupInfo::mic_on, "on", "off")},
-        {"time_zone", "time_zone=0..24|none               index into the zone list (12 = GMT, 21 = GMT +9:00)",
+        {"time_zone",
+         "time_zone=0..24|none               index into the zone list (12 = GMT, 21 = GMT +9:00)",
          setTimeZone},
         {"user_time_active", "user_time_active=yes|no            set the device clock to user_date/user_time",
          flagSetter("user_time_active", &SetupInfo::user_time_active, "yes", "no")},

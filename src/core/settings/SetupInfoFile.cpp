@@ -31,18 +31,20 @@ SetupInfoFile::SaveResult saveFailure(const QString& path, const QString& reason
 SetupInfoFile::LoadResult SetupInfoFile::load(const QString& path) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        return {std::nullopt, QStringLiteral("\"%1\" is a folder, not a configuration file.").arg(shown(path))};
+        return {std::nullopt,
+                QStringLiteral("\"%1\" is a folder, not a configuration file.").arg(shown(path))};
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, QStringLiteral("Cannot open the configuration file \"%1\": %2.")
                                   .arg(shown(path), file.errorString())};
     const QByteArray head = file.read(kRecordSize_bytes);
     file.close();
     if (head.size() < kRecordSize_bytes) {
-        return {std::nullopt, QStringLiteral("The file \"%1\" is %2 bytes long, but a recorder configuration file "
-                                             "holds %3 bytes. Nothing was loaded.")
-                                  .arg(shown(path))
-                                  .arg(head.size())
-                                  .arg(kRecordSize_bytes)};
+        return {std::nullopt,
+                QStringLiteral("The file \"%1\" is %2 bytes long, but a recorder configuration file "
+                               "holds %3 bytes. Nothing was loaded.")
+                    .arg(shown(path))
+                    .arg(head.size())
+                    .arg(kRecordSize_bytes)};
     }
     return {SetupInfoCodec::decodePrefix(head), QString()};
 }

@@ -12,8 +12,9 @@ ConfigFileDialog::ConfigFileDialog(Kind kind, QString caption, QString filter)
     , filter_(std::move(filter)) {}
 
 QString ConfigFileDialog::run(UserDialogs& dialogs, QWidget* parent) {
-    const QString path = kind_ == Kind::Open ? dialogs.openFileName(parent, caption_, proposedPath(), filter_)
-                                             : dialogs.saveFileName(parent, caption_, proposedPath(), filter_);
+    const QString path = kind_ == Kind::Open
+                             ? dialogs.openFileName(parent, caption_, proposedPath(), filter_)
+                             : dialogs.saveFileName(parent, caption_, proposedPath(), filter_);
     if (!path.isEmpty())
         last_path_ = path;
     return path;

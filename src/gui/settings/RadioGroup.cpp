@@ -53,7 +53,8 @@ QSize RadioGroup::minimumSizeHint() const {
     constexpr int kCaptionInset_px = 16;
     QSize hint = QGroupBox::minimumSizeHint();
     if (!title().isEmpty())
-        hint.setWidth(std::max(hint.width(), fontMetrics().horizontalAdvance(title()) + 2 * kCaptionInset_px));
+        hint.setWidth(
+            std::max(hint.width(), fontMetrics().horizontalAdvance(title()) + 2 * kCaptionInset_px));
     return hint;
 }
 

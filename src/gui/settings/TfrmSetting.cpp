@@ -101,7 +101,8 @@ void TfrmSetting::FormShow() {
     ui_->sedtGY->setValue(setup::sensitivityCodeToValue(record_.gsensor_y));
     ui_->sedtGZ->setValue(setup::sensitivityCodeToValue(record_.gsensor_z));
 
-    const auto preset = setup::detectSensitivityPreset(record_.gsensor_x, record_.gsensor_y, record_.gsensor_z);
+    const auto preset =
+        setup::detectSensitivityPreset(record_.gsensor_x, record_.gsensor_y, record_.gsensor_z);
     ui_->rgGSensor->setItemIndex(int(preset));
     setActivePageByProgram(preset == setup::SensitivityPreset::UserSet ? Page::Expert : Page::Express);
 
@@ -201,8 +202,8 @@ void TfrmSetting::btnSetDefaultClick() {
         ui_->cmbResolution->setCurrentIndex(int(setup::ResolutionEntry::Vga));
         ui_->cmbQuality->setCurrentIndex(int(setup::VideoQuality::Best));
         ui_->cmbBrightness->setCurrentIndex(ui_->cmbBrightness->findText(QStringLiteral("0")));
-        const double normal_g = setup::sensitivityCodeToValue(
-            setup::presetSensitivityCode(setup::SensitivityPreset::Normal));
+        const double normal_g =
+            setup::sensitivityCodeToValue(setup::presetSensitivityCode(setup::SensitivityPreset::Normal));
         ui_->sedtGX->setValue(normal_g);
         ui_->sedtGY->setValue(normal_g);
         ui_->sedtGZ->setValue(normal_g);
@@ -222,9 +223,10 @@ void TfrmSetting::btnSetDefaultClick() {
 
 void TfrmSetting::btnApplyClick() {
     if (activePage() == Page::Expert && ui_->cmbBrightness->currentIndex() < 0) {
-        dialogs_.showMessage(this, MessageKind::Warning,
-                             QStringLiteral("Please choose a brightness on the \"Expert Setting\" page before "
-                                            "saving. Nothing was saved."));
+        dialogs_.showMessage(
+            this, MessageKind::Warning,
+            QStringLiteral("Please choose a brightness on the \"Expert Setting\" page before "
+                           "saving. Nothing was saved."));
         ui_->cmbBrightness->setFocus();
         return;
     }

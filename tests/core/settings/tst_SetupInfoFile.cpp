@@ -58,7 +58,8 @@ private slots:
         const auto loaded = SetupInfoFile::load(file);
         QVERIFY(!loaded.info);
         QVERIFY2(loaded.error.contains(file), qPrintable(loaded.error));
-        QVERIFY2(loaded.error.contains(QStringLiteral("is %1 bytes long").arg(size_bytes)), qPrintable(loaded.error));
+        QVERIFY2(loaded.error.contains(QStringLiteral("is %1 bytes long").arg(size_bytes)),
+                 qPrintable(loaded.error));
     }
 
     void missingFileIsReported() {

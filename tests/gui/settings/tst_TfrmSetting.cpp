@@ -145,10 +145,12 @@ private slots:
             return texts;
         };
         QCOMPARE(items(combo("cmbQuality")), (QStringList{"Best", "High", "Normal", "Compact"}));
-        QCOMPARE(items(combo("cmbBrightness")), (QStringList{"4", "3", "2", "1", "0", "-1", "-2", "-3", "-4"}));
+        QCOMPARE(items(combo("cmbBrightness")),
+                 (QStringList{"4", "3", "2", "1", "0", "-1", "-2", "-3", "-4"}));
         QCOMPARE(items(combo("cmbResolution")), (QStringList{"VGA(640*480)", "QVGA(320*240)"}));
         QCOMPARE(items(combo("cboTZ")), TimeZoneList::names());
-        QCOMPARE(combo("cboTZ")->itemText(21), QStringLiteral("(GMT +9:00) Tokyo, Seoul, Osaka, Sapporo, Yakutsk"));
+        QCOMPARE(combo("cboTZ")->itemText(21),
+                 QStringLiteral("(GMT +9:00) Tokyo, Seoul, Osaka, Sapporo, Yakutsk"));
         for (const char* name : {"cmbQuality", "cmbBrightness", "cmbResolution", "cboTZ"})
             QCOMPARE(combo(name)->currentIndex(), -1);
         QVERIFY(combo("cmbResolution")->isHidden());
@@ -170,10 +172,10 @@ private slots:
         QCOMPARE(control<QDateEdit>("dtpikUserDate")->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(control<QTimeEdit>("dtpikUserTime")->displayFormat(), QStringLiteral("HH:mm:ss"));
 
-        const QStringList group_titles{"Video Recording Setting", "Event Recording Time(5~15 Sec)",
-                                       "G-sensor Sensitivity(0.1~2.0)",
-                                       QStringLiteral("Constant Recording Time(30~120 Sec\uFF09"),
-                                       "Device Time(Default)", "Time Zone"};
+        const QStringList group_titles{
+            "Video Recording Setting",       "Event Recording Time(5~15 Sec)",
+            "G-sensor Sensitivity(0.1~2.0)", QStringLiteral("Constant Recording Time(30~120 Sec\uFF09"),
+            "Device Time(Default)",          "Time Zone"};
         QStringList found;
         for (auto* box : window_->findChildren<QGroupBox*>())
             found << box->title();
@@ -228,14 +230,16 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("preset");
         QTest::addColumn<QList<double>>("values");
-        QTest::newRow("31 31 31: Express, Normal") << QList<int>{31, 31, 31} << 0 << 1 << QList<double>{0.5, 0.5, 0.5};
-        QTest::newRow("19 19 19: Express, High") << QList<int>{19, 19, 19} << 0 << 2 << QList<double>{0.3, 0.3, 0.3};
-        QTest::newRow("31 31 44: Expert, User Set") << QList<int>{31, 31, 44} << 1 << 3
-                                                    << QList<double>{0.5, 0.5, 0.7};
-        QTest::newRow("44 44 31: Expert, User Set") << QList<int>{44, 44, 31} << 1 << 3
-                                                    << QList<double>{0.7, 0.7, 0.5};
-        QTest::newRow("0 and 200 clamp to the box") << QList<int>{0, 200, 63} << 1 << 3
-                                                    << QList<double>{0.1, 2.0, 1.0};
+        QTest::newRow("31 31 31: Express, Normal")
+            << QList<int>{31, 31, 31} << 0 << 1 << QList<double>{0.5, 0.5, 0.5};
+        QTest::newRow("19 19 19: Express, High")
+            << QList<int>{19, 19, 19} << 0 << 2 << QList<double>{0.3, 0.3, 0.3};
+        QTest::newRow("31 31 44: Expert, User Set")
+            << QList<int>{31, 31, 44} << 1 << 3 << QList<double>{0.5, 0.5, 0.7};
+        QTest::newRow("44 44 31: Expert, User Set")
+            << QList<int>{44, 44, 31} << 1 << 3 << QList<double>{0.7, 0.7, 0.5};
+        QTest::newRow("0 and 200 clamp to the box")
+            << QList<int>{0, 200, 63} << 1 << 3 << QList<double>{0.1, 2.0, 1.0};
     }
     void sensitivityCodesChooseThePage() {
         QFETCH(QList<int>, codes);
@@ -264,12 +268,13 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         // Before each row the window shows Normal (quality 20) at 1280 x 720.
         QTest::newRow("640x480 Compact") << 640 << 480 << 10 << 0 << 3 << 3 << QStringList();
-        QTest::newRow("1280x720 unknown quality: Best") << 1280 << 720 << 99 << 0 << 0 << 2
-                                                        << QStringList{"Unknown Quality"};
-        QTest::newRow("320x240 quality 25 keeps the radio") << 320 << 240 << 25 << 1 << 2 << 1 << QStringList();
+        QTest::newRow("1280x720 unknown quality: Best")
+            << 1280 << 720 << 99 << 0 << 0 << 2 << QStringList{"Unknown Quality"};
+        QTest::newRow("320x240 quality 25 keeps the radio")
+            << 320 << 240 << 25 << 1 << 2 << 1 << QStringList();
         QTest::newRow("320x240 quality 30 is Compact") << 320 << 240 << 30 << 1 << 3 << 0 << QStringList();
-        QTest::newRow("unknown resolution") << 1920 << 1080 << 30 << 0 << 2 << 0
-                                            << QStringList{"Unknown Resolution"};
+        QTest::newRow("unknown resolution")
+            << 1920 << 1080 << 30 << 0 << 2 << 0 << QStringList{"Unknown Resolution"};
     }
     void resolutionAndQualityOnLoad() {
         QFETCH(int, width);
@@ -304,7 +309,8 @@ private slots:
         QTest::addColumn<QString>("control_name");
         QTest::addColumn<int>("shown"); // list index, radio index or box value
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("brightness 9: no entry") << "brightness" << 9 << "cmbBrightness" << -1 << QStringList();
+        QTest::newRow("brightness 9: no entry")
+            << "brightness" << 9 << "cmbBrightness" << -1 << QStringList();
         QTest::newRow("brightness 0: -4") << "brightness" << 0 << "cmbBrightness" << 8 << QStringList();
         QTest::newRow("time zone 30: none") << "time_zone" << 30 << "cboTZ" << -1 << QStringList();
         QTest::newRow("time zone 65535: none") << "time_zone" << 65535 << "cboTZ" << -1 << QStringList();
@@ -312,11 +318,13 @@ private slots:
         QTest::newRow("buzzer 5: on") << "buzzer_on" << 5 << "rgBuzzerOnOff" << 0 << QStringList();
         QTest::newRow("buzzer 0: off") << "buzzer_on" << 0 << "rgBuzzerOnOff" << 1 << QStringList();
         QTest::newRow("mic 2: off") << "mic_on" << 2 << "rgAFonoff" << 1 << QStringList();
-        QTest::newRow("event before 20 clamps") << "event_before" << 20 << "sedtEventBefore" << 15 << QStringList();
+        QTest::newRow("event before 20 clamps")
+            << "event_before" << 20 << "sedtEventBefore" << 15 << QStringList();
         QTest::newRow("event after 0 clamps") << "event_after" << 0 << "sedtEventAfter" << 5 << QStringList();
-        QTest::newRow("user time 0: no") << "user_time_active" << 0 << "rgUserTimeActive" << 1 << QStringList();
-        QTest::newRow("user time 2: Value Error, kept") << "user_time_active" << 2 << "rgUserTimeActive" << 0
-                                                       << QStringList{"Value Error"};
+        QTest::newRow("user time 0: no")
+            << "user_time_active" << 0 << "rgUserTimeActive" << 1 << QStringList();
+        QTest::newRow("user time 2: Value Error, kept")
+            << "user_time_active" << 2 << "rgUserTimeActive" << 0 << QStringList{"Value Error"};
     }
     void storedValuesOutsideTheControls() {
         QFETCH(QString, field);
@@ -348,10 +356,13 @@ private slots:
         QTest::addColumn<QList<int>>("stored"); // year, month, day, hour, minute, second
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
-        QTest::newRow("year 14 is 2014") << QList<int>{14, 3, 4, 5, 6, 7} << QDate(2014, 3, 4) << QTime(5, 6, 7);
-        QTest::newRow("31 February: today") << QList<int>{14, 2, 31, 5, 6, 7} << kNow.date() << QTime(5, 6, 7);
+        QTest::newRow("year 14 is 2014")
+            << QList<int>{14, 3, 4, 5, 6, 7} << QDate(2014, 3, 4) << QTime(5, 6, 7);
+        QTest::newRow("31 February: today")
+            << QList<int>{14, 2, 31, 5, 6, 7} << kNow.date() << QTime(5, 6, 7);
         QTest::newRow("hour 25: now") << QList<int>{14, 3, 4, 25, 6, 7} << QDate(2014, 3, 4) << kNow.time();
-        QTest::newRow("24:00:00 is midnight") << QList<int>{14, 3, 4, 24, 0, 0} << QDate(2014, 3, 4) << QTime(0, 0);
+        QTest::newRow("24:00:00 is midnight")
+            << QList<int>{14, 3, 4, 24, 0, 0} << QDate(2014, 3, 4) << QTime(0, 0);
     }
     void deviceClockOnLoad() {
         QFETCH(QList<int>, stored);
@@ -551,8 +562,8 @@ private slots:
         const QString target = path("express.cfg");
         SetupInfo saved;
         open(info, [&] {
-            group("rgQuality")->setItemIndex(2);    // Normal
-            group("rgGSensor")->setItemIndex(0);    // Low
+            group("rgQuality")->setItemIndex(2); // Normal
+            group("rgGSensor")->setItemIndex(0); // Low
             group("rgBuzzerOnOff")->setItemIndex(1);
             group("rgUserTimeActive")->setItemIndex(1);
             control<QDateEdit>("dtpikUserDate")->setDate(QDate(2027, 8, 9));
@@ -746,11 +757,11 @@ private slots:
         QCOMPARE(cli.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n');
         for (const char* expected :
-             {"video_quality=30 (Best)", "brightness=6 (level +2)", "gsensor_x=25 (0.4 g)", "gsensor_y=31 (0.5 g)",
-              "gsensor_z=81 (1.3 g)", "record_time=40 (0 min 40 s)", "event_before=9 (9 s before an event)",
-              "event_after=11 (11 s after an event)", "mic_on=0 (off)",
-              "time_zone=12 ((GMT) Western Europe Time, London, Lisbon, Casablanca)", "user_day=31 (2026-01-31)",
-              "user_second=1 (23:00:01)"})
+             {"video_quality=30 (Best)", "brightness=6 (level +2)", "gsensor_x=25 (0.4 g)",
+              "gsensor_y=31 (0.5 g)", "gsensor_z=81 (1.3 g)", "record_time=40 (0 min 40 s)",
+              "event_before=9 (9 s before an event)", "event_after=11 (11 s after an event)",
+              "mic_on=0 (off)", "time_zone=12 ((GMT) Western Europe Time, London, Lisbon, Casablanca)",
+              "user_day=31 (2026-01-31)", "user_second=1 (23:00:01)"})
             QVERIFY2(lines.contains(QString::fromLatin1(expected)), expected);
     }
 
@@ -764,6 +775,9 @@ private slots:
             QTest::qWait(50);
             QVERIFY(window_->grab().save(folder + "/settings-express.png"));
             tabConfig()->setCurrentIndex(1);
+            // Show the disabled looks too.
+            group("rgUserTimeActive")->setItemIndex(1);
+            spin("sedtRecordTimeMin")->setValue(2);
             QTest::qWait(50);
             QVERIFY(window_->grab().save(folder + "/settings-expert.png"));
         });
