@@ -3,6 +3,7 @@
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryDate.h"
+#include "core/library/LibraryRecordReader.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/SqliteDatabase.h"
 #include "gui/common/UserDialogs.h"
@@ -156,7 +157,11 @@ void LibraryController::btnMakeDBClick() {
         ui.dB_FileName->repaint();
     };
     try {
-        const BuildResult result = LibraryBuilder(reader_).build(database_path_, entries, progress);
+        SampleRecordReader reader = reader_ ? reader_
+                                            : LibraryRecordReader::reader(flags_.single_file_mode
+                                                                              ? RecordingFileMode::SingleFile
+                                                                              : RecordingFileMode::TwoFile);
+        const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             dialogs_.showMessage(&page_, MessageKind::Information,
                                  QStringLiteral("There is no file for making database"));

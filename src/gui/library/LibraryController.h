@@ -23,8 +23,10 @@ class UserDialogs;
 class LibraryController : public QObject {
     Q_OBJECT
 public:
+    // Without a reader the build uses the sensor-track reader of playback, in the file
+    // mode of the last folder choice.
     LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin, LibraryFlags& flags,
-                      QString database_path, SampleRecordReader reader, QObject* parent = nullptr);
+                      QString database_path, SampleRecordReader reader = {}, QObject* parent = nullptr);
     ~LibraryController() override;
 
     FileListGrid& fileList() { return file_list_; }
