@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_by_speed", "file_data_by_gx"};
 // by_fname serves the track export and the reports; the two others let the speed and
-// G-sensor conditions read a narrow index instead of every sample row.
-constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(datatype, speed, fname)",
-                                         "(datatype, gx, gy, gz, fname)"};
+// G-sensor conditions read a narrow index of their own rows instead of every sample row.
+constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(speed, fname) WHERE datatype = 'G'",
+                                         "(gx, gy, gz, fname) WHERE datatype = 'M'"};
 
 } // namespace
 
@@ -38,7 +38,6 @@ void LibraryRepository::createIndexes() {
     for (std::size_t i = 0; i < std::size(kIndexNames); ++i)
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON file_data %2;")
                               .arg(QLatin1String(kIndexNames[i]), QLatin1String(kIndexColumns[i])));
-    database_.execute(QStringLiteral("ANALYZE;"));
 }
 
 void LibraryRepository::insertRecording(const LibraryRecording& recording) {

@@ -1,12 +1,15 @@
 #include "LibraryFixture.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/LibraryLocation.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/LibrarySample.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/library/SqliteTransaction.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +76,7 @@ private slots:
     void failedBuildKeepsPreviousLibrary_data();
     void failedBuildKeepsPreviousLibrary();
     void buildReportsProgress();
+    void libraryLivesBesideTheProgramWhenWritable();
 
 private:
     QTemporaryDir dir_;
@@ -271,6 +275,17 @@ void TestLibraryDatabase::buildReportsProgress() {
                    seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(name);
                });
     QCOMPARE(seen, QStringList({"0/2 evt_141023_123519_1.mp4", "1/2 rec_141023_090000_1.mp4"}));
+}
+
+void TestLibraryDatabase::libraryLivesBesideTheProgramWhenWritable() {
+    QCOMPARE(LibraryLocation::databasePath(dir_.path()), dir_.filePath(QStringLiteral("blackbox.db")));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("probe")), QStringList());
+    // A program folder that cannot be written (here: one that does not exist) sends the
+    // library to the user's data folder.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString fallback = LibraryLocation::dataFolder(dir_.filePath(QStringLiteral("no/such/folder")));
+    QCOMPARE(fallback, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY(QFileInfo(fallback).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestLibraryDatabase)
