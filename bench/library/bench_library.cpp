@@ -57,11 +57,13 @@ QString recordingFolder() {
                 if (k == 0)
                     options.sensor_samples.push_back(
                         {t + 50, SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
-                                     time.toUTC().addSecs(s), 'A', 37.5 + s * 1e-4, 127.0 + r * 1e-3, 20.0 + s, 90))});
+                                     time.toUTC().addSecs(s), 'A', 37.5 + s * 1e-4, 127.0 + r * 1e-3,
+                                     20.0 + s, 90))});
             }
         }
         const QString kind = r % 10 == 0 ? QStringLiteral("evt") : QStringLiteral("rec");
-        const QString path = folder + QLatin1Char('/') + RecordingWriter::recordingStem(kind, time) + "_1.mp4";
+        const QString path =
+            folder + QLatin1Char('/') + RecordingWriter::recordingStem(kind, time) + "_1.mp4";
         QString error;
         if (!RecordingWriter::writeFile(path, options, &error))
             qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
@@ -96,7 +98,8 @@ void BM_IndexFolder(benchmark::State& state) {
     }
     state.counters["recordings"] = result.recordings;
     state.counters["rows"] = double(result.samples);
-    state.counters["rows_per_s"] = benchmark::Counter(double(result.samples), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(result.samples), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes_read"] = double(result.bytes_read);
     state.counters["file_bytes"] = double(file_bytes);
     state.counters["read_ratio"] = double(result.bytes_read) / double(file_bytes);
@@ -143,7 +146,8 @@ void BM_InsertRows(benchmark::State& state) {
     BuildResult result;
     for (auto _ : state)
         result = LibraryBuilder(recordings.reader()).build(database, entries);
-    state.counters["rows_per_s"] = benchmark::Counter(double(result.samples), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(result.samples), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_InsertRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -158,7 +162,8 @@ QString bigLibrary() {
     const QDateTime start(QDate(2014, 1, 1), QTime(8, 0, 0));
     for (int r = 0; r < 1000; ++r) {
         const char* kinds[] = {"rec", "evt", "emg"};
-        const QString name = QStringLiteral("%1_%2_1.mp4").arg(QLatin1String(kinds[r % 3])).arg(r, 13, 10, QLatin1Char('0'));
+        const QString name =
+            QStringLiteral("%1_%2_1.mp4").arg(QLatin1String(kinds[r % 3])).arg(r, 13, 10, QLatin1Char('0'));
         QList<QByteArray>& records = recordings.records_by_name[name];
         for (int i = 0; i < 700; ++i) {
             if (i % 10 == 5) {

@@ -40,8 +40,9 @@ int runIndex(const QStringList& arguments) {
     for (const auto& record : records)
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
     try {
-        const BuildResult result = LibraryBuilder(LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
-                                                                                : RecordingFileMode::SingleFile))
+        const BuildResult result =
+            LibraryBuilder(LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
+                                                                  : RecordingFileMode::SingleFile))
                 .build(database_path, entries);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             err << "There is no file for making database (" << QDir::toNativeSeparators(folder)

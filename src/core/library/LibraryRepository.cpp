@@ -18,7 +18,8 @@ LibraryRepository::LibraryRepository(SqliteDatabase& database)
     : database_(database) {}
 
 bool LibraryRepository::hasTables() {
-    return database_.tableExists(QStringLiteral("file_info")) && database_.tableExists(QStringLiteral("file_data"));
+    return database_.tableExists(QStringLiteral("file_info")) &&
+           database_.tableExists(QStringLiteral("file_data"));
 }
 
 void LibraryRepository::emptyTables() {
@@ -42,8 +43,9 @@ void LibraryRepository::createIndexes() {
 
 void LibraryRepository::insertRecording(const LibraryRecording& recording) {
     if (!insert_recording_)
-        insert_recording_.emplace(database_.prepare(QStringLiteral(
-            "INSERT INTO file_info(fname, ctime_date, ctime_time, size, path, evttype) VALUES (?,?,?,?,?,?);")));
+        insert_recording_.emplace(
+            database_.prepare(QStringLiteral("INSERT INTO file_info(fname, ctime_date, ctime_time, size, "
+                                             "path, evttype) VALUES (?,?,?,?,?,?);")));
     insert_recording_->bindAll({recording.fname, std::int64_t(recording.ctime_date),
                                 std::int64_t(recording.ctime_time), recording.size, recording.path,
                                 std::int64_t(recording.evttype)});
@@ -56,8 +58,8 @@ void LibraryRepository::insertSample(const QString& fname, const LibrarySample& 
             QStringLiteral("INSERT INTO file_data(fname, datatype, gx, gy, gz, speed, latitude, longitude) "
                            "VALUES (?,?,?,?,?,?,?,?);")));
     const QString type = sample.type == SampleType::GSensor ? QStringLiteral("M") : QStringLiteral("G");
-    insert_sample_->bindAll({fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude,
-                             sample.longitude});
+    insert_sample_->bindAll(
+        {fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude, sample.longitude});
     insert_sample_->run();
 }
 
@@ -93,8 +95,8 @@ QStringList LibraryRepository::recordingsWithGps() {
 }
 
 QList<GeoPoint> LibraryRepository::gpsTrack(const QString& fname) {
-    SqliteStatement query = database_.prepare(
-        QStringLiteral("select latitude, longitude from file_data where datatype = 'G' and fname = ? order by rowid;"));
+    SqliteStatement query = database_.prepare(QStringLiteral(
+        "select latitude, longitude from file_data where datatype = 'G' and fname = ? order by rowid;"));
     query.bind(1, fname);
     QList<GeoPoint> points;
     while (query.step())

@@ -16,7 +16,8 @@ const QPoint kPictureOffset(30, 3);
 
 } // namespace
 
-void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const QModelIndex check_cell = index.siblingAtColumn(0);
     const bool checked = check_cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const bool marked = checked || (option.state & QStyle::State_Selected);

@@ -17,7 +17,8 @@ public:
     void setFixedColour(const QColor& colour) { fixed_colour_ = colour; }
     QColor fixedColour() const { return fixed_colour_; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     QColor fixed_colour_{79, 93, 124};

@@ -44,8 +44,8 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     table_.setColumnCount(kColumnCount);
     table_.setHorizontalHeader(header_);
     table_.setItemDelegate(delegate_);
-    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Event"),
-                                      QString(), QString(), QString()});
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
     const int widths[] = {20, 46, 295, 122};
     for (int column = 0; column < 4; ++column) {
         table_.setColumnWidth(column, widths[column]);
@@ -73,8 +73,8 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
 
 void FileListGrid::clearRows() {
     table_.setRowCount(0);
-    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Event"),
-                                      QString(), QString(), QString()});
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
     table_.viewport()->update();
 }
 
@@ -82,18 +82,24 @@ void FileListGrid::fillFromFolderList(const FolderList& list, const QString& dat
     QList<Row> rows;
     rows.reserve(list.size());
     for (const auto& record : list)
-        rows << Row{record.name, RecordingName::listKindText(RecordingName::listKind(record.name)), record.path,
-                    record.time, ShortDatePattern::dateTimeText(record.time, date_pattern),
+        rows << Row{record.name,
+                    RecordingName::listKindText(RecordingName::listKind(record.name)),
+                    record.path,
+                    record.time,
+                    ShortDatePattern::dateTimeText(record.time, date_pattern),
                     QString::number(record.size_bytes)};
     fill(rows);
 }
 
-void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings, const QString& date_pattern) {
+void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings,
+                                      const QString& date_pattern) {
     QList<Row> rows;
     rows.reserve(recordings.size());
     for (const auto& recording : recordings)
-        rows << Row{recording.fname, RecordingName::listKindText(RecordingName::listKindOfEventType(recording.evttype)),
-                    recording.path, LibraryDate::localDateTime(recording.ctime_date, recording.ctime_time),
+        rows << Row{recording.fname,
+                    RecordingName::listKindText(RecordingName::listKindOfEventType(recording.evttype)),
+                    recording.path,
+                    LibraryDate::localDateTime(recording.ctime_date, recording.ctime_time),
                     ShortDatePattern::dateTimeText(recording.ctime_date, recording.ctime_time, date_pattern),
                     recording.size};
     fill(rows);
@@ -134,8 +140,8 @@ void FileListGrid::finishFilling() {
     delegate_->setFixedColour(kFilledFixedColour);
     header_->setFixedColour(kFilledFixedColour);
     header_->setAllChecked(false);
-    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Event"),
-                                      QString(), QString(), QString()});
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
     table_.viewport()->update();
 }
 

@@ -19,8 +19,16 @@ class SkinLibrary;
 // 1 to rowCount() - 1.
 class FileListGrid {
 public:
-    enum Column { kCheckColumn = 0, kNumberColumn, kNameColumn, kKindColumn, kFolderColumn, kDateTimeColumn,
-                  kSizeColumn, kColumnCount };
+    enum Column {
+        kCheckColumn = 0,
+        kNumberColumn,
+        kNameColumn,
+        kKindColumn,
+        kFolderColumn,
+        kDateTimeColumn,
+        kSizeColumn,
+        kColumnCount
+    };
 
     FileListGrid(QTableWidget& table, const SkinLibrary& skin);
 

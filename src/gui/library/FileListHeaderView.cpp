@@ -37,7 +37,8 @@ void FileListHeaderView::paintSection(QPainter* painter, const QRect& rect, int 
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(QColor(135, 206, 235));
-        const QString text = model() ? model()->headerData(logical_index, orientation()).toString() : QString();
+        const QString text =
+            model() ? model()->headerData(logical_index, orientation()).toString() : QString();
         painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
     painter->restore();

@@ -88,7 +88,8 @@ void LibraryController::FormShow() {
 }
 
 void LibraryController::btnFolderChoiceClick() {
-    const QString start = flags_.first_folder || flags_.last_folder.isEmpty() ? QDir::homePath() : flags_.last_folder;
+    const QString start =
+        flags_.first_folder || flags_.last_folder.isEmpty() ? QDir::homePath() : flags_.last_folder;
     const QString folder =
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
@@ -115,7 +116,8 @@ void LibraryController::fillFromFolderList() {
 
 void LibraryController::List_OnClickSort(int column) {
     // Before any folder choice there is nothing to sort: the list stays as it is.
-    if (folder_list_.isEmpty() || (column != FileListGrid::kNameColumn && column != FileListGrid::kKindColumn))
+    if (folder_list_.isEmpty() ||
+        (column != FileListGrid::kNameColumn && column != FileListGrid::kKindColumn))
         return;
     if (column == FileListGrid::kNameColumn)
         sorter_.sortByTime(folder_list_);
@@ -157,10 +159,10 @@ void LibraryController::btnMakeDBClick() {
         ui.dB_FileName->repaint();
     };
     try {
-        SampleRecordReader reader = reader_ ? reader_
-                                            : LibraryRecordReader::reader(flags_.single_file_mode
-                                                                              ? RecordingFileMode::SingleFile
-                                                                              : RecordingFileMode::TwoFile);
+        SampleRecordReader reader =
+            reader_ ? reader_
+                    : LibraryRecordReader::reader(flags_.single_file_mode ? RecordingFileMode::SingleFile
+                                                                          : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             dialogs_.showMessage(&page_, MessageKind::Information,
@@ -178,10 +180,11 @@ void LibraryController::btnMakeDBClick() {
 std::optional<double> LibraryController::threshold(const QString& text, const QString& what) {
     const auto value = SearchStatement::parseThreshold(text);
     if (!value)
-        dialogs_.showMessage(&page_, MessageKind::Information,
-                             QStringLiteral("The %1 threshold \"%2\" is not a number. Enter a number such as %3.")
-                                 .arg(what, text, what == QLatin1String("speed") ? QStringLiteral("100")
-                                                                                 : QStringLiteral("0.5")));
+        dialogs_.showMessage(
+            &page_, MessageKind::Information,
+            QStringLiteral("The %1 threshold \"%2\" is not a number. Enter a number such as %3.")
+                .arg(what, text,
+                     what == QLatin1String("speed") ? QStringLiteral("100") : QStringLiteral("0.5")));
     return value;
 }
 
@@ -192,7 +195,8 @@ void LibraryController::btnSearchClick() {
     criteria.from = ui.AdvSmoothDatePicker1->date();
     criteria.to = ui.AdvSmoothDatePicker2->date();
     if (criteria.date_filter && criteria.to < criteria.from) {
-        dialogs_.showMessage(&page_, MessageKind::Information, QStringLiteral("Check to Start and End Time."));
+        dialogs_.showMessage(&page_, MessageKind::Information,
+                             QStringLiteral("Check to Start and End Time."));
         return;
     }
     criteria.kind_filter = ui.chkEvtType->isChecked();

@@ -68,15 +68,16 @@ void TfrmTraceMap::btnViewClick() {
     try {
         SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
         LibraryRepository repository(database);
-        const QList<RecordingTrack> tracks =
-            repository.hasTables() ? TrackQuery::run(repository,
-                                                     [this](int index, int count) {
-                                                         ui_->prgMakeDB->setRange(0, count - 1);
-                                                         ui_->prgMakeDB->setValue(index);
-                                                     })
-                                   : QList<RecordingTrack>{};
+        const QList<RecordingTrack> tracks = repository.hasTables()
+                                                 ? TrackQuery::run(repository,
+                                                                   [this](int index, int count) {
+                                                                       ui_->prgMakeDB->setRange(0, count - 1);
+                                                                       ui_->prgMakeDB->setValue(index);
+                                                                   })
+                                                 : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
-            dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("There are no rows in the database"));
+            dialogs_.showMessage(this, MessageKind::Information,
+                                 QStringLiteral("There are no rows in the database"));
             return;
         }
         KmlTraceWriter::save(tracks, kmlPath());

@@ -6,7 +6,8 @@ namespace trevano {
 
 bool ThresholdKeyFilter::accepts(QChar typed) {
     return typed == QChar(0x08) || typed == QLatin1Char('\t') || typed == QLatin1Char(' ') ||
-           typed == QLatin1Char('-') || typed == QLatin1Char('.') || (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'));
+           typed == QLatin1Char('-') || typed == QLatin1Char('.') ||
+           (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'));
 }
 
 bool ThresholdKeyFilter::eventFilter(QObject* watched, QEvent* event) {

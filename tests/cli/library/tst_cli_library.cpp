@@ -41,8 +41,8 @@ void writeRecording(const QString& path, const QDate& date, std::uint8_t x_count
                 {std::uint32_t(s * 1000 + k * 100), SensorSampleEncoder::gSensor(x_count, x_count, x_count)});
         options.sensor_samples.push_back(
             {std::uint32_t(s * 1000 + 50),
-             SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(QDateTime(date, QTime(9, 0, s), Qt::UTC), 'A',
-                                                                       37.5, 127.0 + s * 0.01, knots, 0))});
+             SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
+                 QDateTime(date, QTime(9, 0, s), Qt::UTC), 'A', 37.5, 127.0 + s * 0.01, knots, 0))});
     }
     std::sort(options.sensor_samples.begin(), options.sensor_samples.end(),
               [](const SensorSample& a, const SensorSample& b) { return a.time_ms < b.time_ms; });
@@ -91,12 +91,15 @@ void TestCliLibrary::indexPrintsCounts() {
 void TestCliLibrary::searchListsMatchingNames_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("everything") << QStringList{} << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4", "rec_141023_090000_1.mp4"};
+    QTest::newRow("everything") << QStringList{}
+                                << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
+                                               "rec_141023_090000_1.mp4"};
     QTest::newRow("kinds") << QStringList{"--kinds", "normal,manual"}
                            << QStringList{"emg_141025_090000_1.mp4", "rec_141023_090000_1.mp4"};
     QTest::newRow("dates") << QStringList{"--from", "2014-10-24", "--to", "2014-10-25"}
                            << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
-    QTest::newRow("open-ended date") << QStringList{"--from", "2014-10-25"} << QStringList{"emg_141025_090000_1.mp4"};
+    QTest::newRow("open-ended date") << QStringList{"--from", "2014-10-25"}
+                                     << QStringList{"emg_141025_090000_1.mp4"};
     QTest::newRow("g-sensor") << QStringList{"--g", "0.5,0.5,0.5"}
                               << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
     QTest::newRow("speed") << QStringList{"--speed", "100"} << QStringList{"evt_141024_090000_1.mp4"};
@@ -120,7 +123,8 @@ void TestCliLibrary::searchRejectsBadArguments_data() {
     QTest::newRow("bad g") << QStringList{"--db", "x.db", "--g", "1,2"} << "--g needs three numbers";
     QTest::newRow("bad date") << QStringList{"--db", "x.db", "--from", "23/10/2014"} << "YYYY-MM-DD";
     QTest::newRow("bad kind") << QStringList{"--db", "x.db", "--kinds", "jpeg"} << "unknown kind";
-    QTest::newRow("reversed dates") << QStringList{"--db", "x.db", "--from", "2014-10-25", "--to", "2014-10-24"}
+    QTest::newRow("reversed dates") << QStringList{"--db",       "x.db", "--from",
+                                                   "2014-10-25", "--to", "2014-10-24"}
                                     << "Check to Start and End Time.";
     QTest::newRow("no db") << QStringList{"--speed", "1"} << "usage:";
 }

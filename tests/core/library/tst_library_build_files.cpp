@@ -25,8 +25,8 @@ std::vector<SensorSample> drive(int seconds, std::uint8_t x_count) {
             if (k == 0) {
                 const char status = s == 0 ? 'V' : 'A'; // the receiver locks after a second
                 samples.push_back({t + 50, SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
-                                               QDateTime(QDate(2014, 10, 23), QTime(12, 0, s), Qt::UTC), status,
-                                               37.5 + s * 0.001, 127.0 - s * 0.001, 10.0, 90.0))});
+                                               QDateTime(QDate(2014, 10, 23), QTime(12, 0, s), Qt::UTC),
+                                               status, 37.5 + s * 0.001, 127.0 - s * 0.001, 10.0, 90.0))});
             }
         }
     }
@@ -63,7 +63,8 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'x'));
         broken.flush();
-        QVERIFY(broken.setFileTime(QDateTime(QDate(2014, 10, 23), QTime(12, 10, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(broken.setFileTime(QDateTime(QDate(2014, 10, 23), QTime(12, 10, 0)),
+                                   QFileDevice::FileModificationTime));
     }
     const FolderList records = FolderScanner::scan(card);
     QCOMPARE(records.size(), 3);
@@ -71,8 +72,8 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
     for (const auto& record : records)
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
 
-    const BuildResult result =
-        LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile)).build(dir.filePath("blackbox.db"), entries);
+    const BuildResult result = LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile))
+                                   .build(dir.filePath("blackbox.db"), entries);
     QCOMPARE(result.recordings, 3);
     // 3 s: 30 'M' + 2 valid fixes; 2 s: 20 'M' + 1 valid fix. The 'V' fixes store nothing.
     QCOMPARE(result.samples, 53);
@@ -102,10 +103,12 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
         QStringLiteral("select fname, ctime_date, ctime_time, evttype from file_info order by fname;"));
     QStringList recordings;
     for (; !info.atEnd(); info.next())
-        recordings << QStringLiteral("%1 %2 %3 %4").arg(info.text(0), info.text(1), info.text(2), info.text(3));
+        recordings
+            << QStringLiteral("%1 %2 %3 %4").arg(info.text(0), info.text(1), info.text(2), info.text(3));
     // Its row is still written, with no samples; times are the files' local modification times.
-    QCOMPARE(recordings, QStringList({"emg_141023_121000_1.mp4 41935 43800 3", "evt_141023_120500_1.mp4 41935 43200 1",
-                                      "rec_141023_120000_1.mp4 41935 43200 0"}));
+    QCOMPARE(recordings,
+             QStringList({"emg_141023_121000_1.mp4 41935 43800 3", "evt_141023_120500_1.mp4 41935 43200 1",
+                          "rec_141023_120000_1.mp4 41935 43200 0"}));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryBuildFiles)

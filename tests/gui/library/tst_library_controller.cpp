@@ -87,8 +87,9 @@ void TestLibraryController::init() {
     skin_ = new SkinLibrary(dir_.filePath("no-skin.rcc"), *dialogs_);
     page_ = new SearchPage;
     flags_ = {};
-    controller_ = new LibraryController(*page_, *dialogs_, *skin_, flags_, dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())),
-                                        recordings_.reader());
+    controller_ = new LibraryController(
+        *page_, *dialogs_, *skin_, flags_,
+        dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())), recordings_.reader());
 }
 
 void TestLibraryController::cleanup() {
@@ -120,7 +121,8 @@ void TestLibraryController::folderChoiceScansAndGroupsByKind() {
                           "ini_141023_100000_1.mp4", "rec_141023_100300_1.mp4"}));
     QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"EMG", "EVT", "EVT", "NOR", "NOR"}));
     QCOMPARE(column(FileListGrid::kNumberColumn), QStringList({"1", "2", "3", "4", "5"}));
-    QCOMPARE(column(FileListGrid::kFolderColumn), QStringList(5, QDir::toNativeSeparators(folder_ + "/DCIM")));
+    QCOMPARE(column(FileListGrid::kFolderColumn),
+             QStringList(5, QDir::toNativeSeparators(folder_ + "/DCIM")));
     QCOMPARE(column(FileListGrid::kSizeColumn), QStringList(5, "9"));
     const QString date_time = controller_->fileList().dateTimeText(4); // ini, written first
     QCOMPARE(date_time, QDate(2014, 10, 23).toString(controller_->datePattern()) + " 10:00:00");
@@ -194,10 +196,12 @@ void TestLibraryController::checkAllChecksEveryRow() {
     chooseFolder();
     page_->show();
     auto& header = controller_->fileList().header();
-    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(header.sectionViewportPosition(0) + 8, 10));
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(0) + 8, 10));
     QVERIFY(header.isAllChecked());
     QCOMPARE(controller_->fileList().checkedCount(), 5);
-    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(header.sectionViewportPosition(0) + 8, 10));
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(0) + 8, 10));
     QCOMPARE(controller_->fileList().checkedCount(), 0);
     controller_->fileList().setChecked(3, true);
     QCOMPARE(controller_->fileList().firstCheckedRow(), 3);
@@ -237,7 +241,11 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     LibraryRepository repository(database);
     QStringList stored;
     for (const auto& recording : repository.recordings(SearchStatement::allRecordings()))
-        stored << QStringLiteral("%1 %2 %3 %4").arg(recording.fname).arg(recording.evttype).arg(recording.ctime_time).arg(recording.size);
+        stored << QStringLiteral("%1 %2 %3 %4")
+                      .arg(recording.fname)
+                      .arg(recording.evttype)
+                      .arg(recording.ctime_time)
+                      .arg(recording.size);
     QCOMPARE(stored, QStringList({"evt_141023_100100_1.mp4 1 36060 9", "ini_141023_100000_1.mp4 0 36000 9",
                                   "rec_141023_100300_1.mp4 0 36180 9"}));
     QCOMPARE(repository.sampleCount(), 6);
@@ -249,13 +257,15 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     controller_->btnMakeDBClick();
     recordings_.unreadable << QStringLiteral("ini_141023_100000_1.mp4");
     delete controller_;
-    controller_ = new LibraryController(*page_, *dialogs_, *skin_, flags_, dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"),
-                                        recordings_.reader());
+    controller_ =
+        new LibraryController(*page_, *dialogs_, *skin_, flags_,
+                              dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"), recordings_.reader());
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
     QCOMPARE(dialogs_->messages.last().kind, MessageKind::Error);
-    QVERIFY2(dialogs_->messages.last().text.contains("ini_141023_100000_1.mp4"), qPrintable(dialogs_->messages.last().text));
+    QVERIFY2(dialogs_->messages.last().text.contains("ini_141023_100000_1.mp4"),
+             qPrintable(dialogs_->messages.last().text));
     QVERIFY(!QGuiApplication::overrideCursor());
     SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
     QCOMPARE(LibraryRepository(database).sampleCount(), 10);
@@ -300,8 +310,10 @@ void TestLibraryController::searchFillsFromLibraryAndHeaderClickReturnsToFolder(
     controller_->btnSearchClick();
     QStringList found = column(FileListGrid::kNameColumn);
     found.sort();
-    QCOMPARE(found, QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4"}));
-    QCOMPARE(controller_->fileList().dateTimeText(1).right(9), QStringLiteral(" 10:0") + controller_->fileList().dateTimeText(1).right(4));
+    QCOMPARE(found,
+             QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4"}));
+    QCOMPARE(controller_->fileList().dateTimeText(1).right(9),
+             QStringLiteral(" 10:0") + controller_->fileList().dateTimeText(1).right(4));
     QCOMPARE(controller_->fileList().checkedCount(), 0);
 
     ui.edtMGX->setText("1.2"); // 200 counts are 1.1496 g
@@ -325,7 +337,8 @@ void TestLibraryController::thresholdThatIsNotANumberRunsNoQuery() {
         const int messages = int(dialogs_->messages.size());
         controller_->btnSearchClick();
         QCOMPARE(dialogs_->messages.size(), messages + 1);
-        QVERIFY2(dialogs_->messages.last().text.contains("not a number"), qPrintable(dialogs_->messages.last().text));
+        QVERIFY2(dialogs_->messages.last().text.contains("not a number"),
+                 qPrintable(dialogs_->messages.last().text));
         QCOMPARE(column(FileListGrid::kNameColumn), listed);
     }
 }

@@ -54,16 +54,19 @@ void TestTraceMap::viewDrawsEveryTrack() {
     const QString data = dir_.filePath("draws");
     QDir().mkpath(data);
     FakeRecordings recordings;
-    recordings.records_by_name["rec_141023_100000_1.mp4"] = {validFix("3730.0000", 'N', "12700.0000", 'E', "10.0"),
-                                                             validFix("3730.6000", 'N', "12700.6000", 'E', "10.0")};
-    recordings.records_by_name["evt_141023_110000_1.mp4"] = {validFix("3731.0000", 'N', "12701.0000", 'E', "10.0")};
-    recordings.records_by_name["emg_141023_120000_1.mp4"] = {validFix("3729.0000", 'N', "12659.0000", 'E', "10.0"),
-                                                             validFix("3729.5000", 'N', "12659.5000", 'E', "10.0")};
+    recordings.records_by_name["rec_141023_100000_1.mp4"] = {
+        validFix("3730.0000", 'N', "12700.0000", 'E', "10.0"),
+        validFix("3730.6000", 'N', "12700.6000", 'E', "10.0")};
+    recordings.records_by_name["evt_141023_110000_1.mp4"] = {
+        validFix("3731.0000", 'N', "12701.0000", 'E', "10.0")};
+    recordings.records_by_name["emg_141023_120000_1.mp4"] = {
+        validFix("3729.0000", 'N', "12659.0000", 'E', "10.0"),
+        validFix("3729.5000", 'N', "12659.5000", 'E', "10.0")};
     recordings.records_by_name["ini_141023_130000_1.mp4"] = {gSensorRecord(127, 127, 127)};
     LibraryBuilder(recordings.reader())
         .build(QDir(data).filePath("blackbox.db"),
-               {entry("rec_141023_100000_1.mp4"), entry("evt_141023_110000_1.mp4"), entry("emg_141023_120000_1.mp4"),
-                entry("ini_141023_130000_1.mp4")});
+               {entry("rec_141023_100000_1.mp4"), entry("evt_141023_110000_1.mp4"),
+                entry("emg_141023_120000_1.mp4"), entry("ini_141023_130000_1.mp4")});
 
     TfrmTraceMap window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     window.show();
@@ -76,8 +79,8 @@ void TestTraceMap::viewDrawsEveryTrack() {
     QCOMPARE(window.ui().prgMakeDB->maximum(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     QVERIFY(loaded.last()[0].toBool());
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(window.ui().wbrGoogleMap, "traceState()").toString(), QStringLiteral("ready"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(window.ui().wbrGoogleMap, "traceState()").toString(),
+                              QStringLiteral("ready"), 10000);
     QCOMPARE(evaluate(window.ui().wbrGoogleMap, "traceLineCount()").toInt(), 3);
     QCOMPARE(evaluate(window.ui().wbrGoogleMap, "traceLineNames().join(' ')").toString(),
              QStringLiteral("emg_141023_120000_1.mp4 evt_141023_110000_1.mp4 rec_141023_100000_1.mp4"));
@@ -111,7 +114,8 @@ void TestTraceMap::libraryWithoutGpsKeepsEarlierTrace() {
     QDir().mkpath(data);
     FakeRecordings recordings;
     recordings.records_by_name["ini_141023_130000_1.mp4"] = {gSensorRecord(127, 127, 127)};
-    LibraryBuilder(recordings.reader()).build(QDir(data).filePath("blackbox.db"), {entry("ini_141023_130000_1.mp4")});
+    LibraryBuilder(recordings.reader())
+        .build(QDir(data).filePath("blackbox.db"), {entry("ini_141023_130000_1.mp4")});
     TfrmTraceMap window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     QFile earlier(window.kmlPath());
     QVERIFY(earlier.open(QIODevice::WriteOnly));
