@@ -9,12 +9,12 @@ namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
 int runMkdemo(const QStringList& arguments);
+int runSensors(const QStringList& arguments);
+int runProbe(const QStringList& arguments);
 int runIndex(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
 int runKml(const QStringList& arguments);
 int runGpx(const QStringList& arguments);
-int runSensors(const QStringList& arguments);
-int runProbe(const QStringList& arguments);
 int runConfig(const QStringList& arguments);
 
 namespace {
