@@ -9,10 +9,16 @@
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
+int runMkdemo(const QStringList& arguments);
+int runSensors(const QStringList& arguments);
+int runProbe(const QStringList& arguments);
 
 namespace {
 
-const std::array<Command, 0> kCommands{{
+const std::array<Command, 3> kCommands{{
+    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", runMkdemo},
+    {"sensors", "sensors FILE [--single-file] [--timeline]   print the sensor samples (or GPS timeline) as CSV", runSensors},
+    {"probe", "probe FILE [--single-file]   print key=value facts about a recording's tracks and sensor data", runProbe},
 }};
 
 void printUsage(FILE* stream) {

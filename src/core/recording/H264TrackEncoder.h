@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/recording/EncodedPacket.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace trevano {
+
+// Encodes YUV 4:2:0 frames to H.264 with libx264 (through libavcodec) into MP4 samples:
+// NAL units with 4-byte lengths, and the 'avcC' configuration built from SPS and PPS.
+class H264TrackEncoder {
+public:
+    H264TrackEncoder() = default;
+    H264TrackEncoder(const H264TrackEncoder&) = delete;
+    H264TrackEncoder& operator=(const H264TrackEncoder&) = delete;
+    ~H264TrackEncoder();
+
+    bool open(int width, int height, int frames_per_second, int keyframe_interval_frames,
+              const QByteArray& preset, int constant_rate_factor, QString* error);
+
+    // The frame to fill before the next encode(); planes are 4:2:0.
+    AVFrame* frame() { return m_frame; }
+    // Encodes frame() as frame number index; finished packets are appended to out.
+    bool encode(std::int64_t index, std::vector<EncodedPacket>& out, QString* error);
+    bool flush(std::vector<EncodedPacket>& out, QString* error);
+
+    // The AVCDecoderConfigurationRecord (payload of 'avcC').
+    QByteArray decoderConfiguration() const { return m_avcc; }
+    // Timescale of packets' pts and durations.
+    int timescale() const { return m_frames_per_second; }
+
+private:
+    bool drain(std::vector<EncodedPacket>& out, QString* error);
+    bool buildDecoderConfiguration(QString* error);
+
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_frames_per_second = 30;
+    QByteArray m_avcc;
+};
+
+} // namespace trevano

@@ -1,0 +1,648 @@
+#include "core/recording/RecordingWriter.h"
+
+#include "core/recording/AacTrackEncoder.h"
+#include "core/recording/DashcamSceneRenderer.h"
+#include "core/recording/DemoDrive.h"
+#include "core/recording/H264TrackEncoder.h"
+#include "core/recording/Mp4BoxWriter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace trevano {
+
+namespace {
+
+constexpr std::uint32_t kMovieTimescale = 1000;
+constexpr std::uint32_t kVideoTimescale = 90000;
+constexpr std::uint16_t kLanguageUndetermined = 0x55C4; // "und" packed
+constexpr std::uint32_t kChunkPeriod_ms = 1000;         // media is interleaved per second
+constexpr std::uint64_t kSecondsFrom1904To1970 = 2082844800ull;
+constexpr char kDataSampleEntry[] = "gsdt"; // the data track's sample entry type
+constexpr char kDataHandler[] = "meta";
+
+enum class TrackKind { Video, Audio, Data };
+
+struct Track {
+    TrackKind kind = TrackKind::Data;
+    std::uint32_t timescale = kMovieTimescale;
+    std::vector<EncodedPacket> samples;
+    QByteArray sample_entry; // one entry of 'stsd', a whole box
+    int width = 0;
+    int height = 0;
+    // Filled by the layout: per chunk, its offset relative to the media data start and its sample count.
+    std::vector<std::uint64_t> chunk_offsets;
+    std::vector<std::uint32_t> chunk_sample_counts;
+    // Decode-order index of the chunks' first samples, and of samples in mdat order.
+
+    std::uint64_t durationTicks() const {
+        std::uint64_t total = 0;
+        for (const auto& s : samples)
+            total += s.duration;
+        return total;
+    }
+    std::uint64_t durationMs() const { return durationTicks() * kMovieTimescale / timescale; }
+};
+
+struct MediaLayout {
+    // Samples in the order they are written: track index and sample index.
+    std::vector<std::pair<std::size_t, std::size_t>> order;
+    std::uint64_t payload_bytes = 0;
+};
+
+std::uint32_t macTime(const QDateTime& time) {
+    if (!time.isValid())
+        return 0;
+    return static_cast<std::uint32_t>(kSecondsFrom1904To1970 + static_cast<std::uint64_t>(std::max<qint64>(
+                                                                   0, time.toSecsSinceEpoch())));
+}
+
+void writeMatrix(Mp4BoxWriter& w) {
+    const std::uint32_t matrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
+    for (std::uint32_t v : matrix)
+        w.u32(v);
+}
+
+QByteArray videoSampleEntry(int width, int height, const QByteArray& avcc) {
+    Mp4BoxWriter w;
+    w.beginBox("avc1");
+    w.zeros(6);
+    w.u16(1); // data reference index
+    w.u16(0);
+    w.u16(0);
+    w.zeros(12);
+    w.u16(static_cast<std::uint16_t>(width));
+    w.u16(static_cast<std::uint16_t>(height));
+    w.u32(0x00480000); // 72 dpi
+    w.u32(0x00480000);
+    w.u32(0);
+    w.u16(1); // frames per sample
+    w.zeros(32); // compressor name
+    w.u16(0x0018);
+    w.u16(0xFFFF);
+    w.beginBox("avcC");
+    w.bytes(avcc);
+    w.endBox();
+    w.endBox();
+    return w.data();
+}
+
+void writeDescriptor(Mp4BoxWriter& w, std::uint8_t tag, const QByteArray& payload) {
+    w.u8(tag);
+    // Four-byte length form, as most muxers write it.
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 21) & 0x7F)));
+    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 14) & 0x7F)));
+    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 7) & 0x7F)));
+    w.u8(static_cast<std::uint8_t>(n & 0x7F));
+    w.bytes(payload);
+}
+
+QByteArray audioSampleEntry(const QByteArray& audio_specific_config, int bit_rate) {
+    Mp4BoxWriter specific;
+    writeDescriptor(specific, 0x05, audio_specific_config);
+
+    Mp4BoxWriter config;
+    config.u8(0x40);       // MPEG-4 audio
+    config.u8(0x15);       // audio stream
+    config.u24(0);         // buffer size
+    config.u32(static_cast<std::uint32_t>(bit_rate));
+    config.u32(static_cast<std::uint32_t>(bit_rate));
+    config.bytes(specific.data());
+
+    Mp4BoxWriter sl;
+    sl.u8(0x02);
+
+    Mp4BoxWriter es;
+    es.u16(0); // ES id
+    es.u8(0);  // flags
+    writeDescriptor(es, 0x04, config.data());
+    writeDescriptor(es, 0x06, sl.data());
+
+    Mp4BoxWriter w;
+    w.beginBox("mp4a");
+    w.zeros(6);
+    w.u16(1);
+    w.zeros(8);
+    w.u16(1);  // channels
+    w.u16(16); // sample size
+    w.u16(0);
+    w.u16(0);
+    w.u32(static_cast<std::uint32_t>(AacTrackEncoder::kSampleRate) << 16);
+    w.beginFullBox("esds", 0, 0);
+    writeDescriptor(w, 0x03, es.data());
+    w.endBox();
+    w.endBox();
+    return w.data();
+}
+
+QByteArray dataSampleEntry() {
+    Mp4BoxWriter w;
+    w.beginBox(kDataSampleEntry);
+    w.zeros(6);
+    w.u16(1);
+    w.endBox();
+    return w.data();
+}
+
+// Start time of each sample in milliseconds, for interleaving.
+std::vector<std::uint64_t> sampleStartsMs(const Track& track) {
+    std::vector<std::uint64_t> starts;
+    starts.reserve(track.samples.size());
+    std::uint64_t ticks = 0;
+    for (const auto& s : track.samples) {
+        starts.push_back(ticks * kMovieTimescale / track.timescale);
+        ticks += s.duration;
+    }
+    return starts;
+}
+
+// Interleaves the tracks per second: each track's samples of that second form one chunk,
+// except the data track, which has one sample per chunk.
+MediaLayout layOut(std::vector<Track>& tracks) {
+    MediaLayout layout;
+    std::vector<std::vector<std::uint64_t>> starts;
+    std::uint64_t end_ms = 0;
+    for (const auto& t : tracks) {
+        starts.push_back(sampleStartsMs(t));
+        if (!starts.back().empty())
+            end_ms = std::max(end_ms, starts.back().back() + 1);
+    }
+    std::vector<std::size_t> next(tracks.size(), 0);
+    for (std::uint64_t period_end = kChunkPeriod_ms;; period_end += kChunkPeriod_ms) {
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            Track& track = tracks[t];
+            bool chunk_open = false;
+            while (next[t] < track.samples.size() && starts[t][next[t]] < period_end) {
+                if (!chunk_open || track.kind == TrackKind::Data) {
+                    track.chunk_offsets.push_back(layout.payload_bytes);
+                    track.chunk_sample_counts.push_back(0);
+                    chunk_open = true;
+                }
+                ++track.chunk_sample_counts.back();
+                layout.order.emplace_back(t, next[t]);
+                layout.payload_bytes += static_cast<std::uint64_t>(track.samples[next[t]].data.size());
+                ++next[t];
+            }
+        }
+        if (period_end >= end_ms)
+            break;
+    }
+    return layout;
+}
+
+void writeSampleTable(Mp4BoxWriter& w, const Track& track, std::uint64_t media_base, ChunkOffsetTable offsets) {
+    w.beginBox("stbl");
+
+    w.beginFullBox("stsd", 0, 0);
+    w.u32(1);
+    w.bytes(track.sample_entry);
+    w.endBox();
+
+    // Run-length coded durations.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    for (const auto& s : track.samples) {
+        if (!runs.empty() && runs.back().second == s.duration)
+            ++runs.back().first;
+        else
+            runs.emplace_back(1, s.duration);
+    }
+    w.beginFullBox("stts", 0, 0);
+    w.u32(static_cast<std::uint32_t>(runs.size()));
+    for (const auto& [count, delta] : runs) {
+        w.u32(count);
+        w.u32(delta);
+    }
+    w.endBox();
+
+    if (track.kind == TrackKind::Video) {
+        std::vector<std::uint32_t> sync;
+        for (std::size_t i = 0; i < track.samples.size(); ++i)
+            if (track.samples[i].keyframe)
+                sync.push_back(static_cast<std::uint32_t>(i + 1));
+        w.beginFullBox("stss", 0, 0);
+        w.u32(static_cast<std::uint32_t>(sync.size()));
+        for (std::uint32_t s : sync)
+            w.u32(s);
+        w.endBox();
+    }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chunk_runs; // first chunk (1-based), samples per chunk
+    for (std::size_t c = 0; c < track.chunk_sample_counts.size(); ++c)
+        if (chunk_runs.empty() || chunk_runs.back().second != track.chunk_sample_counts[c])
+            chunk_runs.emplace_back(static_cast<std::uint32_t>(c + 1), track.chunk_sample_counts[c]);
+    w.beginFullBox("stsc", 0, 0);
+    w.u32(static_cast<std::uint32_t>(chunk_runs.size()));
+    for (const auto& [first, count] : chunk_runs) {
+        w.u32(first);
+        w.u32(count);
+        w.u32(1);
+    }
+    w.endBox();
+
+    w.beginFullBox("stsz", 0, 0);
+    w.u32(0);
+    w.u32(static_cast<std::uint32_t>(track.samples.size()));
+    for (const auto& s : track.samples)
+        w.u32(static_cast<std::uint32_t>(s.data.size()));
+    w.endBox();
+
+    if (offsets == ChunkOffsetTable::Co64) {
+        w.beginFullBox("co64", 0, 0);
+        w.u32(static_cast<std::uint32_t>(track.chunk_offsets.size()));
+        for (std::uint64_t o : track.chunk_offsets)
+            w.u64(media_base + o);
+    } else {
+        w.beginFullBox("stco", 0, 0);
+        w.u32(static_cast<std::uint32_t>(track.chunk_offsets.size()));
+        for (std::uint64_t o : track.chunk_offsets)
+            w.u32(static_cast<std::uint32_t>(media_base + o));
+    }
+    w.endBox();
+
+    w.endBox(); // stbl
+}
+
+QByteArray buildMoov(const std::vector<Track>& tracks, std::uint64_t media_base, ChunkOffsetTable offsets,
+                     std::uint32_t created) {
+    std::uint64_t movie_ms = 0;
+    for (const auto& t : tracks)
+        movie_ms = std::max(movie_ms, t.durationMs());
+
+    Mp4BoxWriter w;
+    w.beginBox("moov");
+    w.beginFullBox("mvhd", 0, 0);
+    w.u32(created);
+    w.u32(created);
+    w.u32(kMovieTimescale);
+    w.u32(static_cast<std::uint32_t>(movie_ms));
+    w.u32(0x00010000); // rate 1.0
+    w.u16(0x0100);     // volume 1.0
+    w.zeros(10);
+    writeMatrix(w);
+    w.zeros(24);
+    w.u32(static_cast<std::uint32_t>(tracks.size() + 1));
+    w.endBox();
+
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track& t = tracks[i];
+        w.beginBox("trak");
+        w.beginFullBox("tkhd", 0, 3); // enabled, in movie
+        w.u32(created);
+        w.u32(created);
+        w.u32(static_cast<std::uint32_t>(i + 1));
+        w.u32(0);
+        w.u32(static_cast<std::uint32_t>(t.durationMs()));
+        w.zeros(8);
+        w.u16(0); // layer
+        w.u16(t.kind == TrackKind::Audio ? 1 : 0);
+        w.u16(t.kind == TrackKind::Audio ? 0x0100 : 0);
+        w.u16(0);
+        writeMatrix(w);
+        w.u32(static_cast<std::uint32_t>(t.width) << 16);
+        w.u32(static_cast<std::uint32_t>(t.height) << 16);
+        w.endBox();
+
+        w.beginBox("mdia");
+        w.beginFullBox("mdhd", 0, 0);
+        w.u32(created);
+        w.u32(created);
+        w.u32(t.timescale);
+        w.u32(static_cast<std::uint32_t>(std::min<std::uint64_t>(t.durationTicks(), 0xFFFFFFFFu)));
+        w.u16(kLanguageUndetermined);
+        w.u16(0);
+        w.endBox();
+
+        w.beginFullBox("hdlr", 0, 0);
+        w.u32(0);
+        switch (t.kind) {
+        case TrackKind::Video: w.fourcc("vide"); break;
+        case TrackKind::Audio: w.fourcc("soun"); break;
+        case TrackKind::Data: w.fourcc(kDataHandler); break;
+        }
+        w.zeros(12);
+        const char* name = t.kind == TrackKind::Video   ? "VideoHandler"
+                           : t.kind == TrackKind::Audio ? "SoundHandler"
+                                                        : "SensorDataHandler";
+        w.bytes(QByteArray(name, static_cast<qsizetype>(std::strlen(name)) + 1));
+        w.endBox();
+
+        w.beginBox("minf");
+        switch (t.kind) {
+        case TrackKind::Video:
+            w.beginFullBox("vmhd", 0, 1);
+            w.zeros(8);
+            w.endBox();
+            break;
+        case TrackKind::Audio:
+            w.beginFullBox("smhd", 0, 0);
+            w.zeros(4);
+            w.endBox();
+            break;
+        case TrackKind::Data:
+            w.beginFullBox("nmhd", 0, 0);
+            w.endBox();
+            break;
+        }
+        w.beginBox("dinf");
+        w.beginFullBox("dref", 0, 0);
+        w.u32(1);
+        w.beginFullBox("url ", 0, 1); // media in this file
+        w.endBox();
+        w.endBox();
+        w.endBox();
+        writeSampleTable(w, t, media_base, offsets);
+        w.endBox(); // minf
+        w.endBox(); // mdia
+        w.endBox(); // trak
+    }
+    w.endBox(); // moov
+    return w.data();
+}
+
+QByteArray buildFtyp() {
+    Mp4BoxWriter w;
+    w.beginBox("ftyp");
+    w.fourcc("isom");
+    w.u32(0x200);
+    for (const char* brand : {"isom", "iso2", "avc1", "mp41"})
+        w.fourcc(brand);
+    w.endBox();
+    return w.data();
+}
+
+// Distance driven at the start of each second, from the speeds per second.
+std::vector<double> distancesPerSecond(const std::vector<int>& speeds, int seconds) {
+    std::vector<double> distance(static_cast<std::size_t>(seconds) + 2, 0.0);
+    for (std::size_t s = 1; s < distance.size(); ++s) {
+        const int mph = speeds.empty() ? 30 : speeds[std::min(s - 1, speeds.size() - 1)];
+        distance[s] = distance[s - 1] + mph * 0.44704;
+    }
+    return distance;
+}
+
+bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
+    if (o.video_tracks.empty())
+        return true;
+    const int fps = std::max(1, o.frames_per_second);
+    const std::int64_t frames = std::int64_t(o.duration_ms) * fps / 1000;
+    const int seconds = static_cast<int>(frames / fps) + 1;
+    const std::vector<double> distance = distancesPerSecond(o.speed_mph_per_second, seconds);
+
+    std::vector<std::unique_ptr<H264TrackEncoder>> encoders;
+    std::vector<DashcamSceneRenderer> renderers;
+    const std::size_t first_track = tracks.size();
+    for (const auto& v : o.video_tracks) {
+        if (v.width < 16 || v.height < 16 || v.width % 2 || v.height % 2) {
+            *error = QStringLiteral("video size %1x%2 is not supported").arg(v.width).arg(v.height);
+            return false;
+        }
+        encoders.push_back(std::make_unique<H264TrackEncoder>());
+        if (!encoders.back()->open(v.width, v.height, fps, std::max(1, o.keyframe_interval_frames), o.x264_preset,
+                                   o.constant_rate_factor, error))
+            return false;
+        renderers.emplace_back(v.width, v.height, v.facing, v.caption);
+        Track track;
+        track.kind = TrackKind::Video;
+        track.timescale = kVideoTimescale;
+        track.width = v.width;
+        track.height = v.height;
+        track.sample_entry = videoSampleEntry(v.width, v.height, encoders.back()->decoderConfiguration());
+        track.samples.reserve(static_cast<std::size_t>(frames));
+        tracks.push_back(std::move(track));
+    }
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const std::int64_t t_ms = i * 1000 / fps;
+        const auto second = static_cast<std::size_t>(t_ms / 1000);
+        const double fraction = (t_ms % 1000) / 1000.0;
+        const double travelled = distance[second] + (distance[second + 1] - distance[second]) * fraction;
+        const int mph = o.speed_mph_per_second.empty()
+                            ? 30
+                            : o.speed_mph_per_second[std::min(second, o.speed_mph_per_second.size() - 1)];
+        const QDateTime clock = o.start_time.isValid() ? o.start_time.addSecs(static_cast<qint64>(second)) : QDateTime();
+        for (std::size_t v = 0; v < encoders.size(); ++v) {
+            AVFrame* frame = encoders[v]->frame();
+            if (av_frame_make_writable(frame) < 0) {
+                *error = QStringLiteral("cannot write a video frame");
+                return false;
+            }
+            YuvPicture picture;
+            for (int p = 0; p < 3; ++p) {
+                picture.planes[p] = frame->data[p];
+                picture.strides[p] = frame->linesize[p];
+            }
+            picture.width = frame->width;
+            picture.height = frame->height;
+            renderers[v].render(picture, travelled, mph, clock);
+            if (!encoders[v]->encode(i, tracks[first_track + v].samples, error))
+                return false;
+        }
+    }
+    for (std::size_t v = 0; v < encoders.size(); ++v) {
+        Track& track = tracks[first_track + v];
+        if (!encoders[v]->flush(track.samples, error))
+            return false;
+        // Frame durations in the 90 kHz timescale, spread so the total stays exact.
+        for (std::size_t i = 0; i < track.samples.size(); ++i)
+            track.samples[i].duration = static_cast<std::uint32_t>((i + 1) * kVideoTimescale / fps -
+                                                                   i * kVideoTimescale / fps);
+    }
+    return true;
+}
+
+bool encodeAudioTrack(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
+    if (o.audio == AudioTrack::Absent)
+        return true;
+    AacTrackEncoder encoder;
+    if (!encoder.open(error))
+        return false;
+    Track track;
+    track.kind = TrackKind::Audio;
+    track.timescale = AacTrackEncoder::kSampleRate;
+    if (!encoder.encodeAll(o.duration_ms, o.speed_mph_per_second, 7, track.samples, error))
+        return false;
+    track.sample_entry = audioSampleEntry(encoder.audioSpecificConfig(), encoder.bitRate());
+    tracks.push_back(std::move(track));
+    return true;
+}
+
+bool addSensorTrack(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
+    if (o.sensor_track == SensorTrack::Absent)
+        return true;
+    if (o.sensor_timescale == 0) {
+        *error = QStringLiteral("the data track's timescale must not be 0");
+        return false;
+    }
+    Track track;
+    track.kind = TrackKind::Data;
+    track.timescale = o.sensor_timescale;
+    track.sample_entry = dataSampleEntry();
+    const auto ticks = [&](std::uint64_t ms) { return ms * o.sensor_timescale / 1000; };
+    track.samples.reserve(o.sensor_samples.size());
+    for (std::size_t i = 0; i < o.sensor_samples.size(); ++i) {
+        const SensorSample& s = o.sensor_samples[i];
+        EncodedPacket packet;
+        packet.data = s.bytes;
+        std::uint64_t duration = ticks(o.last_sensor_sample_duration_ms);
+        if (i + 1 < o.sensor_samples.size()) {
+            const std::uint32_t next = o.sensor_samples[i + 1].time_ms;
+            if (next < s.time_ms) {
+                *error = QStringLiteral("sensor sample %1 starts before the one before it").arg(i + 1);
+                return false;
+            }
+            duration = ticks(next) - ticks(s.time_ms);
+        }
+        if (duration > std::numeric_limits<std::uint32_t>::max()) {
+            *error = QStringLiteral("sensor sample %1 lasts too long for the timescale").arg(i);
+            return false;
+        }
+        packet.duration = static_cast<std::uint32_t>(duration);
+        track.samples.push_back(std::move(packet));
+    }
+    // The first sample may start late: the recorder's data track has no edit list, so an
+    // empty first stretch is not representable. Such fixtures shift the first sample's start.
+    tracks.push_back(std::move(track));
+    return true;
+}
+
+bool writeAll(QSaveFile& file, const QByteArray& bytes) {
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool RecordingWriter::writeFile(const QString& path, const RecordingOptions& options, QString* error) {
+    QString local_error;
+    QString& message = error ? *error : local_error;
+    message.clear();
+    if (options.video_tracks.size() > 3) {
+        message = QStringLiteral("at most three video tracks are supported");
+        return false;
+    }
+    if (options.duration_ms < 0) {
+        message = QStringLiteral("negative duration");
+        return false;
+    }
+
+    std::vector<Track> tracks;
+    if (!encodeVideoTracks(options, tracks, &message) || !encodeAudioTrack(options, tracks, &message) ||
+        !addSensorTrack(options, tracks, &message))
+        return false;
+
+    MediaLayout layout = layOut(tracks);
+    const QByteArray ftyp = buildFtyp();
+    const bool large_mdat = layout.payload_bytes + 8 > 0xFFFFFFFFull;
+    const std::uint64_t mdat_header = large_mdat ? 16 : 8;
+    const std::uint32_t created = macTime(options.start_time);
+
+    QByteArray moov;
+    std::uint64_t media_base = 0;
+    if (options.moov_placement == MoovPlacement::BeforeMediaData) {
+        // The movie box's size does not depend on the offsets' values.
+        const qsizetype moov_size = buildMoov(tracks, 0, options.chunk_offsets, created).size();
+        media_base = static_cast<std::uint64_t>(ftyp.size() + moov_size) + mdat_header;
+    } else {
+        media_base = static_cast<std::uint64_t>(ftyp.size()) + mdat_header;
+    }
+    ChunkOffsetTable offsets = options.chunk_offsets;
+    if (media_base + layout.payload_bytes > 0xFFFFFFFFull)
+        offsets = ChunkOffsetTable::Co64;
+    if (offsets != options.chunk_offsets && options.moov_placement == MoovPlacement::BeforeMediaData) {
+        const qsizetype moov_size = buildMoov(tracks, 0, offsets, created).size();
+        media_base = static_cast<std::uint64_t>(ftyp.size() + moov_size) + mdat_header;
+    }
+    moov = buildMoov(tracks, media_base, offsets, created);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        message = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    Mp4BoxWriter mdat;
+    if (large_mdat) {
+        mdat.u32(1);
+        mdat.fourcc("mdat");
+        mdat.u64(layout.payload_bytes + 16);
+    } else {
+        mdat.u32(static_cast<std::uint32_t>(layout.payload_bytes + 8));
+        mdat.fourcc("mdat");
+    }
+    bool ok = writeAll(file, ftyp);
+    if (options.moov_placement == MoovPlacement::BeforeMediaData)
+        ok = ok && writeAll(file, moov);
+    ok = ok && writeAll(file, mdat.data());
+    for (const auto& [t, s] : layout.order) {
+        if (!ok)
+            break;
+        ok = writeAll(file, tracks[t].samples[s].data);
+    }
+    if (options.moov_placement == MoovPlacement::AfterMediaData)
+        ok = ok && writeAll(file, moov);
+    if (!ok || !file.commit()) {
+        message = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (options.start_time.isValid()) {
+        QFile stamp(path);
+        if (stamp.open(QIODevice::ReadWrite))
+            stamp.setFileTime(options.start_time, QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+QString RecordingWriter::recordingStem(const QString& kind_word, const QDateTime& start_time) {
+    return kind_word.left(3) + QLatin1Char('_') + start_time.toString(QStringLiteral("yyMMdd_HHmmss"));
+}
+
+RecordingFiles RecordingWriter::writeRecording(const QString& folder, const RecordingRequest& request) {
+    RecordingFiles files;
+    const QString stem = recordingStem(request.kind_word, request.start_time);
+    const DemoDrive drive(request);
+
+    RecordingOptions front;
+    front.frames_per_second = request.frames_per_second;
+    front.duration_ms = request.duration_s * 1000;
+    front.keyframe_interval_frames = request.keyframe_interval_frames;
+    front.x264_preset = request.x264_preset;
+    front.constant_rate_factor = request.constant_rate_factor;
+    front.audio = request.audio;
+    front.moov_placement = request.moov_placement;
+    front.start_time = request.start_time;
+    front.speed_mph_per_second = drive.speedsMph();
+    front.sensor_samples = drive.samples();
+    front.video_tracks = {VideoTrackOptions{request.front_width, request.front_height, QStringLiteral("FRONT"),
+                                            CameraFacing::Forward}};
+    const VideoTrackOptions rear_track{request.rear_width, request.rear_height, QStringLiteral("REAR"),
+                                       CameraFacing::Backward};
+    const QDir dir(folder);
+    if (request.layout == RecordingLayout::SingleFile) {
+        front.video_tracks.push_back(rear_track);
+        files.front_path = dir.filePath(stem + QStringLiteral(".mp4"));
+        if (!writeFile(files.front_path, front, &files.error))
+            return files;
+        return files;
+    }
+    files.front_path = dir.filePath(stem + QStringLiteral("_1.mp4"));
+    files.rear_path = dir.filePath(stem + QStringLiteral("_2.mp4"));
+    if (!writeFile(files.front_path, front, &files.error))
+        return files;
+    RecordingOptions rear = front;
+    rear.video_tracks = {rear_track};
+    rear.audio = AudioTrack::Absent;
+    rear.sensor_track = SensorTrack::Absent;
+    rear.sensor_samples.clear();
+    writeFile(files.rear_path, rear, &files.error);
+    return files;
+}
+
+} // namespace trevano

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/sensor/RecordingFileMode.h"
+#include "core/sensor/SampleStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace trevano {
+
+enum class SensorTrackStatus {
+    Read,           // the data track was found and its samples copied
+    Unreadable,     // the file could not be opened or read, or holds no movie box
+    NoDataTrack,    // no track with a null media header ('nmhd')
+    NoChunkOffsets, // the data track has no (or an empty) chunk offset table
+};
+
+struct SensorTrackReadResult {
+    SensorTrackStatus status = SensorTrackStatus::Unreadable;
+    std::uint32_t sample_count = 0;     // also stored in the SampleStore
+    std::uint32_t chunk_offset_entries = 0; // in the file, before the store's capacity limit
+    // In single-file mode: whether exactly two video tracks come before the data track.
+    // Empty when the reader leaves the caller's two-video flag as it was (two-file mode,
+    // unreadable files, or no video track before the point where the search stopped).
+    std::optional<bool> two_video;
+    int video_tracks = 0;                 // tracks with a video media header ('vmhd'), whole file
+    std::uint32_t data_timescale = 0;     // of the data track's media header
+    std::uint64_t movie_duration_ms = 0;  // from the movie header
+    std::uint64_t bytes_read = 0;         // from the file, headers and samples together
+    std::uint64_t file_size = 0;
+};
+
+// Reads a recording's sensor data track into the sample store by walking the MP4 box tree
+// (moov > trak > mdia > mdhd/minf > vmhd/nmhd > stbl > stco/co64, stts) with positioned
+// reads: only the movie box and the sample bytes are read, never the video data.
+//
+//     SampleStore store;
+//     SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+//     if (r.two_video) two_video_flag = *r.two_video;
+//     for (std::uint32_t i = 0; i < store.sampleCount(); ++i) use(store.slot(i));
+//
+// Slot i receives chunk-offset entry i: an 'M' sample's 18 bytes or a 'G' sample's 128;
+// a slot whose byte is neither, or whose sample would reach past the end of the file, is
+// left as it was. Slot k's time is the start of sample k from the expanded 'stts' table,
+// converted from the track's timescale to milliseconds (rounded down). At most
+// SampleStore::kCapacity slots are written. The sample count is set in every case: 0
+// unless the data track was read. Hostile files (bad sizes, huge counts) are bounded by
+// the file size and the store's capacity.
+class SensorTrackReader {
+public:
+    static SensorTrackReadResult read(const QString& path, RecordingFileMode mode, SampleStore& store);
+};
+
+} // namespace trevano
