@@ -60,9 +60,10 @@ SensorChartView::SensorChartView(QWidget* parent)
     cursor_->setPen(cursor_pen);
     cursor_->setZValue(100);
     cursor_->hide();
-    connect(chart, &QChart::plotAreaChanged, this, &SensorChartView::placeCursor);
-    connect(time_axis_, &QDateTimeAxis::rangeChanged, this, &SensorChartView::placeCursor);
-    connect(value_axis_, &QValueAxis::rangeChanged, this, &SensorChartView::placeCursor);
+    // Queued: the chart maps values to positions only after it has finished its layout.
+    connect(chart, &QChart::plotAreaChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
+    connect(time_axis_, &QDateTimeAxis::rangeChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
+    connect(value_axis_, &QValueAxis::rangeChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
 }
 
 SensorChartView::~SensorChartView() = default;

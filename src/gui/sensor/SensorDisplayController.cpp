@@ -110,14 +110,22 @@ bool SensorDisplayController::showIndicator(double value_g, QLabel* left, QLabel
     case Indicator::RightRed:
         left->hide();
         right->show();
-        // Loaded each time the band is shown, as the skin may differ between pictures.
-        return services_.skin.loadBitmap(right, indicator == Indicator::RightRed ? kRedPicture : kOrangePicture);
+        return showPicture(right, indicator == Indicator::RightRed ? kRedPicture : kOrangePicture);
     case Indicator::LeftOrange:
     case Indicator::LeftRed:
         right->hide();
         left->show();
-        return services_.skin.loadBitmap(left, indicator == Indicator::LeftRed ? kRedPicture : kOrangePicture);
+        return showPicture(left, indicator == Indicator::LeftRed ? kRedPicture : kOrangePicture);
     }
+    return true;
+}
+
+bool SensorDisplayController::showPicture(QLabel* indicator, const QString& picture) {
+    // Loaded from the skin each time the band is shown. The name stays on the control so
+    // screen prints and reports can tell which band it shows.
+    if (!services_.skin.loadBitmap(indicator, picture))
+        return false;
+    indicator->setProperty(kPictureProperty, picture);
     return true;
 }
 
@@ -207,7 +215,6 @@ void SensorDisplayController::SpeedButton1Click() {
     if (!window->isVisible()) {
         // Opened centred on the main window.
         const QWidget* main_window = services_.page.window();
-        window->adjustSize();
         window->move(main_window->geometry().center() - window->rect().center());
         window->show();
     }

@@ -60,6 +60,8 @@ class SensorDisplayController : public QObject {
     Q_OBJECT
 public:
     static constexpr int32_t kPlayingStatus = 7;
+    // Property of an indicator picture naming the skin picture it shows.
+    static constexpr const char* kPictureProperty = "skinPicture";
 
     explicit SensorDisplayController(SensorDisplayServices services, QObject* parent = nullptr);
     ~SensorDisplayController() override;
@@ -109,6 +111,7 @@ public slots:
 
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
+    bool showPicture(QLabel* indicator, const QString& picture);
     void applyGpsReadout(const GpsSecondReadout& readout);
     QString defaultTimeText(int position_ms) const;
 
