@@ -1,6 +1,7 @@
 #include "gui/sensor/MapPageBridge.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -38,8 +39,9 @@ void MapPageBridge::onLoadFinished(bool ok) {
 }
 
 QString MapPageBridge::number(double value) {
-    // QString::number always writes "." and never groups digits.
-    return QString::number(value, 'g', 17);
+    // QString::number always writes "." and never groups digits; the shortest form
+    // that reads back as the same double.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString MapPageBridge::markerMoveScript(double latitude, double longitude) {
