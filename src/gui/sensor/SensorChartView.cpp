@@ -3,8 +3,9 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QGraphicsLayout>
-#include <QGraphicsLineItem>
 #include <QLineSeries>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -54,16 +55,8 @@ SensorChartView::SensorChartView(QWidget* parent)
     time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(origin_ms_),
                          QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(kMinimumSpanMs)));
 
-    cursor_ = new QGraphicsLineItem(chart);
-    QPen cursor_pen(kCursorColour);
-    cursor_pen.setWidthF(1.5);
-    cursor_->setPen(cursor_pen);
-    cursor_->setZValue(100);
-    cursor_->hide();
-    // Queued: the chart maps values to positions only after it has finished its layout.
-    connect(chart, &QChart::plotAreaChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
-    connect(time_axis_, &QDateTimeAxis::rangeChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
-    connect(value_axis_, &QValueAxis::rangeChanged, this, &SensorChartView::placeCursor, Qt::QueuedConnection);
+    // Any change of the chart (curves, axes, size, style) redraws its picture.
+    connect(scene(), &QGraphicsScene::changed, this, &SensorChartView::chartChanged);
 }
 
 SensorChartView::~SensorChartView() = default;
@@ -131,31 +124,60 @@ void SensorChartView::fitTimeAxis() {
 }
 
 void SensorChartView::setCursorTime(uint32_t time_ms) {
-    cursor_day_fraction_ = time_ms / kMsPerDay;
+    const double day_fraction = time_ms / kMsPerDay;
+    if (cursor_set_ && day_fraction == cursor_day_fraction_)
+        return;
+    cursor_day_fraction_ = day_fraction;
     cursor_set_ = true;
-    placeCursor();
+    viewport()->update();
 }
 
 bool SensorChartView::isCursorShown() const {
-    return cursor_->isVisible();
+    return cursorX() >= 0;
 }
 
 qreal SensorChartView::cursorViewX() const {
-    return mapFromScene(cursor_->mapToScene(cursor_->line().p1())).x();
+    return cursorX();
 }
 
-void SensorChartView::placeCursor() {
+qreal SensorChartView::cursorX() const {
     if (!cursor_set_ || curves_.isEmpty())
-        return;
+        return -1;
     const QRectF plot = chart()->plotArea();
-    const qreal x_value = chartX(cursor_day_fraction_);
-    const qreal x = chart()->mapToPosition(QPointF(x_value, value_axis_->min()), curves_.first()).x();
-    if (x < plot.left() || x > plot.right()) {
-        cursor_->hide();
-        return;
+    const QPointF at = chart()->mapToPosition(QPointF(chartX(cursor_day_fraction_), value_axis_->min()), curves_.first());
+    if (plot.isEmpty() || at.x() < plot.left() || at.x() > plot.right())
+        return -1;
+    return mapFromScene(chart()->mapToScene(at)).x();
+}
+
+void SensorChartView::chartChanged() {
+    chart_picture_valid_ = false;
+    viewport()->update();
+}
+
+void SensorChartView::paintEvent(QPaintEvent* event) {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = viewport()->size() * ratio;
+    if (!chart_picture_valid_ || chart_picture_.size() != size) {
+        chart_picture_ = QPixmap(size);
+        chart_picture_.setDevicePixelRatio(ratio);
+        chart_picture_.fill(backgroundBrush().color());
+        QPainter picture(&chart_picture_);
+        picture.setRenderHints(renderHints());
+        render(&picture, QRectF(QPointF(0, 0), viewport()->size()), viewport()->rect());
+        chart_picture_valid_ = true;
     }
-    cursor_->setLine(x, plot.top(), x, plot.bottom());
-    cursor_->show();
+    QPainter painter(viewport());
+    painter.drawPixmap(event->rect().topLeft(), chart_picture_,
+                       QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    const qreal x = cursorX();
+    if (x >= 0) {
+        const QRectF plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+        QPen pen(kCursorColour);
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
 }
 
 } // namespace trevano

@@ -2,12 +2,12 @@
 
 #include <QChartView>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 
 #include <cstdint>
 
 class QDateTimeAxis;
-class QGraphicsLineItem;
 class QLineSeries;
 class QValueAxis;
 
@@ -17,6 +17,10 @@ namespace trevano {
 // the recording, a fixed value axis, line curves filled in one pass, and a vertical
 // cursor line at the play position. Curves are given with X as a fraction of a day;
 // the axis shows them as minutes and seconds.
+//
+// The cursor moves with every shown frame, so it is not part of the chart: the chart is
+// drawn once into a picture, redrawn only when it changes, and the cursor line is drawn
+// over that picture.
 class SensorChartView : public QChartView {
     Q_OBJECT
 public:
@@ -32,10 +36,11 @@ public:
     void setCurvePoints(int index, const QList<QPointF>& day_fraction_points);
     void clearCurves();
 
-    // Moves the cursor line to a time into the recording; the line shows from the first call.
+    // Moves the cursor line to a time into the recording; the line shows from the first call
+    // while the time lies inside the time axis.
     void setCursorTime(uint32_t time_ms);
     bool isCursorShown() const;
-    // Where the cursor line lies, in the view's coordinates (for tests and screen prints).
+    // Where the cursor line lies, in the viewport's coordinates.
     qreal cursorViewX() const;
 
     QDateTimeAxis* timeAxis() const { return time_axis_; }
@@ -46,17 +51,21 @@ public:
 protected:
     QLineSeries* addCurve(const QString& object_name, const QString& title, const QColor& colour);
     void fitTimeAxis();
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void placeCursor();
     qreal chartX(double day_fraction) const;
+    // The cursor's place in viewport coordinates, or a negative value when not shown.
+    qreal cursorX() const;
+    void chartChanged();
 
     QList<QLineSeries*> curves_;
     QDateTimeAxis* time_axis_ = nullptr;
     QValueAxis* value_axis_ = nullptr;
-    QGraphicsLineItem* cursor_ = nullptr;
     double cursor_day_fraction_ = 0;
     bool cursor_set_ = false;
+    QPixmap chart_picture_;
+    bool chart_picture_valid_ = false;
     // Midnight of a fixed day in local time: the date-time axis shows local time, so
     // curve X values are laid from here to read 00:00, 00:01, ...
     qint64 origin_ms_ = 0;
