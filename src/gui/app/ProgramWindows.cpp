@@ -2,6 +2,8 @@
 
 #include "gui/common/UserDialogs.h"
 
+#include <QCoreApplication>
+
 namespace trevano {
 
 ProgramWindows::ProgramWindows(MainWindowServices services)
@@ -13,7 +15,7 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , acc_print_(&main_)
     , chart_big_(&main_)
     , collect_image_(&main_)
-    , data_print_(&main_)
+    , data_print_(&main_, dialogs_, QCoreApplication::applicationDirPath())
     , trace_map_(&main_) {
     QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
 }
