@@ -1,6 +1,7 @@
 #include "core/reports/EcoReportQuery.h"
 
 #include "core/library/SqliteDatabase.h"
+#include "core/reports/ReportNumberText.h"
 
 namespace trevano {
 
@@ -23,7 +24,7 @@ EcoReportQuery::EcoReportQuery(SqliteDatabase& database)
 
 QString EcoReportQuery::thresholdText(double threshold_g) {
     // 15 significant digits drop the binary noise of a spin box value (0.30000000000000004).
-    return QString::number(threshold_g, 'g', 15);
+    return ReportNumberText::shortest(threshold_g, QLatin1Char('.'));
 }
 
 double EcoReportQuery::comparedThreshold(double threshold_g) {

@@ -1,16 +1,8 @@
 #include "core/reports/EcoResultText.h"
 
+#include "core/reports/ReportNumberText.h"
+
 namespace trevano {
-
-namespace {
-
-QString withSeparator(QString text, QChar decimal_separator) {
-    if (decimal_separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), decimal_separator);
-    return text;
-}
-
-} // namespace
 
 QStringList EcoResultText::headings() {
     return {QStringLiteral("Default Number:"), QStringLiteral("Average:"), QStringLiteral("Number of Violation:"),
@@ -23,11 +15,11 @@ QStringList EcoResultText::descriptionLines() {
 }
 
 QString EcoResultText::shortestNumber(double value, QChar decimal_separator) {
-    return withSeparator(QString::number(value, 'g', 15), decimal_separator);
+    return ReportNumberText::shortest(value, decimal_separator);
 }
 
 QString EcoResultText::fourDecimals(double value, QChar decimal_separator) {
-    return withSeparator(QString::number(value, 'f', 4), decimal_separator);
+    return ReportNumberText::fixed(value, 4, decimal_separator);
 }
 
 QString EcoResultText::workbookMeanText(double value) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -17,7 +20,10 @@ inline QString runTool(const QString& program, const QStringList& arguments) {
 }
 
 // The text of the whole document, in reading order.
+inline void keepForInspection(const QString& path);
+
 inline QString pdfText(const QString& path, int page = 0) {
+    keepForInspection(path);
     QStringList arguments{QStringLiteral("-layout")};
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
@@ -43,6 +49,17 @@ inline bool isA4Portrait(const QSizeF& size) {
 }
 inline bool isA4Landscape(const QSizeF& size) {
     return isA4Portrait(size.transposed());
+}
+
+// With TREVANO_KEEP_REPORTS=folder set, a copy of each checked report stays there to be
+// looked at (pdftoppm -png -r 60 ...).
+inline void keepForInspection(const QString& path) {
+    const QString folder = qEnvironmentVariable("TREVANO_KEEP_REPORTS");
+    if (folder.isEmpty())
+        return;
+    const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+    QFile::remove(copy);
+    QFile::copy(path, copy);
 }
 
 } // namespace trevano::test

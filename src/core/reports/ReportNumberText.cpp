@@ -1,0 +1,23 @@
+#include "core/reports/ReportNumberText.h"
+
+namespace trevano {
+
+namespace {
+
+QString withSeparator(QString text, QChar decimal_separator) {
+    if (decimal_separator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), decimal_separator);
+    return text;
+}
+
+} // namespace
+
+QString ReportNumberText::shortest(double value, QChar decimal_separator) {
+    return withSeparator(QString::number(value, 'g', 15), decimal_separator);
+}
+
+QString ReportNumberText::fixed(double value, int decimals, QChar decimal_separator) {
+    return withSeparator(QString::number(value, 'f', decimals), decimal_separator);
+}
+
+} // namespace trevano

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace trevano {
+
+// Numbers as the reports write them.
+class ReportNumberText {
+public:
+    // Shortest decimal form (up to 15 significant digits): 0.5, 1, 37.566535, -0.123456789.
+    static QString shortest(double value, QChar decimal_separator);
+    // Fixed decimals: fixed(0.12345, 4) is 0.1235 (with the given separator).
+    static QString fixed(double value, int decimals, QChar decimal_separator);
+};
+
+} // namespace trevano
