@@ -1,5 +1,7 @@
 #include "core/reports/ReportNumberText.h"
 
+#include "core/common/DecimalCommaMode.h"
+
 namespace trevano {
 
 namespace {
@@ -11,6 +13,10 @@ QString withSeparator(QString text, QChar decimal_separator) {
 }
 
 } // namespace
+
+QChar ReportNumberText::separatorFor(const QLocale& locale) {
+    return decimalCommaModeFor(locale) == DecimalCommaMode::Comma ? QLatin1Char(',') : QLatin1Char('.');
+}
 
 QString ReportNumberText::shortest(double value, QChar decimal_separator) {
     return withSeparator(QString::number(value, 'g', 15), decimal_separator);

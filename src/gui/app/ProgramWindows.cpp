@@ -12,9 +12,9 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , about_(main_.skin(), &main_)
     , setting_(&main_)
     , image_print_(&main_, dialogs_)
-    , acc_print_(&main_)
+    , acc_print_(&main_, dialogs_)
     , chart_big_(&main_)
-    , collect_image_(&main_)
+    , collect_image_(&main_, dialogs_, acc_print_)
     , data_print_(&main_, dialogs_, QCoreApplication::applicationDirPath())
     , trace_map_(&main_) {
     QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });

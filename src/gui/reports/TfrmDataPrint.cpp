@@ -1,12 +1,12 @@
 #include "gui/reports/TfrmDataPrint.h"
 
-#include "core/common/DecimalCommaMode.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/LibraryLocation.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/reports/EcoReportQuery.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
+#include "core/reports/ReportNumberText.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EcoCharts.h"
 #include "gui/reports/EcoReportLayout.h"
@@ -92,10 +92,6 @@ EcoReportInputs TfrmDataPrint::inputs() const {
     return {ui_->edtPlateNumber->text(), ui_->edtDriver->text(), ui_->edtRemark->text()};
 }
 
-QChar TfrmDataPrint::decimalSeparator() const {
-    return decimalCommaModeFor(locale()) == DecimalCommaMode::Comma ? QLatin1Char(',') : QLatin1Char('.');
-}
-
 bool TfrmDataPrint::databaseExists() {
     if (QFileInfo::exists(databasePath()))
         return true;
@@ -121,7 +117,7 @@ void TfrmDataPrint::btnMakeReportClick() {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
         return;
     }
-    ui_->memResult->setPlainText(EcoResultText::resultLines(figures_, decimalSeparator()).join(QLatin1Char('\n')));
+    ui_->memResult->setPlainText(EcoResultText::resultLines(figures_, ReportNumberText::separatorFor(locale())).join(QLatin1Char('\n')));
     charts_->show(figures_);
 }
 

@@ -49,7 +49,6 @@ private:
     QString databasePath() const;
     std::array<double, kEcoAxisCount> thresholds() const;
     EcoReportInputs inputs() const;
-    QChar decimalSeparator() const;
     // Whether the library is there; tells the user when it is not.
     bool databaseExists();
 

@@ -1,6 +1,5 @@
 #include "gui/reports/TfrmImagePrint.h"
 
-#include "core/common/DecimalCommaMode.h"
 #include "core/reports/ReportNumberText.h"
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
@@ -50,10 +49,6 @@ TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
 
 TfrmImagePrint::~TfrmImagePrint() = default;
 
-QChar TfrmImagePrint::decimalSeparator() const {
-    return decimalCommaModeFor(locale()) == DecimalCommaMode::Comma ? QLatin1Char(',') : QLatin1Char('.');
-}
-
 void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear, const InformationPanelValues& values) {
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
@@ -61,8 +56,8 @@ void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear, const I
     ui_->edtGX->setText(values.gx_text);
     ui_->edtGY->setText(values.gy_text);
     ui_->edtGZ->setText(values.gz_text);
-    ui_->edtLatitude->setText(ReportNumberText::shortest(values.latitude, decimalSeparator()));
-    ui_->edtLongitude->setText(ReportNumberText::shortest(values.longitude, decimalSeparator()));
+    ui_->edtLatitude->setText(ReportNumberText::shortest(values.latitude, ReportNumberText::separatorFor(locale())));
+    ui_->edtLongitude->setText(ReportNumberText::shortest(values.longitude, ReportNumberText::separatorFor(locale())));
     ui_->edtSpeed->setText(QString::number(values.speed_mph));
     ui_->edtDate->setText(values.time_text);
 }

@@ -41,7 +41,6 @@ public slots:
 private:
     void stampTime();
     void showPictures();
-    QChar decimalSeparator() const;
 
     std::unique_ptr<Ui::TfrmImagePrint> ui_;
     UserDialogs& dialogs_;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <functional>
+
 // Pictures and values painted by the test, standing in for the views and the panel.
 namespace trevano::test {
 
@@ -33,7 +35,13 @@ public:
     int panel_reads = 0;
     int map_requests = 0;
 
-    QImage frontViewPicture() override { return front; }
+    std::function<void()> on_view_capture;
+
+    QImage frontViewPicture() override {
+        if (on_view_capture)
+            on_view_capture();
+        return front;
+    }
     QImage rearViewPicture() override { return rear; }
     QSize frontViewSize() override { return front.size(); }
     bool singleFileMode() override { return single_file; }
