@@ -81,6 +81,10 @@ struct BenchPlayer {
             std::lock_guard lock(mutex);
             last_frame_ms = frame.time_ms;
             last_frame_at = SteadyClock::now();
+            if (awaited_ms >= 0 && std::abs(static_cast<std::int64_t>(frame.time_ms) - awaited_ms) <= 1) {
+                awaited_ms = -1;
+                awaited_shown_at = last_frame_at;
+            }
             condition.notify_all();
         });
     }
@@ -120,6 +124,8 @@ struct BenchPlayer {
     bool ended = false;
     std::int64_t last_frame_ms = -1;
     SteadyClock::time_point last_frame_at;
+    std::int64_t awaited_ms = -1; // a picture time to note the arrival of
+    SteadyClock::time_point awaited_shown_at;
 };
 
 struct PlayResult {
@@ -193,20 +199,16 @@ std::vector<double> seekLatencies(const QString& front)
         const int target_ms = position(random);
         const auto frame = static_cast<std::int64_t>(target_ms * 30LL / 1000);
         const auto expected_ms = static_cast<std::int64_t>(std::llround(frame * 1000.0 / 30));
+        {
+            std::lock_guard lock(player.mutex);
+            player.awaited_ms = expected_ms;
+        }
         const auto requested = SteadyClock::now();
         player.engine.seek(static_cast<std::uint32_t>(target_ms), SeekMode::ExactFrame);
-        SteadyClock::time_point shown;
-        const bool landed = player.waitFor(
-            [&](BenchPlayer& p) {
-                if (std::abs(p.last_frame_ms - expected_ms) <= 1 && p.last_frame_at >= requested) {
-                    shown = p.last_frame_at;
-                    return true;
-                }
-                return false;
-            },
-            2s);
+        const bool landed = player.waitFor([&](BenchPlayer& p) { return p.awaited_ms < 0; }, 2s);
         if (landed)
-            latencies_ms.push_back(std::chrono::duration<double, std::milli>(shown - requested).count());
+            latencies_ms.push_back(
+                std::chrono::duration<double, std::milli>(player.awaited_shown_at - requested).count());
         else
             std::fprintf(stderr, "seek to %d ms did not land on %lld ms\n", target_ms, static_cast<long long>(expected_ms));
     }
