@@ -84,7 +84,7 @@ for i in range(1, 6):
 def lamp(inner, outer):
     return svg(15, 15, f'<circle cx="7.5" cy="7.5" r="6.5" fill="url(#g)" stroke="#111"/>'
                        f'<circle cx="5.5" cy="5" r="2" fill="#ffffff" opacity="0.45"/>',
-               f'<radialGradient id="g"><stop offset="0" stop-color="{inner}"/>'
+               f'<radialGradient id="g" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="{inner}"/>'
                f'<stop offset="1" stop-color="{outer}"/></radialGradient>')
 
 

@@ -1,3 +1,4 @@
+#include "gui/app/MainWindowControllers.h"
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/NetworkAvailability.h"
 #include "gui/common/QtUserDialogs.h"
@@ -21,6 +22,14 @@ int main(int argc, char* argv[]) {
         &trevano::NetworkAvailability::isConnectionAlive,
     });
     windows.main().show();
+    // "trevano FILE" opens the file as File Open does; "trevano FOLDER" chooses that folder.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("--"))) {
+            windows.controllers().openFromCommandLine(argument);
+            break;
+        }
+    }
     // For measuring start-up: leave as soon as the shown window has been painted.
     if (QCoreApplication::arguments().contains(QLatin1String("--exit-when-shown")))
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });

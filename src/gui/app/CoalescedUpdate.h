@@ -20,6 +20,9 @@ public:
 
     explicit CoalescedUpdate(Update update, QObject* parent = nullptr);
 
+    // The update is set by whoever owns the display it refreshes (UI thread, before requests).
+    void setUpdate(Update update) { update_ = std::move(update); }
+
     // False when already running (a repeated start); the caller tells the user.
     bool start();
     // After stop() no further update runs, also none already queued.

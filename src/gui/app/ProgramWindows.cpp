@@ -1,6 +1,7 @@
 #include "gui/app/ProgramWindows.h"
 
 #include "core/library/LibraryLocation.h"
+#include "gui/app/MainWindowControllers.h"
 #include "gui/common/UserDialogs.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,12 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , trace_map_(dialogs_, LibraryLocation::dataFolder(QCoreApplication::applicationDirPath()),
                  QCoreApplication::applicationDirPath(), &main_) {
     QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
+    controllers_ = std::make_unique<MainWindowControllers>(*this);
+}
+
+ProgramWindows::~ProgramWindows() {
+    // Players and controllers go before the windows they drive.
+    controllers_.reset();
 }
 
 QList<QWidget*> ProgramWindows::all() {

@@ -12,13 +12,18 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace trevano {
+
+class MainWindowControllers;
 
 // The program's windows, created once at start-up in a fixed order (the main window
 // first, so its creation runs before any other window exists) and kept until exit.
 class ProgramWindows {
 public:
     explicit ProgramWindows(MainWindowServices services);
+    ~ProgramWindows();
 
     TfrmMain& main() { return main_; }
     TAboutBox& about() { return about_; }
@@ -29,6 +34,7 @@ public:
     TfrmCollectImage& collectImage() { return collect_image_; }
     TfrmDataPrint& dataPrint() { return data_print_; }
     TfrmTraceMap& traceMap() { return trace_map_; }
+    MainWindowControllers& controllers() { return *controllers_; }
 
     // Every window in creation order.
     QList<QWidget*> all();
@@ -44,6 +50,8 @@ private:
     TfrmCollectImage collect_image_;
     TfrmDataPrint data_print_;
     TfrmTraceMap trace_map_;
+    // Made last: they wire every window together.
+    std::unique_ptr<MainWindowControllers> controllers_;
 };
 
 } // namespace trevano

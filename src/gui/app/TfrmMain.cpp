@@ -4,6 +4,9 @@
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/library/SearchPage.h"
+#include "gui/playback/VideoView.h"
+#include "gui/sensor/InfoPage.h"
 #include "gui/common/UserDialogs.h"
 #include "ui_TfrmMain.h"
 
@@ -13,12 +16,23 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 namespace trevano {
 
 namespace {
 constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 768;
+
+// Puts a widget into a container, filling it.
+template <typename Child>
+Child* fill(QWidget* container, Child* child) {
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return child;
+}
 } // namespace
 
 TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
@@ -59,6 +73,15 @@ void TfrmMain::FormCreate() {
         ui_->tabSearchInfo->setTabEnabled(page, false);
     ui_->tabSearchInfo->widget(0)->setEnabled(true);
     ui_->tabSearchInfo->widget(1)->setEnabled(true);
+    search_page_ = fill(ui_->tabSearch, new SearchPage);
+    info_page_ = fill(ui_->tabInfo, new InfoPage);
+    main_view_ = fill(ui_->pnlMainView, new VideoView);
+    sub_view_ = fill(ui_->pnlSubView, new VideoView);
+    main_view_->setObjectName(QStringLiteral("MainVideoView"));
+    sub_view_->setObjectName(QStringLiteral("SubVideoView"));
+    // The panels take the mouse (double-click, drag); the pictures only show.
+    main_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sub_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
     page_selector_ = new PageSelector(*ui_->imgTabSearch, *ui_->imgTabInformation, *ui_->tabSearchInfo, *skin_, this);
 
     dragger_ = new WindowDragger(*this, this);
@@ -150,8 +173,10 @@ void TfrmMain::loadChromePictures() {
 }
 
 bool TfrmMain::FormShow() {
+    ui_->pnlMainView->hide();
     if (!page_selector_->showInitial())
         return false;
+    emit formShown();
     page_selector_->setActivePage(PageSelector::Page::Search);
     return true;
 }
@@ -163,6 +188,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    emit closing();
     FormClose();
     event->accept();
 }

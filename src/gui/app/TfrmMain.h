@@ -14,7 +14,10 @@ class TfrmMain;
 namespace trevano {
 
 class CoalescedUpdate;
+class InfoPage;
 class PageSelector;
+class SearchPage;
+class VideoView;
 class SkinLibrary;
 class UserDialogs;
 class WindowDragger;
@@ -43,6 +46,11 @@ public:
     PageSelector& pageSelector() { return *page_selector_; }
     CoalescedUpdate& displayUpdate() { return *recv_msg_update_; }
     CoalescedUpdate& mapUpdate() { return *draw_google_map_update_; }
+    SearchPage& searchPage() { return *search_page_; }
+    InfoPage& infoPage() { return *info_page_; }
+    VideoView& mainView() { return *main_view_; }
+    VideoView& subView() { return *sub_view_; }
+    UserDialogs& dialogs() { return services_.dialogs; }
 
     // Runs the steps of the window's first showing; false when it stopped early
     // (a missing skin picture).
@@ -50,6 +58,11 @@ public:
 
 signals:
     void aboutRequested();
+    // The window's first-showing steps ran up to the page pictures; the subsystems
+    // follow with theirs.
+    void formShown();
+    // The window is closing: players stop and close before anything else goes.
+    void closing();
 
 public slots:
     void btnExitClick();
@@ -72,6 +85,10 @@ private:
     std::unique_ptr<SkinLibrary> skin_;
     PageSelector* page_selector_ = nullptr;
     WindowDragger* dragger_ = nullptr;
+    SearchPage* search_page_ = nullptr;
+    InfoPage* info_page_ = nullptr;
+    VideoView* main_view_ = nullptr;
+    VideoView* sub_view_ = nullptr;
     CoalescedUpdate* recv_msg_update_ = nullptr;
     CoalescedUpdate* draw_google_map_update_ = nullptr;
     bool closed_ = false;

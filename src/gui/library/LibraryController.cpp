@@ -94,6 +94,10 @@ void LibraryController::btnFolderChoiceClick() {
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
         return;
+    chooseFolder(folder);
+}
+
+void LibraryController::chooseFolder(const QString& folder) {
     flags_.first_folder = false;
     flags_.last_folder = folder;
 

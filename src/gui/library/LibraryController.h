@@ -35,6 +35,9 @@ public:
     // The ten-character date pattern of the list and the date pickers.
     QString datePattern() const { return date_pattern_; }
 
+    // The folder choice on a given folder (the dialog's answer, or the command line).
+    void chooseFolder(const QString& folder);
+
 public slots:
     void btnFolderChoiceClick();
     void btnMakeDBClick();

@@ -72,7 +72,6 @@ PlaybackController::PlaybackController(PlaybackControls controls, AppState& stat
                 &PlaybackController::btnCtrlFastRewindClick);
     if (controls_.trbarProgress) {
         controls_.trbarProgress->installEventFilter(this);
-        connect(controls_.trbarProgress, &QSlider::valueChanged, this, &PlaybackController::trbarProgressChange);
         // Disabled until the first start.
         controls_.trbarProgress->setEnabled(false);
     }

@@ -115,6 +115,8 @@ struct Rig {
         playback->setHooks(playback_hooks);
         QObject::connect(playback.get(), &PlaybackController::layoutRequested, layout.get(),
                          &ViewLayoutController::applyLayoutMessage);
+        QObject::connect(&window.progress, &QSlider::valueChanged, playback.get(),
+                         &PlaybackController::trbarProgressChange);
         playback->openPlayers(main_sink, sub_sink);
     }
 };
