@@ -39,12 +39,12 @@ public:
 } // namespace
 
 LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
-                                     LibraryFlags& flags, QString database_path, SampleRecordReader reader,
+                                     AppState& state, QString database_path, SampleRecordReader reader,
                                      QObject* parent)
     : QObject(parent)
     , page_(page)
     , dialogs_(dialogs)
-    , flags_(flags)
+    , state_(state)
     , database_path_(std::move(database_path))
     , reader_(std::move(reader))
     , file_list_(*page.ui().asgrdFileList, skin)
@@ -88,18 +88,17 @@ void LibraryController::FormShow() {
 }
 
 void LibraryController::btnFolderChoiceClick() {
-    const QString start =
-        flags_.first_folder || flags_.last_folder.isEmpty() ? QDir::homePath() : flags_.last_folder;
+    const QString start = state_.first_folder || last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
     const QString folder =
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
         return;
-    flags_.first_folder = false;
-    flags_.last_folder = folder;
+    state_.first_folder = false;
+    last_folder_ = folder;
 
     BusyCursor busy;
-    flags_.rear_files = FolderScanner::containsRearFiles(folder);
-    flags_.single_file_mode = !flags_.rear_files;
+    state_.rear_files = FolderScanner::containsRearFiles(folder);
+    state_.single_file_mode = !state_.rear_files;
     folder_list_ = FolderScanner::scan(folder);
     sorter_.reset();
     sorter_.sortByKind(folder_list_);
@@ -161,7 +160,7 @@ void LibraryController::btnMakeDBClick() {
     try {
         SampleRecordReader reader =
             reader_ ? reader_
-                    : LibraryRecordReader::reader(flags_.single_file_mode ? RecordingFileMode::SingleFile
+                    : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {

@@ -240,6 +240,53 @@ private slots:
         QCOMPARE(gps[0].date_time, expected);
     }
 
+    // Fixes on both sides of a daylight-saving change within one recording.
+    void localTimeAcrossTheSpringChange() {
+        setTimeZone("America/Los_Angeles");
+        GSensorList g;
+        GpsList gps;
+        const SensorDecodeResult r = decode(
+            {{0, SensorSampleEncoder::gps(validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
+             {1000, SensorSampleEncoder::gps(validRmc("100000", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
+             {2000, SensorSampleEncoder::gps(validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))},
+             {3000, SensorSampleEncoder::gps(validRmc("090000", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))}},
+            g, gps);
+        setTimeZone("UTC");
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(gps[0].date_time, QStringLiteral("14-03-09 01:59:59"));
+        QCOMPARE(gps[1].date_time, QStringLiteral("14-03-09 03:00:00"));
+        QCOMPARE(gps[2].date_time, QStringLiteral("14-11-02 01:59:59")); // after the autumn change
+        QCOMPARE(gps[3].date_time, QStringLiteral("14-11-02 01:00:00")); // before it (first 01:00)
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << QByteArray("10.5") << true << 10.5;
+        QTest::newRow("plus sign") << QByteArray("+2.5") << true << 2.5;
+        QTest::newRow("minus sign") << QByteArray("-2.5") << true << -2.5;
+        QTest::newRow("leading point") << QByteArray(".5") << true << 0.5;
+        QTest::newRow("exponent") << QByteArray("1e2") << true << 100.0;
+        QTest::newRow("empty") << QByteArray("") << false << 0.0;
+        QTest::newRow("two points") << QByteArray("1.2.3") << false << 0.0;
+        QTest::newRow("comma") << QByteArray("1,5") << false << 0.0;
+        QTest::newRow("infinity") << QByteArray("inf") << false << 0.0;
+        QTest::newRow("double sign") << QByteArray("+-1") << false << 0.0;
+        QTest::newRow("trailing letters") << QByteArray("12ab") << false << 0.0;
+    }
+    void numbers() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        for (DecimalCommaMode mode : {DecimalCommaMode::Point, DecimalCommaMode::Comma}) {
+            const std::optional<double> got = SensorSampleDecoder::parseNumber(text, mode);
+            QCOMPARE(got.has_value(), valid);
+            if (valid)
+                QCOMPARE(*got, value);
+        }
+    }
+
     void parseUtcDateTime_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
