@@ -52,9 +52,10 @@ public slots:
 signals:
     // MakeDB halts playback before it touches the library (connect directly).
     void haltPlaybackRequested();
-    // Play list row: a double-click on a data row with a file name.
+    // Play list row: a double-click on a data row with a file name
+    // (connect to RecordingOpener::asgrdFileListDblClickCell).
     void playListRowRequested(int row);
-    // The continuous-view button: playback opens the first checked row.
+    // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
     void firstCheckedRowRequested();
 
 private:

@@ -352,7 +352,7 @@ void TestLibraryController::doubleClickAsksPlaybackForTheRow() {
     emit page_->ui().asgrdFileList->cellDoubleClicked(2, 1);
     QCOMPARE(play.size(), 1);
     QCOMPARE(play[0][0].toInt(), 3);
-    controller_->fileList().selectRow(3);
+    controller_->fileList().selectFileNameCell(3);
     QCOMPARE(page_->ui().asgrdFileList->currentRow(), 2);
 }
 
