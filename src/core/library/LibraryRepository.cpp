@@ -57,9 +57,19 @@ void LibraryRepository::insertSample(const QString& fname, const LibrarySample& 
         insert_sample_.emplace(database_.prepare(
             QStringLiteral("INSERT INTO file_data(fname, datatype, gx, gy, gz, speed, latitude, longitude) "
                            "VALUES (?,?,?,?,?,?,?,?);")));
-    const QString type = sample.type == SampleType::GSensor ? QStringLiteral("M") : QStringLiteral("G");
-    insert_sample_->bindAll(
-        {fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude, sample.longitude});
+    // A recording's samples come in a row: convert its name once.
+    if (fname != insert_sample_fname_) {
+        insert_sample_fname_ = fname;
+        insert_sample_fname_utf8_ = fname.toUtf8();
+    }
+    insert_sample_->bindUtf8(1, insert_sample_fname_utf8_)
+        .bindUtf8(2, sample.type == SampleType::GSensor ? QByteArrayView("M") : QByteArrayView("G"))
+        .bindReal(3, sample.gx)
+        .bindReal(4, sample.gy)
+        .bindReal(5, sample.gz)
+        .bindReal(6, sample.speed_mph)
+        .bindReal(7, sample.latitude)
+        .bindReal(8, sample.longitude);
     insert_sample_->run();
 }
 
