@@ -102,6 +102,7 @@ void LibraryController::btnFolderChoiceClick() {
     folder_list_ = FolderScanner::scan(folder);
     sorter_.reset();
     sorter_.sortByKind(folder_list_);
+    file_list_.header().setSortIndicator(FileListGrid::kKindColumn, Qt::AscendingOrder);
     fillFromFolderList();
 }
 
@@ -118,10 +119,15 @@ void LibraryController::List_OnClickSort(int column) {
     if (folder_list_.isEmpty() ||
         (column != FileListGrid::kNameColumn && column != FileListGrid::kKindColumn))
         return;
-    if (column == FileListGrid::kNameColumn)
+    if (column == FileListGrid::kNameColumn) {
         sorter_.sortByTime(folder_list_);
-    else
+        file_list_.header().setSortIndicator(column, sorter_.timeDescending() ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
+    } else {
         sorter_.sortByKind(folder_list_);
+        file_list_.header().setSortIndicator(column, sorter_.kindAscending() ? Qt::AscendingOrder
+                                                                             : Qt::DescendingOrder);
+    }
     fillFromFolderList();
 }
 

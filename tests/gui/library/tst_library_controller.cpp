@@ -179,11 +179,15 @@ void TestLibraryController::headerClicksSortTheFolderList() {
     };
     header->parentWidget()->resize(600, 300);
     page_->show();
+    QCOMPARE(header->sortIndicatorSection(), 3);
     click(2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(column(FileListGrid::kNameColumn),
              QStringList({"evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4", "rec_141023_100300_1.mp4",
                           "evt_141023_100100_1.mp4", "ini_141023_100000_1.mp4"}));
     click(2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(column(FileListGrid::kNameColumn).first(), QStringLiteral("ini_141023_100000_1.mp4"));
     click(3);
     QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"NOR", "NOR", "EVT", "EVT", "EMG"}));
