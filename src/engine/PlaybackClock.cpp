@@ -145,11 +145,11 @@ PlaybackClock::Snapshot PlaybackClock::snapshot() const
 PlaybackClock::Clock::duration PlaybackClock::wallTimeUntil(std::int64_t position_us) const
 {
     std::lock_guard lock(mutex_);
-    if (!running_)
-        return Clock::duration::max();
     const std::int64_t ahead_us = position_us - positionLocked(Clock::now());
     if (ahead_us <= 0)
         return Clock::duration::zero();
+    if (!running_)
+        return Clock::duration::max();
     return std::chrono::microseconds(ahead_us * 100 / speed_percent_);
 }
 

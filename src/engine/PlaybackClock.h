@@ -53,7 +53,8 @@ public:
     void setSpeed(int percent);
 
     Snapshot snapshot() const;
-    // Wall time until the timeline reaches position_us; max() when it is held.
+    // Wall time until the timeline reaches position_us: zero when it has, max() when
+    // it is held before it.
     Clock::duration wallTimeUntil(std::int64_t position_us) const;
 
 private:

@@ -289,8 +289,8 @@ void VideoRenderer::run()
             // The first picture after a start or seek is shown at once; the clock
             // waits for it before it runs on.
             std::optional<VideoFrameItem> item = frames_.tryPop();
-            if (!item)
-                continue;
+            if (!item || item->generation != pipeline_generation_)
+                continue; // a stale picture slipped in after the sweep above
             awaiting_first_picture_ = false;
             if (item->kind == VideoFrameItem::Kind::Frame)
                 present(*item);
@@ -327,13 +327,15 @@ void VideoRenderer::run()
         }
 
         if (front_is_end) {
-            frames_.tryPop();
+            std::optional<VideoFrameItem> end = frames_.tryPop();
+            if (!end || end->generation != pipeline_generation_ || end->kind != VideoFrameItem::Kind::EndOfStream)
+                continue;
             haltAtEnd();
             continue;
         }
 
         std::optional<VideoFrameItem> item = frames_.tryPop();
-        if (!item)
+        if (!item || item->generation != pipeline_generation_)
             continue;
         const std::int64_t position_us = clock_.snapshot().position_us;
         if (has_second && second_is_frame && second_time_us <= position_us) {

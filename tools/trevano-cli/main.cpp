@@ -9,12 +9,13 @@ namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
 int runMkdemo(const QStringList& arguments);
+int runSensors(const QStringList& arguments);
+int runProbe(const QStringList& arguments);
 int runIndex(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
 int runKml(const QStringList& arguments);
 int runGpx(const QStringList& arguments);
-int runSensors(const QStringList& arguments);
-int runProbe(const QStringList& arguments);
+int runConfig(const QStringList& arguments);
 
 namespace {
 
@@ -26,6 +27,7 @@ const Command kCommands[] = {
     {"gpx", "gpx --db PATH -o FILE", &runGpx},
     {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV", &runSensors},
     {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data", &runProbe},
+    {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
 };
 
 void printUsage(FILE* stream) {
