@@ -6,11 +6,14 @@ namespace trevano {
 
 namespace {
 
-constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_by_speed", "file_data_by_gx"};
-// by_fname serves the track export and the reports; the two others let the speed and
-// G-sensor conditions read a narrow index of their own rows instead of every sample row.
-constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(speed, fname) WHERE datatype = 'G'",
-                                         "(gx, gy, gz, fname) WHERE datatype = 'M'"};
+constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_gps_by_fname", "file_data_by_speed",
+                                       "file_data_by_gx"};
+// by_fname serves the track export, the reports and the G-sensor search; gps_by_fname the
+// speed search. Both searches look into each recording's own samples and stop at the
+// first one above the thresholds. (by_speed and by_gx were made by earlier versions and
+// are only dropped.)
+constexpr const char* kIndexColumns[] = {"(fname, datatype, gx, gy, gz)",
+                                         "(fname, speed) WHERE datatype = 'G'"};
 
 } // namespace
 
@@ -36,7 +39,7 @@ void LibraryRepository::emptyTables() {
 }
 
 void LibraryRepository::createIndexes() {
-    for (std::size_t i = 0; i < std::size(kIndexNames); ++i)
+    for (std::size_t i = 0; i < std::size(kIndexColumns); ++i)
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON file_data %2;")
                               .arg(QLatin1String(kIndexNames[i]), QLatin1String(kIndexColumns[i])));
 }
