@@ -16,6 +16,9 @@ public:
     // Flag set: kinds ascending; clear: descending; within a kind always by ascending key.
     void sortByKind(FolderList& list);
 
+    bool timeDescending() const { return time_descending_; }
+    bool kindAscending() const { return kind_ascending_; }
+
 private:
     bool time_descending_ = false;
     bool kind_ascending_ = false;

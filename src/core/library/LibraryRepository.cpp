@@ -6,11 +6,14 @@ namespace trevano {
 
 namespace {
 
-constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_by_speed", "file_data_by_gx"};
-// by_fname serves the track export and the reports; the two others let the speed and
-// G-sensor conditions read a narrow index of their own rows instead of every sample row.
-constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(speed, fname) WHERE datatype = 'G'",
-                                         "(gx, gy, gz, fname) WHERE datatype = 'M'"};
+constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_gps_by_fname", "file_data_by_speed",
+                                       "file_data_by_gx"};
+// by_fname serves the track export, the reports and the G-sensor search; gps_by_fname the
+// speed search. Both searches look into each recording's own samples and stop at the
+// first one above the thresholds. (by_speed and by_gx were made by earlier versions and
+// are only dropped.)
+constexpr const char* kIndexColumns[] = {"(fname, datatype, gx, gy, gz)",
+                                         "(fname, speed) WHERE datatype = 'G'"};
 
 } // namespace
 
@@ -36,7 +39,7 @@ void LibraryRepository::emptyTables() {
 }
 
 void LibraryRepository::createIndexes() {
-    for (std::size_t i = 0; i < std::size(kIndexNames); ++i)
+    for (std::size_t i = 0; i < std::size(kIndexColumns); ++i)
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON file_data %2;")
                               .arg(QLatin1String(kIndexNames[i]), QLatin1String(kIndexColumns[i])));
 }
@@ -57,9 +60,19 @@ void LibraryRepository::insertSample(const QString& fname, const LibrarySample& 
         insert_sample_.emplace(database_.prepare(
             QStringLiteral("INSERT INTO file_data(fname, datatype, gx, gy, gz, speed, latitude, longitude) "
                            "VALUES (?,?,?,?,?,?,?,?);")));
-    const QString type = sample.type == SampleType::GSensor ? QStringLiteral("M") : QStringLiteral("G");
-    insert_sample_->bindAll(
-        {fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude, sample.longitude});
+    // A recording's samples come in a row: convert its name once.
+    if (fname != insert_sample_fname_) {
+        insert_sample_fname_ = fname;
+        insert_sample_fname_utf8_ = fname.toUtf8();
+    }
+    insert_sample_->bindUtf8(1, insert_sample_fname_utf8_)
+        .bindUtf8(2, sample.type == SampleType::GSensor ? QByteArrayView("M") : QByteArrayView("G"))
+        .bindReal(3, sample.gx)
+        .bindReal(4, sample.gy)
+        .bindReal(5, sample.gz)
+        .bindReal(6, sample.speed_mph)
+        .bindReal(7, sample.latitude)
+        .bindReal(8, sample.longitude);
     insert_sample_->run();
 }
 

@@ -51,6 +51,8 @@ private:
     SqliteDatabase& database_;
     std::optional<SqliteStatement> insert_recording_;
     std::optional<SqliteStatement> insert_sample_;
+    QString insert_sample_fname_;
+    QByteArray insert_sample_fname_utf8_;
 };
 
 } // namespace trevano

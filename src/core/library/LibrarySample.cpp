@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <cmath>
 
 namespace trevano {
@@ -64,8 +65,15 @@ std::optional<double> coordinate(const QByteArray& piece, int degree_digits, cha
 } // namespace
 
 double LibrarySample::acceleration(unsigned char count) {
-    const double g = (int(count) - kZeroGCount) / kCountsPerG;
-    return QByteArray::number(g, 'f', 4).toDouble();
+    // The stored value is the four-decimal text of the acceleration read back; there are
+    // only 256 counts, so each is converted once.
+    static const std::array<double, 256> kStored = [] {
+        std::array<double, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[std::size_t(b)] = QByteArray::number((b - kZeroGCount) / kCountsPerG, 'f', 4).toDouble();
+        return table;
+    }();
+    return kStored[count];
 }
 
 double LibrarySample::speedMph(double knots) {

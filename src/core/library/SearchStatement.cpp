@@ -52,14 +52,17 @@ SearchStatement SearchStatement::build(const SearchCriteria& criteria) {
     }
     if (criteria.gsensor_filter) {
         conditions.open();
-        sql += QStringLiteral("fname in (select fname from file_data where (datatype = 'M' and gx > ? and gy "
-                              "> ? and gz > ?)))");
+        // Correlated, so each recording's samples are searched only up to the first match
+        // (through the index of its own samples).
+        sql += QStringLiteral("exists (select 1 from file_data where (file_data.fname = file_info.fname and "
+                              "datatype = 'M' and gx > ? and gy > ? and gz > ?)))");
         statement.values << SqlValue(criteria.gx_above) << SqlValue(criteria.gy_above)
                          << SqlValue(criteria.gz_above);
     }
     if (criteria.speed_filter) {
         conditions.open();
-        sql += QStringLiteral("fname in (select fname from file_data where (datatype = 'G' and speed > ?)))");
+        sql += QStringLiteral("exists (select 1 from file_data where (file_data.fname = file_info.fname and "
+                              "datatype = 'G' and speed > ?)))");
         statement.values << SqlValue(criteria.speed_above_mph);
     }
     sql += QLatin1Char(';');

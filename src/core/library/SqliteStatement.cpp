@@ -64,6 +64,18 @@ SqliteStatement& SqliteStatement::bindAll(std::initializer_list<SqlValue> values
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindUtf8(int index, QByteArrayView utf8) {
+    if (sqlite3_bind_text(statement_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail("binding a value of");
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bindReal(int index, double value) {
+    if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK)
+        fail("binding a value of");
+    return *this;
+}
+
 bool SqliteStatement::step() {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW)

@@ -2,6 +2,7 @@
 
 #include "core/library/SqlValue.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <initializer_list>
@@ -25,6 +26,9 @@ public:
     // Parameters count from 1.
     SqliteStatement& bind(int index, const SqlValue& value);
     SqliteStatement& bindAll(std::initializer_list<SqlValue> values);
+    // Text already in UTF-8 (for values bound once per row of a long insert).
+    SqliteStatement& bindUtf8(int index, QByteArrayView utf8);
+    SqliteStatement& bindReal(int index, double value);
     template <typename Container> SqliteStatement& bindAll(const Container& values) {
         int index = 1;
         for (const auto& value : values)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/common/DecimalCommaMode.h"
-#include "core/library/LibraryFlags.h"
 
 #include <cstdint>
 
@@ -9,12 +8,17 @@ namespace trevano {
 
 // Process-wide state of the viewer, owned by the main window and handed by reference
 // to the controllers that read or write it. Touched on the UI thread only; the
-// engine's threads reach it through queued signals. The folder choice's flags
-// (rear files, single-file mode, first folder) come from LibraryFlags.
-struct AppState : LibraryFlags {
+// engine's threads reach it through queued signals.
+struct AppState {
     DecimalCommaMode decimal_comma_mode = DecimalCommaMode::Point;
+    // Set by the folder choice: the chosen tree holds rear ("_2") files.
+    bool rear_files = false;
+    // Recordings are single files holding one or two video tracks.
+    bool single_file_mode = false;
     // The open single-file recording holds two video tracks.
     bool two_video = false;
+    // No folder has been chosen yet (the folder dialog starts in the home folder).
+    bool first_folder = true;
     // A network connection was alive at start-up, so the map page is shown.
     bool map_enabled = false;
     // Continuous play down the file list.

@@ -3,7 +3,6 @@
 #include "core/library/LibraryLocation.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/app/CoalescedUpdate.h"
-#include "gui/app/FileListGridAccess.h"
 #include "gui/app/MainWindowReportSource.h"
 #include "gui/app/PageSelector.h"
 #include "gui/app/ProgramWindows.h"
@@ -20,6 +19,7 @@
 #include "gui/reports/ScreenPrintController.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/TfrmChartBig.h"
 #include "gui/settings/SettingsController.h"
 #include "ui_InfoPage.h"
 #include "ui_TfrmMain.h"
@@ -68,11 +68,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
 
     library_ = std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
                                                    LibraryLocation::databasePath(program_folder));
-    file_list_ = std::make_unique<FileListGridAccess>(library_->fileList());
 
     sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
         main.infoPage(), main.skin(), state, dialogs, sensor_data_, main.displayUpdate(), main.mapUpdate(),
         ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
+    windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
     sensor_->setMainPlayerStatusSource(
         [this] { return static_cast<int32_t>(playback_->mainPlayer().status_code.load()); });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
@@ -89,7 +89,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     opener_ = std::make_unique<RecordingOpener>(
         RecordingOpener::Controls{info.lblInfo_CurrentFile, ui.pnlMainView, ui.pnlSubView, ui.btnCtrlNextFile,
                                   ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
-        state, *playback_, *file_list_, dialogs, opener_hooks);
+        state, *playback_, library_->fileList(), dialogs, opener_hooks);
     connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), &RecordingOpener::btnMOpenClick);
     connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });

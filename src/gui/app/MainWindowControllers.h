@@ -10,7 +10,6 @@ namespace trevano {
 
 class EcoReportController;
 class EventReportController;
-class FileListGridAccess;
 class LibraryController;
 class MainWindowReportSource;
 class PlaybackController;
@@ -50,7 +49,6 @@ private:
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<ViewLayoutController> view_layout_;
     std::unique_ptr<LibraryController> library_;
-    std::unique_ptr<FileListGridAccess> file_list_;
     std::unique_ptr<SensorDisplayController> sensor_;
     std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<SettingsController> settings_;

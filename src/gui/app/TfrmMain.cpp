@@ -169,7 +169,20 @@ void TfrmMain::loadChromePictures() {
         "QSlider::sub-page:horizontal { background: #2fa8ff; border-radius: 2px; }"
         "QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px;"
         "  background: qradialgradient(cx:0.4, cy:0.4, radius:0.8, stop:0 #ffffff, stop:1 #9fb4c8); }"
-        "QLCDNumber#AdvSmoothLedLabel1 { color: #37d67a; background: transparent; }"));
+        "QLCDNumber#AdvSmoothLedLabel1 { color: #37d67a; background: transparent; }"
+        // The pages below the views share the dashboard's dark look.
+        "QTabWidget QLabel { color: #c9d3de; }"
+        "QTabWidget QPushButton { color: #e6edf5; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        "  stop:0 #343b45, stop:1 #1d2127); border: 1px solid #3a414b; border-radius: 3px; padding: 2px 6px; }"
+        "QTabWidget QPushButton:hover { border-color: #2fa8ff; }"
+        "QTabWidget QPushButton:checked, QTabWidget QPushButton:pressed { background: #1b4d80; border-color: #2fa8ff; }"
+        "QTabWidget QPushButton:disabled { color: #5c6570; }"
+        "QTabWidget QLineEdit, QTabWidget QDateEdit, QTabWidget QComboBox, QTabWidget QSpinBox {"
+        "  color: #e6edf5; background: #15181c; border: 1px solid #3a414b; border-radius: 2px;"
+        "  selection-background-color: #2fa8ff; }"
+        "QTabWidget QProgressBar { color: #e6edf5; background: #15181c; border: 1px solid #3a414b;"
+        "  border-radius: 2px; text-align: center; }"
+        "QTabWidget QProgressBar::chunk { background: #2fa8ff; }"));
 }
 
 bool TfrmMain::FormShow() {

@@ -207,7 +207,7 @@ int FileListGrid::firstCheckedRow() const {
     return 0;
 }
 
-void FileListGrid::selectRow(int row) {
+void FileListGrid::selectFileNameCell(int row) {
     if (row < 1 || row >= rowCount())
         return;
     table_.setCurrentCell(row - 1, kNameColumn);

@@ -3,6 +3,7 @@
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryRecording.h"
 #include "core/library/TFileRecord.h"
+#include "gui/playback/FileListAccess.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ class SkinLibrary;
 // The file list `asgrdFileList`: its set-up, its two fillings and what other parts read
 // from it. Rows are counted as the list shows them: row 0 is the header, data rows are
 // 1 to rowCount() - 1.
-class FileListGrid {
+class FileListGrid : public FileListAccess {
 public:
     enum Column {
         kCheckColumn = 0,
@@ -40,20 +41,20 @@ public:
     // No data rows, headers rewritten.
     void clearRows();
 
-    int rowCount() const;
-    QString fileName(int row) const;
-    QString folder(int row) const;
+    int rowCount() const override;
+    QString fileName(int row) const override;
+    QString folder(int row) const override;
     QString dateTimeText(int row) const;
     QString sizeText(int row) const;
     QString kindText(int row) const;
-    bool isChecked(int row) const;
+    bool isChecked(int row) const override;
     void setChecked(int row, bool checked);
     void setAllChecked(bool checked);
     int checkedCount() const;
     // First data row whose box is checked, or 0 when none is.
     int firstCheckedRow() const;
-    // Selects the row and scrolls it into view.
-    void selectRow(int row);
+    // Selects the row's file-name cell and scrolls it into view.
+    void selectFileNameCell(int row) override;
 
     // The checked rows as the library build reads them, in list order.
     QList<BuildEntry> checkedEntries() const;

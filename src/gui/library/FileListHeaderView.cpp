@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 
 namespace trevano {
 
@@ -11,6 +12,8 @@ FileListHeaderView::FileListHeaderView(QWidget* parent)
     , fixed_colour_(79, 93, 124) {
     setSectionsClickable(true);
     setHighlightSections(false);
+    setSortIndicatorShown(true);
+    setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void FileListHeaderView::setAllChecked(bool checked) {
@@ -40,6 +43,14 @@ void FileListHeaderView::paintSection(QPainter* painter, const QRect& rect, int 
         const QString text =
             model() ? model()->headerData(logical_index, orientation()).toString() : QString();
         painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        if (isSortIndicatorShown() && sortIndicatorSection() == logical_index) {
+            QStyleOptionHeader arrow;
+            arrow.initFrom(this);
+            arrow.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                             : QStyleOptionHeader::SortUp;
+            arrow.rect = QRect(rect.right() - 16, rect.top(), 12, rect.height());
+            style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        }
     }
     painter->restore();
 }

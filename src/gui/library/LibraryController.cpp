@@ -39,12 +39,12 @@ public:
 } // namespace
 
 LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
-                                     LibraryFlags& flags, QString database_path, SampleRecordReader reader,
+                                     AppState& state, QString database_path, SampleRecordReader reader,
                                      QObject* parent)
     : QObject(parent)
     , page_(page)
     , dialogs_(dialogs)
-    , flags_(flags)
+    , state_(state)
     , database_path_(std::move(database_path))
     , reader_(std::move(reader))
     , file_list_(*page.ui().asgrdFileList, skin)
@@ -88,8 +88,7 @@ void LibraryController::FormShow() {
 }
 
 void LibraryController::btnFolderChoiceClick() {
-    const QString start =
-        flags_.first_folder || flags_.last_folder.isEmpty() ? QDir::homePath() : flags_.last_folder;
+    const QString start = state_.first_folder || last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
     const QString folder =
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
@@ -98,15 +97,16 @@ void LibraryController::btnFolderChoiceClick() {
 }
 
 void LibraryController::chooseFolder(const QString& folder) {
-    flags_.first_folder = false;
-    flags_.last_folder = folder;
+    state_.first_folder = false;
+    last_folder_ = folder;
 
     BusyCursor busy;
-    flags_.rear_files = FolderScanner::containsRearFiles(folder);
-    flags_.single_file_mode = !flags_.rear_files;
+    state_.rear_files = FolderScanner::containsRearFiles(folder);
+    state_.single_file_mode = !state_.rear_files;
     folder_list_ = FolderScanner::scan(folder);
     sorter_.reset();
     sorter_.sortByKind(folder_list_);
+    file_list_.header().setSortIndicator(FileListGrid::kKindColumn, Qt::AscendingOrder);
     fillFromFolderList();
 }
 
@@ -123,10 +123,15 @@ void LibraryController::List_OnClickSort(int column) {
     if (folder_list_.isEmpty() ||
         (column != FileListGrid::kNameColumn && column != FileListGrid::kKindColumn))
         return;
-    if (column == FileListGrid::kNameColumn)
+    if (column == FileListGrid::kNameColumn) {
         sorter_.sortByTime(folder_list_);
-    else
+        file_list_.header().setSortIndicator(column, sorter_.timeDescending() ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
+    } else {
         sorter_.sortByKind(folder_list_);
+        file_list_.header().setSortIndicator(column, sorter_.kindAscending() ? Qt::AscendingOrder
+                                                                             : Qt::DescendingOrder);
+    }
     fillFromFolderList();
 }
 
@@ -165,7 +170,7 @@ void LibraryController::btnMakeDBClick() {
     try {
         SampleRecordReader reader =
             reader_ ? reader_
-                    : LibraryRecordReader::reader(flags_.single_file_mode ? RecordingFileMode::SingleFile
+                    : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {

@@ -2,9 +2,9 @@
 
 #include "core/library/FolderListSorter.h"
 #include "core/library/LibraryBuilder.h"
-#include "core/library/LibraryFlags.h"
 #include "core/library/SearchStatement.h"
 #include "core/library/TFileRecord.h"
+#include "gui/app/AppState.h"
 #include "gui/library/FileListGrid.h"
 
 #include <QObject>
@@ -25,7 +25,7 @@ class LibraryController : public QObject {
 public:
     // Without a reader the build uses the sensor-track reader of playback, in the file
     // mode of the last folder choice.
-    LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin, LibraryFlags& flags,
+    LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin, AppState& state,
                       QString database_path, SampleRecordReader reader = {}, QObject* parent = nullptr);
     ~LibraryController() override;
 
@@ -55,9 +55,10 @@ public slots:
 signals:
     // MakeDB halts playback before it touches the library (connect directly).
     void haltPlaybackRequested();
-    // Play list row: a double-click on a data row with a file name.
+    // Play list row: a double-click on a data row with a file name
+    // (connect to RecordingOpener::asgrdFileListDblClickCell).
     void playListRowRequested(int row);
-    // The continuous-view button: playback opens the first checked row.
+    // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
     void firstCheckedRowRequested();
 
 private:
@@ -68,7 +69,8 @@ private:
 
     SearchPage& page_;
     UserDialogs& dialogs_;
-    LibraryFlags& flags_;
+    AppState& state_;
+    QString last_folder_; // where the folder dialog opens after the first choice
     QString database_path_;
     SampleRecordReader reader_;
     FileListGrid file_list_;

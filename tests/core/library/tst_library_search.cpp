@@ -87,11 +87,13 @@ void TestLibrarySearch::statementOfTheExample() {
     criteria.speed_filter = true;
     criteria.speed_above_mph = 100;
     const SearchStatement statement = SearchStatement::build(criteria);
+    // The conditions in the order of the search form; values bound in the order of their "?".
     QCOMPARE(
         statement.sql,
         QStringLiteral("select fname, ctime_date, ctime_time, size, path, evttype from file_info  where "
-                       "(evttype = 0 or evttype = 3) and (ctime_date >= ? and ctime_date <= ?) and (fname in "
-                       "(select fname from file_data where (datatype = 'G' and speed > ?)));"));
+                       "(evttype = 0 or evttype = 3) and (ctime_date >= ? and ctime_date <= ?) and (exists "
+                       "(select 1 from file_data where (file_data.fname = file_info.fname and datatype = 'G' "
+                       "and speed > ?)));"));
     QCOMPARE(statement.values, QList<SqlValue>({std::int64_t(41935), std::int64_t(41938), 100.0}));
     QCOMPARE(find(criteria), QStringList({"ini"}));
 }

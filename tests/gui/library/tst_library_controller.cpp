@@ -65,7 +65,7 @@ private:
     ScriptedUserDialogs* dialogs_ = nullptr;
     SkinLibrary* skin_ = nullptr;
     SearchPage* page_ = nullptr;
-    LibraryFlags flags_;
+    AppState state_;
     FakeRecordings recordings_;
     LibraryController* controller_ = nullptr;
 };
@@ -86,9 +86,9 @@ void TestLibraryController::init() {
     dialogs_ = new ScriptedUserDialogs;
     skin_ = new SkinLibrary(dir_.filePath("no-skin.rcc"), *dialogs_);
     page_ = new SearchPage;
-    flags_ = {};
+    state_ = {};
     controller_ = new LibraryController(
-        *page_, *dialogs_, *skin_, flags_,
+        *page_, *dialogs_, *skin_, state_,
         dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())), recordings_.reader());
 }
 
@@ -114,8 +114,8 @@ void TestLibraryController::chooseFolder() {
 
 void TestLibraryController::folderChoiceScansAndGroupsByKind() {
     chooseFolder();
-    QVERIFY(flags_.rear_files);
-    QVERIFY(!flags_.single_file_mode);
+    QVERIFY(state_.rear_files);
+    QVERIFY(!state_.single_file_mode);
     QCOMPARE(column(FileListGrid::kNameColumn),
              QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4",
                           "ini_141023_100000_1.mp4", "rec_141023_100300_1.mp4"}));
@@ -137,8 +137,8 @@ void TestLibraryController::folderChoiceScansAndGroupsByKind() {
     // The same tree without the rear file: single-file mode.
     QFile::remove(folder_ + "/DCIM/rec_141023_100300_2.mp4");
     chooseFolder();
-    QVERIFY(!flags_.rear_files);
-    QVERIFY(flags_.single_file_mode);
+    QVERIFY(!state_.rear_files);
+    QVERIFY(state_.single_file_mode);
 }
 
 void TestLibraryController::folderDialogStartsAtHomeThenAtLastFolder() {
@@ -147,7 +147,7 @@ void TestLibraryController::folderDialogStartsAtHomeThenAtLastFolder() {
     QCOMPARE(dialogs_->file_requests.size(), 2);
     QCOMPARE(dialogs_->file_requests[0].directory_or_proposed_path, QDir::homePath());
     QCOMPARE(dialogs_->file_requests[1].directory_or_proposed_path, folder_);
-    QVERIFY(!flags_.first_folder);
+    QVERIFY(!state_.first_folder);
 }
 
 void TestLibraryController::cancelledOrEmptyFolderChangesNothing() {
@@ -179,11 +179,15 @@ void TestLibraryController::headerClicksSortTheFolderList() {
     };
     header->parentWidget()->resize(600, 300);
     page_->show();
+    QCOMPARE(header->sortIndicatorSection(), 3);
     click(2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(column(FileListGrid::kNameColumn),
              QStringList({"evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4", "rec_141023_100300_1.mp4",
                           "evt_141023_100100_1.mp4", "ini_141023_100000_1.mp4"}));
     click(2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(column(FileListGrid::kNameColumn).first(), QStringLiteral("ini_141023_100000_1.mp4"));
     click(3);
     QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"NOR", "NOR", "EVT", "EVT", "EMG"}));
@@ -258,7 +262,7 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     recordings_.unreadable << QStringLiteral("ini_141023_100000_1.mp4");
     delete controller_;
     controller_ =
-        new LibraryController(*page_, *dialogs_, *skin_, flags_,
+        new LibraryController(*page_, *dialogs_, *skin_, state_,
                               dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"), recordings_.reader());
     chooseFolder();
     controller_->fileList().setAllChecked(true);
@@ -352,7 +356,7 @@ void TestLibraryController::doubleClickAsksPlaybackForTheRow() {
     emit page_->ui().asgrdFileList->cellDoubleClicked(2, 1);
     QCOMPARE(play.size(), 1);
     QCOMPARE(play[0][0].toInt(), 3);
-    controller_->fileList().selectRow(3);
+    controller_->fileList().selectFileNameCell(3);
     QCOMPARE(page_->ui().asgrdFileList->currentRow(), 2);
 }
 
