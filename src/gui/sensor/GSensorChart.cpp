@@ -64,7 +64,6 @@ void GSensorChart::setForm(Form form) {
         minor.setStyle(Qt::DotLine);
         valueAxis()->setMinorGridLinePen(minor);
         valueAxis()->setGridLineColor(QColor(0x2c, 0x32, 0x3a));
-        timeAxis()->setTickCount(11);
         if (check_boxes_.isEmpty()) {
             for (int index = 0; index < curveCount(); ++index) {
                 QLineSeries* series = curve(index);

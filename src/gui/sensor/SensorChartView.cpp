@@ -9,12 +9,16 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace trevano {
 
 namespace {
 // A chart with nothing but the origin still shows a sensible stretch of time.
 constexpr double kMinimumSpanMs = 10000.0;
+// At most this many tick intervals on the time axis.
+constexpr double kMaximumTickSteps = 12.0;
 const QColor kChartBackground(0x12, 0x15, 0x1a);
 const QColor kPlotBackground(0x0b, 0x0d, 0x10);
 const QColor kLabelColour(0xa9, 0xb3, 0xbe);
@@ -104,23 +108,37 @@ void SensorChartView::clearCurves() {
 }
 
 void SensorChartView::fitTimeAxis() {
-    qreal first = chartX(0);
-    qreal last = first;
+    // In ms from the recording's start.
+    double first = 0;
+    double last = 0;
     bool any = false;
     for (const QLineSeries* series : curves_) {
         if (series->count() == 0)
             continue;
         // Points are in time order: the ends are the first and last ones.
-        const qreal begin = series->at(0).x();
-        const qreal end = series->at(series->count() - 1).x();
+        const double begin = series->at(0).x() - static_cast<double>(origin_ms_);
+        const double end = series->at(series->count() - 1).x() - static_cast<double>(origin_ms_);
         first = any ? std::min(first, begin) : begin;
         last = any ? std::max(last, end) : end;
         any = true;
     }
-    if (last - first < kMinimumSpanMs)
-        last = first + kMinimumSpanMs;
-    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
+    // The date-time axis spaces its ticks evenly over the range, so the range is made a
+    // whole number of round steps: every tick then falls on a round time.
+    static constexpr double kStepsMs[] = {1000,   2000,   5000,   10000,  15000,   20000,  30000,
+                                          60000,  120000, 300000, 600000, 1800000, 3600000};
+    const double span = std::max(last - first, kMinimumSpanMs);
+    double step = kStepsMs[std::size(kStepsMs) - 1];
+    for (double candidate : kStepsMs) {
+        if (span / candidate <= kMaximumTickSteps) {
+            step = candidate;
+            break;
+        }
+    }
+    const double begin = std::floor(first / step) * step;
+    const int steps = std::max(1, static_cast<int>(std::ceil((last - begin) / step)));
+    time_axis_->setTickCount(steps + 1);
+    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin)),
+                         QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin + steps * step)));
 }
 
 void SensorChartView::setCursorTime(uint32_t time_ms) {

@@ -25,8 +25,10 @@ SpeedChart::SpeedChart(QWidget* parent)
     valueAxis()->setRange(0, kAxisMaximumMph);
     valueAxis()->setTitleText(QStringLiteral("Mile"));
     valueAxis()->setLabelFormat(QStringLiteral("%d"));
-    valueAxis()->setTickCount(11);
-    timeAxis()->setTickCount(11);
+    // Round speeds on the grid: 0, 20, ... 220 below the top of 230.
+    valueAxis()->setTickType(QValueAxis::TicksDynamic);
+    valueAxis()->setTickAnchor(0);
+    valueAxis()->setTickInterval(20);
 }
 
 } // namespace trevano
