@@ -169,6 +169,25 @@ for name, glyph in ICONS.items():
             f'<rect x="0.5" y="0.5" width="35" height="32" rx="6" fill="{frame}" stroke="#3a414b"/>{glyph}')
 
 
+# Playback buttons on the dashboard, 63 x 63.
+PLAYBACK = {
+    "play": '<path d="M25 19 L46 31.5 L25 44 Z" fill="{c}"/>',
+    "pause": '<rect x="22" y="19" width="7" height="25" rx="1.5" fill="{c}"/><rect x="34" y="19" width="7" height="25" rx="1.5" fill="{c}"/>',
+    "stop": '<rect x="21" y="21" width="21" height="21" rx="2" fill="{c}"/>',
+    "forward": '<path d="M17 21 L31 31.5 L17 42 Z M31 21 L45 31.5 L31 42 Z" fill="{c}"/>',
+    "backward": '<path d="M46 21 L32 31.5 L46 42 Z M32 21 L18 31.5 L32 42 Z" fill="{c}"/>',
+    "next_file": '<path d="M19 21 L35 31.5 L19 42 Z" fill="{c}"/><rect x="38" y="21" width="5" height="21" fill="{c}"/>',
+    "prev_file": '<path d="M44 21 L28 31.5 L44 42 Z" fill="{c}"/><rect x="20" y="21" width="5" height="21" fill="{c}"/>',
+}
+for name, glyph in PLAYBACK.items():
+    for state, ring, colour in (("nor", "#3a414b", "#d8dee6"), ("over", ACCENT, "#ffffff"), ("dis", "#2a2f36", "#555c66")):
+        pictures[f"btn_{name}_{state}"] = svg(63, 63,
+            f'<circle cx="31.5" cy="31.5" r="29" fill="url(#g)" stroke="{ring}" stroke-width="2"/>'
+            + glyph.replace("{c}", colour),
+            '<radialGradient id="g" cx="0.5" cy="0.35" r="0.7"><stop offset="0" stop-color="#343b45"/>'
+            '<stop offset="1" stop-color="#111418"/></radialGradient>')
+
+
 def write():
     for old in os.listdir(HERE):
         if old.endswith(".svg"):

@@ -1,11 +1,11 @@
 #include "core/sensor/SensorSampleDecoder.h"
 
+#include "core/sensor/LocalTimeConverter.h"
 #include "core/sensor/RecorderTextFields.h"
 #include "core/sensor/SensorSampleFormat.h"
 #include "core/sensor/SensorUnits.h"
 
-#include <QLocale>
-
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -36,24 +36,6 @@ char firstCharacter(const QByteArray& field) { return field.isEmpty() ? GpsInfo:
 // Characters first..last (1-based, inclusive) of a field; shorter when the field is.
 QByteArray characters(const QByteArray& field, int first, int last) { return field.mid(first - 1, last - first + 1); }
 
-const QLocale& pointLocale() {
-    static const QLocale locale = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions(QLocale::RejectGroupSeparator);
-        return l;
-    }();
-    return locale;
-}
-
-const QLocale& commaLocale() {
-    static const QLocale locale = [] {
-        QLocale l(QLocale::German, QLocale::Germany);
-        l.setNumberOptions(QLocale::RejectGroupSeparator);
-        return l;
-    }();
-    return locale;
-}
-
 class DecodeFailure {
 public:
     QString message;
@@ -67,7 +49,8 @@ double requireNumber(const QByteArray& text, DecimalCommaMode mode, const char* 
     return *value;
 }
 
-GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCommaMode mode) {
+GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCommaMode mode,
+                  LocalTimeConverter& local_time) {
     const std::vector<QByteArray> fields =
         RecorderTextFields::split(reinterpret_cast<const char*>(slot.data.data()) + 1, kGpsTextBytes);
     if (fields.size() < kFieldsOfAnyFix)
@@ -115,7 +98,7 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
     const QDateTime utc = SensorSampleDecoder::parseUtcDateTime(text);
     if (!utc.isValid())
         throw DecodeFailure{QStringLiteral("'%1' is not a valid date and time").arg(text)};
-    info.date_time = utc.toLocalTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
+    info.date_time = local_time.localText(utc);
     return info;
 }
 
@@ -146,16 +129,29 @@ int smallNumber(const QString& text, bool* ok) {
 } // namespace
 
 std::optional<double> SensorSampleDecoder::parseNumber(const QByteArray& text, DecimalCommaMode mode) {
-    bool ok = false;
-    double value = 0;
-    if (mode == DecimalCommaMode::Comma) {
-        QByteArray swapped = text;
-        swapped.replace('.', ',');
-        value = commaLocale().toDouble(QString::fromLatin1(swapped), &ok);
-    } else {
-        value = pointLocale().toDouble(QString::fromLatin1(text), &ok);
+    // The recorder writes '.'; in decimal-comma mode the text is swapped to ',' and read
+    // with ',' as the separator, so both modes give the same number.
+    const char separator = mode == DecimalCommaMode::Comma ? ',' : '.';
+    char buffer[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
+        return std::nullopt;
+    qsizetype length = 0;
+    for (char c : text) {
+        // The recorder never writes ','; a ',' (possible only inside a quoted field) is not
+        // a number in either mode, so the mode never changes what a text means.
+        if (c == ',')
+            return std::nullopt;
+        if (mode == DecimalCommaMode::Comma && c == '.')
+            c = ',';
+        buffer[length++] = c == separator ? '.' : c;
     }
-    if (!ok || !std::isfinite(value))
+    const char* begin = buffer;
+    const char* end = buffer + length;
+    if (*begin == '+' && length > 1 && begin[1] != '-' && begin[1] != '+')
+        ++begin; // an explicit plus sign is accepted like a minus
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -190,6 +186,7 @@ QDateTime SensorSampleDecoder::parseUtcDateTime(const QString& text) {
 SensorDecodeResult SensorSampleDecoder::decode(const SampleStore& store, DecimalCommaMode mode,
                                                GSensorList& gsensor, GpsList& gps) {
     SensorDecodeResult result;
+    LocalTimeConverter local_time;
     const std::uint32_t count = store.sampleCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const SampleStore::Slot& slot = store.slot(i);
@@ -198,7 +195,7 @@ SensorDecodeResult SensorSampleDecoder::decode(const SampleStore& store, Decimal
             gsensor.push_back(decodeGSensor(slot));
         } else if (kind == SensorSampleFormat::kGpsKind) {
             try {
-                gps.push_back(decodeGps(slot, i, mode));
+                gps.push_back(decodeGps(slot, i, mode, local_time));
             } catch (const DecodeFailure& failure) {
                 result.error = QStringLiteral("GPS sample %1 at %2 ms: %3").arg(i).arg(slot.time_ms).arg(failure.message);
                 result.failed_slot = i;

@@ -37,7 +37,6 @@ void TfrmMain::FormCreate() {
     // The window draws its own title strip and is moved by it and by the dashboard.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("trevano--TfrmMain { background: black; }"));
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -120,9 +119,34 @@ void TfrmMain::loadChromePictures() {
             entry.button->setIconSize(entry.button->size());
         }
     }
-    ui_->SpeedButton2->setStyleSheet(QStringLiteral(
-        "QToolButton { color: #9fd3ff; border: none; font-weight: bold; }"
-        "QToolButton:hover { color: #ffffff; text-decoration: underline; }"));
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } playback_buttons[] = {
+        {ui_->btnCtrlPrevFile, "btn_prev_file"},  {ui_->btnCtrlFastRewind, "btn_backward"},
+        {ui_->btnCtrlPlay, "btn_play"},           {ui_->btnCtrlPause, "btn_pause"},
+        {ui_->btnCtrlStop, "btn_stop"},           {ui_->btnCtrlFastForward, "btn_forward"},
+        {ui_->btnCtrlNextFile, "btn_next_file"},
+    };
+    for (const auto& entry : playback_buttons) {
+        const QString stem = QLatin1String(entry.picture);
+        QIcon icon(skin_->image(stem + QStringLiteral("_nor")));
+        icon.addPixmap(skin_->image(stem + QStringLiteral("_over")), QIcon::Active);
+        icon.addPixmap(skin_->image(stem + QStringLiteral("_dis")), QIcon::Disabled);
+        entry.button->setIcon(icon);
+        entry.button->setIconSize(entry.button->size());
+    }
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; }"
+        "QToolButton#SpeedButton2 { color: #9fd3ff; font-weight: bold; }"
+        "QToolButton#SpeedButton2:hover { color: #ffffff; text-decoration: underline; }"
+        "QTabWidget::pane { border: none; background: #0d0f12; }"
+        "QTabWidget > QWidget, QTabWidget QStackedWidget > QWidget { background: #0d0f12; }"
+        "QSlider::groove:horizontal { height: 4px; background: #2a2f36; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #2fa8ff; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px;"
+        "  background: qradialgradient(cx:0.4, cy:0.4, radius:0.8, stop:0 #ffffff, stop:1 #9fb4c8); }"
+        "QLCDNumber#AdvSmoothLedLabel1 { color: #37d67a; background: transparent; }"));
 }
 
 bool TfrmMain::FormShow() {
