@@ -71,8 +71,9 @@ void GSensorChart::setForm(Form form) {
                 box->setObjectName(QStringLiteral("chk") + series->objectName());
                 box->setChecked(true);
                 box->setCursor(Qt::PointingHandCursor);
-                box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: bold; background: transparent; }")
-                                       .arg(series->pen().color().name()));
+                box->setStyleSheet(
+                    QStringLiteral("QCheckBox { color: %1; font-weight: bold; background: transparent; }")
+                        .arg(series->pen().color().name()));
                 connect(box, &QCheckBox::toggled, series, &QLineSeries::setVisible);
                 check_boxes_.append(box);
             }

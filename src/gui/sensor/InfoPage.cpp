@@ -18,8 +18,8 @@ InfoPage::InfoPage(QWidget* parent)
     ui_->wbrGoogleMap->setContextMenuPolicy(Qt::NoContextMenu);
     // Dark until the page has drawn, like the rest of the panel.
     ui_->wbrGoogleMap->page()->setBackgroundColor(QColor(0x1f, 0x24, 0x2b));
-    for (QLabel* indicator : {ui_->imgGXLeft, ui_->imgGXRight, ui_->imgGYLeft, ui_->imgGYRight, ui_->imgGZLeft,
-                              ui_->imgGZRight})
+    for (QLabel* indicator :
+         {ui_->imgGXLeft, ui_->imgGXRight, ui_->imgGYLeft, ui_->imgGYRight, ui_->imgGZLeft, ui_->imgGZRight})
         indicator->hide();
 }
 

@@ -65,7 +65,8 @@ SensorChartView::SensorChartView(QWidget* parent)
 
 SensorChartView::~SensorChartView() = default;
 
-QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString& title, const QColor& colour) {
+QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString& title,
+                                       const QColor& colour) {
     auto* series = new QLineSeries(this);
     series->setObjectName(object_name);
     series->setName(title);
@@ -124,8 +125,8 @@ void SensorChartView::fitTimeAxis() {
     }
     // The date-time axis spaces its ticks evenly over the range, so the range is made a
     // whole number of round steps: every tick then falls on a round time.
-    static constexpr double kStepsMs[] = {1000,   2000,   5000,   10000,  15000,   20000,  30000,
-                                          60000,  120000, 300000, 600000, 1800000, 3600000};
+    static constexpr double kStepsMs[] = {1000,  2000,   5000,   10000,  15000,   20000,  30000,
+                                          60000, 120000, 300000, 600000, 1800000, 3600000};
     const double span = std::max(last - first, kMinimumSpanMs);
     double step = kStepsMs[std::size(kStepsMs) - 1];
     for (double candidate : kStepsMs) {
@@ -137,8 +138,9 @@ void SensorChartView::fitTimeAxis() {
     const double begin = std::floor(first / step) * step;
     const int steps = std::max(1, static_cast<int>(std::ceil((last - begin) / step)));
     time_axis_->setTickCount(steps + 1);
-    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin)),
-                         QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin + steps * step)));
+    time_axis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin)),
+        QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin + steps * step)));
 }
 
 void SensorChartView::setCursorTime(uint32_t time_ms) {
@@ -162,7 +164,8 @@ qreal SensorChartView::cursorX() const {
     if (!cursor_set_ || curves_.isEmpty())
         return -1;
     const QRectF plot = chart()->plotArea();
-    const QPointF at = chart()->mapToPosition(QPointF(chartX(cursor_day_fraction_), value_axis_->min()), curves_.first());
+    const QPointF at =
+        chart()->mapToPosition(QPointF(chartX(cursor_day_fraction_), value_axis_->min()), curves_.first());
     if (plot.isEmpty() || at.x() < plot.left() || at.x() > plot.right())
         return -1;
     return mapFromScene(chart()->mapToScene(at)).x();
@@ -186,8 +189,9 @@ void SensorChartView::paintEvent(QPaintEvent* event) {
         chart_picture_valid_ = true;
     }
     QPainter painter(viewport());
-    painter.drawPixmap(event->rect().topLeft(), chart_picture_,
-                       QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    painter.drawPixmap(
+        event->rect().topLeft(), chart_picture_,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
     const qreal x = cursorX();
     if (x >= 0) {
         const QRectF plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();

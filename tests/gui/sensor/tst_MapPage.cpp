@@ -64,7 +64,8 @@ private slots:
                  QStringLiteral("marker_init(-25.363882, 131.044922);"));
         GpsInfo not_valid;
         not_valid.status = 'V';
-        QCOMPARE(MapPageBridge::trackShowScript({fix(0, 1.25, 2.5), not_valid, fix(1000, 0, 0), fix(2000, 1.5, 2.75)}),
+        QCOMPARE(MapPageBridge::trackShowScript(
+                     {fix(0, 1.25, 2.5), not_valid, fix(1000, 0, 0), fix(2000, 1.5, 2.75)}),
                  QStringLiteral("track_show([[1.25,2.5],[1.5,2.75]]);"));
         QLocale::setDefault(QLocale::c());
     }
@@ -103,10 +104,12 @@ private slots:
         QWebEngineView view;
         MapPageBridge bridge(view.page());
         QVERIFY(loadPage(view, bridge));
-        QCOMPARE(numbers(evaluate(*view.page(), "marker_position()")), (QList<double>{-25.363882, 131.044922}));
+        QCOMPARE(numbers(evaluate(*view.page(), "marker_position()")),
+                 (QList<double>{-25.363882, 131.044922}));
         QCOMPARE(evaluate(*view.page(), "map.getZoom()").toInt(), 16);
         // One marker on the map.
-        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-marker-icon').length").toInt(), 1);
+        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-marker-icon').length").toInt(),
+                 1);
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 0);
     }
 
@@ -116,7 +119,9 @@ private slots:
         QVERIFY(loadPage(view, bridge));
         bridge.showTrack({fix(0, 37.50, 127.00), fix(1000, 37.501, 127.001), fix(2000, 37.502, 127.002)});
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 3);
-        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+        QCOMPARE(
+            evaluate(*view.page(), "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(),
+            1);
         bridge.showTrack({fix(0, 1.0, 2.0), fix(1000, 1.1, 2.1)});
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 2);
         bridge.clearTrack();

@@ -46,7 +46,9 @@ private slots:
         f.controller->initializeMap();
         const SensorExtractionResult result = SensorTrackExtractor::extract(
             files.front_path, RecordingFileMode::TwoFile, DecimalCommaMode::Point, *f.data,
-            [&f](const GSensorList& gsensor, const GpsList& gps) { f.controller->refreshCharts(gsensor, gps); });
+            [&f](const GSensorList& gsensor, const GpsList& gps) {
+                f.controller->refreshCharts(gsensor, gps);
+            });
         QCOMPARE(int(result.outcome), int(SensorExtractionOutcome::Extracted));
         QVERIFY(f.data->store.sampleCount() > 100);
         if (map_enabled)
@@ -92,8 +94,8 @@ private slots:
             // The GPS second under the slider.
             const uint32_t second = position / 1000;
             if (second > 0) {
-                const GpsSecondReadout expected =
-                    GpsSecondReadout::forSecond(second, f.data->timeline, f.data->gps, DecimalCommaMode::Point);
+                const GpsSecondReadout expected = GpsSecondReadout::forSecond(
+                    second, f.data->timeline, f.data->gps, DecimalCommaMode::Point);
                 if (expected.kind != GpsSecondReadout::Kind::NoFixYet) {
                     QCOMPARE(f.page.ui().lblInfo_Latitude->text(), expected.latitude_text);
                     QCOMPARE(f.page.ui().lblInfo_Time->text(), expected.time_text);
