@@ -48,13 +48,7 @@ void GSensorChart::setForm(Form form) {
     valueAxis()->setLineVisible(enlarged);
     valueAxis()->setGridLineVisible(true);
     if (enlarged) {
-        chart->setTitle(QStringLiteral("G-Sensor"));
-        QFont title_font = chart->titleFont();
-        title_font.setBold(true);
-        title_font.setPointSize(10);
-        chart->setTitleFont(title_font);
-        chart->setMargins(QMargins(8, 8, 8, 8));
-        chart->layout()->setContentsMargins(4, 4, 4, 4);
+        setWindowForm(QStringLiteral("G-Sensor"));
         valueAxis()->setTitleText(QStringLiteral("G"));
         valueAxis()->setLabelFormat(QStringLiteral("%.1f"));
         valueAxis()->setTickCount(9);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFont>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPaintEvent>
@@ -79,6 +80,16 @@ QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString
     series->attachAxis(value_axis_);
     curves_.append(series);
     return series;
+}
+
+void SensorChartView::setWindowForm(const QString& title) {
+    chart()->setTitle(title);
+    QFont title_font = chart()->titleFont();
+    title_font.setBold(true);
+    title_font.setPointSize(10);
+    chart()->setTitleFont(title_font);
+    chart()->setMargins(QMargins(8, 8, 8, 8));
+    chart()->layout()->setContentsMargins(4, 4, 4, 4);
 }
 
 qreal SensorChartView::chartX(double day_fraction) const {

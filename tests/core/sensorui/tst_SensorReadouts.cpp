@@ -3,6 +3,8 @@
 #include "core/sensor/GpsTimeline.h"
 #include "core/sensor/SensorChartSeries.h"
 
+#include "GpsRecordFixtures.h"
+
 #include <QTest>
 
 #include <limits>
@@ -14,31 +16,7 @@ using Kind = GpsSecondReadout::Kind;
 Q_DECLARE_METATYPE(Indicator)
 Q_DECLARE_METATYPE(DecimalCommaMode)
 
-namespace {
-
-GpsInfo validFix(uint32_t time_ms, double latitude, double longitude, int32_t speed,
-                 const QString& date_time) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = GpsInfo::kValidFix;
-    info.latitude = latitude;
-    info.lat_hemisphere = latitude < 0 ? 'S' : 'N';
-    info.longitude = longitude;
-    info.lon_hemisphere = longitude < 0 ? 'W' : 'E';
-    info.speed = speed;
-    info.date_time = date_time;
-    return info;
-}
-
-GpsInfo notValid(uint32_t time_ms) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = 'V';
-    info.date_time = QStringLiteral("Data Not Valid");
-    return info;
-}
-
-} // namespace
+using test::validFix;
 
 class TestSensorReadouts : public QObject {
     Q_OBJECT
@@ -127,7 +105,7 @@ private slots:
         QFETCH(QString, longitude);
         QFETCH(int, speed);
         QFETCH(bool, moves_marker);
-        GpsList gps{notValid(3000), validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
+        GpsList gps{test::notValidFix(3000), validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
                     validFix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20")};
         GpsTimeline timeline;
         timeline.build(gps);
@@ -154,8 +132,9 @@ private slots:
     }
 
     void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {
-        const SensorChartSeries series = SensorChartSeries::all(
-            GSensorList{}, GpsList{notValid(1000), notValid(2000)}, SensorChartSeries::Origin::Leading);
+        const SensorChartSeries series =
+            SensorChartSeries::all(GSensorList{}, GpsList{test::notValidFix(1000), test::notValidFix(2000)},
+                                   SensorChartSeries::Origin::Leading);
         const QList<QPointF> origin{QPointF(0, 0)};
         QCOMPARE(series.x, origin);
         QCOMPARE(series.y, origin);
@@ -172,7 +151,7 @@ private slots:
         GSensorRecord broken;
         broken.time_ms = 61000;
         broken.gx = std::numeric_limits<float>::quiet_NaN();
-        const GpsList gps{notValid(500), validFix(90000, 1, 1, 250, "x")};
+        const GpsList gps{test::notValidFix(500), validFix(90000, 1, 1, 250, "x")};
         const SensorChartSeries series =
             SensorChartSeries::all(GSensorList{one_minute, broken}, gps, SensorChartSeries::Origin::Omitted);
         QCOMPARE(series.x, QList<QPointF>{QPointF(1.0 / 1440, 1.0)});

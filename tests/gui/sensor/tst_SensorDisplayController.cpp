@@ -1,3 +1,4 @@
+#include "GpsRecordFixtures.h"
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
 
@@ -42,26 +43,7 @@ QString indicatorState(const SkinLibrary& skin, QLabel* left, QLabel* right) {
                                                    : QStringLiteral("right ") + picture(right);
 }
 
-GpsInfo fix(uint32_t time_ms, double latitude, double longitude, int32_t speed, const QString& date_time) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = GpsInfo::kValidFix;
-    info.latitude = latitude;
-    info.lat_hemisphere = latitude < 0 ? 'S' : 'N';
-    info.longitude = longitude;
-    info.lon_hemisphere = longitude < 0 ? 'W' : 'E';
-    info.speed = speed;
-    info.date_time = date_time;
-    return info;
-}
-
-GpsInfo notValid(uint32_t time_ms) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = 'V';
-    info.date_time = QStringLiteral("Data Not Valid");
-    return info;
-}
+using test::validFix;
 
 QByteArray rmc(int second, char status, double latitude, double longitude, double knots) {
     return SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
@@ -185,8 +167,9 @@ private slots:
     void perSecondGpsDisplay() {
         SensorDisplayFixture f(/*map_enabled=*/true);
         // Seconds 0-2 have no fix, 3 is not valid, 4 and 5 are fixes, 6 is not valid.
-        f.data->gps = {notValid(3000), fix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
-                       fix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20"), notValid(6000)};
+        f.data->gps = {test::notValidFix(3000),
+                       validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
+                       validFix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20"), test::notValidFix(6000)};
         f.data->timeline.build(f.data->gps);
         f.speed.display(QStringLiteral("042"));
         Ui::InfoPage& ui = f.page.ui();
@@ -246,7 +229,7 @@ private slots:
 
     void perSecondDisplayWaitsForOpeningAndDragging() {
         SensorDisplayFixture f;
-        f.data->gps = {fix(1000, 10, 20, 30, "14-05-23 12:35:19")};
+        f.data->gps = {validFix(1000, 10, 20, 30, "14-05-23 12:35:19")};
         f.data->timeline.build(f.data->gps);
         Ui::InfoPage& ui = f.page.ui();
         // No recording opened yet: nothing is shown.
