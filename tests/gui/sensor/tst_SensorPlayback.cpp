@@ -1,6 +1,8 @@
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
 
+#include "RecordingFixtures.h"
+
 #include "core/recording/RecordingWriter.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/GpsSecondReadout.h"
@@ -27,16 +29,8 @@ class TestSensorPlayback : public QObject {
 private slots:
     void panelFollowsPlayback() {
         QTemporaryDir folder;
-        RecordingRequest request;
-        request.kind_word = QStringLiteral("evt");
-        request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
-        request.duration_s = 12;
-        request.front_width = 320;
-        request.front_height = 240;
-        request.rear_width = 320;
-        request.rear_height = 240;
-        request.audio = AudioTrack::Absent;
-        const RecordingFiles files = RecordingWriter::writeRecording(folder.path(), request);
+        const RecordingFiles files = test::writeSmallRecording(folder.path(), QStringLiteral("evt"),
+                                                               QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)), 12);
         QVERIFY2(files.ok(), qPrintable(files.error));
 
         // The map is shown only for the pictures (it needs a display for its page).
