@@ -31,6 +31,9 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     , main_player_status_([] { return 0; }) {
     Ui::InfoPage& ui = services_.page.ui();
     map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
+    // A page that cannot be loaded (files missing beside the program) would show the web
+    // view's error text; the panel shows its plain "MAP" ground instead.
+    connect(map_bridge_, &MapPageBridge::pageFailed, ui.wbrGoogleMap, &QWidget::hide);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
 }

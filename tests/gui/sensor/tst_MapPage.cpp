@@ -6,6 +6,7 @@
 #include "ui_InfoPage.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -116,6 +117,20 @@ private slots:
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 2);
         bridge.clearTrack();
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 0);
+    }
+
+    void missingPageLeavesThePlainMapGround() {
+        test::SensorDisplayFixture f(/*map_enabled=*/true);
+        QTemporaryDir empty;
+        f.controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
+            f.page, f.skin, f.state, f.dialogs, *f.data, f.display_update, f.map_update, &f.speed, &f.chart_big,
+            empty.path()});
+        QSignalSpy failed(f.controller->mapBridge(), &MapPageBridge::pageFailed);
+        f.page.show();
+        f.controller->initializeMap();
+        QVERIFY(failed.wait(20000));
+        QVERIFY(!f.page.ui().wbrGoogleMap->isVisible());
+        QVERIFY(f.page.ui().lblMap->isVisible());
     }
 
     void perSecondDisplayMovesTheMarkerOnTheInformationPage() {
