@@ -49,6 +49,7 @@ private slots:
             QVERIFY(map_ready.wait(20000));
         f.controller->recordingOpened();
         f.page.ui().lblInfo_CurrentFile->setText(QFileInfo(files.front_path).fileName());
+        f.page.ui().lblInfo_CurrentFile->setToolTip(files.front_path);
         f.page.ui().lblMoviePlayEndTime->setText(QStringLiteral("00:00:12"));
         f.page.ui().trbarProgress->setMaximum(12000);
         f.page.show();
@@ -120,6 +121,10 @@ private:
         QCoreApplication::processEvents();
         QTest::qWait(500); // the map page draws asynchronously
         f.page.grab().save(QDir(dir).filePath("info-page.png"));
+        // The recording itself, to set the picture of the same moment beside the panel.
+        const QString front = f.page.ui().lblInfo_CurrentFile->toolTip();
+        QFile::remove(QDir(dir).filePath("recording_1.mp4"));
+        QFile::copy(front, QDir(dir).filePath("recording_1.mp4"));
         f.chart_big.grab().save(QDir(dir).filePath("big-chart-gsensor.png"));
         f.chart_big.ui().PageControl1->setCurrentWidget(f.chart_big.ui().tabSpeed);
         QCoreApplication::processEvents();
