@@ -16,8 +16,12 @@ namespace trevano {
 template <typename T>
 class BoundedQueue {
 public:
-    explicit BoundedQueue(std::size_t capacity, std::function<void()> on_push = {})
+    // A producer that found the queue full waits until it has drained to refill_at,
+    // so it works in bursts instead of waking for every item taken. on_push runs
+    // when an item lands in an empty queue (a consumer may be waiting for it).
+    explicit BoundedQueue(std::size_t capacity, std::function<void()> on_push = {}, std::size_t refill_at = 0)
         : capacity_(capacity)
+        , refill_at_(refill_at == 0 ? capacity - 1 : refill_at)
         , on_push_(std::move(on_push))
     {
     }
@@ -25,15 +29,21 @@ public:
     // Blocks while full; false once the queue is closed.
     bool push(T item)
     {
+        bool was_empty = false;
         {
             std::unique_lock lock(mutex_);
-            not_full_.wait(lock, [&] { return closed_ || items_.size() < capacity_; });
+            if (items_.size() >= capacity_) {
+                producer_waiting_ = true;
+                not_full_.wait(lock, [&] { return closed_ || items_.size() <= refill_at_; });
+                producer_waiting_ = false;
+            }
             if (closed_)
                 return false;
+            was_empty = items_.empty();
             items_.push_back(std::move(item));
         }
         not_empty_.notify_one();
-        if (on_push_)
+        if (on_push_ && was_empty)
             on_push_();
         return true;
     }
@@ -42,6 +52,7 @@ public:
     std::optional<T> pop()
     {
         std::optional<T> item;
+        bool wake_producer = false;
         {
             std::unique_lock lock(mutex_);
             not_empty_.wait(lock, [&] { return closed_ || !items_.empty(); });
@@ -49,8 +60,10 @@ public:
                 return std::nullopt;
             item.emplace(std::move(items_.front()));
             items_.pop_front();
+            wake_producer = producer_waiting_ && items_.size() <= refill_at_;
         }
-        not_full_.notify_one();
+        if (wake_producer)
+            not_full_.notify_one();
         return item;
     }
 
@@ -72,14 +85,17 @@ public:
     std::optional<T> tryPop()
     {
         std::optional<T> item;
+        bool wake_producer = false;
         {
             std::lock_guard lock(mutex_);
             if (items_.empty())
                 return std::nullopt;
             item.emplace(std::move(items_.front()));
             items_.pop_front();
+            wake_producer = producer_waiting_ && items_.size() <= refill_at_;
         }
-        not_full_.notify_one();
+        if (wake_producer)
+            not_full_.notify_one();
         return item;
     }
 
@@ -114,12 +130,14 @@ public:
 
 private:
     const std::size_t capacity_;
+    const std::size_t refill_at_;
     std::function<void()> on_push_;
     mutable std::mutex mutex_;
     std::condition_variable not_full_;
     std::condition_variable not_empty_;
     std::deque<T> items_;
     bool closed_ = false;
+    bool producer_waiting_ = false;
 };
 
 } // namespace trevano

@@ -12,9 +12,14 @@ namespace trevano {
 namespace {
 // About two seconds of packets at the recorder's rates; the frame queue stays short
 // because decoded pictures are large and late ones are dropped, not queued up.
+// Producers refill a queue once it has drained to the second number, so the stages
+// work in short bursts rather than waking each other for every item.
 constexpr std::size_t kVideoPacketCapacity = 60;
+constexpr std::size_t kVideoPacketRefill = 40;
 constexpr std::size_t kAudioPacketCapacity = 120;
-constexpr std::size_t kFrameCapacity = 4;
+constexpr std::size_t kAudioPacketRefill = 80;
+constexpr std::size_t kFrameCapacity = 6;
+constexpr std::size_t kFrameRefill = 3;
 // The main player is the one that plays sound.
 constexpr std::int32_t kMainDisplayIndex = 0;
 
@@ -39,19 +44,22 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const StartParameters& para
         return nullptr;
     MediaFile& file = *session->file_;
 
-    session->video_packets_ = std::make_unique<PacketQueue>(kVideoPacketCapacity);
+    session->video_packets_ = std::make_unique<PacketQueue>(kVideoPacketCapacity, nullptr, kVideoPacketRefill);
     // The renderer does not exist yet when the queue is made; the wake goes through the session.
     PlayerSession* raw = session.get();
-    session->frames_ = std::make_unique<VideoFrameQueue>(kFrameCapacity, [raw] {
-        if (raw->renderer_)
-            raw->renderer_->wake();
-    });
+    session->frames_ = std::make_unique<VideoFrameQueue>(
+        kFrameCapacity,
+        [raw] {
+            if (raw->renderer_)
+                raw->renderer_->wake();
+        },
+        kFrameRefill);
     session->decoder_ = std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_);
     if (!session->decoder_->open(error))
         return nullptr;
 
     if (parameters.display_index == kMainDisplayIndex && file.audioIndex() >= 0 && AudioOutput::outputAvailable()) {
-        session->audio_packets_ = std::make_unique<PacketQueue>(kAudioPacketCapacity);
+        session->audio_packets_ = std::make_unique<PacketQueue>(kAudioPacketCapacity, nullptr, kAudioPacketRefill);
         session->audio_ = std::make_unique<AudioOutput>(file, *session->audio_packets_, clock, settings.volume,
                                                         session->latest_generation_);
         if (!session->audio_->open()) {
