@@ -1,9 +1,9 @@
 // Feeds arbitrary files to the sensor track reader, then decodes whatever it copied and
 // builds the GPS timeline, in both file modes.
 
+#include "core/sensor/GpsTimeline.h"
 #include "core/sensor/SensorSampleDecoder.h"
 #include "core/sensor/SensorTrackReader.h"
-#include "core/sensor/GpsTimeline.h"
 
 #include <QByteArray>
 #include <QDir>

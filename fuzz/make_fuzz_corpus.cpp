@@ -33,13 +33,15 @@ int main(int argc, char** argv) {
                 o.moov_placement = placement;
                 o.chunk_offsets = offsets;
                 o.sensor_timescale = n % 3 ? 1000 : 90000;
-                o.sensor_samples = {{0, SensorSampleEncoder::gSensor(127, 0, 255)},
-                                    {50, SensorSampleEncoder::gps("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,"
-                                                                  "84.4,230514,,,A*00")},
-                                    {100, SensorSampleEncoder::gSensor(191, 32, 127)},
-                                    {1050, SensorSampleEncoder::gps("$GPRMC,123520.000,V,,,,,,,230514,,,N*00")}};
+                o.sensor_samples = {
+                    {0, SensorSampleEncoder::gSensor(127, 0, 255)},
+                    {50, SensorSampleEncoder::gps("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,"
+                                                  "84.4,230514,,,A*00")},
+                    {100, SensorSampleEncoder::gSensor(191, 32, 127)},
+                    {1050, SensorSampleEncoder::gps("$GPRMC,123520.000,V,,,,,,,230514,,,N*00")}};
                 QString error;
-                if (!RecordingWriter::writeFile(track_dir.filePath(QStringLiteral("seed%1.mp4").arg(n++)), o, &error)) {
+                if (!RecordingWriter::writeFile(track_dir.filePath(QStringLiteral("seed%1.mp4").arg(n++)), o,
+                                                &error)) {
                     std::fprintf(stderr, "%s\n", qPrintable(error));
                     return 1;
                 }
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
     const QByteArray gps_quoted("\"$GP\"\"RMC\",1,A,\"3723.2475\",N,12158.3416,W,+5,x,290224");
     QByteArray decoder_seed;
     decoder_seed.append(char(17)).append(SensorSampleEncoder::gSensor(127, 0, 255).left(18));
-    decoder_seed.append(char(127)).append(SensorSampleEncoder::gps(gps_valid)); // selector 127: 'G', 128 bytes
+    decoder_seed.append(char(127)).append(
+        SensorSampleEncoder::gps(gps_valid)); // selector 127: 'G', 128 bytes
     QFile seed(decoder_dir.filePath(QStringLiteral("seed0")));
     if (!seed.open(QIODevice::WriteOnly))
         return 1;
