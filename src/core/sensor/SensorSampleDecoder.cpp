@@ -181,7 +181,8 @@ QDateTime SensorSampleDecoder::parseUtcDateTime(const QString& text) {
     for (bool b : ok)
         if (!b)
             return {};
-    const int century = QDate::currentDate().year() / 100 * 100;
+    // Asked once: reading the clock consults the time zone files every time.
+    static const int century = QDate::currentDate().year() / 100 * 100;
     const QDate d(century + yy, month, day);
     const QTime t(hour, minute, second);
     if (!d.isValid() || !t.isValid())
