@@ -1,0 +1,30 @@
+#include "gui/app/ProgramWindows.h"
+
+#include "core/library/LibraryLocation.h"
+#include "gui/common/UserDialogs.h"
+
+#include <QCoreApplication>
+
+namespace trevano {
+
+ProgramWindows::ProgramWindows(MainWindowServices services)
+    : dialogs_(services.dialogs)
+    , main_(std::move(services))
+    , about_(main_.skin(), &main_)
+    , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)
+    , image_print_(&main_)
+    , acc_print_(&main_)
+    , chart_big_(&main_)
+    , collect_image_(&main_)
+    , data_print_(&main_)
+    , trace_map_(dialogs_, LibraryLocation::dataFolder(QCoreApplication::applicationDirPath()),
+                 QCoreApplication::applicationDirPath(), &main_) {
+    QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
+}
+
+QList<QWidget*> ProgramWindows::all() {
+    return {&main_,         &about_,          &setting_,    &image_print_, &acc_print_,
+            &chart_big_,    &collect_image_,  &data_print_, &trace_map_};
+}
+
+} // namespace trevano
