@@ -135,9 +135,10 @@ void DecodeFullStore(benchmark::State& state) {
     auto store = std::make_unique<SampleStore>();
     const QDateTime start(QDate(2014, 5, 23), QTime(12, 0), Qt::UTC);
     for (std::size_t i = 0; i < SampleStore::kCapacity; ++i) {
-        const QByteArray bytes = i % 11 == 1 ? SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
-                                                   start.addSecs(qint64(i / 11)), 'A', 37.38, -121.97, 30.5, 84.4))
-                                             : SensorSampleEncoder::gSensor(std::uint8_t(i), 127, 190);
+        const QByteArray bytes = i % 11 == 1
+                                     ? SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
+                                           start.addSecs(qint64(i / 11)), 'A', 37.38, -121.97, 30.5, 84.4))
+                                     : SensorSampleEncoder::gSensor(std::uint8_t(i), 127, 190);
         store->slot(i).time_ms = std::uint32_t(i * 91);
         std::memcpy(store->slot(i).data.data(), bytes.constData(), std::size_t(bytes.size()));
     }

@@ -15,10 +15,14 @@ namespace {
 
 const char* statusName(SensorTrackStatus status) {
     switch (status) {
-    case SensorTrackStatus::Read: return "read";
-    case SensorTrackStatus::Unreadable: return "unreadable";
-    case SensorTrackStatus::NoDataTrack: return "no_data_track";
-    case SensorTrackStatus::NoChunkOffsets: return "no_chunk_offsets";
+    case SensorTrackStatus::Read:
+        return "read";
+    case SensorTrackStatus::Unreadable:
+        return "unreadable";
+    case SensorTrackStatus::NoDataTrack:
+        return "no_data_track";
+    case SensorTrackStatus::NoChunkOffsets:
+        return "no_chunk_offsets";
     }
     return "unknown";
 }

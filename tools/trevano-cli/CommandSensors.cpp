@@ -13,7 +13,9 @@ namespace trevano::cli {
 
 namespace {
 
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
 
 void printSamples(QTextStream& out, const SensorData& data) {
     out << "slot,time_ms,kind,gx,gy,gz,status,latitude,longitude,speed,course,date_time\n";
@@ -27,7 +29,8 @@ void printSamples(QTextStream& out, const SensorData& data) {
                 << fixed(r.gz, 6) << ",,,,,,\n";
         } else if (kind == 'G' && next_gps < data.gps.size() && data.gps[next_gps].slot == slot) {
             const GpsInfo& r = data.gps[next_gps++];
-            const QString status = r.status == GpsInfo::kNoCharacter ? QString() : QString(QLatin1Char(r.status));
+            const QString status =
+                r.status == GpsInfo::kNoCharacter ? QString() : QString(QLatin1Char(r.status));
             out << slot << ',' << r.time_ms << ",G,,,," << status << ',';
             if (r.isValid())
                 out << fixed(r.latitude, 6) << ',' << fixed(r.longitude, 6) << ',' << r.speed << ','
@@ -42,8 +45,8 @@ void printTimeline(QTextStream& out, const SensorData& data) {
     out << "second,slot\n";
     for (std::size_t second = 0; second < GpsTimeline::kSeconds; ++second) {
         const std::int32_t index = data.timeline.recordIndex(second);
-        out << second << ',' << (index == GpsTimeline::kPlaceholder ? -1 : qint64(data.gps[std::size_t(index)].slot))
-            << '\n';
+        out << second << ','
+            << (index == GpsTimeline::kPlaceholder ? -1 : qint64(data.gps[std::size_t(index)].slot)) << '\n';
     }
 }
 
@@ -65,7 +68,8 @@ int runSensors(const QStringList& arguments) {
     const SensorExtractionResult result =
         SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
     if (result.outcome == SensorExtractionOutcome::Unreadable) {
-        err << "trevano-cli sensors: cannot read " << args.path << ": not a readable MP4 file (no movie box)\n";
+        err << "trevano-cli sensors: cannot read " << args.path
+            << ": not a readable MP4 file (no movie box)\n";
         return 1;
     }
     if (args.switches.contains(QLatin1String("--timeline"))) {

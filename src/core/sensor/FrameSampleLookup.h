@@ -40,8 +40,7 @@ public:
 private:
     template <typename TimeAt>
     static bool matches(int32_t index, uint32_t t, int32_t sample_count, const TimeAt& time_at);
-    template <typename TimeAt>
-    int32_t fullScan(uint32_t t, int32_t sample_count, const TimeAt& time_at);
+    template <typename TimeAt> int32_t fullScan(uint32_t t, int32_t sample_count, const TimeAt& time_at);
     template <typename TimeAt>
     int32_t stepFrom(int32_t index, uint32_t t, int32_t sample_count, const TimeAt& time_at);
 

@@ -17,14 +17,14 @@ struct GpsInfo {
     QString sentence;          // field 0, e.g. "$GPRMC"
     QString utc_time;          // field 1, hhmmss[.sss]
     char status = kNoCharacter;
-    double latitude = 0;       // degrees, north positive
+    double latitude = 0; // degrees, north positive
     char lat_hemisphere = kNoCharacter;
-    double longitude = 0;      // degrees, east positive
+    double longitude = 0; // degrees, east positive
     char lon_hemisphere = kNoCharacter;
-    std::int32_t speed = 0;    // miles per hour
-    float course = 0;          // degrees
-    QString date_time;         // local "yy-mm-dd hh:nn:ss", or "Data Not Valid"
-    std::uint32_t slot = 0;    // index of the sample in the sample store
+    std::int32_t speed = 0; // miles per hour
+    float course = 0;       // degrees
+    QString date_time;      // local "yy-mm-dd hh:nn:ss", or "Data Not Valid"
+    std::uint32_t slot = 0; // index of the sample in the sample store
 
     bool isValid() const { return status == kValidFix; }
 };

@@ -31,7 +31,7 @@ struct GpsSecondReadout {
     QString time_text;
     QString latitude_text;
     QString longitude_text;
-    std::optional<int32_t> speed_mph;   // empty: the speed display keeps its value
+    std::optional<int32_t> speed_mph;     // empty: the speed display keeps its value
     std::optional<Position> map_position; // empty: the marker stays where it was
 
     static GpsSecondReadout forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,

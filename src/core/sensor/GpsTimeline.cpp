@@ -2,9 +2,13 @@
 
 namespace trevano {
 
-GpsTimeline::GpsTimeline() { clear(); }
+GpsTimeline::GpsTimeline() {
+    clear();
+}
 
-void GpsTimeline::clear() { m_entries.fill(kPlaceholder); }
+void GpsTimeline::clear() {
+    m_entries.fill(kPlaceholder);
+}
 
 const GpsInfo& GpsTimeline::placeholder() {
     static const GpsInfo record = [] {

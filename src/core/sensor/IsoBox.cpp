@@ -44,7 +44,8 @@ bool IsoBoxIterator::next(IsoBox& box) {
     return true;
 }
 
-bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type, IsoBox& found) {
+bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
+                  IsoBox& found) {
     IsoBoxIterator children(file, begin, end);
     IsoBox box;
     while (children.next(box)) {

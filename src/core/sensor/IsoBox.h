@@ -45,6 +45,7 @@ private:
 };
 
 // Finds the first child of the given type in [begin, end).
-bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type, IsoBox& found);
+bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
+                  IsoBox& found);
 
 } // namespace trevano

@@ -1,10 +1,15 @@
 #include "core/sensor/PositionedFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace trevano {
 
 bool PositionedFile::open(const QString& path) {
+    // Only regular files: opening a pipe or a device could block or never end.
+    if (!QFileInfo(path).isFile())
+        return false;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;

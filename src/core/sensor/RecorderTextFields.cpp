@@ -7,7 +7,9 @@ namespace {
 constexpr char kDelimiter = ',';
 constexpr char kQuote = '"';
 
-bool isBlank(unsigned char c) { return c >= 1 && c <= ' '; }
+bool isBlank(unsigned char c) {
+    return c >= 1 && c <= ' ';
+}
 
 } // namespace
 
@@ -15,7 +17,9 @@ std::vector<QByteArray> RecorderTextFields::split(const char* text, std::size_t 
     std::size_t length = 0;
     while (length < max_length && text[length] != '\0')
         ++length;
-    const auto at = [&](std::size_t i) -> unsigned char { return i < length ? static_cast<unsigned char>(text[i]) : 0; };
+    const auto at = [&](std::size_t i) -> unsigned char {
+        return i < length ? static_cast<unsigned char>(text[i]) : 0;
+    };
 
     std::vector<QByteArray> fields;
     std::size_t p = 0;

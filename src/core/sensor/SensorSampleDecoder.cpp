@@ -31,10 +31,14 @@ enum GpsField {
 // The GPS text is what follows the kind byte, within the 128 bytes a GPS sample occupies.
 constexpr std::size_t kGpsTextBytes = SensorSampleFormat::kGpsSampleBytes - 1;
 
-char firstCharacter(const QByteArray& field) { return field.isEmpty() ? GpsInfo::kNoCharacter : field.at(0); }
+char firstCharacter(const QByteArray& field) {
+    return field.isEmpty() ? GpsInfo::kNoCharacter : field.at(0);
+}
 
 // Characters first..last (1-based, inclusive) of a field; shorter when the field is.
-QByteArray characters(const QByteArray& field, int first, int last) { return field.mid(first - 1, last - first + 1); }
+QByteArray characters(const QByteArray& field, int first, int last) {
+    return field.mid(first - 1, last - first + 1);
+}
 
 class DecodeFailure {
 public:
@@ -79,13 +83,14 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
                                                requireNumber(characters(lat, 3, 9), mode, "latitude minutes"),
                                                info.lat_hemisphere, 'N');
     info.lon_hemisphere = firstCharacter(fields[kLonHemisphere]);
-    info.longitude = SensorUnits::signedDegrees(requireNumber(characters(lon, 1, 3), mode, "longitude degrees"),
-                                                requireNumber(characters(lon, 4, 10), mode, "longitude minutes"),
-                                                info.lon_hemisphere, 'E');
+    info.longitude = SensorUnits::signedDegrees(
+        requireNumber(characters(lon, 1, 3), mode, "longitude degrees"),
+        requireNumber(characters(lon, 4, 10), mode, "longitude minutes"), info.lon_hemisphere, 'E');
     const std::optional<std::int32_t> mph =
         SensorUnits::mphFromKnots(requireNumber(fields[kSpeedKnots], mode, "speed"));
     if (!mph)
-        throw DecodeFailure{QStringLiteral("'%1' is out of range (speed)").arg(QString::fromLatin1(fields[kSpeedKnots]))};
+        throw DecodeFailure{
+            QStringLiteral("'%1' is out of range (speed)").arg(QString::fromLatin1(fields[kSpeedKnots]))};
     info.speed = *mph;
     const std::optional<double> course = SensorSampleDecoder::parseNumber(fields[kCourse], mode);
     info.course = course && std::isfinite(static_cast<float>(*course)) ? static_cast<float>(*course) : 0.0f;
@@ -108,7 +113,8 @@ GSensorRecord decodeGSensor(const SampleStore::Slot& slot) {
     record.gx = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisXOffset]));
     record.gy = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisYOffset]));
     record.gz = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisZOffset]));
-    std::memcpy(record.raw.data(), slot.data.data() + SensorSampleFormat::kRawOffset, SensorSampleFormat::kRawBytes);
+    std::memcpy(record.raw.data(), slot.data.data() + SensorSampleFormat::kRawOffset,
+                SensorSampleFormat::kRawBytes);
     return record;
 }
 
@@ -175,7 +181,8 @@ QDateTime SensorSampleDecoder::parseUtcDateTime(const QString& text) {
     for (bool b : ok)
         if (!b)
             return {};
-    const int century = QDate::currentDate().year() / 100 * 100;
+    // Asked once: reading the clock consults the time zone files every time.
+    static const int century = QDate::currentDate().year() / 100 * 100;
     const QDate d(century + yy, month, day);
     const QTime t(hour, minute, second);
     if (!d.isValid() || !t.isValid())
@@ -197,7 +204,10 @@ SensorDecodeResult SensorSampleDecoder::decode(const SampleStore& store, Decimal
             try {
                 gps.push_back(decodeGps(slot, i, mode, local_time));
             } catch (const DecodeFailure& failure) {
-                result.error = QStringLiteral("GPS sample %1 at %2 ms: %3").arg(i).arg(slot.time_ms).arg(failure.message);
+                result.error = QStringLiteral("GPS sample %1 at %2 ms: %3")
+                                   .arg(i)
+                                   .arg(slot.time_ms)
+                                   .arg(failure.message);
                 result.failed_slot = i;
                 return result;
             }

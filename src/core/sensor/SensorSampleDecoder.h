@@ -14,7 +14,7 @@
 namespace trevano {
 
 struct SensorDecodeResult {
-    QString error;            // empty on success
+    QString error; // empty on success
     std::uint32_t failed_slot = 0;
     bool ok() const { return error.isEmpty(); }
 };

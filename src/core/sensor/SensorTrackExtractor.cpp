@@ -15,7 +15,8 @@ SensorExtractionResult SensorTrackExtractor::extract(const QString& path, Record
     }
     data.gsensor.clear();
     data.gps.clear();
-    const SensorDecodeResult decoded = SensorSampleDecoder::decode(data.store, decimal_mode, data.gsensor, data.gps);
+    const SensorDecodeResult decoded =
+        SensorSampleDecoder::decode(data.store, decimal_mode, data.gsensor, data.gps);
     if (!decoded.ok()) {
         result.outcome = SensorExtractionOutcome::DecodeFailed;
         result.error = decoded.error;

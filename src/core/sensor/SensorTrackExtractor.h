@@ -13,10 +13,10 @@
 namespace trevano {
 
 enum class SensorExtractionOutcome {
-    Extracted,     // lists and timeline rebuilt (possibly empty): install the per-frame lookup
-    Unreadable,    // file unreadable or without a movie box: lists and timeline untouched
-    DecodeFailed,  // a GPS sample could not be decoded: lists hold what came before it,
-                   // the timeline is untouched, the charts were not refreshed
+    Extracted,    // lists and timeline rebuilt (possibly empty): install the per-frame lookup
+    Unreadable,   // file unreadable or without a movie box: lists and timeline untouched
+    DecodeFailed, // a GPS sample could not be decoded: lists hold what came before it,
+                  // the timeline is untouched, the charts were not refreshed
 };
 
 struct SensorExtractionResult {
@@ -33,8 +33,9 @@ class SensorTrackExtractor {
 public:
     using ChartRefresh = std::function<void(const GSensorList&, const GpsList&)>;
 
-    static SensorExtractionResult extract(const QString& path, RecordingFileMode mode, DecimalCommaMode decimal_mode,
-                                          SensorData& data, const ChartRefresh& refresh_charts = {});
+    static SensorExtractionResult extract(const QString& path, RecordingFileMode mode,
+                                          DecimalCommaMode decimal_mode, SensorData& data,
+                                          const ChartRefresh& refresh_charts = {});
 };
 
 } // namespace trevano

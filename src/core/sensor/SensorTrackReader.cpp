@@ -38,7 +38,9 @@ std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-std::uint64_t be64(const std::uint8_t* p) { return (std::uint64_t(be32(p)) << 32) | be32(p + 4); }
+std::uint64_t be64(const std::uint8_t* p) {
+    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
+}
 
 enum class MediaHeader { Other, Video, Null };
 
@@ -52,7 +54,8 @@ struct TrackInfo {
 // The media header's timescale: version 0 has 32-bit times, version 1 64-bit ones.
 std::uint32_t readTimescale(PositionedFile& file, const IsoBox& mdhd) {
     std::uint8_t buffer[24];
-    const std::size_t got = file.readAt(mdhd.payload_offset, buffer, std::min<std::uint64_t>(24, mdhd.payloadSize()));
+    const std::size_t got =
+        file.readAt(mdhd.payload_offset, buffer, std::min<std::uint64_t>(24, mdhd.payloadSize()));
     if (got < 4)
         return 0;
     const std::size_t at = buffer[0] == 1 ? 20 : 12;
@@ -62,7 +65,8 @@ std::uint32_t readTimescale(PositionedFile& file, const IsoBox& mdhd) {
 // Movie duration in ms from 'mvhd'.
 std::uint64_t readMovieDurationMs(PositionedFile& file, const IsoBox& mvhd) {
     std::uint8_t buffer[32];
-    const std::size_t got = file.readAt(mvhd.payload_offset, buffer, std::min<std::uint64_t>(32, mvhd.payloadSize()));
+    const std::size_t got =
+        file.readAt(mvhd.payload_offset, buffer, std::min<std::uint64_t>(32, mvhd.payloadSize()));
     if (got < 4)
         return 0;
     std::uint64_t timescale = 0;
@@ -81,8 +85,9 @@ std::uint64_t readMovieDurationMs(PositionedFile& file, const IsoBox& mvhd) {
     if (timescale == 0)
         return 0;
     const long double ms = static_cast<long double>(duration) * 1000 / timescale;
-    return ms >= static_cast<long double>(std::numeric_limits<std::uint64_t>::max()) ? 0
-                                                                                     : static_cast<std::uint64_t>(ms);
+    return ms >= static_cast<long double>(std::numeric_limits<std::uint64_t>::max())
+               ? 0
+               : static_cast<std::uint64_t>(ms);
 }
 
 TrackInfo inspectTrack(PositionedFile& file, const IsoBox& trak) {
@@ -130,11 +135,13 @@ void copySamples(PositionedFile& file, std::vector<PendingSample>& samples, Samp
             break; // sorted: the rest lie past the end as well
         // Gather a run of samples close to each other.
         std::size_t last = first;
-        std::uint64_t run_end = std::min(file_size, samples[first].offset + SensorSampleFormat::kGpsSampleBytes);
+        std::uint64_t run_end =
+            std::min(file_size, samples[first].offset + SensorSampleFormat::kGpsSampleBytes);
         while (last + 1 < samples.size()) {
             const std::uint64_t next = samples[last + 1].offset;
             const std::uint64_t next_end = std::min(file_size, next + SensorSampleFormat::kGpsSampleBytes);
-            if (next >= file_size || next > run_end + kMaxGapBytes || next_end - samples[first].offset > kMaxReadBytes)
+            if (next >= file_size || next > run_end + kMaxGapBytes ||
+                next_end - samples[first].offset > kMaxReadBytes)
                 break;
             ++last;
             run_end = std::max(run_end, next_end);
@@ -199,7 +206,8 @@ void readSampleTimes(PositionedFile& file, const IsoBox& stts, std::uint32_t tim
     std::size_t k = 0;
     std::vector<std::uint8_t> block;
     for (std::uint64_t e = 0; e < entries && k < SampleStore::kCapacity;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kSttsBlockEntries, entries - e));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kSttsBlockEntries, entries - e));
         block.resize(n * 8);
         const std::size_t got = file.readAt(stts.payload_offset + 8 + e * 8, block.data(), block.size()) / 8;
         if (got == 0)
@@ -221,7 +229,8 @@ void readSampleTimes(PositionedFile& file, const IsoBox& stts, std::uint32_t tim
 
 } // namespace
 
-SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFileMode mode, SampleStore& store) {
+SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFileMode mode,
+                                              SampleStore& store) {
     SensorTrackReadResult result;
     store.setSampleCount(0);
     PositionedFile file;
@@ -295,7 +304,8 @@ SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFile
             result.sample_count = store.sampleCount();
         }
         if (has_stts)
-            readSampleTimes(file, stts, data_track.timescale ? data_track.timescale : kDefaultTimescale, store);
+            readSampleTimes(file, stts, data_track.timescale ? data_track.timescale : kDefaultTimescale,
+                            store);
     }
     result.bytes_read = file.bytesRead();
     return result;

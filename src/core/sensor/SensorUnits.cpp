@@ -20,7 +20,8 @@ std::optional<std::int32_t> SensorUnits::mphFromKnots(double knots) {
     if (!std::isfinite(mph))
         return std::nullopt;
     const long double truncated = std::trunc(mph);
-    if (truncated < std::numeric_limits<std::int32_t>::min() || truncated > std::numeric_limits<std::int32_t>::max())
+    if (truncated < std::numeric_limits<std::int32_t>::min() ||
+        truncated > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(truncated);
 }

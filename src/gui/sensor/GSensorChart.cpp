@@ -48,13 +48,7 @@ void GSensorChart::setForm(Form form) {
     valueAxis()->setLineVisible(enlarged);
     valueAxis()->setGridLineVisible(true);
     if (enlarged) {
-        chart->setTitle(QStringLiteral("G-Sensor"));
-        QFont title_font = chart->titleFont();
-        title_font.setBold(true);
-        title_font.setPointSize(10);
-        chart->setTitleFont(title_font);
-        chart->setMargins(QMargins(8, 8, 8, 8));
-        chart->layout()->setContentsMargins(4, 4, 4, 4);
+        setWindowForm(QStringLiteral("G-Sensor"));
         valueAxis()->setTitleText(QStringLiteral("G"));
         valueAxis()->setLabelFormat(QStringLiteral("%.1f"));
         valueAxis()->setTickCount(9);
@@ -64,7 +58,6 @@ void GSensorChart::setForm(Form form) {
         minor.setStyle(Qt::DotLine);
         valueAxis()->setMinorGridLinePen(minor);
         valueAxis()->setGridLineColor(QColor(0x2c, 0x32, 0x3a));
-        timeAxis()->setTickCount(11);
         if (check_boxes_.isEmpty()) {
             for (int index = 0; index < curveCount(); ++index) {
                 QLineSeries* series = curve(index);
@@ -72,8 +65,9 @@ void GSensorChart::setForm(Form form) {
                 box->setObjectName(QStringLiteral("chk") + series->objectName());
                 box->setChecked(true);
                 box->setCursor(Qt::PointingHandCursor);
-                box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: bold; background: transparent; }")
-                                       .arg(series->pen().color().name()));
+                box->setStyleSheet(
+                    QStringLiteral("QCheckBox { color: %1; font-weight: bold; background: transparent; }")
+                        .arg(series->pen().color().name()));
                 connect(box, &QCheckBox::toggled, series, &QLineSeries::setVisible);
                 check_boxes_.append(box);
             }

@@ -2,6 +2,8 @@
 
 #include "ui_InfoPage.h"
 
+#include <QWebEnginePage>
+
 namespace trevano {
 
 InfoPage::InfoPage(QWidget* parent)
@@ -14,8 +16,10 @@ InfoPage::InfoPage(QWidget* parent)
     // The map lies over its "MAP" label and shows no scroll bars of its own.
     ui_->wbrGoogleMap->raise();
     ui_->wbrGoogleMap->setContextMenuPolicy(Qt::NoContextMenu);
-    for (QLabel* indicator : {ui_->imgGXLeft, ui_->imgGXRight, ui_->imgGYLeft, ui_->imgGYRight, ui_->imgGZLeft,
-                              ui_->imgGZRight})
+    // Dark until the page has drawn, like the rest of the panel.
+    ui_->wbrGoogleMap->page()->setBackgroundColor(QColor(0x1f, 0x24, 0x2b));
+    for (QLabel* indicator :
+         {ui_->imgGXLeft, ui_->imgGXRight, ui_->imgGYLeft, ui_->imgGYRight, ui_->imgGZLeft, ui_->imgGZRight})
         indicator->hide();
 }
 

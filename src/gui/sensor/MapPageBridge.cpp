@@ -56,7 +56,8 @@ QString MapPageBridge::trackShowScript(const GpsList& gps) {
     QString points;
     points.reserve(static_cast<qsizetype>(gps.size()) * 40);
     for (const GpsInfo& info : gps) {
-        if (!info.isValid() || info.latitude == 0 || !std::isfinite(info.latitude) || !std::isfinite(info.longitude))
+        if (!info.isValid() || info.latitude == 0 || !std::isfinite(info.latitude) ||
+            !std::isfinite(info.longitude))
             continue;
         if (!points.isEmpty())
             points += QLatin1Char(',');
@@ -106,8 +107,9 @@ void MapPageBridge::runScript(const QString& script, const std::function<void(co
     if (!ready_) {
         // Scripts with a result wait for the page; a one-off call is simply sent after
         // the page is ready.
-        connect(this, &MapPageBridge::pageReady, this,
-                [this, script, on_result] { runScript(script, on_result); }, Qt::SingleShotConnection);
+        connect(
+            this, &MapPageBridge::pageReady, this,
+            [this, script, on_result] { runScript(script, on_result); }, Qt::SingleShotConnection);
         return;
     }
     if (on_result)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFont>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPaintEvent>
@@ -9,12 +10,16 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace trevano {
 
 namespace {
 // A chart with nothing but the origin still shows a sensible stretch of time.
 constexpr double kMinimumSpanMs = 10000.0;
+// At most this many tick intervals on the time axis.
+constexpr double kMaximumTickSteps = 12.0;
 const QColor kChartBackground(0x12, 0x15, 0x1a);
 const QColor kPlotBackground(0x0b, 0x0d, 0x10);
 const QColor kLabelColour(0xa9, 0xb3, 0xbe);
@@ -61,7 +66,8 @@ SensorChartView::SensorChartView(QWidget* parent)
 
 SensorChartView::~SensorChartView() = default;
 
-QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString& title, const QColor& colour) {
+QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString& title,
+                                       const QColor& colour) {
     auto* series = new QLineSeries(this);
     series->setObjectName(object_name);
     series->setName(title);
@@ -74,6 +80,16 @@ QLineSeries* SensorChartView::addCurve(const QString& object_name, const QString
     series->attachAxis(value_axis_);
     curves_.append(series);
     return series;
+}
+
+void SensorChartView::setWindowForm(const QString& title) {
+    chart()->setTitle(title);
+    QFont title_font = chart()->titleFont();
+    title_font.setBold(true);
+    title_font.setPointSize(10);
+    chart()->setTitleFont(title_font);
+    chart()->setMargins(QMargins(8, 8, 8, 8));
+    chart()->layout()->setContentsMargins(4, 4, 4, 4);
 }
 
 qreal SensorChartView::chartX(double day_fraction) const {
@@ -104,23 +120,38 @@ void SensorChartView::clearCurves() {
 }
 
 void SensorChartView::fitTimeAxis() {
-    qreal first = chartX(0);
-    qreal last = first;
+    // In ms from the recording's start.
+    double first = 0;
+    double last = 0;
     bool any = false;
     for (const QLineSeries* series : curves_) {
         if (series->count() == 0)
             continue;
         // Points are in time order: the ends are the first and last ones.
-        const qreal begin = series->at(0).x();
-        const qreal end = series->at(series->count() - 1).x();
+        const double begin = series->at(0).x() - static_cast<double>(origin_ms_);
+        const double end = series->at(series->count() - 1).x() - static_cast<double>(origin_ms_);
         first = any ? std::min(first, begin) : begin;
         last = any ? std::max(last, end) : end;
         any = true;
     }
-    if (last - first < kMinimumSpanMs)
-        last = first + kMinimumSpanMs;
-    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
+    // The date-time axis spaces its ticks evenly over the range, so the range is made a
+    // whole number of round steps: every tick then falls on a round time.
+    static constexpr double kStepsMs[] = {1000,  2000,   5000,   10000,  15000,   20000,  30000,
+                                          60000, 120000, 300000, 600000, 1800000, 3600000};
+    const double span = std::max(last - first, kMinimumSpanMs);
+    double step = kStepsMs[std::size(kStepsMs) - 1];
+    for (double candidate : kStepsMs) {
+        if (span / candidate <= kMaximumTickSteps) {
+            step = candidate;
+            break;
+        }
+    }
+    const double begin = std::floor(first / step) * step;
+    const int steps = std::max(1, static_cast<int>(std::ceil((last - begin) / step)));
+    time_axis_->setTickCount(steps + 1);
+    time_axis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin)),
+        QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin + steps * step)));
 }
 
 void SensorChartView::setCursorTime(uint32_t time_ms) {
@@ -144,7 +175,8 @@ qreal SensorChartView::cursorX() const {
     if (!cursor_set_ || curves_.isEmpty())
         return -1;
     const QRectF plot = chart()->plotArea();
-    const QPointF at = chart()->mapToPosition(QPointF(chartX(cursor_day_fraction_), value_axis_->min()), curves_.first());
+    const QPointF at =
+        chart()->mapToPosition(QPointF(chartX(cursor_day_fraction_), value_axis_->min()), curves_.first());
     if (plot.isEmpty() || at.x() < plot.left() || at.x() > plot.right())
         return -1;
     return mapFromScene(chart()->mapToScene(at)).x();
@@ -168,8 +200,9 @@ void SensorChartView::paintEvent(QPaintEvent* event) {
         chart_picture_valid_ = true;
     }
     QPainter painter(viewport());
-    painter.drawPixmap(event->rect().topLeft(), chart_picture_,
-                       QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    painter.drawPixmap(
+        event->rect().topLeft(), chart_picture_,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
     const qreal x = cursorX();
     if (x >= 0) {
         const QRectF plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();

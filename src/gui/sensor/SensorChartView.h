@@ -51,6 +51,8 @@ public:
 protected:
     QLineSeries* addCurve(const QString& object_name, const QString& title, const QColor& colour);
     void fitTimeAxis();
+    // A chart of its own window: bold title and room around the plot.
+    void setWindowForm(const QString& title);
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -31,6 +31,9 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     , main_player_status_([] { return 0; }) {
     Ui::InfoPage& ui = services_.page.ui();
     map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
+    // A page that cannot be loaded (files missing beside the program) would show the web
+    // view's error text; the panel shows its plain "MAP" ground instead.
+    connect(map_bridge_, &MapPageBridge::pageFailed, ui.wbrGoogleMap, &QWidget::hide);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
 }
@@ -54,8 +57,8 @@ void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
     // times that change under it and the count is re-read once per frame.
     const SampleStore& store = services_.data.store;
     const int32_t count = static_cast<int32_t>(store.sampleCount());
-    const int32_t found = lookup_.find(frame_time_ms, count,
-                                       [&store](int32_t i) { return store.slot(static_cast<size_t>(i)).time_ms; });
+    const int32_t found = lookup_.find(
+        frame_time_ms, count, [&store](int32_t i) { return store.slot(static_cast<size_t>(i)).time_ms; });
     if (found == FrameSampleLookup::kNoSample)
         return;
     if (main_player_status_ && main_player_status_() == kPlayingStatus)
@@ -152,7 +155,8 @@ void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
     ui.lblInfo_Longitude->setText(readout.longitude_text);
     ui.lblInfo_Time->setText(readout.time_text);
     if (readout.speed_mph && services_.speed_display)
-        services_.speed_display->display(QStringLiteral("%1").arg(*readout.speed_mph, 3, 10, QLatin1Char('0')));
+        services_.speed_display->display(
+            QStringLiteral("%1").arg(*readout.speed_mph, 3, 10, QLatin1Char('0')));
     if (readout.map_position) {
         map_position_ = *readout.map_position;
         map_position_known_ = true;

@@ -56,6 +56,18 @@ struct SensorDisplayServices {
 // slot found there reaches the UI through display_update (latest index wins) and ends in
 // accelerationIndicatorUpdate(). Per second, the slider's trbarProgressChange() shows the
 // second's GPS entry and wakes map_update, which moves the marker through the map page.
+//
+// Wiring, as the main window does it:
+//     display_update: CoalescedUpdate([&](int32_t i) { sensor_display->displaySampleIndex(i); })
+//     map_update:     CoalescedUpdate([&](int32_t) { sensor_display->mapMarkerMove(); })
+//     sensor_display->initializeMap();                        // after the network check
+//     sensor_display->setMainPlayerStatusSource(...);          // playback: status code, thread-safe
+//     sensor_display->setProgressDragSource(...);              // playback: mouse down on the slider
+//     SensorTrackExtractor::extract(..., [&](auto& g, auto& p) { sensor_display->refreshCharts(g, p); });
+//     sensor_display->recordingOpened();                       // when the outcome is Extracted
+//     sensor_display->resetLastShownSecond();                  // the player reported the file open
+//     engine per-frame callback -> sensor_display->frameShown(frame_time_ms)
+// The slider's valueChanged is connected here.
 class SensorDisplayController : public QObject {
     Q_OBJECT
 public:

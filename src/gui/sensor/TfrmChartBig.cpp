@@ -33,8 +33,8 @@ void TfrmChartBig::showEvent(QShowEvent* event) {
 void TfrmChartBig::FormShow() {
     static const GSensorList kNoGSensor;
     static const GpsList kNoGps;
-    const SensorChartSeries series = SensorChartSeries::all(gsensor_ ? *gsensor_ : kNoGSensor, gps_ ? *gps_ : kNoGps,
-                                                            SensorChartSeries::Origin::Omitted);
+    const SensorChartSeries series = SensorChartSeries::all(
+        gsensor_ ? *gsensor_ : kNoGSensor, gps_ ? *gps_ : kNoGps, SensorChartSeries::Origin::Omitted);
     ui_->chartSensorBig->setCurves(series);
     ui_->chartSpeed->setSpeedPoints(series.speed);
 }

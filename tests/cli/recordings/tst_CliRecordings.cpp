@@ -85,16 +85,17 @@ private slots:
         QCOMPARE(c.exit_code, 0);
         QCOMPARE(c.lines.size(), 212);
         QCOMPARE(c.lines[0], QByteArray("second,slot"));
-        QCOMPARE(c.lines[1], QByteArray("0,1"));   // the 'V' record fills second 0
+        QCOMPARE(c.lines[1], QByteArray("0,1")); // the 'V' record fills second 0
         QCOMPARE(c.lines[2], QByteArray("1,3"));
-        QCOMPARE(c.lines[3], QByteArray("2,4"));   // 1900 ms: second 1 is taken, moves on
+        QCOMPARE(c.lines[3], QByteArray("2,4")); // 1900 ms: second 1 is taken, moves on
         QCOMPARE(c.lines[211], QByteArray("210,4"));
     }
 
     void probe() {
         const Cli c = cli({QStringLiteral("probe"), m_known, QStringLiteral("--single-file")});
         QCOMPARE(c.exit_code, 0);
-        for (const char* line : {"samples=6", "gsensor=2", "gps=3", "video_tracks=0", "two_video=0", "duration_ms=2100"})
+        for (const char* line :
+             {"samples=6", "gsensor=2", "gps=3", "video_tracks=0", "two_video=0", "duration_ms=2100"})
             QVERIFY2(c.lines.contains(line), line);
     }
 
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(names.size(), 6);
         QStringList kinds;
         for (const QString& name : names) {
-            QVERIFY2(name.size() == 23 && (name.endsWith(QLatin1String("_1.mp4")) || name.endsWith(QLatin1String("_2.mp4"))),
+            QVERIFY2(name.size() == 23 &&
+                         (name.endsWith(QLatin1String("_1.mp4")) || name.endsWith(QLatin1String("_2.mp4"))),
                      qPrintable(name));
             kinds << name.left(3);
         }
@@ -143,14 +145,17 @@ private slots:
                  0);
         const QStringList files = QDir(single).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
-        const Cli s = cli({QStringLiteral("probe"), QDir(single).filePath(files[0]), QStringLiteral("--single-file")});
+        const Cli s =
+            cli({QStringLiteral("probe"), QDir(single).filePath(files[0]), QStringLiteral("--single-file")});
         QVERIFY(s.lines.contains("two_video=1"));
         QVERIFY(s.lines.contains("video_tracks=2"));
     }
 
     void mkdemoRejectsBadArguments() {
         QCOMPARE(cli({QStringLiteral("mkdemo")}).exit_code, 2);
-        QCOMPARE(cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--count"), QStringLiteral("x")}).exit_code, 2);
+        QCOMPARE(cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--count"), QStringLiteral("x")})
+                     .exit_code,
+                 2);
     }
 };
 

@@ -20,8 +20,8 @@ using namespace trevano;
 namespace {
 
 quint32 be32(const QByteArray& b, qsizetype at) {
-    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8) |
-           quint32(quint8(b[at + 3]));
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
+           (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
 }
 
 // Boxes directly inside [begin, end) with the given type, in order (offsets of their headers).
@@ -101,11 +101,12 @@ private slots:
         QTest::addColumn<QString>("streams");
         QTest::newRow("front file") << 1 << int(AudioTrack::Present) << int(MoovPlacement::AfterMediaData)
                                     << int(ChunkOffsetTable::Stco) << QStringLiteral("video,audio,data");
-        QTest::newRow("single file, moov first") << 2 << int(AudioTrack::Present) << int(MoovPlacement::BeforeMediaData)
-                                                 << int(ChunkOffsetTable::Stco)
-                                                 << QStringLiteral("video,video,audio,data");
-        QTest::newRow("three views, co64") << 3 << int(AudioTrack::Absent) << int(MoovPlacement::AfterMediaData)
-                                           << int(ChunkOffsetTable::Co64) << QStringLiteral("video,video,video,data");
+        QTest::newRow("single file, moov first")
+            << 2 << int(AudioTrack::Present) << int(MoovPlacement::BeforeMediaData)
+            << int(ChunkOffsetTable::Stco) << QStringLiteral("video,video,audio,data");
+        QTest::newRow("three views, co64")
+            << 3 << int(AudioTrack::Absent) << int(MoovPlacement::AfterMediaData)
+            << int(ChunkOffsetTable::Co64) << QStringLiteral("video,video,video,data");
     }
     void filesAreValidForFfmpeg() {
         QFETCH(int, video_tracks);
@@ -123,9 +124,10 @@ private slots:
         QVERIFY2(RecordingWriter::writeFile(path, o, &error), qPrintable(error));
 
         const ProcessOutput probe =
-            run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=codec_type,codec_name,width,height,nb_frames"),
-                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+            run(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type,codec_name,width,height,nb_frames"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
         QCOMPARE(probe.exit_code, 0);
         QCOMPARE(probe.err, QByteArray());
         QStringList types;
@@ -192,9 +194,9 @@ private slots:
         }
         // Durations: 'M' at +0, 'G' at +50, then every 100 ms.
         QCOMPARE(be32(f, stts + 12), 4u);
-        QCOMPARE(be32(f, stts + 16), 2u);  // M, G: 50 ms each
+        QCOMPARE(be32(f, stts + 16), 2u); // M, G: 50 ms each
         QCOMPARE(be32(f, stts + 20), 50u);
-        QCOMPARE(be32(f, stts + 24), 9u);  // M at 100 .. 900 ms: 100 ms each
+        QCOMPARE(be32(f, stts + 24), 9u); // M at 100 .. 900 ms: 100 ms each
         QCOMPARE(be32(f, stts + 28), 100u);
     }
 
@@ -223,9 +225,11 @@ private slots:
         QTest::addColumn<QString>("front");
         QTest::addColumn<QString>("rear");
         QTest::newRow("event pair") << QStringLiteral("evt") << int(RecordingLayout::FrontRearPair)
-                                    << QStringLiteral("evt_141023_123519_1.mp4") << QStringLiteral("evt_141023_123519_2.mp4");
+                                    << QStringLiteral("evt_141023_123519_1.mp4")
+                                    << QStringLiteral("evt_141023_123519_2.mp4");
         QTest::newRow("normal pair") << QStringLiteral("rec") << int(RecordingLayout::FrontRearPair)
-                                     << QStringLiteral("rec_141023_123519_1.mp4") << QStringLiteral("rec_141023_123519_2.mp4");
+                                     << QStringLiteral("rec_141023_123519_1.mp4")
+                                     << QStringLiteral("rec_141023_123519_2.mp4");
         QTest::newRow("single file") << QStringLiteral("emg") << int(RecordingLayout::SingleFile)
                                      << QStringLiteral("emg_141023_123519.mp4") << QString();
     }
@@ -252,11 +256,11 @@ private slots:
         QCOMPARE(QFileInfo(files.front_path).lastModified(), r.start_time);
 
         auto store = std::make_unique<SampleStore>();
-        const SensorTrackReadResult front_read =
-            SensorTrackReader::read(files.front_path, RecordingFileMode(layout == int(RecordingLayout::SingleFile)
-                                                                            ? RecordingFileMode::SingleFile
-                                                                            : RecordingFileMode::TwoFile),
-                                    *store);
+        const SensorTrackReadResult front_read = SensorTrackReader::read(
+            files.front_path,
+            RecordingFileMode(layout == int(RecordingLayout::SingleFile) ? RecordingFileMode::SingleFile
+                                                                         : RecordingFileMode::TwoFile),
+            *store);
         QCOMPARE(front_read.status, SensorTrackStatus::Read);
         QCOMPARE(front_read.sample_count, 22u);
         if (rear.isEmpty()) {
@@ -264,7 +268,8 @@ private slots:
             QCOMPARE(front_read.two_video, std::optional<bool>(true));
         } else {
             QCOMPARE(QFileInfo(files.rear_path).lastModified(), r.start_time);
-            const SensorTrackReadResult rear_read = SensorTrackReader::read(files.rear_path, RecordingFileMode::TwoFile, *store);
+            const SensorTrackReadResult rear_read =
+                SensorTrackReader::read(files.rear_path, RecordingFileMode::TwoFile, *store);
             QCOMPARE(rear_read.status, SensorTrackStatus::NoDataTrack);
             QCOMPARE(rear_read.video_tracks, 1);
         }
@@ -303,7 +308,8 @@ private slots:
         GSensorList g;
         GpsList gps;
         qputenv("TZ", "UTC");
-        const SensorDecodeResult decoded = SensorSampleDecoder::decode(*store, DecimalCommaMode::Point, g, gps);
+        const SensorDecodeResult decoded =
+            SensorSampleDecoder::decode(*store, DecimalCommaMode::Point, g, gps);
         QVERIFY2(decoded.ok(), qPrintable(decoded.error));
         QCOMPARE(g.size(), std::size_t(400));
         QCOMPARE(gps.size(), std::size_t(40));
@@ -315,7 +321,8 @@ private slots:
             QVERIFY(qAbs(gps[s].latitude) > 1 && qAbs(gps[s].latitude) < 80);
             QVERIFY(qAbs(gps[s].longitude) > 1 && qAbs(gps[s].longitude) < 180);
             QVERIFY(qAbs(gps[s].speed - drive.speedsMph()[s]) <= 1);
-            QCOMPARE(gps[s].date_time, r.start_time.addSecs(qint64(s)).toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
+            QCOMPARE(gps[s].date_time,
+                     r.start_time.addSecs(qint64(s)).toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
         }
         float hardest = 0;
         for (const GSensorRecord& rec : g)
@@ -326,8 +333,9 @@ private slots:
     }
 
     void rmcSentenceChecksum() {
-        const QByteArray s = SensorSampleEncoder::rmcSentence(QDateTime(QDate(2014, 5, 23), QTime(12, 35, 19), Qt::UTC),
-                                                              'A', 37.387458, -121.972360, 10.0, 84.4);
+        const QByteArray s =
+            SensorSampleEncoder::rmcSentence(QDateTime(QDate(2014, 5, 23), QTime(12, 35, 19), Qt::UTC), 'A',
+                                             37.387458, -121.972360, 10.0, 84.4);
         QCOMPARE(s.left(53), QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,84."));
         const qsizetype star = s.indexOf('*');
         QVERIFY(star > 0);
@@ -355,11 +363,22 @@ private slots:
         QString path = m_dir.filePath(QStringLiteral("error.mp4"));
         QFile::remove(path);
         switch (case_number) {
-        case 0: o.video_tracks.assign(4, VideoTrackOptions{32, 32}); break;
-        case 1: o.video_tracks = {VideoTrackOptions{33, 32}}; break;
-        case 2: o.sensor_samples = {{100, SensorSampleEncoder::gSensor(1, 1, 1)}, {50, SensorSampleEncoder::gSensor(1, 1, 1)}}; break;
-        case 3: path = m_dir.filePath(QStringLiteral("no/such/folder/x.mp4")); break;
-        case 4: o.sensor_timescale = 0; break;
+        case 0:
+            o.video_tracks.assign(4, VideoTrackOptions{32, 32});
+            break;
+        case 1:
+            o.video_tracks = {VideoTrackOptions{33, 32}};
+            break;
+        case 2:
+            o.sensor_samples = {{100, SensorSampleEncoder::gSensor(1, 1, 1)},
+                                {50, SensorSampleEncoder::gSensor(1, 1, 1)}};
+            break;
+        case 3:
+            path = m_dir.filePath(QStringLiteral("no/such/folder/x.mp4"));
+            break;
+        case 4:
+            o.sensor_timescale = 0;
+            break;
         }
         QString error;
         QVERIFY(!RecordingWriter::writeFile(path, o, &error));

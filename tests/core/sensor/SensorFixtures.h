@@ -26,8 +26,8 @@ inline RecordingOptions sensorOnly(std::vector<SensorSample> samples) {
 
 inline QByteArray validRmc(const char* time, const char* lat, const char* ns, const char* lon, const char* ew,
                            const char* knots, const char* course, const char* date) {
-    return QByteArray("$GPRMC,") + time + ",A," + lat + ',' + ns + ',' + lon + ',' + ew + ',' + knots + ',' + course +
-           ',' + date + ",,,A*00";
+    return QByteArray("$GPRMC,") + time + ",A," + lat + ',' + ns + ',' + lon + ',' + ew + ',' + knots + ',' +
+           course + ',' + date + ",,,A*00";
 }
 
 // Interleaved like the recorder: per second an 'M' at +0, a 'G' at +50, 'M's every 100 ms.
@@ -38,9 +38,9 @@ inline std::vector<SensorSample> interleaved(int seconds) {
             const auto t = static_cast<std::uint32_t>(s * 1000 + k * 100);
             samples.push_back({t, SensorSampleEncoder::gSensor(std::uint8_t(100 + k), std::uint8_t(s), 190)});
             if (k == 0)
-                samples.push_back({t + 50, SensorSampleEncoder::gps(validRmc("123519.000", "3723.2475", "N",
-                                                                             "12158.3416", "W", "10.0", "84.4",
-                                                                             "230514"))});
+                samples.push_back(
+                    {t + 50, SensorSampleEncoder::gps(validRmc("123519.000", "3723.2475", "N", "12158.3416",
+                                                               "W", "10.0", "84.4", "230514"))});
         }
     }
     return samples;
@@ -68,8 +68,8 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 inline quint32 be32(const QByteArray& b, qsizetype at) {
-    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8) |
-           quint32(quint8(b[at + 3]));
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
+           (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
 }
 
 inline void putBe32(QByteArray& b, qsizetype at, quint32 v) {

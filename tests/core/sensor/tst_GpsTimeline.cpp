@@ -33,8 +33,10 @@ private slots:
         QTest::newRow("no GPS samples") << QList<qint64>{} << QList<int>{-1};
         QTest::newRow("1000 and 1900 ms") << QList<qint64>{1000, 1900} << QList<int>{-1, 0, 1, 1};
         QTest::newRow("second 0 twice") << QList<qint64>{0, 500, 2000} << QList<int>{0, 1, 2};
-        QTest::newRow("three in one second") << QList<qint64>{3000, 3100, 3200} << QList<int>{-1, -1, -1, 0, 2};
-        QTest::newRow("gap filled forward") << QList<qint64>{2000, 7000} << QList<int>{-1, -1, 0, 0, 0, 0, 0, 1};
+        QTest::newRow("three in one second")
+            << QList<qint64>{3000, 3100, 3200} << QList<int>{-1, -1, -1, 0, 2};
+        QTest::newRow("gap filled forward")
+            << QList<qint64>{2000, 7000} << QList<int>{-1, -1, 0, 0, 0, 0, 0, 1};
         QTest::newRow("not valid records fill their second")
             << QList<qint64>{1000, -2000, 3000} << QList<int>{-1, 0, 1, 2};
         QTest::newRow("1 Hz from 50 ms") << QList<qint64>{50, 1050, 2050} << QList<int>{0, 1, 2};

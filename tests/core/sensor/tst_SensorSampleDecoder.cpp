@@ -69,9 +69,10 @@ private slots:
         const QByteArray raw("ABCDEFGHIJKL");
         GSensorList list;
         GpsList gps;
-        QVERIFY(decode({{1234, SensorSampleEncoder::gSensor(std::uint8_t(count), 127, std::uint8_t(count), raw)}}, list,
-                       gps)
-                    .ok());
+        QVERIFY(
+            decode({{1234, SensorSampleEncoder::gSensor(std::uint8_t(count), 127, std::uint8_t(count), raw)}},
+                   list, gps)
+                .ok());
         QCOMPARE(list.size(), std::size_t(1));
         QCOMPARE(list[0].time_ms, 1234u);
         QVERIFY(qAbs(list[0].gx - g) < 5e-7);
@@ -92,21 +93,21 @@ private slots:
         for (DecimalCommaMode mode : {DecimalCommaMode::Point, DecimalCommaMode::Comma}) {
             const char* m = mode == DecimalCommaMode::Point ? "point" : "comma";
             QTest::addRow("reference fix, %s", m)
-                << validRmc("123519.000", "3723.2475", "N", "12158.3416", "W", "10.0", "84.4", "230514") << 37.387458
-                << -121.972360 << 11 << 84.4 << QStringLiteral("14-05-23 12:35:19") << mode;
+                << validRmc("123519.000", "3723.2475", "N", "12158.3416", "W", "10.0", "84.4", "230514")
+                << 37.387458 << -121.972360 << 11 << 84.4 << QStringLiteral("14-05-23 12:35:19") << mode;
             QTest::addRow("55.3 knots, %s", m)
-                << validRmc("000000", "0000.0000", "S", "00000.0000", "E", "55.3", "x", "010100") << 0.0 << 0.0 << 63
-                << 0.0 << QStringLiteral("00-01-01 00:00:00") << mode;
+                << validRmc("000000", "0000.0000", "S", "00000.0000", "E", "55.3", "x", "010100") << 0.0
+                << 0.0 << 63 << 0.0 << QStringLiteral("00-01-01 00:00:00") << mode;
             QTest::addRow("south east, %s", m)
-                << validRmc("235959.5", "3352.1234", "S", "15112.5000", "E", "0.0", "359.99", "311299") << -33.868723
-                << 151.208333 << 0 << 359.99 << QStringLiteral("99-12-31 23:59:59") << mode;
+                << validRmc("235959.5", "3352.1234", "S", "15112.5000", "E", "0.0", "359.99", "311299")
+                << -33.868723 << 151.208333 << 0 << 359.99 << QStringLiteral("99-12-31 23:59:59") << mode;
         }
         QTest::newRow("empty hemispheres: south and west")
-            << validRmc("120000", "1000.0000", "", "02000.0000", "", "1.0", "", "150614") << -10.0 << -20.0 << 1
-            << 0.0 << QStringLiteral("14-06-15 12:00:00") << DecimalCommaMode::Point;
+            << validRmc("120000", "1000.0000", "", "02000.0000", "", "1.0", "", "150614") << -10.0 << -20.0
+            << 1 << 0.0 << QStringLiteral("14-06-15 12:00:00") << DecimalCommaMode::Point;
         QTest::newRow("blanks end fields")
-            << QByteArray("$GPRMC ,120000,A,1000.0000,N,02000.0000,E,1.0,2,150614") << 10.0 << 20.0 << 1 << 2.0
-            << QStringLiteral("14-06-15 12:00:00") << DecimalCommaMode::Point;
+            << QByteArray("$GPRMC ,120000,A,1000.0000,N,02000.0000,E,1.0,2,150614") << 10.0 << 20.0 << 1
+            << 2.0 << QStringLiteral("14-06-15 12:00:00") << DecimalCommaMode::Point;
     }
     void validFix() {
         QFETCH(QByteArray, text);
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(info.time_ms, 100u);
         QCOMPARE(info.status, 'A');
         QVERIFY2(qAbs(info.latitude - latitude) < 5e-7, qPrintable(QString::number(info.latitude, 'f', 8)));
-        QVERIFY2(qAbs(info.longitude - longitude) < 5e-7, qPrintable(QString::number(info.longitude, 'f', 8)));
+        QVERIFY2(qAbs(info.longitude - longitude) < 5e-7,
+                 qPrintable(QString::number(info.longitude, 'f', 8)));
         QCOMPARE(info.speed, speed);
         QVERIFY(qAbs(info.course - course) < 1e-4);
         QCOMPARE(info.date_time, date_time);
@@ -134,8 +136,8 @@ private slots:
     void recordFields() {
         GSensorList g;
         GpsList gps;
-        QVERIFY(decode({{0, SensorSampleEncoder::gps(validRmc("123519.000", "3723.2475", "N", "12158.3416", "W", "10.0",
-                                                              "84.4", "230514"))}},
+        QVERIFY(decode({{0, SensorSampleEncoder::gps(validRmc("123519.000", "3723.2475", "N", "12158.3416",
+                                                              "W", "10.0", "84.4", "230514"))}},
                        g, gps)
                     .ok());
         QCOMPARE(gps[0].sentence, QStringLiteral("$GPRMC"));
@@ -171,28 +173,37 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("two fields") << QByteArray("$GPRMC,123519");
         QTest::newRow("empty text") << QByteArray("");
-        QTest::newRow("valid fix with nine fields") << QByteArray("$GPRMC,123519,A,3723.2475,N,12158.3416,W,10.0,1");
-        QTest::newRow("latitude not a number") << validRmc("123519", "37x3.2475", "N", "12158.3416", "W", "1", "1", "230514");
+        QTest::newRow("valid fix with nine fields")
+            << QByteArray("$GPRMC,123519,A,3723.2475,N,12158.3416,W,10.0,1");
+        QTest::newRow("latitude not a number")
+            << validRmc("123519", "37x3.2475", "N", "12158.3416", "W", "1", "1", "230514");
         QTest::newRow("empty latitude") << validRmc("123519", "", "N", "12158.3416", "W", "1", "1", "230514");
-        QTest::newRow("longitude not a number") << validRmc("123519", "3723.2475", "N", "121--.3416", "W", "1", "1", "230514");
-        QTest::newRow("speed not a number") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "fast", "1", "230514");
-        QTest::newRow("speed nan") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "nan", "1", "230514");
-        QTest::newRow("speed beyond 32 bits") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1e12", "1", "230514");
-        QTest::newRow("month 13") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1", "1", "231314");
-        QTest::newRow("hour 25") << validRmc("253519", "3723.2475", "N", "12158.3416", "W", "1", "1", "230514");
-        QTest::newRow("short date") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1", "1", "2305");
-        QTest::newRow("comma in decimal text") << validRmc("123519", "3723,2475", "N", "12158.3416", "W", "1", "1", "230514");
+        QTest::newRow("longitude not a number")
+            << validRmc("123519", "3723.2475", "N", "121--.3416", "W", "1", "1", "230514");
+        QTest::newRow("speed not a number")
+            << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "fast", "1", "230514");
+        QTest::newRow("speed nan") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "nan", "1",
+                                               "230514");
+        QTest::newRow("speed beyond 32 bits")
+            << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1e12", "1", "230514");
+        QTest::newRow("month 13") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1", "1",
+                                              "231314");
+        QTest::newRow("hour 25") << validRmc("253519", "3723.2475", "N", "12158.3416", "W", "1", "1",
+                                             "230514");
+        QTest::newRow("short date") << validRmc("123519", "3723.2475", "N", "12158.3416", "W", "1", "1",
+                                                "2305");
+        QTest::newRow("comma in decimal text")
+            << validRmc("123519", "3723,2475", "N", "12158.3416", "W", "1", "1", "230514");
     }
     void errorsEndTheDecoding() {
         QFETCH(QByteArray, text);
         GSensorList g;
         GpsList gps;
-        const SensorDecodeResult r =
-            decode({{0, SensorSampleEncoder::gSensor(1, 2, 3)},
-                    {50, SensorSampleEncoder::gps("$GPRMC,000000,V")},
-                    {100, SensorSampleEncoder::gps(text)},
-                    {200, SensorSampleEncoder::gSensor(1, 2, 3)}},
-                   g, gps);
+        const SensorDecodeResult r = decode({{0, SensorSampleEncoder::gSensor(1, 2, 3)},
+                                             {50, SensorSampleEncoder::gps("$GPRMC,000000,V")},
+                                             {100, SensorSampleEncoder::gps(text)},
+                                             {200, SensorSampleEncoder::gSensor(1, 2, 3)}},
+                                            g, gps);
         QVERIFY(!r.ok());
         QCOMPARE(r.failed_slot, 2u);
         QVERIFY(r.error.contains(QStringLiteral("GPS sample 2")));
@@ -203,7 +214,9 @@ private slots:
     void otherKindsAreSkipped() {
         GSensorList g;
         GpsList gps;
-        QVERIFY(decode({{0, QByteArray("Zzzz")}, {1, QByteArray(18, '\0')}, {2, SensorSampleEncoder::gSensor(1, 1, 1)}},
+        QVERIFY(decode({{0, QByteArray("Zzzz")},
+                        {1, QByteArray(18, '\0')},
+                        {2, SensorSampleEncoder::gSensor(1, 1, 1)}},
                        g, gps)
                     .ok());
         QCOMPARE(g.size(), std::size_t(1));
@@ -215,15 +228,16 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QByteArray>("date");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("230514") << QStringLiteral("14-05-23 12:35:19");
+        QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("230514")
+                             << QStringLiteral("14-05-23 12:35:19");
         QTest::newRow("Los Angeles, summer time") << QByteArray("America/Los_Angeles") << QByteArray("230514")
                                                   << QStringLiteral("14-05-23 05:35:19");
         QTest::newRow("Los Angeles, winter time") << QByteArray("America/Los_Angeles") << QByteArray("230114")
                                                   << QStringLiteral("14-01-23 04:35:19");
-        QTest::newRow("Zurich, summer time") << QByteArray("Europe/Zurich") << QByteArray("230514")
-                                             << QStringLiteral("14-05-23 14:35:19");
-        QTest::newRow("Zurich, past midnight") << QByteArray("Europe/Zurich") << QByteArray("311214")
-                                               << QStringLiteral("14-12-31 13:35:19");
+        QTest::newRow("Zurich, summer time")
+            << QByteArray("Europe/Zurich") << QByteArray("230514") << QStringLiteral("14-05-23 14:35:19");
+        QTest::newRow("Zurich, past midnight")
+            << QByteArray("Europe/Zurich") << QByteArray("311214") << QStringLiteral("14-12-31 13:35:19");
     }
     void localTime() {
         QFETCH(QByteArray, zone);
@@ -232,9 +246,10 @@ private slots:
         setTimeZone(zone.constData());
         GSensorList g;
         GpsList gps;
-        const SensorDecodeResult r = decode(
-            {{0, SensorSampleEncoder::gps(validRmc("123519.000", "3723.2475", "N", "12158.3416", "W", "1", "1", date))}},
-            g, gps);
+        const SensorDecodeResult r =
+            decode({{0, SensorSampleEncoder::gps(
+                            validRmc("123519.000", "3723.2475", "N", "12158.3416", "W", "1", "1", date))}},
+                   g, gps);
         setTimeZone("UTC");
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(gps[0].date_time, expected);
@@ -245,12 +260,16 @@ private slots:
         setTimeZone("America/Los_Angeles");
         GSensorList g;
         GpsList gps;
-        const SensorDecodeResult r = decode(
-            {{0, SensorSampleEncoder::gps(validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
-             {1000, SensorSampleEncoder::gps(validRmc("100000", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
-             {2000, SensorSampleEncoder::gps(validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))},
-             {3000, SensorSampleEncoder::gps(validRmc("090000", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))}},
-            g, gps);
+        const SensorDecodeResult r =
+            decode({{0, SensorSampleEncoder::gps(
+                            validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
+                    {1000, SensorSampleEncoder::gps(
+                               validRmc("100000", "3723.2475", "N", "12158.3416", "W", "1", "1", "090314"))},
+                    {2000, SensorSampleEncoder::gps(
+                               validRmc("095959", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))},
+                    {3000, SensorSampleEncoder::gps(
+                               validRmc("090000", "3723.2475", "N", "12158.3416", "W", "1", "1", "021114"))}},
+                   g, gps);
         setTimeZone("UTC");
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(gps[0].date_time, QStringLiteral("14-03-09 01:59:59"));
@@ -321,7 +340,8 @@ private slots:
     void fieldSplitting() {
         QFETCH(QByteArray, text);
         QFETCH(QList<QByteArray>, fields);
-        const std::vector<QByteArray> got = RecorderTextFields::split(text.constData(), std::size_t(text.size()) + 1);
+        const std::vector<QByteArray> got =
+            RecorderTextFields::split(text.constData(), std::size_t(text.size()) + 1);
         QCOMPARE(QList<QByteArray>(got.begin(), got.end()), fields);
     }
 

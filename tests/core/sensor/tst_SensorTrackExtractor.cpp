@@ -89,7 +89,8 @@ private slots:
     void decodeFailureStopsBeforeTheTimeline() {
         loadKnownRecording();
         std::vector<SensorSample> samples = interleaved(1);
-        samples.push_back({1000, SensorSampleEncoder::gps(validRmc("1", "x", "N", "1", "E", "1", "1", "010114"))});
+        samples.push_back(
+            {1000, SensorSampleEncoder::gps(validRmc("1", "x", "N", "1", "E", "1", "1", "010114"))});
         samples.push_back({1100, SensorSampleEncoder::gSensor(1, 1, 1)});
         const QString path = write(m_dir, QStringLiteral("broken.mp4"), sensorOnly(samples));
         const SensorExtractionResult r = extract(path);

@@ -44,10 +44,14 @@ private slots:
     void interleavedSamplesLandInTheirSlots_data() {
         QTest::addColumn<int>("placement");
         QTest::addColumn<int>("offsets");
-        QTest::newRow("moov after mdat, stco") << int(MoovPlacement::AfterMediaData) << int(ChunkOffsetTable::Stco);
-        QTest::newRow("moov before mdat, stco") << int(MoovPlacement::BeforeMediaData) << int(ChunkOffsetTable::Stco);
-        QTest::newRow("moov after mdat, co64") << int(MoovPlacement::AfterMediaData) << int(ChunkOffsetTable::Co64);
-        QTest::newRow("moov before mdat, co64") << int(MoovPlacement::BeforeMediaData) << int(ChunkOffsetTable::Co64);
+        QTest::newRow("moov after mdat, stco")
+            << int(MoovPlacement::AfterMediaData) << int(ChunkOffsetTable::Stco);
+        QTest::newRow("moov before mdat, stco")
+            << int(MoovPlacement::BeforeMediaData) << int(ChunkOffsetTable::Stco);
+        QTest::newRow("moov after mdat, co64")
+            << int(MoovPlacement::AfterMediaData) << int(ChunkOffsetTable::Co64);
+        QTest::newRow("moov before mdat, co64")
+            << int(MoovPlacement::BeforeMediaData) << int(ChunkOffsetTable::Co64);
     }
     void interleavedSamplesLandInTheirSlots() {
         QFETCH(int, placement);
@@ -66,7 +70,8 @@ private slots:
             const auto& slot = m_store->slot(i);
             QCOMPARE(slot.time_ms, expected.time_ms);
             const std::size_t copied = expected.bytes[0] == 'G' ? 128 : 18;
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(slot.data.data()), qsizetype(copied)), expected.bytes);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(slot.data.data()), qsizetype(copied)),
+                     expected.bytes);
             // The rest of the slot is not written.
             QCOMPARE(slot.data[copied], std::uint8_t(0xAA));
         }
@@ -121,8 +126,8 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("expected"); // -1: left as it was
         for (int tracks = 0; tracks <= 3; ++tracks) {
-            QTest::addRow("%d video, single file", tracks) << tracks << int(RecordingFileMode::SingleFile)
-                                                            << (tracks == 2 ? 1 : 0);
+            QTest::addRow("%d video, single file", tracks)
+                << tracks << int(RecordingFileMode::SingleFile) << (tracks == 2 ? 1 : 0);
             QTest::addRow("%d video, two files", tracks) << tracks << int(RecordingFileMode::TwoFile) << -1;
         }
     }
@@ -132,7 +137,8 @@ private slots:
         QFETCH(int, expected);
         RecordingOptions options = sensorOnly(interleaved(1));
         options.duration_ms = 200;
-        options.video_tracks.assign(std::size_t(video_tracks), VideoTrackOptions{32, 32, QStringLiteral("V")});
+        options.video_tracks.assign(std::size_t(video_tracks),
+                                    VideoTrackOptions{32, 32, QStringLiteral("V")});
         const QString path = write(m_dir, QStringLiteral("tracks%1.mp4").arg(video_tracks), options);
 
         const SensorTrackReadResult r = read(path, RecordingFileMode(mode));
@@ -202,7 +208,8 @@ private slots:
     void atMostTheStoreCapacity() {
         std::vector<SensorSample> samples;
         for (std::uint32_t i = 0; i < 12000; ++i)
-            samples.push_back({i * 10, SensorSampleEncoder::gSensor(std::uint8_t(i), std::uint8_t(i >> 8), 0)});
+            samples.push_back(
+                {i * 10, SensorSampleEncoder::gSensor(std::uint8_t(i), std::uint8_t(i >> 8), 0)});
         const QString path = write(m_dir, QStringLiteral("many.mp4"), sensorOnly(samples));
         const SensorTrackReadResult r = read(path);
         QCOMPARE(r.chunk_offset_entries, 12000u);
@@ -215,15 +222,17 @@ private slots:
     }
 
     void missingPiecesGiveAnEmptyTrack_data() {
-        QTest::addColumn<QByteArray>("box");          // box to rename, empty: none
+        QTest::addColumn<QByteArray>("box"); // box to rename, empty: none
         QTest::addColumn<int>("sensor_track");
         QTest::addColumn<int>("status");
-        QTest::newRow("no data track") << QByteArray() << int(SensorTrack::Absent) << int(SensorTrackStatus::NoDataTrack);
+        QTest::newRow("no data track")
+            << QByteArray() << int(SensorTrack::Absent) << int(SensorTrackStatus::NoDataTrack);
         QTest::newRow("no stco") << QByteArray("moov/trak/mdia/minf/stbl/stco") << int(SensorTrack::Present)
                                  << int(SensorTrackStatus::NoChunkOffsets);
         QTest::newRow("nmhd renamed") << QByteArray("moov/trak/mdia/minf/nmhd") << int(SensorTrack::Present)
                                       << int(SensorTrackStatus::NoDataTrack);
-        QTest::newRow("no moov") << QByteArray("moov") << int(SensorTrack::Present) << int(SensorTrackStatus::Unreadable);
+        QTest::newRow("no moov") << QByteArray("moov") << int(SensorTrack::Present)
+                                 << int(SensorTrackStatus::Unreadable);
     }
     void missingPiecesGiveAnEmptyTrack() {
         QFETCH(QByteArray, box);
@@ -264,7 +273,8 @@ private slots:
         writeAll(path, content);
         QCOMPARE(read(path).status, SensorTrackStatus::Unreadable);
         QCOMPARE(m_store->sampleCount(), 0u);
-        QCOMPARE(read(m_dir.filePath(QStringLiteral("does-not-exist.mp4"))).status, SensorTrackStatus::Unreadable);
+        QCOMPARE(read(m_dir.filePath(QStringLiteral("does-not-exist.mp4"))).status,
+                 SensorTrackStatus::Unreadable);
     }
 
     // Hostile sizes and counts: the reader must finish, stay within the file and the store.
@@ -281,11 +291,13 @@ private slots:
         QTest::newRow("stco count huge") << QByteArray("moov/trak/mdia/minf/stbl/stco") << 12 << 0xFFFFFFFFu;
         QTest::newRow("stco size huge") << QByteArray("moov/trak/mdia/minf/stbl/stco") << 0 << 0x7FFFFFFFu;
         QTest::newRow("stts count huge") << QByteArray("moov/trak/mdia/minf/stbl/stts") << 12 << 0xFFFFFFFFu;
-        QTest::newRow("stts sample count huge") << QByteArray("moov/trak/mdia/minf/stbl/stts") << 16 << 0xFFFFFFFFu;
+        QTest::newRow("stts sample count huge")
+            << QByteArray("moov/trak/mdia/minf/stbl/stts") << 16 << 0xFFFFFFFFu;
         QTest::newRow("stts delta huge") << QByteArray("moov/trak/mdia/minf/stbl/stts") << 20 << 0xFFFFFFFFu;
         QTest::newRow("mdhd timescale 0") << QByteArray("moov/trak/mdia/mdhd") << 20 << 0u;
         QTest::newRow("mdhd version 1, short") << QByteArray("moov/trak/mdia/mdhd") << 8 << 0x01000000u;
-        QTest::newRow("stco entry past the end") << QByteArray("moov/trak/mdia/minf/stbl/stco") << 16 << 0xFFFFFFF0u;
+        QTest::newRow("stco entry past the end")
+            << QByteArray("moov/trak/mdia/minf/stbl/stco") << 16 << 0xFFFFFFF0u;
     }
     void hostileTables() {
         QFETCH(QByteArray, box);

@@ -26,13 +26,17 @@ private slots:
         QTest::addColumn<std::vector<uint32_t>>("frame_times");
         QTest::addColumn<std::vector<int32_t>>("expected");
         QTest::newRow("five slots, frames between them")
-            << kFiveSlots.ms << std::vector<uint32_t>{0, 50, 150, 250, 350} << std::vector<int32_t>{1, 1, 1, 2, 3};
+            << kFiveSlots.ms << std::vector<uint32_t>{0, 50, 150, 250, 350}
+            << std::vector<int32_t>{1, 1, 1, 2, 3};
         QTest::newRow("frames past the last slot stay on it")
-            << kFiveSlots.ms << std::vector<uint32_t>{350, 400, 450, 9000} << std::vector<int32_t>{3, 3, 4, 4};
+            << kFiveSlots.ms << std::vector<uint32_t>{350, 400, 450, 9000}
+            << std::vector<int32_t>{3, 3, 4, 4};
         QTest::newRow("two slots: only the ends exist")
-            << std::vector<uint32_t>{0, 100} << std::vector<uint32_t>{0, 100, 150} << std::vector<int32_t>{0, 0, 1};
+            << std::vector<uint32_t>{0, 100} << std::vector<uint32_t>{0, 100, 150}
+            << std::vector<int32_t>{0, 0, 1};
         QTest::newRow("one slot matches every frame")
-            << std::vector<uint32_t>{40} << std::vector<uint32_t>{0, 40, 5000} << std::vector<int32_t>{0, 0, 0};
+            << std::vector<uint32_t>{40} << std::vector<uint32_t>{0, 40, 5000}
+            << std::vector<int32_t>{0, 0, 0};
         QTest::newRow("first slot later than the first frame")
             << std::vector<uint32_t>{500, 600, 700} << std::vector<uint32_t>{0, 550, 650}
             << std::vector<int32_t>{0, 0, 1};
@@ -101,10 +105,14 @@ private slots:
                     return 0; // keeps a broken implementation from hanging the test
                 const bool phase_down = (reads / 2) % 2 == 0;
                 switch (i) {
-                case 0: return phase_down ? 100 : 0;
-                case 1: return phase_down ? 200 : 10;
-                case 2: return 300;
-                default: return 400;
+                case 0:
+                    return phase_down ? 100 : 0;
+                case 1:
+                    return phase_down ? 200 : 10;
+                case 2:
+                    return 300;
+                default:
+                    return 400;
                 }
             }
         } flipping;

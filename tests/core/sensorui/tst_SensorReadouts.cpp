@@ -3,6 +3,8 @@
 #include "core/sensor/GpsTimeline.h"
 #include "core/sensor/SensorChartSeries.h"
 
+#include "GpsRecordFixtures.h"
+
 #include <QTest>
 
 #include <limits>
@@ -14,30 +16,7 @@ using Kind = GpsSecondReadout::Kind;
 Q_DECLARE_METATYPE(Indicator)
 Q_DECLARE_METATYPE(DecimalCommaMode)
 
-namespace {
-
-GpsInfo validFix(uint32_t time_ms, double latitude, double longitude, int32_t speed, const QString& date_time) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = GpsInfo::kValidFix;
-    info.latitude = latitude;
-    info.lat_hemisphere = latitude < 0 ? 'S' : 'N';
-    info.longitude = longitude;
-    info.lon_hemisphere = longitude < 0 ? 'W' : 'E';
-    info.speed = speed;
-    info.date_time = date_time;
-    return info;
-}
-
-GpsInfo notValid(uint32_t time_ms) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = 'V';
-    info.date_time = QStringLiteral("Data Not Valid");
-    return info;
-}
-
-} // namespace
+using test::validFix;
 
 class TestSensorReadouts : public QObject {
     Q_OBJECT
@@ -47,19 +26,27 @@ private slots:
         QTest::addColumn<DecimalCommaMode>("mode");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Indicator>("indicator");
-        QTest::newRow("172: rear side orange") << 172 << DecimalCommaMode::Point << "0.7087" << Indicator::RightOrange;
-        QTest::newRow("100: both hidden") << 100 << DecimalCommaMode::Point << "-0.4252" << Indicator::BothHidden;
+        QTest::newRow("172: rear side orange")
+            << 172 << DecimalCommaMode::Point << "0.7087" << Indicator::RightOrange;
+        QTest::newRow("100: both hidden")
+            << 100 << DecimalCommaMode::Point << "-0.4252" << Indicator::BothHidden;
         QTest::newRow("127: unchanged") << 127 << DecimalCommaMode::Point << "0.0000" << Indicator::Unchanged;
         QTest::newRow("255: red") << 255 << DecimalCommaMode::Point << "2.0157" << Indicator::RightRed;
-        QTest::newRow("0: red on the other side") << 0 << DecimalCommaMode::Point << "-2.0000" << Indicator::LeftRed;
+        QTest::newRow("0: red on the other side")
+            << 0 << DecimalCommaMode::Point << "-2.0000" << Indicator::LeftRed;
         QTest::newRow("64: orange") << 64 << DecimalCommaMode::Point << "-0.9921" << Indicator::LeftOrange;
-        QTest::newRow("191: orange, decimal comma") << 191 << DecimalCommaMode::Comma << "1,0079" << Indicator::RightOrange;
-        QTest::newRow("222: 1.4961 still orange") << 222 << DecimalCommaMode::Point << "1.4961" << Indicator::RightOrange;
+        QTest::newRow("191: orange, decimal comma")
+            << 191 << DecimalCommaMode::Comma << "1,0079" << Indicator::RightOrange;
+        QTest::newRow("222: 1.4961 still orange")
+            << 222 << DecimalCommaMode::Point << "1.4961" << Indicator::RightOrange;
         QTest::newRow("223: 1.5118 red") << 223 << DecimalCommaMode::Point << "1.5118" << Indicator::RightRed;
-        QTest::newRow("32: -1.4961 orange") << 32 << DecimalCommaMode::Point << "-1.4961" << Indicator::LeftOrange;
+        QTest::newRow("32: -1.4961 orange")
+            << 32 << DecimalCommaMode::Point << "-1.4961" << Indicator::LeftOrange;
         QTest::newRow("31: -1.5118 red") << 31 << DecimalCommaMode::Point << "-1.5118" << Indicator::LeftRed;
-        QTest::newRow("171: 0.6929 hidden") << 171 << DecimalCommaMode::Point << "0.6929" << Indicator::BothHidden;
-        QTest::newRow("82: -0.7087 orange") << 82 << DecimalCommaMode::Point << "-0.7087" << Indicator::LeftOrange;
+        QTest::newRow("171: 0.6929 hidden")
+            << 171 << DecimalCommaMode::Point << "0.6929" << Indicator::BothHidden;
+        QTest::newRow("82: -0.7087 orange")
+            << 82 << DecimalCommaMode::Point << "-0.7087" << Indicator::LeftOrange;
     }
     void accelerationOfAxisCount() {
         QFETCH(int, count);
@@ -88,17 +75,27 @@ private slots:
         QTest::addColumn<int>("speed"); // -1: display keeps its value
         QTest::addColumn<bool>("moves_marker");
         // Seconds 0-2 have no fix, 3 is not valid, 4 and 5 are fixes, later seconds repeat 5.
-        QTest::newRow("before the first fix") << 1u << int(Kind::NoFixYet) << "" << "" << "" << -1 << false;
-        QTest::newRow("not valid") << 3u << int(Kind::NotValid) << "Data Not Valid" << "Data Not Valid"
+        QTest::newRow("before the first fix") << 1u << int(Kind::NoFixYet) << ""
+                                              << ""
+                                              << "" << -1 << false;
+        QTest::newRow("not valid") << 3u << int(Kind::NotValid) << "Data Not Valid"
+                                   << "Data Not Valid"
                                    << "Data Not Valid" << 0 << false;
-        QTest::newRow("valid fix") << 4u << int(Kind::Fix) << "14-05-23 12:35:19" << "37.387458-N"
+        QTest::newRow("valid fix") << 4u << int(Kind::Fix) << "14-05-23 12:35:19"
+                                   << "37.387458-N"
                                    << "-121.972360-W" << 11 << true;
-        QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20" << "37.387500-N"
+        QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                        << "37.387500-N"
                                         << "-121.972300-W" << 12 << true;
-        QTest::newRow("last second of the timeline") << 210u << int(Kind::Fix) << "14-05-23 12:35:20" << "37.387500-N"
-                                                      << "-121.972300-W" << 12 << true;
-        QTest::newRow("beyond the timeline") << 211u << int(Kind::BeyondTimeline) << "" << "" << "" << -1 << false;
-        QTest::newRow("far beyond") << 5000u << int(Kind::BeyondTimeline) << "" << "" << "" << -1 << false;
+        QTest::newRow("last second of the timeline") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                                     << "37.387500-N"
+                                                     << "-121.972300-W" << 12 << true;
+        QTest::newRow("beyond the timeline") << 211u << int(Kind::BeyondTimeline) << ""
+                                             << ""
+                                             << "" << -1 << false;
+        QTest::newRow("far beyond") << 5000u << int(Kind::BeyondTimeline) << ""
+                                    << ""
+                                    << "" << -1 << false;
     }
     void gpsSecondReadout() {
         QFETCH(uint32_t, second);
@@ -108,11 +105,12 @@ private slots:
         QFETCH(QString, longitude);
         QFETCH(int, speed);
         QFETCH(bool, moves_marker);
-        GpsList gps{notValid(3000), validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
+        GpsList gps{test::notValidFix(3000), validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
                     validFix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20")};
         GpsTimeline timeline;
         timeline.build(gps);
-        const GpsSecondReadout readout = GpsSecondReadout::forSecond(second, timeline, gps, DecimalCommaMode::Point);
+        const GpsSecondReadout readout =
+            GpsSecondReadout::forSecond(second, timeline, gps, DecimalCommaMode::Point);
         QCOMPARE(int(readout.kind), kind);
         QCOMPARE(readout.time_text, time);
         QCOMPARE(readout.latitude_text, latitude);
@@ -129,12 +127,13 @@ private slots:
         QCOMPARE(GpsSecondReadout::coordinateText(-25.363882, 'S', DecimalCommaMode::Comma), "-25,363882-S");
         QCOMPARE(GpsSecondReadout::coordinateText(37.5, 'N', DecimalCommaMode::Point), "37.500000-N");
         // An empty hemisphere field adds nothing after the dash (no NUL character).
-        QCOMPARE(GpsSecondReadout::coordinateText(1.0, GpsInfo::kNoCharacter, DecimalCommaMode::Point), "1.000000-");
+        QCOMPARE(GpsSecondReadout::coordinateText(1.0, GpsInfo::kNoCharacter, DecimalCommaMode::Point),
+                 "1.000000-");
     }
 
     void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {
         const SensorChartSeries series =
-            SensorChartSeries::all(GSensorList{}, GpsList{notValid(1000), notValid(2000)},
+            SensorChartSeries::all(GSensorList{}, GpsList{test::notValidFix(1000), test::notValidFix(2000)},
                                    SensorChartSeries::Origin::Leading);
         const QList<QPointF> origin{QPointF(0, 0)};
         QCOMPARE(series.x, origin);
@@ -152,7 +151,7 @@ private slots:
         GSensorRecord broken;
         broken.time_ms = 61000;
         broken.gx = std::numeric_limits<float>::quiet_NaN();
-        const GpsList gps{notValid(500), validFix(90000, 1, 1, 250, "x")};
+        const GpsList gps{test::notValidFix(500), validFix(90000, 1, 1, 250, "x")};
         const SensorChartSeries series =
             SensorChartSeries::all(GSensorList{one_minute, broken}, gps, SensorChartSeries::Origin::Omitted);
         QCOMPARE(series.x, QList<QPointF>{QPointF(1.0 / 1440, 1.0)});

@@ -1,3 +1,4 @@
+#include "GpsRecordFixtures.h"
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
 
@@ -5,6 +6,7 @@
 #include "ui_InfoPage.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -32,18 +34,6 @@ QList<double> numbers(const QVariant& value) {
     return list;
 }
 
-GpsInfo fix(uint32_t time_ms, double latitude, double longitude) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = GpsInfo::kValidFix;
-    info.latitude = latitude;
-    info.lat_hemisphere = 'N';
-    info.longitude = longitude;
-    info.lon_hemisphere = 'E';
-    info.date_time = QStringLiteral("14-05-23 12:35:19");
-    return info;
-}
-
 bool loadPage(QWebEngineView& view, MapPageBridge& bridge) {
     QSignalSpy ready(&bridge, &MapPageBridge::pageReady);
     bridge.load(MapPageBridge::pageUrl(test::programDir()));
@@ -62,10 +52,11 @@ private slots:
         QCOMPARE(MapPageBridge::markerMoveScript(37.5, 127.0), QStringLiteral("marker_move(37.5, 127);"));
         QCOMPARE(MapPageBridge::markerInitScript(-25.363882, 131.044922),
                  QStringLiteral("marker_init(-25.363882, 131.044922);"));
-        GpsInfo not_valid;
-        not_valid.status = 'V';
-        QCOMPARE(MapPageBridge::trackShowScript({fix(0, 1.25, 2.5), not_valid, fix(1000, 0, 0), fix(2000, 1.5, 2.75)}),
-                 QStringLiteral("track_show([[1.25,2.5],[1.5,2.75]]);"));
+        const GpsInfo not_valid = test::notValidFix(500);
+        QCOMPARE(
+            MapPageBridge::trackShowScript({test::validFix(0, 1.25, 2.5), not_valid,
+                                            test::validFix(1000, 0, 0), test::validFix(2000, 1.5, 2.75)}),
+            QStringLiteral("track_show([[1.25,2.5],[1.5,2.75]]);"));
         QLocale::setDefault(QLocale::c());
     }
 
@@ -103,10 +94,12 @@ private slots:
         QWebEngineView view;
         MapPageBridge bridge(view.page());
         QVERIFY(loadPage(view, bridge));
-        QCOMPARE(numbers(evaluate(*view.page(), "marker_position()")), (QList<double>{-25.363882, 131.044922}));
+        QCOMPARE(numbers(evaluate(*view.page(), "marker_position()")),
+                 (QList<double>{-25.363882, 131.044922}));
         QCOMPARE(evaluate(*view.page(), "map.getZoom()").toInt(), 16);
         // One marker on the map.
-        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-marker-icon').length").toInt(), 1);
+        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-marker-icon').length").toInt(),
+                 1);
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 0);
     }
 
@@ -114,18 +107,35 @@ private slots:
         QWebEngineView view;
         MapPageBridge bridge(view.page());
         QVERIFY(loadPage(view, bridge));
-        bridge.showTrack({fix(0, 37.50, 127.00), fix(1000, 37.501, 127.001), fix(2000, 37.502, 127.002)});
+        bridge.showTrack({test::validFix(0, 37.50, 127.00), test::validFix(1000, 37.501, 127.001),
+                          test::validFix(2000, 37.502, 127.002)});
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 3);
-        QCOMPARE(evaluate(*view.page(), "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
-        bridge.showTrack({fix(0, 1.0, 2.0), fix(1000, 1.1, 2.1)});
+        QCOMPARE(
+            evaluate(*view.page(), "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(),
+            1);
+        bridge.showTrack({test::validFix(0, 1.0, 2.0), test::validFix(1000, 1.1, 2.1)});
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 2);
         bridge.clearTrack();
         QCOMPARE(evaluate(*view.page(), "track_point_count()").toInt(), 0);
     }
 
+    void missingPageLeavesThePlainMapGround() {
+        test::SensorDisplayFixture f(/*map_enabled=*/true);
+        QTemporaryDir empty;
+        f.controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
+            f.page, f.skin, f.state, f.dialogs, *f.data, f.display_update, f.map_update, &f.speed, &f.chart_big,
+            empty.path()});
+        QSignalSpy failed(f.controller->mapBridge(), &MapPageBridge::pageFailed);
+        f.page.show();
+        f.controller->initializeMap();
+        QVERIFY(failed.wait(20000));
+        QVERIFY(!f.page.ui().wbrGoogleMap->isVisible());
+        QVERIFY(f.page.ui().lblMap->isVisible());
+    }
+
     void perSecondDisplayMovesTheMarkerOnTheInformationPage() {
         test::SensorDisplayFixture f(/*map_enabled=*/true);
-        f.data->gps = {fix(1000, 37.5, 127.0), fix(2000, 37.51, 127.01)};
+        f.data->gps = {test::validFix(1000, 37.5, 127.0), test::validFix(2000, 37.51, 127.01)};
         f.data->timeline.build(f.data->gps);
         QSignalSpy ready(f.controller->mapBridge(), &MapPageBridge::pageReady);
         f.page.show();

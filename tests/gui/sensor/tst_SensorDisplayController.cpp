@@ -1,9 +1,10 @@
+#include "GpsRecordFixtures.h"
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
 
 #include "core/recording/RecordingWriter.h"
-#include "core/sensor/AccelerationReadout.h"
 #include "core/recording/SensorSampleEncoder.h"
+#include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/SpeedChart.h"
@@ -13,11 +14,11 @@
 #include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QLegend>
-#include <QTimeZone>
-#include <QValueAxis>
 #include <QLineSeries>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
+#include <QValueAxis>
 #include <QWebEngineView>
 
 using namespace trevano;
@@ -42,30 +43,12 @@ QString indicatorState(const SkinLibrary& skin, QLabel* left, QLabel* right) {
                                                    : QStringLiteral("right ") + picture(right);
 }
 
-GpsInfo fix(uint32_t time_ms, double latitude, double longitude, int32_t speed, const QString& date_time) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = GpsInfo::kValidFix;
-    info.latitude = latitude;
-    info.lat_hemisphere = latitude < 0 ? 'S' : 'N';
-    info.longitude = longitude;
-    info.lon_hemisphere = longitude < 0 ? 'W' : 'E';
-    info.speed = speed;
-    info.date_time = date_time;
-    return info;
-}
-
-GpsInfo notValid(uint32_t time_ms) {
-    GpsInfo info;
-    info.time_ms = time_ms;
-    info.status = 'V';
-    info.date_time = QStringLiteral("Data Not Valid");
-    return info;
-}
+using test::validFix;
 
 QByteArray rmc(int second, char status, double latitude, double longitude, double knots) {
     return SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
-        QDateTime(QDate(2014, 5, 23), QTime(12, 35, second), QTimeZone::utc()), status, latitude, longitude, knots, 90));
+        QDateTime(QDate(2014, 5, 23), QTime(12, 35, second), QTimeZone::utc()), status, latitude, longitude,
+        knots, 90));
 }
 
 } // namespace
@@ -78,12 +61,14 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("indicators");
         // Before each row the pictures show "left red" on all three axes (counts 0, 0, 0).
-        QTest::newRow("172, 100, 127") << QList<int>{172, 100, 127} << QStringList{"0.7087", "-0.4252", "0.0000"}
-                                       << QStringList{"right orange", "hidden", "left red"};
+        QTest::newRow("172, 100, 127")
+            << QList<int>{172, 100, 127} << QStringList{"0.7087", "-0.4252", "0.0000"}
+            << QStringList{"right orange", "hidden", "left red"};
         QTest::newRow("255, 0, 64") << QList<int>{255, 0, 64} << QStringList{"2.0157", "-2.0000", "-0.9921"}
                                     << QStringList{"right red", "left red", "left orange"};
-        QTest::newRow("191, 32, 223") << QList<int>{191, 32, 223} << QStringList{"1.0079", "-1.4961", "1.5118"}
-                                      << QStringList{"right orange", "left orange", "right red"};
+        QTest::newRow("191, 32, 223")
+            << QList<int>{191, 32, 223} << QStringList{"1.0079", "-1.4961", "1.5118"}
+            << QStringList{"right orange", "left orange", "right red"};
     }
     void accelerationsAndIndicators() {
         QFETCH(QList<int>, counts);
@@ -155,8 +140,8 @@ private slots:
         f.controller->frameShown(350);
         QTRY_COMPARE(f.display_runs, QList<int32_t>{3});
         QCOMPARE(f.state.shown_sample_index, 3);
-        QCOMPARE(f.page.ui().lblGX->text(), AccelerationReadout::text(AccelerationReadout::valueForCount(133),
-                                                                      DecimalCommaMode::Point));
+        QCOMPARE(f.page.ui().lblGX->text(),
+                 AccelerationReadout::text(AccelerationReadout::valueForCount(133), DecimalCommaMode::Point));
     }
 
     void burstOfFramesGivesOneUpdateWithTheLatestSlot() {
@@ -170,7 +155,8 @@ private slots:
         }));
         player->start();
         QVERIFY(player->wait(5000));
-        QTRY_VERIFY(!f.display_runs.isEmpty() && f.display_runs.last() == f.controller->lookup().currentIndex());
+        QTRY_VERIFY(!f.display_runs.isEmpty() &&
+                    f.display_runs.last() == f.controller->lookup().currentIndex());
         QVERIFY2(f.display_runs.size() < 100, "every frame ran its own update");
         QVERIFY(std::is_sorted(f.display_runs.begin(), f.display_runs.end()));
         QCOMPARE(f.state.shown_sample_index, f.display_runs.last());
@@ -181,8 +167,9 @@ private slots:
     void perSecondGpsDisplay() {
         SensorDisplayFixture f(/*map_enabled=*/true);
         // Seconds 0-2 have no fix, 3 is not valid, 4 and 5 are fixes, 6 is not valid.
-        f.data->gps = {notValid(3000), fix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
-                       fix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20"), notValid(6000)};
+        f.data->gps = {test::notValidFix(3000),
+                       validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
+                       validFix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20"), test::notValidFix(6000)};
         f.data->timeline.build(f.data->gps);
         f.speed.display(QStringLiteral("042"));
         Ui::InfoPage& ui = f.page.ui();
@@ -242,7 +229,7 @@ private slots:
 
     void perSecondDisplayWaitsForOpeningAndDragging() {
         SensorDisplayFixture f;
-        f.data->gps = {fix(1000, 10, 20, 30, "14-05-23 12:35:19")};
+        f.data->gps = {validFix(1000, 10, 20, 30, "14-05-23 12:35:19")};
         f.data->timeline.build(f.data->gps);
         Ui::InfoPage& ui = f.page.ui();
         // No recording opened yet: nothing is shown.
@@ -296,9 +283,11 @@ private slots:
         SensorDisplayFixture f;
         f.chart_big.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.chart_big));
-        const SensorExtractionResult result = SensorTrackExtractor::extract(
-            path, RecordingFileMode::TwoFile, DecimalCommaMode::Point, *f.data,
-            [&f](const GSensorList& gsensor, const GpsList& gps) { f.controller->refreshCharts(gsensor, gps); });
+        const SensorExtractionResult result =
+            SensorTrackExtractor::extract(path, RecordingFileMode::TwoFile, DecimalCommaMode::Point, *f.data,
+                                          [&f](const GSensorList& gsensor, const GpsList& gps) {
+                                              f.controller->refreshCharts(gsensor, gps);
+                                          });
         QCOMPARE(int(result.outcome), int(SensorExtractionOutcome::Extracted));
 
         GSensorChart* strip = f.page.ui().chartGSensor;
