@@ -115,7 +115,8 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
         const double h = heading * std::numbers::pi / 180;
         latitude += metres * std::cos(h) / 111320.0;
         longitude += metres * std::sin(h) / (111320.0 * std::cos(latitude * std::numbers::pi / 180));
-        heading = std::fmod(heading + turn_rate + 360.0, 360.0);
+        // A standing car does not turn.
+        heading = std::fmod(heading + turn_rate * std::min(1.0, v0 / 10.0) + 360.0, 360.0);
     }
 }
 
