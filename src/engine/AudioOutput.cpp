@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <algorithm>
@@ -19,6 +20,14 @@ namespace {
 constexpr std::int64_t kSyncToleranceUs = 60'000;
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr int kMaximumLevel = 0xFFFF;
+
+// Waits a little while keeping the sink's own timers running (it runs on a QThread
+// without an event loop of its own).
+void idle()
+{
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(kPollInterval);
+}
 } // namespace
 
 AudioOutput::AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock,
@@ -162,7 +171,7 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         if (!timeline.running) {
             if (sink.state() == QAudio::ActiveState || sink.state() == QAudio::IdleState)
                 sink.suspend();
-            std::this_thread::sleep_for(kPollInterval);
+            idle();
             continue;
         }
         if (sink.state() == QAudio::SuspendedState)
@@ -178,12 +187,12 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         if (chunk_end_us < timeline.position_us - kSyncToleranceUs)
             return true; // late
         if (chunk_time_us > timeline.position_us + buffered_us + kSyncToleranceUs) {
-            std::this_thread::sleep_for(kPollInterval); // early
+            idle(); // early
             continue;
         }
         const qsizetype free_bytes = sink.bytesFree() / bytes_per_frame_ * bytes_per_frame_;
         if (free_bytes <= 0) {
-            std::this_thread::sleep_for(kPollInterval);
+            idle();
             continue;
         }
         const qint64 written = device->write(pcm.constData() + offset, std::min(free_bytes, pcm.size() - offset));

@@ -17,7 +17,8 @@ class PlaybackClock;
 // The main player's sound: decodes the audio track, converts it to the output
 // device's format and writes it to a QAudioSink in step with the shared clock.
 // Sound is muted while the speed is not 100 %. Without an output device, or when
-// the device refuses to open, the player plays silently.
+// the device refuses to open, the player plays silently. run() must be called on a
+// QThread: the sink relies on Qt timers.
 class AudioOutput {
 public:
     AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock, const std::atomic<std::uint32_t>& volume,

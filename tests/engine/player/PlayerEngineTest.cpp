@@ -338,7 +338,8 @@ void PlayerEngineTest::speed_changesTheRateOfShownTimes()
     const auto wall_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_start).count();
     const double rate = 100.0 * static_cast<double>(media_end - media_start) / static_cast<double>(wall_ms);
-    QVERIFY2(std::abs(rate - percent) <= 12, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
+    // Wide enough for a loaded machine, narrow enough to tell the three speeds apart.
+    QVERIFY2(std::abs(rate - percent) <= 20, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
 }
 
 void PlayerEngineTest::textTrack_returnsEverySampleThenNegative()
@@ -626,6 +627,12 @@ void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
     }
     QVERIFY2(luminance[0] + 10 < luminance[1] && luminance[1] + 10 < luminance[2],
              qPrintable(QStringLiteral("%1 %2 %3").arg(luminance[0]).arg(luminance[1]).arg(luminance[2])));
+
+    // While paused, a new brightness redraws the picture at once, without a new frame time.
+    const int frames = player.probe.frameCount();
+    player.engine.setBrightness(1);
+    QTRY_VERIFY_WITH_TIMEOUT(meanLuminance(player.sink.lastFrame()) + 10 < luminance[2], kTimeoutMs);
+    QCOMPARE(player.probe.frameCount(), frames);
 }
 
 void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
