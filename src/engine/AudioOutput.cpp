@@ -74,7 +74,22 @@ bool AudioOutput::stale() const
     return latest_generation_.load() != generation_;
 }
 
+void AudioOutput::waitFinished()
+{
+    std::unique_lock lock(finished_mutex_);
+    finished_condition_.wait(lock, [&] { return finished_; });
+}
+
 void AudioOutput::run()
+{
+    playAll();
+    // Notified under the lock: the waiter destroys this object as soon as it sees the flag.
+    std::lock_guard lock(finished_mutex_);
+    finished_ = true;
+    finished_condition_.notify_all();
+}
+
+void AudioOutput::playAll()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;

@@ -4,7 +4,9 @@
 #include "engine/FfmpegHandles.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class QAudioSink;
 class QIODevice;
@@ -30,8 +32,12 @@ public:
     bool open();
     void stop();
     void run();
+    // Returns once run() has finished with this object (after the thread's own wait,
+    // this also orders the two threads for tools that cannot see inside Qt).
+    void waitFinished();
 
 private:
+    void playAll();
     bool decodePacket(const AVPacket* packet, QAudioSink& sink, QIODevice*& device);
     bool play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& sink, QIODevice*& device);
     bool stale() const;
@@ -42,6 +48,9 @@ private:
     const std::atomic<std::uint32_t>& volume_;
     const std::atomic<std::uint64_t>& latest_generation_;
     std::atomic<bool> stop_requested_{false};
+    std::mutex finished_mutex_;
+    std::condition_variable finished_condition_;
+    bool finished_ = false;
 
     CodecContextPtr codec_;
     ResampleContextPtr resampler_;

@@ -133,8 +133,10 @@ void PlayerSession::join()
         if (thread.joinable() && thread.get_id() != self)
             thread.join();
     }
-    if (audio_thread_ && audio_thread_.get() != QThread::currentThread())
+    if (audio_thread_ && audio_thread_.get() != QThread::currentThread()) {
         audio_thread_->wait();
+        audio_->waitFinished();
+    }
 }
 
 void PlayerSession::detachCurrentThread()
