@@ -89,6 +89,8 @@ struct BenchPlayer {
         });
     }
 
+    ~BenchPlayer() { engine.close(); } // before the members its callbacks use
+
     void signal(bool BenchPlayer::*flag)
     {
         std::lock_guard lock(mutex);

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <algorithm>
@@ -19,6 +20,14 @@ namespace {
 constexpr std::int64_t kSyncToleranceUs = 60'000;
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr int kMaximumLevel = 0xFFFF;
+
+// Waits a little while keeping the sink's own timers running (it runs on a QThread
+// without an event loop of its own).
+void idle()
+{
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(kPollInterval);
+}
 } // namespace
 
 AudioOutput::AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock,
@@ -65,7 +74,22 @@ bool AudioOutput::stale() const
     return latest_generation_.load() != generation_;
 }
 
+void AudioOutput::waitFinished()
+{
+    std::unique_lock lock(finished_mutex_);
+    finished_condition_.wait(lock, [&] { return finished_; });
+}
+
 void AudioOutput::run()
+{
+    playAll();
+    // Notified under the lock: the waiter destroys this object as soon as it sees the flag.
+    std::lock_guard lock(finished_mutex_);
+    finished_ = true;
+    finished_condition_.notify_all();
+}
+
+void AudioOutput::playAll()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
@@ -162,7 +186,7 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         if (!timeline.running) {
             if (sink.state() == QAudio::ActiveState || sink.state() == QAudio::IdleState)
                 sink.suspend();
-            std::this_thread::sleep_for(kPollInterval);
+            idle();
             continue;
         }
         if (sink.state() == QAudio::SuspendedState)
@@ -178,12 +202,12 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         if (chunk_end_us < timeline.position_us - kSyncToleranceUs)
             return true; // late
         if (chunk_time_us > timeline.position_us + buffered_us + kSyncToleranceUs) {
-            std::this_thread::sleep_for(kPollInterval); // early
+            idle(); // early
             continue;
         }
         const qsizetype free_bytes = sink.bytesFree() / bytes_per_frame_ * bytes_per_frame_;
         if (free_bytes <= 0) {
-            std::this_thread::sleep_for(kPollInterval);
+            idle();
             continue;
         }
         const qint64 written = device->write(pcm.constData() + offset, std::min(free_bytes, pcm.size() - offset));

@@ -4,7 +4,9 @@
 #include "engine/FfmpegHandles.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class QAudioSink;
 class QIODevice;
@@ -17,7 +19,8 @@ class PlaybackClock;
 // The main player's sound: decodes the audio track, converts it to the output
 // device's format and writes it to a QAudioSink in step with the shared clock.
 // Sound is muted while the speed is not 100 %. Without an output device, or when
-// the device refuses to open, the player plays silently.
+// the device refuses to open, the player plays silently. run() must be called on a
+// QThread: the sink relies on Qt timers.
 class AudioOutput {
 public:
     AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock, const std::atomic<std::uint32_t>& volume,
@@ -29,8 +32,12 @@ public:
     bool open();
     void stop();
     void run();
+    // Returns once run() has finished with this object (after the thread's own wait,
+    // this also orders the two threads for tools that cannot see inside Qt).
+    void waitFinished();
 
 private:
+    void playAll();
     bool decodePacket(const AVPacket* packet, QAudioSink& sink, QIODevice*& device);
     bool play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& sink, QIODevice*& device);
     bool stale() const;
@@ -41,6 +48,9 @@ private:
     const std::atomic<std::uint32_t>& volume_;
     const std::atomic<std::uint64_t>& latest_generation_;
     std::atomic<bool> stop_requested_{false};
+    std::mutex finished_mutex_;
+    std::condition_variable finished_condition_;
+    bool finished_ = false;
 
     CodecContextPtr codec_;
     ResampleContextPtr resampler_;

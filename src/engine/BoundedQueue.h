@@ -51,20 +51,11 @@ public:
     // Blocks while empty; nothing once the queue is closed.
     std::optional<T> pop()
     {
-        std::optional<T> item;
-        bool wake_producer = false;
-        {
-            std::unique_lock lock(mutex_);
-            not_empty_.wait(lock, [&] { return closed_ || !items_.empty(); });
-            if (closed_)
-                return std::nullopt;
-            item.emplace(std::move(items_.front()));
-            items_.pop_front();
-            wake_producer = producer_waiting_ && items_.size() <= refill_at_;
-        }
-        if (wake_producer)
-            not_full_.notify_one();
-        return item;
+        std::unique_lock lock(mutex_);
+        not_empty_.wait(lock, [&] { return closed_ || !items_.empty(); });
+        if (closed_)
+            return std::nullopt;
+        return takeFront(lock);
     }
 
     // Calls inspect on the front items (up to count) without removing them.
@@ -84,19 +75,10 @@ public:
 
     std::optional<T> tryPop()
     {
-        std::optional<T> item;
-        bool wake_producer = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (items_.empty())
-                return std::nullopt;
-            item.emplace(std::move(items_.front()));
-            items_.pop_front();
-            wake_producer = producer_waiting_ && items_.size() <= refill_at_;
-        }
-        if (wake_producer)
-            not_full_.notify_one();
-        return item;
+        std::unique_lock lock(mutex_);
+        if (items_.empty())
+            return std::nullopt;
+        return takeFront(lock);
     }
 
     // Drops queued items matching drop (all when drop is empty).
@@ -129,6 +111,18 @@ public:
     }
 
 private:
+    // Takes the front item and releases the lock, waking a producer that waits to refill.
+    std::optional<T> takeFront(std::unique_lock<std::mutex>& lock)
+    {
+        std::optional<T> item(std::move(items_.front()));
+        items_.pop_front();
+        const bool wake_producer = producer_waiting_ && items_.size() <= refill_at_;
+        lock.unlock();
+        if (wake_producer)
+            not_full_.notify_one();
+        return item;
+    }
+
     const std::size_t capacity_;
     const std::size_t refill_at_;
     std::function<void()> on_push_;

@@ -66,6 +66,8 @@ void PlayerEngine::setAudioParameters(const AudioParameters& parameters)
 void PlayerEngine::setBrightness(int level)
 {
     brightness_ = std::clamp(level, FrameConverter::kMinimumBrightness, FrameConverter::kMaximumBrightness);
+    if (auto session = currentSession())
+        session->renderer().wake(); // a paused picture is redrawn at the new brightness
 }
 
 void PlayerEngine::setFrameCallback(FrameCallback callback)
@@ -180,7 +182,8 @@ bool PlayerEngine::seek(std::uint32_t position_ms, SeekMode mode)
     auto session = currentSession();
     if (!session)
         return false;
-    const std::int64_t target_ms = std::min<std::int64_t>(position_ms, session->file().durationMs());
+    const std::uint32_t duration_ms = session->file().durationMs();
+    const std::int64_t target_ms = duration_ms > 0 ? std::min(position_ms, duration_ms) : position_ms;
     return session->renderer().seek(target_ms * 1000, mode);
 }
 

@@ -88,8 +88,11 @@ void PlayerSession::launch()
 {
     threads_.push_back(namedThread("trevano-demux", [this] { demuxer_->run(); }));
     threads_.push_back(namedThread("trevano-video", [this] { decoder_->run(); }));
-    if (audio_)
-        threads_.push_back(namedThread("trevano-audio", [this] { audio_->run(); }));
+    if (audio_) {
+        audio_thread_.reset(QThread::create([this] { audio_->run(); }));
+        audio_thread_->setObjectName(QStringLiteral("trevano-audio"));
+        audio_thread_->start();
+    }
     threads_.push_back(namedThread("trevano-render", [this] { renderer_->run(); }));
 }
 
@@ -129,6 +132,10 @@ void PlayerSession::join()
     for (std::thread& thread : threads_) {
         if (thread.joinable() && thread.get_id() != self)
             thread.join();
+    }
+    if (audio_thread_ && audio_thread_.get() != QThread::currentThread()) {
+        audio_thread_->wait();
+        audio_->waitFinished();
     }
 }
 

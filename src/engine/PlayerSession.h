@@ -6,6 +6,7 @@
 #include "engine/VideoRenderer.h"
 
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<VideoRenderer> renderer_;
     std::atomic<std::uint64_t> latest_generation_{0};
     std::vector<std::thread> threads_;
+    std::unique_ptr<QThread> audio_thread_; // a QThread, for the audio sink's timers
 };
 
 } // namespace trevano

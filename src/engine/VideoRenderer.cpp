@@ -194,13 +194,33 @@ VideoRenderer::Clock::time_point VideoRenderer::frameDeadline(std::int64_t time_
     return now + wait;
 }
 
+void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us)
+{
+    FrameSink* sink = sink_.load();
+    if (!sink)
+        return;
+    delivered_size_ = sink->frameSize();
+    delivered_brightness_ = brightness_.load();
+    const QImage image = converter_.convert(frame, delivered_size_, delivered_brightness_);
+    if (!image.isNull())
+        sink->presentFrame(image, toMilliseconds(time_us));
+}
+
+void VideoRenderer::refreshStillPicture()
+{
+    // A paused or halted picture follows a new brightness or view size at once.
+    FrameSink* sink = sink_.load();
+    if (!sink || !shown_frame_)
+        return;
+    if (sink->frameSize() != delivered_size_ || brightness_.load() != delivered_brightness_)
+        deliver(*shown_frame_, shown_frame_time_us_);
+}
+
 void VideoRenderer::present(VideoFrameItem& item)
 {
-    if (FrameSink* sink = sink_.load()) {
-        const QImage image = converter_.convert(*item.frame, sink->frameSize(), brightness_.load());
-        if (!image.isNull())
-            sink->presentFrame(image, toMilliseconds(item.time_us));
-    }
+    deliver(*item.frame, item.time_us);
+    shown_frame_ = std::move(item.frame);
+    shown_frame_time_us_ = item.time_us;
     {
         std::lock_guard lock(mutex_);
         shown_time_us_ = item.time_us;
@@ -281,6 +301,7 @@ void VideoRenderer::run()
             }
         });
         if (!has_front) {
+            refreshStillPicture();
             waitUntil(next_status);
             continue;
         }
@@ -312,12 +333,14 @@ void VideoRenderer::run()
 
         if (ended) {
             // Halted: the picture stays until a seek or resume.
+            refreshStillPicture();
             waitUntil(next_status);
             continue;
         }
 
         const auto deadline = frameDeadline(front_time_us, next_status);
         if (Clock::now() < deadline) {
+            refreshStillPicture();
             waitUntil(deadline);
             continue;
         }

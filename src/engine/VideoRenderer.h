@@ -60,6 +60,8 @@ private:
     void leaveClock();
     void waitUntil(Clock::time_point deadline);
     void present(VideoFrameItem& item);
+    void deliver(const AVFrame& frame, std::int64_t time_us);
+    void refreshStillPicture();
     void haltAtEnd();
     bool stopping() const;
     Clock::time_point frameDeadline(std::int64_t time_us, Clock::time_point status_deadline) const;
@@ -87,6 +89,10 @@ private:
 
     // Owned by the renderer's thread.
     FrameConverter converter_;
+    FramePtr shown_frame_; // kept to redraw a still picture at a new brightness or size
+    std::int64_t shown_frame_time_us_ = 0;
+    QSize delivered_size_;
+    int delivered_brightness_ = 0;
     std::uint64_t followed_generation_ = 0;
     std::uint64_t pipeline_generation_ = 0;
     bool awaiting_first_picture_ = false;

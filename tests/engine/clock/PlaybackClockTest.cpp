@@ -23,6 +23,20 @@ private slots:
 };
 
 namespace {
+struct TwoMembers {
+    PlaybackClock::MemberId a;
+    PlaybackClock::MemberId b;
+};
+
+// Two members that both play; neither is ready yet.
+TwoMembers joinTwoPlaying(PlaybackClock& clock)
+{
+    TwoMembers members{clock.join([] {}), clock.join([] {})};
+    clock.setPaused(members.a, false);
+    clock.setPaused(members.b, false);
+    return members;
+}
+
 std::uint64_t readyAll(PlaybackClock& clock, std::initializer_list<PlaybackClock::MemberId> members)
 {
     const auto generation = clock.snapshot().generation;
@@ -55,10 +69,7 @@ void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady()
 void PlaybackClockTest::pausedMemberHoldsTheOthers()
 {
     PlaybackClock clock;
-    const auto a = clock.join([] {});
-    const auto b = clock.join([] {});
-    clock.setPaused(a, false);
-    clock.setPaused(b, false);
+    const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
     clock.setPaused(b, true);
     const auto held = clock.snapshot().position_us;
@@ -72,10 +83,7 @@ void PlaybackClockTest::pausedMemberHoldsTheOthers()
 void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember()
 {
     PlaybackClock clock;
-    const auto a = clock.join([] {});
-    const auto b = clock.join([] {});
-    clock.setPaused(a, false);
-    clock.setPaused(b, false);
+    const auto [a, b] = joinTwoPlaying(clock);
     const auto first = readyAll(clock, {a, b});
     clock.seek(5'000'000, SeekMode::ExactFrame);
     const auto snapshot = clock.snapshot();
@@ -92,10 +100,7 @@ void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember()
 void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged()
 {
     PlaybackClock clock;
-    const auto a = clock.join([] {});
-    const auto b = clock.join([] {});
-    clock.setPaused(a, false);
-    clock.setPaused(b, false);
+    const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
     clock.seek(2'000'000, SeekMode::ExactFrame);
     const auto generation = clock.snapshot().generation;

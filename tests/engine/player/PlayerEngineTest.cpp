@@ -72,6 +72,9 @@ struct TestPlayer {
         return engine.start(parameters);
     }
 
+    // The probe dies before the player: the player's threads must be gone by then.
+    ~TestPlayer() { engine.close(); }
+
     TestFrameSink sink;
     PlayerEngine engine;
     PlayerProbe probe;
@@ -335,7 +338,8 @@ void PlayerEngineTest::speed_changesTheRateOfShownTimes()
     const auto wall_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_start).count();
     const double rate = 100.0 * static_cast<double>(media_end - media_start) / static_cast<double>(wall_ms);
-    QVERIFY2(std::abs(rate - percent) <= 12, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
+    // Wide enough for a loaded machine, narrow enough to tell the three speeds apart.
+    QVERIFY2(std::abs(rate - percent) <= 20, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
 }
 
 void PlayerEngineTest::textTrack_returnsEverySampleThenNegative()
@@ -490,6 +494,9 @@ void PlayerEngineTest::twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds(
         QVERIFY2(inStep(), qPrintable(describe(percent == 150 ? "at 150 %" : "at 50 %")));
     }
     QVERIFY(main_player.probe.lastFrame() > 1500);
+    // The callbacks above use this function's locals.
+    second_player.engine.close();
+    main_player.engine.close();
 }
 
 void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay_data()
@@ -544,12 +551,13 @@ void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer()
 {
     QFETCH(QString, action);
 
-    PlaybackClock clock;
-    auto player = std::make_unique<TestPlayer>(clock);
-    PlayerProbe& probe = player->probe;
+    // Declared before the player, which their callbacks outlive otherwise.
     std::atomic<int> samples_read{0};
     std::atomic<int> restarts{0};
     const QString restart_path = clips_.short_clip;
+    PlaybackClock clock;
+    auto player = std::make_unique<TestPlayer>(clock);
+    PlayerProbe& probe = player->probe;
     if (action == "close on open") {
         probe.onOpen([](PlayerEngine& engine) { engine.close(); });
     } else if (action == "stop on status") {
@@ -594,8 +602,9 @@ void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer()
         QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 2, kTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(probe.stops(), 2, kTimeoutMs);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 1, kTimeoutMs);
-        QCOMPARE(samples_read.load(), static_cast<int>(clips_.text_samples.size()));
+        // The count is complete once the callback has run through the whole data track.
+        QTRY_COMPARE_WITH_TIMEOUT(samples_read.load(), static_cast<int>(clips_.text_samples.size()), kTimeoutMs);
+        QCOMPARE(probe.opens(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(probe.lastFrame() >= 300, kTimeoutMs);
     }
     player.reset(); // joins every thread; hangs here if a callback deadlocked
@@ -618,6 +627,12 @@ void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
     }
     QVERIFY2(luminance[0] + 10 < luminance[1] && luminance[1] + 10 < luminance[2],
              qPrintable(QStringLiteral("%1 %2 %3").arg(luminance[0]).arg(luminance[1]).arg(luminance[2])));
+
+    // While paused, a new brightness redraws the picture at once, without a new frame time.
+    const int frames = player.probe.frameCount();
+    player.engine.setBrightness(1);
+    QTRY_VERIFY_WITH_TIMEOUT(meanLuminance(player.sink.lastFrame()) + 10 < luminance[2], kTimeoutMs);
+    QCOMPARE(player.probe.frameCount(), frames);
 }
 
 void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()

@@ -50,24 +50,15 @@ public:
     std::vector<Clock::time_point> statusTimes() const { std::lock_guard lock(mutex_); return status_times_; }
 
 private:
-    void opened()
+    void opened() { countAndAct(opens_, on_open_); }
+    void stopped() { countAndAct(stops_, on_stop_); }
+    void countAndAct(int& count, const Action& configured)
     {
         Action action;
         {
             std::lock_guard lock(mutex_);
-            ++opens_;
-            action = on_open_;
-        }
-        if (action)
-            action(engine_);
-    }
-    void stopped()
-    {
-        Action action;
-        {
-            std::lock_guard lock(mutex_);
-            ++stops_;
-            action = on_stop_;
+            ++count;
+            action = configured;
         }
         if (action)
             action(engine_);
