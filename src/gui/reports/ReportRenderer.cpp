@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -35,13 +37,21 @@ void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolutio
     const bool landscape_area = area.width() > area.height();
     const bool wants_landscape = page.orientation == QPageLayout::Landscape;
     if (landscape_area != wants_landscape) {
-        // A device that cannot turn the page mid-document: turn the drawing instead.
-        painter.translate(area.width(), 0);
-        painter.rotate(90);
+        // A device that cannot turn the page mid-document (the print preview): turn the
+        // drawing instead, its top to the sheet's left edge as landscape pages print.
+        painter.translate(0, area.height());
+        painter.rotate(-90);
         area.transpose();
     }
     page.paint(painter, QRectF(QPointF(0, 0), area));
     painter.restore();
+}
+
+// The preview's printer keeps its first page layout for the whole document (and warns
+// when asked to change it); PDF-based engines (files, CUPS printers) turn every page.
+bool canChangeLayoutWhilePainting(QPagedPaintDevice& device) {
+    auto* printer = dynamic_cast<QPrinter*>(&device);
+    return !printer || !printer->paintEngine() || printer->paintEngine()->type() == QPaintEngine::Pdf;
 }
 
 } // namespace
@@ -54,7 +64,8 @@ void ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const
     for (int i = 0; i < document.pages.size(); ++i) {
         const ReportPage& page = document.pages[i];
         if (i > 0) {
-            device.setPageLayout(a4(page.orientation));
+            if (canChangeLayoutWhilePainting(device))
+                device.setPageLayout(a4(page.orientation));
             device.newPage();
         }
         paintPage(painter, device, resolution_dpi, page);

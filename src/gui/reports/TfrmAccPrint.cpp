@@ -48,8 +48,10 @@ void TfrmAccPrint::refreshPictureList() {
     QListWidget* list = ui_->AdvSmoothImageListBox1;
     list->clear();
     for (const EventReportItem& item : collection_.reportList()) {
-        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), QString(item.caption).replace(QChar(13), QLatin1Char('\n')));
+        const QString lines = QString(item.caption).replace(QChar(13), QLatin1Char('\n'));
+        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), lines);
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        row->setToolTip(lines);
         list->addItem(row);
     }
 }

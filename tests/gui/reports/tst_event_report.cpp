@@ -10,6 +10,7 @@
 #include "ui_TfrmCollectImage.h"
 
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -241,6 +242,18 @@ private slots:
         QVERIFY(second.contains(QLatin1String("X:0.7087 Y:-0.4252 Z:1.0079")));
         QCOMPARE(second.contains(QLatin1String("X:-1.0000 Y:0.2000 Z:0.9921")), captures == 2);
         QCOMPARE(picturesOnPage(pdf, 2), 2 * captures);
+
+        // The printer path (preview and print) turns the second page the same way.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = QDir(out.path()).filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        ReportRenderer::render(printer, printer.resolution(), f.report.reportDocument());
+        const QList<QSizeF> printed_pages = test::pdfPageSizes(printed);
+        QCOMPARE(printed_pages.size(), 2);
+        QVERIFY(test::isA4Portrait(printed_pages[0]));
+        QVERIFY(test::isA4Landscape(printed_pages[1]));
+        QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535")));
     }
 };
 
