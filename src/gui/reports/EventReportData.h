@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/reports/ReportPanelMemos.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -16,13 +18,7 @@ struct EventReportData {
     QString memPlateNumber;
     QString memDriver;
     QString memRemark;
-    QString memGX;
-    QString memGY;
-    QString memGZ;
-    QString memLatitude;
-    QString memLongitude;
-    QString memSpeed;
-    QString memDate;
+    ReportPanelMemos panel;
     QString memPrintDate;
 };
 

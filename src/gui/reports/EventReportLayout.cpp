@@ -15,33 +15,22 @@ void paintFirstPage(QPainter& painter, const QRectF& area, const EventReportData
     const double width = area.width();
     double y = ReportStyle::titleBand(painter, width, QLatin1String(EventReportLayout::kTitle), 18, data.memPrintDate);
 
-    auto block = [&](const QString& caption, double content_height, auto&& draw) {
-        y += ReportStyle::blockCaption(painter, QPointF(0, y), width, caption);
-        const QRectF box(0, y, width, content_height + 2 * ReportStyle::kPaddingPt);
-        ReportStyle::frame(painter, box);
-        draw(box);
-        y = box.bottom() + ReportStyle::kBlockGapPt;
+    ReportStyle::vehicleBlock(painter, y, width, data.memPlateNumber, data.memDriver, data.memRemark);
+    auto block = [&](const QString& caption, double content_height, const std::function<void(const QRectF&)>& draw) {
+        ReportStyle::captionedBlock(painter, y, width, caption, content_height, draw);
     };
-
-    block(QStringLiteral("Vehicle"), 3 * ReportStyle::lineHeight(kValuePt), [&](const QRectF& box) {
-        ReportStyle::fieldRows(painter, box,
-                               {{QStringLiteral("Plate Number"), data.memPlateNumber},
-                                {QStringLiteral("Driver"), data.memDriver},
-                                {QStringLiteral("Remark"), data.memRemark}},
-                               110, kValuePt);
-    });
     block(QStringLiteral("Sensor"), 4 * ReportStyle::lineHeight(kValuePt), [&](const QRectF& box) {
         const QRectF left(box.left(), box.top(), box.width() * 0.4, box.height());
         const QRectF right(left.right(), box.top(), box.width() - left.width(), box.height());
         ReportStyle::fieldRows(painter, left,
-                               {{QStringLiteral("X"), data.memGX}, {QStringLiteral("Y"), data.memGY},
-                                {QStringLiteral("Z"), data.memGZ}},
+                               {{QStringLiteral("X"), data.panel.memGX}, {QStringLiteral("Y"), data.panel.memGY},
+                                {QStringLiteral("Z"), data.panel.memGZ}},
                                24, kValuePt);
         ReportStyle::fieldRows(painter, right,
-                               {{QStringLiteral("Latitude"), data.memLatitude},
-                                {QStringLiteral("Longitude"), data.memLongitude},
-                                {QStringLiteral("Speed"), data.memSpeed},
-                                {QStringLiteral("Date/Time"), data.memDate}},
+                               {{QStringLiteral("Latitude"), data.panel.memLatitude},
+                                {QStringLiteral("Longitude"), data.panel.memLongitude},
+                                {QStringLiteral("Speed"), data.panel.memSpeed},
+                                {QStringLiteral("Date/Time"), data.panel.memDate}},
                                80, kValuePt);
     });
     const QSizeF chart(ReportStyle::mm(173), ReportStyle::mm(31));

@@ -23,16 +23,16 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     ReportStyle::frame(painter, values);
     const double column = width / 3;
     ReportStyle::fieldRows(painter, QRectF(values.left(), y, column * 0.8, rows_height),
-                           {{QStringLiteral("X"), data.memGX}, {QStringLiteral("Y"), data.memGY},
-                            {QStringLiteral("Z"), data.memGZ}},
+                           {{QStringLiteral("X"), data.panel.memGX}, {QStringLiteral("Y"), data.panel.memGY},
+                            {QStringLiteral("Z"), data.panel.memGZ}},
                            18, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
-                           {{QStringLiteral("Latitude"), data.memLatitude},
-                            {QStringLiteral("Longitude"), data.memLongitude},
-                            {QStringLiteral("Speed"), data.memSpeed + QStringLiteral(" Mile")}},
+                           {{QStringLiteral("Latitude"), data.panel.memLatitude},
+                            {QStringLiteral("Longitude"), data.panel.memLongitude},
+                            {QStringLiteral("Speed"), data.panel.memSpeed + QStringLiteral(" Mile")}},
                            64, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 2.05, y, column * 0.95, rows_height),
-                           {{QStringLiteral("Time"), data.memDate}}, 32, kValuePt);
+                           {{QStringLiteral("Time"), data.panel.memDate}}, 32, kValuePt);
     y = values.bottom() + ReportStyle::kBlockGapPt;
 
     const QSizeF picture(ReportStyle::mm(kPictureWidthMm), ReportStyle::mm(kPictureHeightMm));
@@ -51,11 +51,8 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
 } // namespace
 
 ReportDocument ScreenPrintLayout::document(const ScreenPrintData& data) {
-    ReportDocument document;
-    document.title = QLatin1String(kTitle);
-    document.pages << ReportPage{QPageLayout::Portrait,
-                                 [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); }};
-    return document;
+    return ReportDocument::onePage(QLatin1String(kTitle), QPageLayout::Portrait,
+                                   [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); });
 }
 
 } // namespace trevano

@@ -1,8 +1,8 @@
 #include "gui/reports/TfrmImagePrint.h"
 
-#include "core/reports/ReportNumberText.h"
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 #include "gui/reports/ScreenPrintLayout.h"
@@ -53,13 +53,7 @@ void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear, const I
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
-    ui_->edtGX->setText(values.gx_text);
-    ui_->edtGY->setText(values.gy_text);
-    ui_->edtGZ->setText(values.gz_text);
-    ui_->edtLatitude->setText(ReportNumberText::shortest(values.latitude, ReportNumberText::separatorFor(locale())));
-    ui_->edtLongitude->setText(ReportNumberText::shortest(values.longitude, ReportNumberText::separatorFor(locale())));
-    ui_->edtSpeed->setText(QString::number(values.speed_mph));
-    ui_->edtDate->setText(values.time_text);
+    PanelFields::fill(*ui_, values, locale());
 }
 
 void TfrmImagePrint::showPictures() {
@@ -104,13 +98,7 @@ ReportDocument TfrmImagePrint::reportDocument() const {
     ScreenPrintData data;
     data.Picture1 = front_;
     data.Picture2 = rear_;
-    data.memGX = ui_->edtGX->text();
-    data.memGY = ui_->edtGY->text();
-    data.memGZ = ui_->edtGZ->text();
-    data.memLatitude = ui_->edtLatitude->text();
-    data.memLongitude = ui_->edtLongitude->text();
-    data.memSpeed = ui_->edtSpeed->text();
-    data.memDate = ui_->edtDate->text();
+    data.panel = PanelFields::memos(*ui_);
     data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
     return ScreenPrintLayout::document(data);
 }

@@ -3,6 +3,7 @@
 #include "gui/reports/ReportSourceProvider.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include <functional>
 
@@ -55,5 +56,18 @@ public:
         done(map_fails ? QImage() : map);
     }
 };
+
+// The value fields of a capture window (edtGX … edtDate) in that order.
+template <typename Ui> QStringList panelFieldTexts(const Ui& ui) {
+    return {ui.edtGX->text(),        ui.edtGY->text(),    ui.edtGZ->text(),  ui.edtLatitude->text(),
+            ui.edtLongitude->text(), ui.edtSpeed->text(), ui.edtDate->text()};
+}
+
+// The same fields as the source's first panel values show them.
+inline QStringList firstPanelTexts() {
+    return {QStringLiteral("0.7087"),     QStringLiteral("-0.4252"),    QStringLiteral("1.0079"),
+            QStringLiteral("37.566535"), QStringLiteral("126.977969"), QStringLiteral("31"),
+            QStringLiteral("2014-10-23 08:12:05")};
+}
 
 } // namespace trevano::test

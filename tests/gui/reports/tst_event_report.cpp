@@ -119,13 +119,7 @@ private slots:
         const QImage first_map = f.source.map;
         f.twoCaptures();
         auto& ui = f.report.ui();
-        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:05"));
-        QCOMPARE(ui.edtGX->text(), QStringLiteral("0.7087"));
-        QCOMPARE(ui.edtGY->text(), QStringLiteral("-0.4252"));
-        QCOMPARE(ui.edtGZ->text(), QStringLiteral("1.0079"));
-        QCOMPARE(ui.edtLatitude->text(), QStringLiteral("37.566535"));
-        QCOMPARE(ui.edtLongitude->text(), QStringLiteral("126.977969"));
-        QCOMPARE(ui.edtSpeed->text(), QStringLiteral("31"));
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
         QCOMPARE(f.report.chartPicture(), first_chart);
         QCOMPARE(f.report.mapPicture(), first_map);
         QCOMPARE(f.source.map_requests, 1);

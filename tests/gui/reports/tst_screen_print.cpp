@@ -59,13 +59,7 @@ private slots:
         QCOMPARE(f.window.frontPicture(), f.source.front.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(f.window.rearPicture(), f.source.rear.convertToFormat(QImage::Format_RGB32));
         auto& ui = f.window.ui();
-        QCOMPARE(ui.edtGX->text(), QStringLiteral("0.7087"));
-        QCOMPARE(ui.edtGY->text(), QStringLiteral("-0.4252"));
-        QCOMPARE(ui.edtGZ->text(), QStringLiteral("1.0079"));
-        QCOMPARE(ui.edtLatitude->text(), QStringLiteral("37.566535"));
-        QCOMPARE(ui.edtLongitude->text(), QStringLiteral("126.977969"));
-        QCOMPARE(ui.edtSpeed->text(), QStringLiteral("31"));
-        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:05"));
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
         QVERIFY(ui.edtGX->isReadOnly());
         QCOMPARE(f.window.size(), QSize(822, 441));
     }
