@@ -12,7 +12,8 @@ namespace trevano {
 // the information panel and read back for the report. Ui is the window's generated form.
 class PanelFields {
 public:
-    template <typename Ui> static void fill(Ui& ui, const InformationPanelValues& values, const QLocale& locale) {
+    template <typename Ui>
+    static void fill(Ui& ui, const InformationPanelValues& values, const QLocale& locale) {
         const QChar separator = ReportNumberText::separatorFor(locale);
         ui.edtGX->setText(values.gx_text);
         ui.edtGY->setText(values.gy_text);

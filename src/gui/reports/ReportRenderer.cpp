@@ -24,7 +24,8 @@ QPageLayout a4(QPageLayout::Orientation orientation) {
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(m, m, m, m), QPageLayout::Millimeter);
 }
 
-void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolution_dpi, const ReportPage& page) {
+void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolution_dpi,
+               const ReportPage& page) {
     // The painter's own viewport keeps the first page's shape after an orientation
     // change; the page layout knows the real printable area.
     const QRect printable = device.pageLayout().paintRectPixels(resolution_dpi);
@@ -74,10 +75,11 @@ void ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const
 
 void ReportRenderer::savePdf(const QString& path, const ReportDocument& document) {
     const QFileInfo target(path);
-    QTemporaryFile partial(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    QTemporaryFile partial(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!partial.open())
-        throw ReportFileError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), partial.errorString()));
+        throw ReportFileError(QStringLiteral("The PDF file %1 cannot be written: %2")
+                                  .arg(QDir::toNativeSeparators(path), partial.errorString()));
     {
         QPdfWriter writer(&partial);
         writer.setResolution(kPdfResolutionDpi);
@@ -86,14 +88,16 @@ void ReportRenderer::savePdf(const QString& path, const ReportDocument& document
         render(writer, kPdfResolutionDpi, document);
     }
     if (!partial.flush() || partial.error() != QFileDevice::NoError)
-        throw ReportFileError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), partial.errorString()));
+        throw ReportFileError(QStringLiteral("The PDF file %1 cannot be written: %2")
+                                  .arg(QDir::toNativeSeparators(path), partial.errorString()));
     partial.close();
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(), QFile::encodeName(path).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
     if (error)
-        throw ReportFileError(QStringLiteral("The PDF file %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
+        throw ReportFileError(
+            QStringLiteral("The PDF file %1 cannot be written: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
     partial.setAutoRemove(false);
     // QTemporaryFile creates files readable by the owner only; a report is an ordinary document.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

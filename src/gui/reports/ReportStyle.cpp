@@ -72,12 +72,14 @@ void ReportStyle::captionedBlock(QPainter& painter, double& y, double width, con
 void ReportStyle::vehicleBlock(QPainter& painter, double& y, double width, const QString& plate_number,
                                const QString& driver, const QString& remark) {
     constexpr int kVehiclePt = 11;
-    captionedBlock(painter, y, width, QStringLiteral("Vehicle"), 3 * lineHeight(kVehiclePt), [&](const QRectF& box) {
-        fieldRows(painter, box,
-                  {{QStringLiteral("Plate Number"), plate_number}, {QStringLiteral("Driver"), driver},
-                   {QStringLiteral("Remark"), remark}},
-                  110, kVehiclePt);
-    });
+    captionedBlock(painter, y, width, QStringLiteral("Vehicle"), 3 * lineHeight(kVehiclePt),
+                   [&](const QRectF& box) {
+                       fieldRows(painter, box,
+                                 {{QStringLiteral("Plate Number"), plate_number},
+                                  {QStringLiteral("Driver"), driver},
+                                  {QStringLiteral("Remark"), remark}},
+                                 110, kVehiclePt);
+                   });
 }
 
 void ReportStyle::fieldRows(QPainter& painter, const QRectF& box, const QList<QPair<QString, QString>>& rows,
@@ -86,7 +88,8 @@ void ReportStyle::fieldRows(QPainter& painter, const QRectF& box, const QList<QP
     double y = box.top() + kPaddingPt;
     for (const auto& [label, value] : rows) {
         const QRectF label_cell(box.left() + kPaddingPt, y, label_width, row_height);
-        const QRectF value_cell(label_cell.right() + 4, y, box.right() - kPaddingPt - label_cell.right() - 4, row_height);
+        const QRectF value_cell(label_cell.right() + 4, y, box.right() - kPaddingPt - label_cell.right() - 4,
+                                row_height);
         painter.setPen(kMuted);
         painter.setFont(font(size_pt, QFont::Bold));
         painter.drawText(label_cell, Qt::AlignLeft | Qt::AlignVCenter, label);

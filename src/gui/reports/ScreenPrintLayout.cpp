@@ -15,7 +15,8 @@ constexpr double kPictureHeightMm = 105;
 
 void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     const double width = area.width();
-    double y = ReportStyle::titleBand(painter, width, QLatin1String(ScreenPrintLayout::kTitle), 12, data.memPrintDate);
+    double y = ReportStyle::titleBand(painter, width, QLatin1String(ScreenPrintLayout::kTitle), 12,
+                                      data.memPrintDate);
 
     // Values: accelerations on the left, position and speed in the middle, time on the right.
     const double rows_height = 3 * ReportStyle::lineHeight(kValuePt) + 2 * ReportStyle::kPaddingPt;
@@ -23,7 +24,8 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     ReportStyle::frame(painter, values);
     const double column = width / 3;
     ReportStyle::fieldRows(painter, QRectF(values.left(), y, column * 0.8, rows_height),
-                           {{QStringLiteral("X"), data.panel.memGX}, {QStringLiteral("Y"), data.panel.memGY},
+                           {{QStringLiteral("X"), data.panel.memGX},
+                            {QStringLiteral("Y"), data.panel.memGY},
                             {QStringLiteral("Z"), data.panel.memGZ}},
                            18, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
@@ -38,10 +40,12 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     const QSizeF picture(ReportStyle::mm(kPictureWidthMm), ReportStyle::mm(kPictureHeightMm));
     for (const QImage* image : {&data.Picture1, &data.Picture2}) {
         const QRectF frame((width - picture.width()) / 2 - ReportStyle::kPaddingPt, y,
-                           picture.width() + 2 * ReportStyle::kPaddingPt, picture.height() + 2 * ReportStyle::kPaddingPt);
+                           picture.width() + 2 * ReportStyle::kPaddingPt,
+                           picture.height() + 2 * ReportStyle::kPaddingPt);
         ReportStyle::frame(painter, frame);
-        ReportStyle::picture(painter, frame.adjusted(ReportStyle::kPaddingPt, ReportStyle::kPaddingPt,
-                                                     -ReportStyle::kPaddingPt, -ReportStyle::kPaddingPt),
+        ReportStyle::picture(painter,
+                             frame.adjusted(ReportStyle::kPaddingPt, ReportStyle::kPaddingPt,
+                                            -ReportStyle::kPaddingPt, -ReportStyle::kPaddingPt),
                              *image, PictureFit::KeepAspect);
         y = frame.bottom() + ReportStyle::kBlockGapPt;
     }
@@ -51,8 +55,9 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
 } // namespace
 
 ReportDocument ScreenPrintLayout::document(const ScreenPrintData& data) {
-    return ReportDocument::onePage(QLatin1String(kTitle), QPageLayout::Portrait,
-                                   [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); });
+    return ReportDocument::onePage(
+        QLatin1String(kTitle), QPageLayout::Portrait,
+        [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); });
 }
 
 } // namespace trevano

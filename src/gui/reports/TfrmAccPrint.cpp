@@ -1,8 +1,8 @@
 #include "gui/reports/TfrmAccPrint.h"
 
 #include "gui/common/UserDialogs.h"
-#include "gui/reports/PanelFields.h"
 #include "gui/reports/EventReportLayout.h"
+#include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 
@@ -26,15 +26,15 @@ TfrmAccPrint::~TfrmAccPrint() = default;
 void TfrmAccPrint::setFirstCapture(const QImage& chart, const InformationPanelValues& values) {
     chart_ = chart;
     // Stretched to the picture's width with its proportions kept.
-    ui_->imgGSensor->setPixmap(
-        QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui_->imgGSensor->setPixmap(QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
     PanelFields::fill(*ui_, values, locale());
 }
 
 void TfrmAccPrint::setMapPicture(const QImage& map) {
     map_ = map;
-    ui_->imgGoogl->setPixmap(
-        QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ui_->imgGoogl->setPixmap(QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation));
 }
 
 void TfrmAccPrint::refreshPictureList() {

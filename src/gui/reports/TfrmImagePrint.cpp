@@ -49,7 +49,8 @@ TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
 
 TfrmImagePrint::~TfrmImagePrint() = default;
 
-void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear, const InformationPanelValues& values) {
+void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
+                                const InformationPanelValues& values) {
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
@@ -84,11 +85,13 @@ void TfrmImagePrint::btnSPSaveImageClick() {
         dialogs_.showMessage(this, MessageKind::Plain, names.base_name);
         format = "BMP";
     }
-    for (const auto& [picture, path] : {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
+    for (const auto& [picture, path] :
+         {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
         QImageWriter writer(path, format);
         if (!writer.write(*picture)) {
             dialogs_.showMessage(this, MessageKind::Error,
-                                 QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+                                 QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
             return;
         }
     }

@@ -27,7 +27,8 @@ struct FixtureRecording {
 
 inline QByteArray fixtureFix(int second) {
     const QDateTime utc(QDate(2014, 10, 23), QTime(8, 12, second % 60), Qt::UTC);
-    return SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(utc, 'A', 37.5 + second * 1e-4, 127.0, 20, 90));
+    return SensorSampleEncoder::gps(
+        SensorSampleEncoder::rmcSentence(utc, 'A', 37.5 + second * 1e-4, 127.0, 20, 90));
 }
 
 // Writes the recordings into folder and builds folder/blackbox.db from them. The
@@ -44,7 +45,8 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
         QList<QByteArray> records;
         int fixes = 0;
         for (const auto& counts : recording.g_counts) {
-            options.sensor_samples.push_back({time_ms, SensorSampleEncoder::gSensor(counts[0], counts[1], counts[2])});
+            options.sensor_samples.push_back(
+                {time_ms, SensorSampleEncoder::gSensor(counts[0], counts[1], counts[2])});
             records << options.sensor_samples.back().bytes;
             time_ms += 100;
             if (fixes < recording.gps_fixes) {
@@ -62,7 +64,8 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
         if (!RecordingWriter::writeFile(path, options, &error))
             qFatal("fixture recording not written: %s", qPrintable(error));
         records_by_name.insert(recording.name, records);
-        entries << BuildEntry{recording.name, folder, options.start_time, QString::number(QFileInfo(path).size())};
+        entries << BuildEntry{recording.name, folder, options.start_time,
+                              QString::number(QFileInfo(path).size())};
     }
     SampleRecordReader reader = LibraryRecordReader::reader();
     if (!recordings.isEmpty() && !reader(QDir(folder).filePath(recordings.first().name)).readable)
@@ -80,7 +83,9 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
 // 127 is 0, 159 is 0.5039 g, 95 is -0.5039 g, 190 is 0.9921 g.
 inline QList<FixtureRecording> threeRecordings() {
     return {
-        {QStringLiteral("rec_141023_081204_1.mp4"), {{0, 127, 190}, {254, 159, 190}, {127, 95, 190}, {159, 127, 190}}, 2},
+        {QStringLiteral("rec_141023_081204_1.mp4"),
+         {{0, 127, 190}, {254, 159, 190}, {127, 95, 190}, {159, 127, 190}},
+         2},
         {QStringLiteral("evt_141023_081304_1.mp4"), {{127, 127, 190}, {127, 127, 190}}, 0},
         {QStringLiteral("emg_141023_081404_1.mp4"), {{190, 160, 64}}, 1},
     };

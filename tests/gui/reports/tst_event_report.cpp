@@ -21,8 +21,13 @@ namespace {
 const QChar kCr(13);
 
 InformationPanelValues secondMoment() {
-    return {QStringLiteral("-1.0000"), QStringLiteral("0.2000"), QStringLiteral("0.9921"),
-            QStringLiteral("2014-10-23 08:12:09"), 37.5671, 126.9781, 35};
+    return {QStringLiteral("-1.0000"),
+            QStringLiteral("0.2000"),
+            QStringLiteral("0.9921"),
+            QStringLiteral("2014-10-23 08:12:09"),
+            37.5671,
+            126.9781,
+            35};
 }
 
 // Number of pictures pdfimages lists on one page.
@@ -99,10 +104,10 @@ private slots:
 
         // Captions under the front pictures only, CR between the lines, values of each capture.
         const auto& items = f.collection().reportList();
-        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr + "Speed:31" +
-                                       kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
-        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr + "Speed:35" +
-                                       kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
+        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr +
+                                       "Speed:31" + kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
+        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr +
+                                       "Speed:35" + kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
         QVERIFY(items[1].caption.isEmpty());
         QVERIFY(items[3].caption.isEmpty());
 
@@ -154,8 +159,10 @@ private slots:
         QTest::addColumn<QSize>("rear_size");
         QTest::addColumn<QSize>("listed_front");
         QTest::addColumn<QSize>("listed_rear");
-        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375) << QSize(500, 375);
-        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375)
+                                   << QSize(500, 375);
+        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360)
+                                     << QSize(640, 360);
     }
     void imageListSizes() {
         QFETCH(bool, single_file);
@@ -226,9 +233,9 @@ private slots:
         QVERIFY(test::isA4Portrait(pages[0]));
         QVERIFY(test::isA4Landscape(pages[1]));
         const QString first = test::pdfText(pdf, 1);
-        for (const char* expected : {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction",
-                                     "Latitude", "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087",
-                                     "-0.4252", "1.0079"})
+        for (const char* expected :
+             {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction", "Latitude",
+              "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
             QVERIFY2(first.contains(QLatin1String(expected)), expected);
         QCOMPARE(picturesOnPage(pdf, 1), 2); // chart and map
         const QString second = test::pdfText(pdf, 2);

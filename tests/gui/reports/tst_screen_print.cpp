@@ -2,8 +2,8 @@
 #include "ReportTestSource.h"
 
 #include "gui/common/ScriptedUserDialogs.h"
-#include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/ReportRenderer.h"
+#include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/TfrmImagePrint.h"
 #include "ui_TfrmImagePrint.h"
 
@@ -79,14 +79,26 @@ private slots:
         QTest::addColumn<QString>("front");
         QTest::addColumn<QString>("rear");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("jpeg") << "shot.jpg" << "JPEG Image File (*.jpg)" << "shot_1.jpg" << "shot_2.jpg" << QByteArray("jpeg");
-        QTest::newRow("no extension gets jpg") << "shot" << "JPEG Image File (*.jpg)" << "shot_1.jpg" << "shot_2.jpg"
-                                               << QByteArray("jpeg");
-        QTest::newRow("bitmap") << "shot.bmp" << "Bitmaps (*.bmp)" << "shot_1.bmp" << "shot_2.bmp" << QByteArray("bmp");
+        QTest::newRow("jpeg") << "shot.jpg"
+                              << "JPEG Image File (*.jpg)"
+                              << "shot_1.jpg"
+                              << "shot_2.jpg" << QByteArray("jpeg");
+        QTest::newRow("no extension gets jpg") << "shot"
+                                               << "JPEG Image File (*.jpg)"
+                                               << "shot_1.jpg"
+                                               << "shot_2.jpg" << QByteArray("jpeg");
+        QTest::newRow("bitmap") << "shot.bmp"
+                                << "Bitmaps (*.bmp)"
+                                << "shot_1.bmp"
+                                << "shot_2.bmp" << QByteArray("bmp");
         // The filter decides the format, whatever the extension.
-        QTest::newRow("bitmap named jpg") << "shot.jpg" << "Bitmaps (*.bmp)" << "shot_1.jpg" << "shot_2.jpg"
-                                          << QByteArray("bmp");
-        QTest::newRow("dots in the name") << "trip.2014.10.jpg" << "JPEG Image File (*.jpg)" << "trip.2014.10_1.jpg"
+        QTest::newRow("bitmap named jpg") << "shot.jpg"
+                                          << "Bitmaps (*.bmp)"
+                                          << "shot_1.jpg"
+                                          << "shot_2.jpg" << QByteArray("bmp");
+        QTest::newRow("dots in the name") << "trip.2014.10.jpg"
+                                          << "JPEG Image File (*.jpg)"
+                                          << "trip.2014.10_1.jpg"
                                           << "trip.2014.10_2.jpg" << QByteArray("jpeg");
     }
     void saveImageNamesAndFormats() {
@@ -99,7 +111,8 @@ private slots:
         f.dialogs.file_answers << f.path(chosen);
         f.dialogs.selected_filter_answers << filter;
         QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton);
-        QCOMPARE(f.dialogs.file_requests.last().filter, QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
+        QCOMPARE(f.dialogs.file_requests.last().filter,
+                 QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
         QCOMPARE(QDir(f.out.path()).entryList(QDir::Files), (QStringList{front, rear}));
         for (const QString& name : {front, rear}) {
             QImageReader reader(f.path(name));
@@ -162,10 +175,13 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QVERIFY(test::isA4Portrait(pages.first()));
         const QString text = test::pdfText(pdf);
-        for (const char* expected : {"Image Report", "Latitude", "37.566535", "Longitude", "126.977969", "Speed",
-                                     "31 Mile", "Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
+        for (const char* expected :
+             {"Image Report", "Latitude", "37.566535", "Longitude", "126.977969", "Speed", "31 Mile", "Time",
+              "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
-        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}")).match(text).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))
+                    .match(text)
+                    .hasMatch());
         // Both pictures are on the page.
         const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QCOMPARE(images.count(QLatin1String(" 500   375 ")), 2);
