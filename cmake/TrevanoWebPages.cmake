@@ -1,6 +1,10 @@
 # The web pages (map page, road track page) are shipped beside the programs, with the
 # Leaflet files they load from a "leaflet/" folder next to them. Leaflet comes from
 # the npm package that scripts/setup.sh installs into third_party/node_modules.
+# Included once from the top CMakeLists.txt; tests that need the pages depend on trevano_web_pages.
+if(TARGET trevano_web_pages)
+  return()
+endif()
 set(TREVANO_LEAFLET_DIST ${CMAKE_SOURCE_DIR}/third_party/node_modules/leaflet/dist)
 if(NOT EXISTS ${TREVANO_LEAFLET_DIST}/leaflet.js)
   message(FATAL_ERROR "Leaflet is missing: run scripts/setup.sh (it installs the npm package)")

@@ -40,7 +40,10 @@ int runIndex(const QStringList& arguments) {
     for (const auto& record : records)
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
     try {
-        const BuildResult result = LibraryBuilder(LibraryRecordReader::reader()).build(database_path, entries);
+        const BuildResult result =
+            LibraryBuilder(LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
+                                                                  : RecordingFileMode::SingleFile))
+                .build(database_path, entries);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             err << "There is no file for making database (" << QDir::toNativeSeparators(folder)
                 << " holds no recording); the library " << database_path << " is now empty\n";

@@ -53,7 +53,8 @@ int runSearch(const QStringList& arguments) {
         } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
             criteria.date_filter = true;
             if (!parseDate(value, option == QLatin1String("--from") ? &from : &to)) {
-                err << "trevano-cli search: " << option << " needs a date YYYY-MM-DD, not '" << value << "'\n";
+                err << "trevano-cli search: " << option << " needs a date YYYY-MM-DD, not '" << value
+                    << "'\n";
                 return 2;
             }
         } else if (option == QLatin1String("--g")) {
@@ -75,7 +76,8 @@ int runSearch(const QStringList& arguments) {
         } else if (option == QLatin1String("--speed")) {
             const auto speed = SearchStatement::parseThreshold(value);
             if (!speed) {
-                err << "trevano-cli search: --speed needs a number of miles per hour, not '" << value << "'\n";
+                err << "trevano-cli search: --speed needs a number of miles per hour, not '" << value
+                    << "'\n";
                 return 2;
             }
             criteria.speed_filter = true;

@@ -40,8 +40,8 @@ QByteArray KmlTraceWriter::document(const QList<RecordingTrack>& tracks) {
         if (points.size() == 1)
             points << points.front();
         for (const auto& point : points)
-            coordinates += coordinateText(point.longitude) + QLatin1Char(',') + coordinateText(point.latitude) +
-                           QStringLiteral(",0 \r\n");
+            coordinates += coordinateText(point.longitude) + QLatin1Char(',') +
+                           coordinateText(point.latitude) + QStringLiteral(",0 \r\n");
         xml.writeTextElement(QStringLiteral("coordinates"), coordinates);
         xml.writeEndElement();
         xml.writeEndElement();

@@ -48,8 +48,8 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             const QString file_path = QDir(entry.folder).filePath(entry.name);
             const SampleRecords samples = reader_(file_path);
             if (!samples.readable)
-                throw LibraryBuildError(
-                    QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(file_path), samples.error));
+                throw LibraryBuildError(QStringLiteral("Cannot read %1: %2")
+                                            .arg(QDir::toNativeSeparators(file_path), samples.error));
             result.bytes_read += samples.bytes_read;
             for (const QByteArray& record : samples.records) {
                 if (const auto sample = LibrarySample::fromRecord(record)) {
@@ -65,8 +65,9 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
         repository.createIndexes();
         transaction.commit();
     } catch (const DatabaseError& error) {
-        throw LibraryBuildError(current.isEmpty() ? error.message()
-                                                  : QStringLiteral("%1 (while adding %2)").arg(error.message(), current));
+        throw LibraryBuildError(current.isEmpty()
+                                    ? error.message()
+                                    : QStringLiteral("%1 (while adding %2)").arg(error.message(), current));
     }
     return result;
 }

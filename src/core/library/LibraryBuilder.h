@@ -12,18 +12,18 @@ namespace trevano {
 
 // One checked row of the file list, as the build reads it.
 struct BuildEntry {
-    QString name;       // file name
-    QString folder;     // no trailing separator
-    QDateTime time;     // local last-write time
-    QString size_text;  // decimal digits
+    QString name;      // file name
+    QString folder;    // no trailing separator
+    QDateTime time;    // local last-write time
+    QString size_text; // decimal digits
 };
 
 // The data-track records of one recording file, kind byte first, in sample order.
 struct SampleRecords {
     bool readable = true;
-    QString error;            // why the file could not be read
+    QString error; // why the file could not be read
     QList<QByteArray> records;
-    qint64 bytes_read = 0;    // for the progress note and the benchmarks
+    qint64 bytes_read = 0; // for the progress note and the benchmarks
 };
 using SampleRecordReader = std::function<SampleRecords(const QString& file_path)>;
 
@@ -31,7 +31,7 @@ struct BuildResult {
     enum class Outcome { Built, NothingToBuild };
     Outcome outcome = Outcome::Built;
     int recordings = 0;
-    qint64 samples = 0;        // file_data rows written
+    qint64 samples = 0;          // file_data rows written
     qint64 unusable_samples = 0; // records that stored nothing (invalid fix, other kinds, bad numbers)
     qint64 bytes_read = 0;
 };

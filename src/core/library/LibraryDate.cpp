@@ -60,7 +60,8 @@ QString ShortDatePattern::libraryPattern(const QString& locale_pattern) {
 }
 
 QString ShortDatePattern::dateTimeText(const QDateTime& local_time, const QString& date_pattern) {
-    return local_time.date().toString(date_pattern) + QLatin1Char(' ') + local_time.time().toString(QStringLiteral("HH:mm:ss"));
+    return local_time.date().toString(date_pattern) + QLatin1Char(' ') +
+           local_time.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString ShortDatePattern::dateTimeText(qint64 day_number, qint64 seconds, const QString& date_pattern) {

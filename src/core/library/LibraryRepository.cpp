@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_by_speed", "file_data_by_gx"};
 // by_fname serves the track export and the reports; the two others let the speed and
-// G-sensor conditions read a narrow index instead of every sample row.
-constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(datatype, speed, fname)",
-                                         "(datatype, gx, gy, gz, fname)"};
+// G-sensor conditions read a narrow index of their own rows instead of every sample row.
+constexpr const char* kIndexColumns[] = {"(fname, datatype)", "(speed, fname) WHERE datatype = 'G'",
+                                         "(gx, gy, gz, fname) WHERE datatype = 'M'"};
 
 } // namespace
 
@@ -18,7 +18,8 @@ LibraryRepository::LibraryRepository(SqliteDatabase& database)
     : database_(database) {}
 
 bool LibraryRepository::hasTables() {
-    return database_.tableExists(QStringLiteral("file_info")) && database_.tableExists(QStringLiteral("file_data"));
+    return database_.tableExists(QStringLiteral("file_info")) &&
+           database_.tableExists(QStringLiteral("file_data"));
 }
 
 void LibraryRepository::emptyTables() {
@@ -38,13 +39,13 @@ void LibraryRepository::createIndexes() {
     for (std::size_t i = 0; i < std::size(kIndexNames); ++i)
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON file_data %2;")
                               .arg(QLatin1String(kIndexNames[i]), QLatin1String(kIndexColumns[i])));
-    database_.execute(QStringLiteral("ANALYZE;"));
 }
 
 void LibraryRepository::insertRecording(const LibraryRecording& recording) {
     if (!insert_recording_)
-        insert_recording_.emplace(database_.prepare(QStringLiteral(
-            "INSERT INTO file_info(fname, ctime_date, ctime_time, size, path, evttype) VALUES (?,?,?,?,?,?);")));
+        insert_recording_.emplace(
+            database_.prepare(QStringLiteral("INSERT INTO file_info(fname, ctime_date, ctime_time, size, "
+                                             "path, evttype) VALUES (?,?,?,?,?,?);")));
     insert_recording_->bindAll({recording.fname, std::int64_t(recording.ctime_date),
                                 std::int64_t(recording.ctime_time), recording.size, recording.path,
                                 std::int64_t(recording.evttype)});
@@ -57,8 +58,8 @@ void LibraryRepository::insertSample(const QString& fname, const LibrarySample& 
             QStringLiteral("INSERT INTO file_data(fname, datatype, gx, gy, gz, speed, latitude, longitude) "
                            "VALUES (?,?,?,?,?,?,?,?);")));
     const QString type = sample.type == SampleType::GSensor ? QStringLiteral("M") : QStringLiteral("G");
-    insert_sample_->bindAll({fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude,
-                             sample.longitude});
+    insert_sample_->bindAll(
+        {fname, type, sample.gx, sample.gy, sample.gz, sample.speed_mph, sample.latitude, sample.longitude});
     insert_sample_->run();
 }
 
@@ -94,8 +95,8 @@ QStringList LibraryRepository::recordingsWithGps() {
 }
 
 QList<GeoPoint> LibraryRepository::gpsTrack(const QString& fname) {
-    SqliteStatement query = database_.prepare(
-        QStringLiteral("select latitude, longitude from file_data where datatype = 'G' and fname = ? order by rowid;"));
+    SqliteStatement query = database_.prepare(QStringLiteral(
+        "select latitude, longitude from file_data where datatype = 'G' and fname = ? order by rowid;"));
     query.bind(1, fname);
     QList<GeoPoint> points;
     while (query.step())

@@ -24,7 +24,8 @@ public:
         "[ctime_time] INTEGER NOT NULL,[size] VARCHAR(15) NOT NULL, [path] VARCHAR (255) NOT NULL,"
         "[evttype] INTEGER NOT NULL);";
     static constexpr const char* kCreateFileData =
-        "CREATE TABLE file_data ([fname] VARCHAR (255), [datatype] VARCHAR (1), [gx] FLOAT, [gy] FLOAT, [gz] FLOAT,"
+        "CREATE TABLE file_data ([fname] VARCHAR (255), [datatype] VARCHAR (1), [gx] FLOAT, [gy] FLOAT, [gz] "
+        "FLOAT,"
         "[speed] FLOAT, [latitude] FLOAT, [longitude] FLOAT);";
 
     explicit LibraryRepository(SqliteDatabase& database);

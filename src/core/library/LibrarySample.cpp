@@ -16,8 +16,15 @@ constexpr int kZeroGCount = 127;
 constexpr double kMphPerKnot = 1.151;
 
 // Pieces of a GPS record's text, split at commas, CR and LF; empty pieces do not count.
-enum GpsPiece { kStatus = 2, kLatitude = 3, kLatitudeHemisphere = 4, kLongitude = 5, kLongitudeHemisphere = 6,
-                kSpeedKnots = 7, kPieceCount = 8 };
+enum GpsPiece {
+    kStatus = 2,
+    kLatitude = 3,
+    kLatitudeHemisphere = 4,
+    kLongitude = 5,
+    kLongitudeHemisphere = 6,
+    kSpeedKnots = 7,
+    kPieceCount = 8
+};
 
 QList<QByteArray> gpsPieces(QByteArrayView record) {
     QByteArrayView text = record.sliced(1, std::min<qsizetype>(record.size() - 1, kGpsRecordBytes - 1));
@@ -76,8 +83,9 @@ std::optional<LibrarySample> LibrarySample::fromRecord(QByteArrayView record) {
     if (record.front() == char(SampleType::GSensor)) {
         // Bytes past a short record read as 0, as if copied into a zero-filled buffer.
         const auto count = [&record](int index) {
-            return index < record.size() && index < kGSensorRecordBytes ? static_cast<unsigned char>(record[index])
-                                                                         : static_cast<unsigned char>(0);
+            return index < record.size() && index < kGSensorRecordBytes
+                       ? static_cast<unsigned char>(record[index])
+                       : static_cast<unsigned char>(0);
         };
         sample.type = SampleType::GSensor;
         sample.gx = acceleration(count(1));

@@ -52,8 +52,8 @@ SearchStatement SearchStatement::build(const SearchCriteria& criteria) {
     }
     if (criteria.gsensor_filter) {
         conditions.open();
-        sql += QStringLiteral(
-            "fname in (select fname from file_data where (datatype = 'M' and gx > ? and gy > ? and gz > ?)))");
+        sql += QStringLiteral("fname in (select fname from file_data where (datatype = 'M' and gx > ? and gy "
+                              "> ? and gz > ?)))");
         statement.values << SqlValue(criteria.gx_above) << SqlValue(criteria.gy_above)
                          << SqlValue(criteria.gz_above);
     }

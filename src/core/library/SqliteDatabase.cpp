@@ -31,8 +31,8 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 bool SqliteDatabase::tableExists(const QString& table_name) {
-    SqliteStatement statement =
-        prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?);"));
+    SqliteStatement statement = prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?);"));
     statement.bind(1, table_name);
     return statement.step() && statement.integer(0) > 0;
 }

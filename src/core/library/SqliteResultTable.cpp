@@ -36,7 +36,8 @@ int SqliteResultTable::checkedIndex(const QString& name) const {
 
 SqlValue SqliteResultTable::value(int column) const {
     if (atEnd() || column < 0 || column >= columnCount())
-        throw DatabaseError(QStringLiteral("Read past the query result (row %1, column %2)").arg(cursor_).arg(column));
+        throw DatabaseError(
+            QStringLiteral("Read past the query result (row %1, column %2)").arg(cursor_).arg(column));
     return rows_[cursor_][column];
 }
 

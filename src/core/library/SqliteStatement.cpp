@@ -11,7 +11,8 @@ namespace trevano {
 SqliteStatement::SqliteStatement(sqlite3* connection, const QString& sql)
     : connection_(connection) {
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection_, utf8.constData(), int(utf8.size()), &statement_, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(connection_, utf8.constData(), int(utf8.size()), &statement_, nullptr) !=
+        SQLITE_OK)
         throw DatabaseError(QStringLiteral("Cannot prepare \"%1\": %2")
                                 .arg(sql, QString::fromUtf8(sqlite3_errmsg(connection_))));
 }

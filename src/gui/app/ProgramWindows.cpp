@@ -1,5 +1,6 @@
 #include "gui/app/ProgramWindows.h"
 
+#include "core/library/LibraryLocation.h"
 #include "gui/common/UserDialogs.h"
 
 #include <QCoreApplication>
@@ -10,13 +11,14 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     : dialogs_(services.dialogs)
     , main_(std::move(services))
     , about_(main_.skin(), &main_)
-    , setting_(&main_)
+    , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)
     , image_print_(&main_, dialogs_)
     , acc_print_(&main_, dialogs_)
     , chart_big_(&main_)
     , collect_image_(&main_, dialogs_, acc_print_)
     , data_print_(&main_, dialogs_, QCoreApplication::applicationDirPath())
-    , trace_map_(&main_) {
+    , trace_map_(dialogs_, LibraryLocation::dataFolder(QCoreApplication::applicationDirPath()),
+                 QCoreApplication::applicationDirPath(), &main_) {
     QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
 }
 

@@ -50,7 +50,8 @@ struct FakeRecordings {
     }
 };
 
-inline BuildEntry entry(const QString& name, const QDateTime& time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)),
+inline BuildEntry entry(const QString& name,
+                        const QDateTime& time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)),
                         const QString& folder = QStringLiteral("/card/DCIM")) {
     return BuildEntry{name, folder, time, QStringLiteral("1048576")};
 }

@@ -38,14 +38,14 @@ void TestFolderListSorter::folderChoiceGroupsByKind() {
     FolderListSorter sorter;
     sorter.reset();
     sorter.sortByKind(list);
-    QCOMPARE(namesOf(list), QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4",
-                                         "ini_141023_100000_1.mp4", "rec_141023_100200_1.mp4",
-                                         "rec_141023_100300_1.mp4"}));
+    QCOMPARE(namesOf(list),
+             QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4",
+                          "ini_141023_100000_1.mp4", "rec_141023_100200_1.mp4", "rec_141023_100300_1.mp4"}));
     // The next click on the kind header reverses the groups, each still oldest first.
     sorter.sortByKind(list);
-    QCOMPARE(namesOf(list), QStringList({"ini_141023_100000_1.mp4", "rec_141023_100200_1.mp4", "rec_141023_100300_1.mp4",
-                                         "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4",
-                                         "emg_141023_100400_1.mp4"}));
+    QCOMPARE(namesOf(list),
+             QStringList({"ini_141023_100000_1.mp4", "rec_141023_100200_1.mp4", "rec_141023_100300_1.mp4",
+                          "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4"}));
 }
 
 void TestFolderListSorter::headerClicksAlternate() {
@@ -53,13 +53,13 @@ void TestFolderListSorter::headerClicksAlternate() {
     FolderListSorter sorter;
     sorter.sortByKind(list);
     sorter.sortByTime(list); // first click: newest first
-    QCOMPARE(namesOf(list), QStringList({"evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4", "rec_141023_100300_1.mp4",
-                                         "rec_141023_100200_1.mp4", "evt_141023_100100_1.mp4",
-                                         "ini_141023_100000_1.mp4"}));
+    QCOMPARE(namesOf(list),
+             QStringList({"evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4", "rec_141023_100300_1.mp4",
+                          "rec_141023_100200_1.mp4", "evt_141023_100100_1.mp4", "ini_141023_100000_1.mp4"}));
     sorter.sortByTime(list);
-    QCOMPARE(namesOf(list), QStringList({"ini_141023_100000_1.mp4", "evt_141023_100100_1.mp4", "rec_141023_100200_1.mp4",
-                                         "rec_141023_100300_1.mp4", "emg_141023_100400_1.mp4",
-                                         "evt_141023_100500_1.mp4"}));
+    QCOMPARE(namesOf(list),
+             QStringList({"ini_141023_100000_1.mp4", "evt_141023_100100_1.mp4", "rec_141023_100200_1.mp4",
+                          "rec_141023_100300_1.mp4", "emg_141023_100400_1.mp4", "evt_141023_100500_1.mp4"}));
     // A new folder choice starts over: the first time click is newest first again.
     sorter.reset();
     sorter.sortByTime(list);

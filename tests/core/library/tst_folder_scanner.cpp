@@ -35,15 +35,15 @@ void TestFolderScanner::scanListsRecordingsOnly() {
     QTemporaryDir root;
     const QString r = root.path();
     writeFile(r + "/rec_141023_100000_1.mp4", 10);
-    writeFile(r + "/rec_141023_100000_2.mp4", 10);              // rear: found from its front file
-    writeFile(r + "/day2/evt_141024_110000_1.mp4", 20);         // nested
-    writeFile(r + "/day2/deeper/emg_141024_120000.mp4", 30);    // neither suffix: like a front file
-    writeFile(r + "/.hidden/ini_141025_080000_1.mp4", 5);       // hidden folders are scanned
-    writeFile(r + "/ini_141023_130000_1.mp4", 0);               // empty
-    writeFile(r + "/abc_141023_140000_1.mp4", 10);              // no kind word
-    writeFile(r + "/rec_141023_150000_1.avi", 10);              // not a recording
-    writeFile(r + "/img_141023_160000_1.mp4", 10);              // "img" is not listed
-    writeFile(r + "/evt_141023_170000_1_2.mp4", 10);            // "_2.mp4" without "_1.mp4": rear
+    writeFile(r + "/rec_141023_100000_2.mp4", 10);           // rear: found from its front file
+    writeFile(r + "/day2/evt_141024_110000_1.mp4", 20);      // nested
+    writeFile(r + "/day2/deeper/emg_141024_120000.mp4", 30); // neither suffix: like a front file
+    writeFile(r + "/.hidden/ini_141025_080000_1.mp4", 5);    // hidden folders are scanned
+    writeFile(r + "/ini_141023_130000_1.mp4", 0);            // empty
+    writeFile(r + "/abc_141023_140000_1.mp4", 10);           // no kind word
+    writeFile(r + "/rec_141023_150000_1.avi", 10);           // not a recording
+    writeFile(r + "/img_141023_160000_1.mp4", 10);           // "img" is not listed
+    writeFile(r + "/evt_141023_170000_1_2.mp4", 10);         // "_2.mp4" without "_1.mp4": rear
 
     const FolderList records = FolderScanner::scan(r);
     QStringList names;

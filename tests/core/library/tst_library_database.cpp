@@ -1,12 +1,15 @@
 #include "LibraryFixture.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/LibraryLocation.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/LibrarySample.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/library/SqliteTransaction.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +76,7 @@ private slots:
     void failedBuildKeepsPreviousLibrary_data();
     void failedBuildKeepsPreviousLibrary();
     void buildReportsProgress();
+    void libraryLivesBesideTheProgramWhenWritable();
 
 private:
     QTemporaryDir dir_;
@@ -101,24 +105,29 @@ void TestLibraryDatabase::decodesRecords_data() {
     QTest::addColumn<std::optional<LibrarySample>>("expected");
 
     QTest::newRow("M 127 0 255") << gSensorRecord(127, 0, 255)
-                                 << std::optional(LibrarySample{SampleType::GSensor, 0.0, -2.0, 2.0157, 0, 0, 0});
+                                 << std::optional(
+                                        LibrarySample{SampleType::GSensor, 0.0, -2.0, 2.0157, 0, 0, 0});
     QTest::newRow("M 191 32 128") << gSensorRecord(191, 32, 128)
-                                  << std::optional(LibrarySample{SampleType::GSensor, 1.0079, -1.4961, 0.0157, 0, 0, 0});
+                                  << std::optional(LibrarySample{SampleType::GSensor, 1.0079, -1.4961, 0.0157,
+                                                                 0, 0, 0});
     // A zero axis byte does not hide the axes after it.
     QTest::newRow("M 0 200 100") << gSensorRecord(0, 200, 100)
-                                 << std::optional(LibrarySample{SampleType::GSensor, -2.0, 1.1496, -0.4252, 0, 0, 0});
+                                 << std::optional(
+                                        LibrarySample{SampleType::GSensor, -2.0, 1.1496, -0.4252, 0, 0, 0});
     QTest::newRow("G south east") << validFix("3731.5000", 'S', "12700.0000", 'E', "10.0")
-                                  << std::optional(LibrarySample{SampleType::Gps, 0, 0, 0, 11, -37.525, 127.0});
+                                  << std::optional(
+                                         LibrarySample{SampleType::Gps, 0, 0, 0, 11, -37.525, 127.0});
     QTest::newRow("G north west") << validFix("3723.2475", 'N', "12158.3416", 'W', "55.3")
-                                  << std::optional(LibrarySample{SampleType::Gps, 0, 0, 0, 63, 37.3874583333333,
-                                                                 -121.97236});
+                                  << std::optional(LibrarySample{SampleType::Gps, 0, 0, 0, 63,
+                                                                 37.3874583333333, -121.97236});
     // Empty pieces do not count, so the fields shift; CR and LF also split.
-    QTest::newRow("G empty pieces dropped") << gpsRecord("$GPRMC,,123519,A,3700.0000,N\r\n,12700.0000,E,1.0,,")
-                                            << std::optional(LibrarySample{SampleType::Gps, 0, 0, 0, 1, 37, 127});
+    QTest::newRow("G empty pieces dropped")
+        << gpsRecord("$GPRMC,,123519,A,3700.0000,N\r\n,12700.0000,E,1.0,,")
+        << std::optional(LibrarySample{SampleType::Gps, 0, 0, 0, 1, 37, 127});
     QTest::newRow("G not valid") << gpsRecord("$GPRMC,123520.000,V,3700.0000,N,12700.0000,E,1.0,0,231014")
                                  << std::optional<LibrarySample>();
-    QTest::newRow("G garbage position") << validFix("37xx.0000", 'N', "12700.0000", 'E', "1.0")
-                                        << std::optional<LibrarySample>();
+    QTest::newRow("G garbage position")
+        << validFix("37xx.0000", 'N', "12700.0000", 'E', "1.0") << std::optional<LibrarySample>();
     QTest::newRow("G too few pieces") << gpsRecord("$GPRMC,1,A,3700.0000") << std::optional<LibrarySample>();
     QTest::newRow("other kind") << QByteArray("Zabc") << std::optional<LibrarySample>();
     QTest::newRow("empty") << QByteArray() << std::optional<LibrarySample>();
@@ -152,7 +161,8 @@ void TestLibraryDatabase::databaseLayer() {
         .bindAll({hostile, std::int64_t(1), std::int64_t(2), QStringLiteral("3"), QStringLiteral("/p"),
                   std::int64_t(0)})
         .run();
-    SqliteResultTable table = database.query(QStringLiteral("select * from file_info where fname = ?;"), {hostile});
+    SqliteResultTable table =
+        database.query(QStringLiteral("select * from file_info where fname = ?;"), {hostile});
     QCOMPARE(table.rowCount(), 1);
     QCOMPARE(table.text(QStringLiteral("FNAME")), hostile);
     QCOMPARE(table.integer(QStringLiteral("ctime_date")), 1);
@@ -161,7 +171,8 @@ void TestLibraryDatabase::databaseLayer() {
     SqliteTransaction transaction(database);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, SqliteTransaction{database});
     QVERIFY_THROWS_EXCEPTION(DatabaseError, database.execute(QStringLiteral("not sql")));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, SqliteDatabase(dir_.filePath("missing.db"), OpenMode::ExistingOnly));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             SqliteDatabase(dir_.filePath("missing.db"), OpenMode::ExistingOnly));
 }
 
 void TestLibraryDatabase::closingRollsBackOpenTransaction() {
@@ -177,10 +188,11 @@ void TestLibraryDatabase::closingRollsBackOpenTransaction() {
 
 void TestLibraryDatabase::buildWritesSchemaAndEncodings() {
     LibraryBuilder builder(recordings_.reader());
-    const BuildResult result = builder.build(
-        database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4")),
-                         entry(QStringLiteral("rec_141023_090000_1.mp4"), QDateTime(QDate(1899, 12, 31), QTime(0, 1, 5)),
-                               QStringLiteral("/card/a\"quoted"))});
+    const BuildResult result =
+        builder.build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4")),
+                                       entry(QStringLiteral("rec_141023_090000_1.mp4"),
+                                             QDateTime(QDate(1899, 12, 31), QTime(0, 1, 5)),
+                                             QStringLiteral("/card/a\"quoted"))});
     QCOMPARE(result.outcome, BuildResult::Outcome::Built);
     QCOMPARE(result.recordings, 2);
     QCOMPARE(result.samples, 4);
@@ -197,8 +209,8 @@ void TestLibraryDatabase::buildWritesSchemaAndEncodings() {
 
     // The exact schema, as the readers of the library expect it.
     SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
-    SqliteResultTable schema = database.query(
-        QStringLiteral("select sql from sqlite_master where type = 'table' order by name;"));
+    SqliteResultTable schema =
+        database.query(QStringLiteral("select sql from sqlite_master where type = 'table' order by name;"));
     QCOMPARE(schema.text(0), QString::fromLatin1(LibraryRepository::kCreateFileData).chopped(1));
     schema.next();
     QCOMPARE(schema.text(0), QString::fromLatin1(LibraryRepository::kCreateFileInfo).chopped(1));
@@ -243,7 +255,8 @@ void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
     QFETCH(QStringList, unreadable);
     QFETCH(QString, message_part);
 
-    LibraryBuilder(recordings_.reader()).build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    LibraryBuilder(recordings_.reader())
+        .build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
     const QStringList recordings_before = dumpRecordings(database_path_);
     const QStringList samples_before = dumpSamples(database_path_);
     QCOMPARE(samples_before.size(), 3);
@@ -266,11 +279,24 @@ void TestLibraryDatabase::buildReportsProgress() {
     QStringList seen;
     LibraryBuilder(recordings_.reader())
         .build(database_path_,
-               {entry(QStringLiteral("evt_141023_123519_1.mp4")), entry(QStringLiteral("rec_141023_090000_1.mp4"))},
+               {entry(QStringLiteral("evt_141023_123519_1.mp4")),
+                entry(QStringLiteral("rec_141023_090000_1.mp4"))},
                [&seen](int done, int total, const QString& name) {
                    seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(name);
                });
     QCOMPARE(seen, QStringList({"0/2 evt_141023_123519_1.mp4", "1/2 rec_141023_090000_1.mp4"}));
+}
+
+void TestLibraryDatabase::libraryLivesBesideTheProgramWhenWritable() {
+    QCOMPARE(LibraryLocation::databasePath(dir_.path()), dir_.filePath(QStringLiteral("blackbox.db")));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("probe")),
+             QStringList());
+    // A program folder that cannot be written (here: one that does not exist) sends the
+    // library to the user's data folder.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString fallback = LibraryLocation::dataFolder(dir_.filePath(QStringLiteral("no/such/folder")));
+    QCOMPARE(fallback, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY(QFileInfo(fallback).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestLibraryDatabase)

@@ -59,8 +59,9 @@ void TestLibrarySearch::initTestCase() {
 
     QList<BuildEntry> entries;
     int d = 23;
-    for (const QString name : {"rec_141023_100000_1.mp4", "evt_141024_100000_1.mp4", "emg_141025_100000_1.mp4",
-                               "ini_141026_100000_1.mp4", "img_141027_100000_1.mp4", "abc_141028_100000.mp4"})
+    for (const QString name :
+         {"rec_141023_100000_1.mp4", "evt_141024_100000_1.mp4", "emg_141025_100000_1.mp4",
+          "ini_141026_100000_1.mp4", "img_141027_100000_1.mp4", "abc_141028_100000.mp4"})
         entries << entry(name, day(d++));
     LibraryBuilder(recordings.reader()).build(database_path_, entries);
 }
@@ -86,12 +87,12 @@ void TestLibrarySearch::statementOfTheExample() {
     criteria.speed_filter = true;
     criteria.speed_above_mph = 100;
     const SearchStatement statement = SearchStatement::build(criteria);
-    QCOMPARE(statement.sql,
-             QStringLiteral("select fname, ctime_date, ctime_time, size, path, evttype from file_info  where "
-                            "(evttype = 0 or evttype = 3) and (ctime_date >= ? and ctime_date <= ?) and (fname in "
-                            "(select fname from file_data where (datatype = 'G' and speed > ?)));"));
-    QCOMPARE(statement.values,
-             QList<SqlValue>({std::int64_t(41935), std::int64_t(41938), 100.0}));
+    QCOMPARE(
+        statement.sql,
+        QStringLiteral("select fname, ctime_date, ctime_time, size, path, evttype from file_info  where "
+                       "(evttype = 0 or evttype = 3) and (ctime_date >= ? and ctime_date <= ?) and (fname in "
+                       "(select fname from file_data where (datatype = 'G' and speed > ?)));"));
+    QCOMPARE(statement.values, QList<SqlValue>({std::int64_t(41935), std::int64_t(41938), 100.0}));
     QCOMPARE(find(criteria), QStringList({"ini"}));
 }
 
@@ -103,14 +104,16 @@ void TestLibrarySearch::kindConditions_data() {
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QStringList>("found");
 
-    QTest::newRow("none chosen matches nothing") << false << false << false << false << " where (evttype = 255)"
-                                                 << QStringList{};
-    QTest::newRow("only Manual") << false << false << false << true << " where (evttype = 3)" << QStringList{"emg"};
-    QTest::newRow("Event and Manual") << false << false << true << true << " where (evttype = 1 or evttype = 3)"
-                                      << QStringList{"emg", "evt"};
-    QTest::newRow("Const") << false << true << false << false << " where (evttype = 0)" << QStringList{"ini", "rec"};
-    QTest::newRow("All ignores the toggles") << true << false << false << true << ""
-                                             << QStringList{"abc", "emg", "evt", "img", "ini", "rec"};
+    QTest::newRow("none chosen matches nothing")
+        << false << false << false << false << " where (evttype = 255)" << QStringList{};
+    QTest::newRow("only Manual") << false << false << false << true << " where (evttype = 3)"
+                                 << QStringList{"emg"};
+    QTest::newRow("Event and Manual") << false << false << true << true
+                                      << " where (evttype = 1 or evttype = 3)" << QStringList{"emg", "evt"};
+    QTest::newRow("Const") << false << true << false << false << " where (evttype = 0)"
+                           << QStringList{"ini", "rec"};
+    QTest::newRow("All ignores the toggles")
+        << true << false << false << true << "" << QStringList{"abc", "emg", "evt", "img", "ini", "rec"};
 }
 
 void TestLibrarySearch::kindConditions() {
@@ -126,7 +129,8 @@ void TestLibrarySearch::kindConditions() {
     criteria.normal = normal;
     criteria.event = event;
     criteria.manual = manual;
-    QCOMPARE(SearchStatement::build(criteria).sql, QLatin1String(SearchStatement::kSelectRecordings) + condition + ';');
+    QCOMPARE(SearchStatement::build(criteria).sql,
+             QLatin1String(SearchStatement::kSelectRecordings) + condition + ';');
     QCOMPARE(find(criteria), found);
 }
 
@@ -159,8 +163,8 @@ void TestLibrarySearch::findsRecordings_data() {
     combined.gx_above = combined.gy_above = combined.gz_above = 0.1;
     QTest::newRow("date and G-sensor") << combined << QStringList{"evt"};
 
-    QTest::newRow("no condition lists everything") << SearchCriteria{}
-                                                   << QStringList{"abc", "emg", "evt", "img", "ini", "rec"};
+    QTest::newRow("no condition lists everything")
+        << SearchCriteria{} << QStringList{"abc", "emg", "evt", "img", "ini", "rec"};
 }
 
 void TestLibrarySearch::findsRecordings() {

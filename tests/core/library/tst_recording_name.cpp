@@ -56,9 +56,10 @@ void TestRecordingName::pairsFrontAndRear_data() {
 
     QTest::newRow("front") << "rec_141023_123519_1.mp4" << false << false << "rec_141023_123519_2.mp4";
     QTest::newRow("rear") << "rec_141023_123519_2.mp4" << true << true << "rec_141023_123519_2.mp4";
-    QTest::newRow("neither suffix is a front file") << "rec_141023_123519.mp4" << false << false
-                                                    << "rec_141023_123519_2.mp4";
-    QTest::newRow("upper-case rear") << "REC_141023_123519_2.MP4" << true << true << "REC_141023_123519_2.mp4";
+    QTest::newRow("neither suffix is a front file")
+        << "rec_141023_123519.mp4" << false << false << "rec_141023_123519_2.mp4";
+    QTest::newRow("upper-case rear") << "REC_141023_123519_2.MP4" << true << true
+                                     << "REC_141023_123519_2.mp4";
 }
 
 void TestRecordingName::pairsFrontAndRear() {
@@ -91,13 +92,25 @@ void TestRecordingName::shortDatePatterns_data() {
     QTest::addColumn<QString>("folder_list");
     QTest::addColumn<QString>("library");
 
-    QTest::newRow("d/M/yyyy") << "d/M/yyyy" << "dd/MM/yyyy" << "dd/MM/yyyy";
-    QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy" << "dd.MM.yyyy" << "dd.MM.yyyy";
-    QTest::newRow("yyyy-M-d") << "yyyy-M-d" << "yyyy-MM-dd" << "yyyy-MM-dd";
-    QTest::newRow("M/d/yyyy") << "M/d/yyyy" << "MM/dd/yyyy" << "MM/dd/yyyy";
-    QTest::newRow("yyyy/MM/dd") << "yyyy/MM/dd" << "yyyy/MM/dd" << "yyyy/MM/dd";
+    QTest::newRow("d/M/yyyy") << "d/M/yyyy"
+                              << "dd/MM/yyyy"
+                              << "dd/MM/yyyy";
+    QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy"
+                                << "dd.MM.yyyy"
+                                << "dd.MM.yyyy";
+    QTest::newRow("yyyy-M-d") << "yyyy-M-d"
+                              << "yyyy-MM-dd"
+                              << "yyyy-MM-dd";
+    QTest::newRow("M/d/yyyy") << "M/d/yyyy"
+                              << "MM/dd/yyyy"
+                              << "MM/dd/yyyy";
+    QTest::newRow("yyyy/MM/dd") << "yyyy/MM/dd"
+                                << "yyyy/MM/dd"
+                                << "yyyy/MM/dd";
     // Two-digit years would break the ten-character date: the list falls back.
-    QTest::newRow("M/d/yy") << "M/d/yy" << "yyyy-MM-dd" << "yyyy-MM-dd";
+    QTest::newRow("M/d/yy") << "M/d/yy"
+                            << "yyyy-MM-dd"
+                            << "yyyy-MM-dd";
 }
 
 void TestRecordingName::shortDatePatterns() {
@@ -106,10 +119,12 @@ void TestRecordingName::shortDatePatterns() {
     QFETCH(QString, library);
     QCOMPARE(ShortDatePattern::folderListPattern(locale_pattern), folder_list);
     QCOMPARE(ShortDatePattern::libraryPattern(locale_pattern), library);
-    const QString text = ShortDatePattern::dateTimeText(QDateTime(QDate(2014, 5, 3), QTime(9, 5, 7)), folder_list);
+    const QString text =
+        ShortDatePattern::dateTimeText(QDateTime(QDate(2014, 5, 3), QTime(9, 5, 7)), folder_list);
     QCOMPARE(text.size(), 19);
     QVERIFY(text.endsWith(QLatin1String(" 09:05:07")));
-    QCOMPARE(ShortDatePattern::dateTimeText(LibraryDate::dayNumber(QDate(2014, 5, 3)), 9 * 3600 + 5 * 60 + 7, library),
+    QCOMPARE(ShortDatePattern::dateTimeText(LibraryDate::dayNumber(QDate(2014, 5, 3)), 9 * 3600 + 5 * 60 + 7,
+                                            library),
              QDate(2014, 5, 3).toString(library) + QStringLiteral(" 09:05:07"));
 }
 

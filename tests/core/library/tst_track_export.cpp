@@ -91,12 +91,13 @@ void TestTrackExport::initTestCase() {
         validFix("3345.1234", 'S', "15112.5000", 'E', "10.0")};
     recordings.records_by_name[QStringLiteral("emg_141023_120000_1.mp4")] = {gSensorRecord(1, 2, 3)};
     recordings.records_by_name[QStringLiteral("a<b&c_rec_1.mp4")] = {
-        validFix("4000.0000", 'N', "00330.0000", 'W', "1.0"), validFix("4000.0000", 'N', "00330.0000", 'W', "1.0")};
+        validFix("4000.0000", 'N', "00330.0000", 'W', "1.0"),
+        validFix("4000.0000", 'N', "00330.0000", 'W', "1.0")};
     LibraryBuilder(recordings.reader())
-        .build(database_path_, {entry(QStringLiteral("rec_141023_100000_1.mp4")),
-                                entry(QStringLiteral("evt_141023_110000_1.mp4")),
-                                entry(QStringLiteral("emg_141023_120000_1.mp4")),
-                                entry(QStringLiteral("a<b&c_rec_1.mp4"))});
+        .build(database_path_,
+               {entry(QStringLiteral("rec_141023_100000_1.mp4")),
+                entry(QStringLiteral("evt_141023_110000_1.mp4")),
+                entry(QStringLiteral("emg_141023_120000_1.mp4")), entry(QStringLiteral("a<b&c_rec_1.mp4"))});
 }
 
 QList<RecordingTrack> TestTrackExport::tracks() {
@@ -114,7 +115,8 @@ void TestTrackExport::queryGivesOneTrackPerRecordingWithGps() {
     QStringList names;
     for (const auto& track : result)
         names << track.fname + ':' + QString::number(track.points.size());
-    QCOMPARE(names, QStringList({"a<b&c_rec_1.mp4:2", "evt_141023_110000_1.mp4:1", "rec_141023_100000_1.mp4:2"}));
+    QCOMPARE(names,
+             QStringList({"a<b&c_rec_1.mp4:2", "evt_141023_110000_1.mp4:1", "rec_141023_100000_1.mp4:2"}));
     QCOMPARE(progress, QList<int>({0, 3, 1, 3, 2, 3}));
     QCOMPARE(result[2].points[1].latitude, 37.51);
     QCOMPARE(result[2].points[1].longitude, 127.01);
@@ -143,9 +145,9 @@ void TestTrackExport::kmlStructureAndTuples() {
     const ParsedKml kml = parseKml(path);
     QCOMPARE(kml.namespace_uri, QStringLiteral("http://earth.google.com/kml/2.1"));
     QCOMPARE(kml.element_order,
-             QStringList({"Style:a<b&c_rec_1.mp4", "Style:evt_141023_110000_1.mp4", "Style:rec_141023_100000_1.mp4",
-                          "Placemark:a<b&c_rec_1.mp4", "Placemark:evt_141023_110000_1.mp4",
-                          "Placemark:rec_141023_100000_1.mp4"}));
+             QStringList({"Style:a<b&c_rec_1.mp4", "Style:evt_141023_110000_1.mp4",
+                          "Style:rec_141023_100000_1.mp4", "Placemark:a<b&c_rec_1.mp4",
+                          "Placemark:evt_141023_110000_1.mp4", "Placemark:rec_141023_100000_1.mp4"}));
     QCOMPARE(kml.colours, QStringList(3, "7D0000ff"));
     QCOMPARE(kml.widths, QStringList(3, "5"));
     QCOMPARE(kml.altitude_modes, QStringList(3, "relative"));
@@ -172,11 +174,13 @@ void TestTrackExport::kmlReplacesEarlierFileWhole() {
     QCOMPARE(written, KmlTraceWriter::document(tracks()));
     QVERIFY(!written.contains("xxx"));
     // No temporary file is left beside it.
-    QCOMPARE(QDir(dir_.path()).entryList({"replace*"}, QDir::Files | QDir::Hidden), QStringList{"replace.kml"});
+    QCOMPARE(QDir(dir_.path()).entryList({"replace*"}, QDir::Files | QDir::Hidden),
+             QStringList{"replace.kml"});
 }
 
 void TestTrackExport::kmlWriteFailureIsReported() {
-    QVERIFY_THROWS_EXCEPTION(TrackFileError, KmlTraceWriter::save(tracks(), dir_.filePath("missing/trace.kml")));
+    QVERIFY_THROWS_EXCEPTION(TrackFileError,
+                             KmlTraceWriter::save(tracks(), dir_.filePath("missing/trace.kml")));
 }
 
 void TestTrackExport::gpxHasOneTrackPerRecording() {
@@ -191,11 +195,13 @@ void TestTrackExport::gpxHasOneTrackPerRecording() {
         } else if (xml.name() == QLatin1String("name")) {
             seen << xml.readElementText();
         } else if (xml.name() == QLatin1String("trkpt")) {
-            seen.last() += QStringLiteral(" %1/%2").arg(xml.attributes().value("lat"), xml.attributes().value("lon"));
+            seen.last() +=
+                QStringLiteral(" %1/%2").arg(xml.attributes().value("lat"), xml.attributes().value("lon"));
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QCOMPARE(seen, QStringList({"a<b&c_rec_1.mp4 40/-3.5 40/-3.5", "evt_141023_110000_1.mp4 -33.7520566666667/151.208333333333",
+    QCOMPARE(seen, QStringList({"a<b&c_rec_1.mp4 40/-3.5 40/-3.5",
+                                "evt_141023_110000_1.mp4 -33.7520566666667/151.208333333333",
                                 "rec_141023_100000_1.mp4 37.5/127 37.51/127.01"}));
 }
 

@@ -1,0 +1,318 @@
+// Measures the player engine on a recording written by the project's recording writer:
+//   engine_playback_bench [folder]
+// The folder keeps the generated recording between runs (default: a temporary folder).
+
+#include "core/recording/RecordingWriter.h"
+#include "engine/FrameSink.h"
+#include "engine/PlaybackClock.h"
+#include "engine/PlayerEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace trevano;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRecordingSeconds = 20;
+const QSize kViewSize(640, 480); // the views' medium size in the main window
+constexpr int kSeekCount = 40;
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+class CountingSink : public FrameSink {
+public:
+    QSize frameSize() const override { return size; }
+    void presentFrame(const QImage&, std::int64_t) override { ++frames; }
+    QSize size = kViewSize;
+    std::atomic<int> frames{0};
+};
+
+// A player with the callbacks the benchmark waits on.
+struct BenchPlayer {
+    explicit BenchPlayer(PlaybackClock& clock)
+        : engine(clock)
+    {
+        OpenParameters parameters;
+        parameters.user_data = this;
+        parameters.open_callback = [](void* user) { static_cast<BenchPlayer*>(user)->signal(&BenchPlayer::opened); };
+        parameters.stop_callback = [](void* user) { static_cast<BenchPlayer*>(user)->signal(&BenchPlayer::ended); };
+        engine.open(parameters);
+        VideoParameters video;
+        video.valid_mask = VideoParameters::kViewValid;
+        video.view = &sink;
+        engine.setVideoParameters(video);
+        engine.setFrameCallback([this](const ShownFrameRecord& frame) {
+            std::lock_guard lock(mutex);
+            last_frame_ms = frame.time_ms;
+            last_frame_at = SteadyClock::now();
+            if (awaited_ms >= 0 && std::abs(static_cast<std::int64_t>(frame.time_ms) - awaited_ms) <= 1) {
+                awaited_ms = -1;
+                awaited_shown_at = last_frame_at;
+            }
+            condition.notify_all();
+        });
+    }
+
+    void signal(bool BenchPlayer::*flag)
+    {
+        std::lock_guard lock(mutex);
+        this->*flag = true;
+        condition.notify_all();
+    }
+
+    template <typename Predicate>
+    bool waitFor(Predicate predicate, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        return condition.wait_for(lock, timeout, [&] { return predicate(*this); });
+    }
+
+    bool start(const QString& path, int display_index)
+    {
+        {
+            std::lock_guard lock(mutex);
+            opened = false;
+            ended = false;
+        }
+        StartParameters parameters;
+        parameters.path = path;
+        parameters.display_index = display_index;
+        return engine.start(parameters);
+    }
+
+    CountingSink sink;
+    PlayerEngine engine;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool opened = false;
+    bool ended = false;
+    std::int64_t last_frame_ms = -1;
+    SteadyClock::time_point last_frame_at;
+    std::int64_t awaited_ms = -1; // a picture time to note the arrival of
+    SteadyClock::time_point awaited_shown_at;
+};
+
+struct PlayResult {
+    double cpu_seconds = 0;
+    double wall_seconds = 0;
+    PlaybackStatistics front;
+    PlaybackStatistics rear;
+    std::uint64_t steady_drops = 0; // after the first second
+    long peak_rss_kb = 0;
+};
+
+PlayResult playBoth(const QString& front, const QString& rear, int speed_percent, QSize view_size)
+{
+    PlaybackClock clock;
+    BenchPlayer main_player(clock);
+    BenchPlayer second_player(clock);
+    main_player.sink.size = view_size;
+    second_player.sink.size = view_size;
+    PlayResult result;
+    const double cpu_start = cpuSeconds(RUSAGE_SELF);
+    const auto wall_start = SteadyClock::now();
+    if (!main_player.start(front, 0) || !second_player.start(rear, 1)) {
+        std::fprintf(stderr, "start failed\n");
+        return result;
+    }
+    main_player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s);
+    second_player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s);
+    main_player.engine.setSpeed(speed_percent);
+    std::this_thread::sleep_for(1s);
+    const std::uint64_t early_drops =
+        main_player.engine.statistics().frames_dropped + second_player.engine.statistics().frames_dropped;
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(kRecordingSeconds * 3);
+    while (SteadyClock::now() < deadline) {
+        result.peak_rss_kb = std::max(result.peak_rss_kb, residentKilobytes());
+        result.front = main_player.engine.statistics();
+        result.rear = second_player.engine.statistics();
+        if (main_player.waitFor([](BenchPlayer& p) { return p.ended; }, 100ms) &&
+            second_player.waitFor([](BenchPlayer& p) { return p.ended; }, 0ms))
+            break;
+    }
+    result.wall_seconds = std::chrono::duration<double>(SteadyClock::now() - wall_start).count();
+    result.cpu_seconds = cpuSeconds(RUSAGE_SELF) - cpu_start;
+    result.steady_drops = result.front.frames_dropped + result.rear.frames_dropped - early_drops;
+    main_player.engine.close();
+    second_player.engine.close();
+    return result;
+}
+
+double decodeOnlyCpu(const QStringList& files)
+{
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    for (const QString& file : files) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-threads", "2", "-i", file, "-f", "null", "-"});
+        ffmpeg.waitForFinished(-1);
+    }
+    return cpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+std::vector<double> seekLatencies(const QString& front)
+{
+    PlaybackClock clock;
+    BenchPlayer player(clock);
+    std::vector<double> latencies_ms;
+    if (!player.start(front, 0) || !player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s))
+        return latencies_ms;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> position(0, (kRecordingSeconds - 1) * 1000);
+    for (int i = 0; i < kSeekCount; ++i) {
+        std::this_thread::sleep_for(300ms); // let playback run between seeks
+        const int target_ms = position(random);
+        const auto frame = static_cast<std::int64_t>(target_ms * 30LL / 1000);
+        const auto expected_ms = static_cast<std::int64_t>(std::llround(frame * 1000.0 / 30));
+        {
+            std::lock_guard lock(player.mutex);
+            player.awaited_ms = expected_ms;
+        }
+        const auto requested = SteadyClock::now();
+        player.engine.seek(static_cast<std::uint32_t>(target_ms), SeekMode::ExactFrame);
+        const bool landed = player.waitFor([&](BenchPlayer& p) { return p.awaited_ms < 0; }, 2s);
+        if (landed)
+            latencies_ms.push_back(
+                std::chrono::duration<double, std::milli>(player.awaited_shown_at - requested).count());
+        else
+            std::fprintf(stderr, "seek to %d ms did not land on %lld ms\n", target_ms, static_cast<long long>(expected_ms));
+    }
+    player.engine.close();
+    return latencies_ms;
+}
+
+} // namespace
+
+namespace {
+
+struct Variant {
+    const char* name;
+    QByteArray x264_preset;
+    int constant_rate_factor;
+};
+
+// Writes the variant's recording into its own subfolder unless it is there already.
+bool prepare(const QString& folder, const Variant& variant, QString& front, QString& rear)
+{
+    RecordingRequest request;
+    request.start_time = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 0));
+    request.duration_s = kRecordingSeconds;
+    request.layout = RecordingLayout::FrontRearPair;
+    request.x264_preset = variant.x264_preset;
+    request.constant_rate_factor = variant.constant_rate_factor;
+    const QString subfolder = folder + "/" + variant.name;
+    QDir().mkpath(subfolder);
+    const QString stem = RecordingWriter::recordingStem(request.kind_word, request.start_time);
+    front = subfolder + "/" + stem + "_1.mp4";
+    rear = subfolder + "/" + stem + "_2.mp4";
+    if (QFile::exists(front) && QFile::exists(rear))
+        return true;
+    std::printf("writing the %s recording (%d s, 1280x720 front, 640x480 rear, 30 fps, 1 s keyframes)...\n",
+                variant.name, kRecordingSeconds);
+    const RecordingFiles files = RecordingWriter::writeRecording(subfolder, request);
+    if (!files.ok())
+        std::fprintf(stderr, "%s\n", qPrintable(files.error));
+    return files.ok();
+}
+
+void measure(const Variant& variant, const QString& front, const QString& rear)
+{
+    std::printf("== %s recording: %.1f + %.1f MB\n", variant.name, QFile(front).size() / 1e6, QFile(rear).size() / 1e6);
+    const double decode_cpu = decodeOnlyCpu({front, rear});
+    std::printf("decode only (ffmpeg -threads 2 -f null, both files): %.2f s CPU\n", decode_cpu);
+
+    struct Run {
+        int speed;
+        QSize view;
+        const char* what;
+    };
+    // The last run converts nothing: it shows what the pipeline costs without the pictures.
+    for (const Run& run : {Run{100, kViewSize, "640x480 views"}, Run{150, kViewSize, "640x480 views"},
+                           Run{100, QSize(), "no conversion"}}) {
+        const PlayResult result = playBoth(front, rear, run.speed, run.view);
+        std::printf("play both at %d %% (%s): %.2f s wall, %.2f s CPU (%.2fx decode only), "
+                    "shown %llu + %llu, dropped %llu + %llu (%llu after the first second), peak RSS %.0f MB\n",
+                    run.speed, run.what, result.wall_seconds, result.cpu_seconds, result.cpu_seconds / decode_cpu,
+                    static_cast<unsigned long long>(result.front.frames_shown),
+                    static_cast<unsigned long long>(result.rear.frames_shown),
+                    static_cast<unsigned long long>(result.front.frames_dropped),
+                    static_cast<unsigned long long>(result.rear.frames_dropped),
+                    static_cast<unsigned long long>(result.steady_drops), result.peak_rss_kb / 1024.0);
+    }
+
+    std::vector<double> latencies = seekLatencies(front);
+    if (!latencies.empty()) {
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("exact seek, request to picture shown (%zu seeks on the 720p view): median %.1f ms, "
+                    "90th percentile %.1f ms, worst %.1f ms\n",
+                    latencies.size(), latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10],
+                    latencies.back());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+
+    // The writer's fastest settings give smooth, cheaply decoded pictures; the second
+    // recording has the bit rate and entropy coding of a recorder's files.
+    const Variant variants[] = {{"ultrafast", "ultrafast", 23}, {"camera-like", "veryfast", 16}};
+    bool written = false;
+    std::vector<std::pair<QString, QString>> files;
+    for (const Variant& variant : variants) {
+        QString front;
+        QString rear;
+        const bool existed = QFile::exists(folder + "/" + variant.name);
+        if (!prepare(folder, variant, front, rear))
+            return 1;
+        written = written || !existed;
+        files.emplace_back(front, rear);
+    }
+    if (written && argc > 1) {
+        // The writer builds files in memory; measure in a fresh process.
+        std::printf("recordings written to %s; run again to measure\n", qPrintable(folder));
+        return 0;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        measure(variants[i], files[i].first, files[i].second);
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Demuxer.h"
+#include "engine/FfmpegHandles.h"
+
+#include <atomic>
+#include <cstdint>
+
+class QAudioSink;
+class QIODevice;
+
+namespace trevano {
+
+class MediaFile;
+class PlaybackClock;
+
+// The main player's sound: decodes the audio track, converts it to the output
+// device's format and writes it to a QAudioSink in step with the shared clock.
+// Sound is muted while the speed is not 100 %. Without an output device, or when
+// the device refuses to open, the player plays silently.
+class AudioOutput {
+public:
+    AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock, const std::atomic<std::uint32_t>& volume,
+                const std::atomic<std::uint64_t>& latest_generation);
+    ~AudioOutput();
+
+    // Whether sound can be played at all: a decodable track and an output device.
+    static bool outputAvailable();
+    bool open();
+    void stop();
+    void run();
+
+private:
+    bool decodePacket(const AVPacket* packet, QAudioSink& sink, QIODevice*& device);
+    bool play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& sink, QIODevice*& device);
+    bool stale() const;
+
+    MediaFile& file_;
+    PacketQueue& packets_;
+    PlaybackClock& clock_;
+    const std::atomic<std::uint32_t>& volume_;
+    const std::atomic<std::uint64_t>& latest_generation_;
+    std::atomic<bool> stop_requested_{false};
+
+    CodecContextPtr codec_;
+    ResampleContextPtr resampler_;
+    int output_rate_ = 48'000;
+    int output_channels_ = 2;
+    int bytes_per_frame_ = 4;
+    std::uint64_t generation_ = 0;
+    std::uint32_t applied_volume_ = 0;
+};
+
+} // namespace trevano

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/BoundedQueue.h"
+#include "engine/FfmpegHandles.h"
+#include "engine/PlayerRecords.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace trevano {
+
+class MediaFile;
+
+// Where the pipeline is asked to restart from. Every request carries a new
+// generation; items of older generations are dropped by the later stages.
+struct PipelineSeek {
+    std::uint64_t generation = 0;
+    std::int64_t target_us = 0;
+    SeekMode mode = SeekMode::ExactFrame;
+};
+
+// A packet travelling from the demuxer to a decoder, or a marker: a restart
+// marker opens a generation, an end marker closes the stream.
+struct PacketItem {
+    enum class Kind { Packet, Restart, EndOfStream };
+    Kind kind = Kind::Packet;
+    std::uint64_t generation = 0;
+    PacketPtr packet;
+    PipelineSeek restart;
+};
+
+using PacketQueue = BoundedQueue<PacketItem>;
+
+// The demuxer stage: reads the file's packets in order and hands the chosen video
+// track's (and, when wanted, the audio track's) to their decoders. It reads nothing
+// until the first restart request, and after the end waits for the next one.
+class Demuxer {
+public:
+    Demuxer(MediaFile& file, PacketQueue& video_packets, PacketQueue* audio_packets);
+
+    void restart(const PipelineSeek& seek);
+    void stop();
+    void run();
+
+private:
+    bool deliver(PacketItem item, PacketQueue& queue);
+    void seekFile(const PipelineSeek& seek);
+
+    MediaFile& file_;
+    PacketQueue& video_packets_;
+    PacketQueue* audio_packets_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<PipelineSeek> pending_;
+    bool stop_requested_ = false;
+};
+
+} // namespace trevano

@@ -1,0 +1,60 @@
+#include "engine/FrameConverter.h"
+
+#include <algorithm>
+
+namespace trevano {
+
+namespace {
+// Each brightness step moves the picture by 8 % of the full range; the ends of the
+// 1..9 scale give -32 % and +32 %, clearly visible without washing out the picture.
+constexpr int kBrightnessPercentPerStep = 8;
+constexpr int kOneInFixedPoint = 1 << 16;
+
+int brightnessFixedPoint(int level)
+{
+    const int percent = (level - FrameConverter::kNeutralBrightness) * kBrightnessPercentPerStep;
+    return percent * kOneInFixedPoint / 100;
+}
+} // namespace
+
+QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_level)
+{
+    if (size.isEmpty() || frame.width <= 0 || frame.height <= 0)
+        return {};
+    brightness_level = std::clamp(brightness_level, kMinimumBrightness, kMaximumBrightness);
+
+    SwsContext* previous = context_.release();
+    SwsContext* context = sws_getCachedContext(previous, frame.width, frame.height,
+                                               static_cast<AVPixelFormat>(frame.format), size.width(),
+                                               size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
+                                               nullptr);
+    context_.reset(context);
+    if (!context)
+        return {};
+    if (context != previous || configured_brightness_ != brightness_level) {
+        int* inverse_table = nullptr;
+        int* table = nullptr;
+        int source_range = 0;
+        int destination_range = 0;
+        int brightness = 0;
+        int contrast = 0;
+        int saturation = 0;
+        if (sws_getColorspaceDetails(context, &inverse_table, &source_range, &table, &destination_range,
+                                     &brightness, &contrast, &saturation) >= 0) {
+            sws_setColorspaceDetails(context, inverse_table, source_range, table, destination_range,
+                                     brightnessFixedPoint(brightness_level), contrast, saturation);
+        }
+        configured_brightness_ = brightness_level;
+    }
+
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int destination_stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(context, frame.data, frame.linesize, 0, frame.height, destination, destination_stride) <= 0)
+        return {};
+    return image;
+}
+
+} // namespace trevano

@@ -1,0 +1,100 @@
+#include "engine/MediaFile.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace trevano {
+
+namespace {
+
+constexpr AVRational kMicroseconds{1, 1'000'000};
+// Frame rate assumed when a track states none; the recorder writes 30 fps.
+constexpr std::int64_t kFallbackFrameIntervalUs = 33'333;
+
+bool isUsableVideo(const AVStream* stream)
+{
+    const AVCodecParameters* parameters = stream->codecpar;
+    return parameters->codec_type == AVMEDIA_TYPE_VIDEO && parameters->width > 0 && parameters->height > 0 &&
+           !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+           avcodec_find_decoder(parameters->codec_id) != nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<MediaFile> MediaFile::open(const QString& path, VideoTrackChoice track, QString* error)
+{
+    auto fail = [error](const QString& why) -> std::unique_ptr<MediaFile> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no file given"));
+
+    const QByteArray encoded_path = QFile::encodeName(path);
+    AVFormatContext* raw_format = nullptr;
+    if (avformat_open_input(&raw_format, encoded_path.constData(), nullptr, nullptr) < 0)
+        return fail(QStringLiteral("cannot open %1").arg(path));
+    std::unique_ptr<MediaFile> file(new MediaFile);
+    file->format_.reset(raw_format);
+    if (avformat_find_stream_info(raw_format, nullptr) < 0)
+        return fail(QStringLiteral("cannot read the tracks of %1").arg(path));
+
+    std::vector<int> video_indices;
+    for (unsigned i = 0; i < raw_format->nb_streams; ++i) {
+        const AVStream* stream = raw_format->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (isUsableVideo(stream))
+            video_indices.push_back(static_cast<int>(i));
+        else if (type == AVMEDIA_TYPE_AUDIO && file->audio_index_ < 0 &&
+                 avcodec_find_decoder(stream->codecpar->codec_id) != nullptr)
+            file->audio_index_ = static_cast<int>(i);
+        else if ((type == AVMEDIA_TYPE_DATA || type == AVMEDIA_TYPE_SUBTITLE) && file->text_index_ < 0)
+            file->text_index_ = static_cast<int>(i);
+    }
+    const std::size_t wanted = track == VideoTrackChoice::SecondVideoTrack ? 1 : 0;
+    if (video_indices.size() <= wanted)
+        return fail(QStringLiteral("%1 has no video track %2").arg(path).arg(wanted + 1));
+    file->video_index_ = video_indices[wanted];
+
+    if (raw_format->start_time != AV_NOPTS_VALUE && raw_format->start_time > 0)
+        file->start_us_ = raw_format->start_time;
+
+    AVStream* video = raw_format->streams[file->video_index_];
+    const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        file->frame_interval_us_ = av_rescale_q(1, av_inv_q(rate), kMicroseconds);
+    if (file->frame_interval_us_ <= 0)
+        file->frame_interval_us_ = kFallbackFrameIntervalUs;
+
+    std::int64_t duration_us = 0;
+    if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+        duration_us = av_rescale_q(video->duration, video->time_base, kMicroseconds);
+    else if (raw_format->duration != AV_NOPTS_VALUE && raw_format->duration > 0)
+        duration_us = raw_format->duration;
+    file->duration_ms_ = static_cast<std::uint32_t>(std::max<std::int64_t>(0, duration_us / 1000));
+
+    ContentDetail& detail = file->detail_;
+    detail.width = video->codecpar->width;
+    detail.height = video->codecpar->height;
+    detail.frames_per_second = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    detail.video_track_count = static_cast<int>(video_indices.size());
+    detail.has_audio = file->audio_index_ >= 0;
+    detail.has_text_track = file->text_index_ >= 0;
+    return file;
+}
+
+std::int64_t MediaFile::recordingTimeUs(std::int64_t timestamp, AVRational time_base) const
+{
+    if (timestamp == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(timestamp, time_base, kMicroseconds) - start_us_;
+}
+
+std::int64_t MediaFile::streamTimestamp(std::int64_t recording_time_us, AVRational time_base) const
+{
+    return av_rescale_q(recording_time_us + start_us_, kMicroseconds, time_base);
+}
+
+} // namespace trevano

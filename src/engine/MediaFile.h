@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/FfmpegHandles.h"
+#include "engine/PlayerRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace trevano {
+
+// One opened recording file with the tracks a player uses picked out: the chosen
+// video track, the first audio track and the data track. Times the engine hands
+// out are measured from the recording start.
+class MediaFile {
+public:
+    // Nothing when the file is missing, unreadable, has no decodable video track,
+    // or lacks the chosen one; error then says why.
+    static std::unique_ptr<MediaFile> open(const QString& path, VideoTrackChoice track, QString* error);
+
+    AVFormatContext* format() const { return format_.get(); }
+    AVStream* videoStream() const { return format_->streams[video_index_]; }
+    int videoIndex() const { return video_index_; }
+    int audioIndex() const { return audio_index_; } // -1 without audio
+    int textIndex() const { return text_index_; }   // -1 without a data track
+
+    std::uint32_t durationMs() const { return duration_ms_; }
+    std::int64_t frameIntervalUs() const { return frame_interval_us_; }
+    ContentDetail detail() const { return detail_; }
+
+    // Recording time of a timestamp in the stream's time base; AV_NOPTS_VALUE stays so.
+    std::int64_t recordingTimeUs(std::int64_t timestamp, AVRational time_base) const;
+    // Timestamp in a stream's time base for a recording time.
+    std::int64_t streamTimestamp(std::int64_t recording_time_us, AVRational time_base) const;
+
+private:
+    MediaFile() = default;
+
+    FormatContextPtr format_;
+    int video_index_ = -1;
+    int audio_index_ = -1;
+    int text_index_ = -1;
+    std::int64_t start_us_ = 0;
+    std::uint32_t duration_ms_ = 0;
+    std::int64_t frame_interval_us_ = 33'333;
+    ContentDetail detail_;
+};
+
+} // namespace trevano

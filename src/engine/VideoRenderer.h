@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/FrameConverter.h"
+#include "engine/PlaybackClock.h"
+#include "engine/PlayerRecords.h"
+#include "engine/VideoDecoder.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace trevano {
+
+class FrameSink;
+
+enum class StepDirection { Forward, Backward };
+
+struct PlaybackStatistics {
+    std::uint64_t frames_shown = 0;
+    std::uint64_t frames_dropped = 0; // late pictures skipped during playback
+};
+
+// What the renderer asks of the player around it. All hooks run on the renderer's thread.
+struct RendererHooks {
+    std::function<std::uint64_t(const PipelineSeek& where)> restart_pipeline; // returns the generation
+    std::function<void()> content_ready;
+    std::function<void()> status_tick;
+    std::function<void()> reached_end;
+    std::function<void(std::uint32_t time_ms)> frame_shown;
+};
+
+// The renderer stage: follows the shared clock, shows each picture when its time
+// comes (dropping the ones that are already late), reports status at a steady
+// pace and notices the end. Control calls from other threads only record what is
+// wanted and wake the renderer's thread, which acts on it.
+class VideoRenderer {
+public:
+    VideoRenderer(PlaybackClock& clock, VideoFrameQueue& frames, std::int64_t frame_interval_us,
+                  const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness, RendererHooks hooks);
+    ~VideoRenderer();
+
+    void pause();
+    bool resume();
+    bool seek(std::int64_t target_us, SeekMode mode);
+    bool step(StepDirection direction);
+    PlayerStatus status() const;
+    PlaybackStatistics statistics() const;
+
+    void wake();
+    void stop();
+    void run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void leaveClock();
+    void waitUntil(Clock::time_point deadline);
+    void present(VideoFrameItem& item);
+    void haltAtEnd();
+    bool stopping() const;
+    Clock::time_point frameDeadline(std::int64_t time_us, Clock::time_point status_deadline) const;
+
+    PlaybackClock& clock_;
+    VideoFrameQueue& frames_;
+    const std::int64_t frame_interval_us_;
+    const std::atomic<FrameSink*>& sink_;
+    const std::atomic<int>& brightness_;
+    RendererHooks hooks_;
+    PlaybackClock::MemberId member_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_condition_;
+    bool wake_pending_ = false;
+    bool stop_requested_ = false;
+    bool left_clock_ = false;
+    bool opened_ = false;
+    bool paused_ = false;
+    bool ended_ = false;     // halted at the end; detached from the clock
+    bool refollow_ = false;  // re-attached: move to the clock's position
+    std::optional<PipelineSeek> local_seek_; // a seek while halted moves only this player
+    std::int64_t shown_time_us_ = 0;
+    PlaybackStatistics statistics_;
+
+    // Owned by the renderer's thread.
+    FrameConverter converter_;
+    std::uint64_t followed_generation_ = 0;
+    std::uint64_t pipeline_generation_ = 0;
+    bool awaiting_first_picture_ = false;
+};
+
+} // namespace trevano

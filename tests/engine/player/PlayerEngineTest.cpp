@@ -1,0 +1,650 @@
+#include "EngineTestClips.h"
+#include "PlayerProbe.h"
+#include "TestFrameSink.h"
+
+#include "engine/PlaybackClock.h"
+#include "engine/PlayerEngine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace trevano;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
+// Times are whole milliseconds, so one picture interval reads as 33 or 34 ms.
+constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
+constexpr int kTimeoutMs = 5000;
+
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+double meanLuminance(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    }
+    return image.isNull() ? 0 : sum / (image.width() * image.height());
+}
+
+// A player on its own clock with a test sink and a probe, ready to start.
+struct TestPlayer {
+    explicit TestPlayer(PlaybackClock& clock)
+        : engine(clock)
+        , probe(engine)
+    {
+        VideoParameters video;
+        video.valid_mask = VideoParameters::kOutputModeValid | VideoParameters::kViewValid |
+                           VideoParameters::kScaleToViewValid;
+        video.output_mode = 1;
+        video.view = &sink;
+        video.scale_to_view = 1;
+        engine.setVideoParameters(video);
+    }
+
+    bool start(const QString& path, std::int32_t display_index = 0,
+               VideoTrackChoice track = VideoTrackChoice::FirstVideoTrack)
+    {
+        StartParameters parameters;
+        parameters.path = path;
+        parameters.display_index = display_index;
+        parameters.video_track = track;
+        return engine.start(parameters);
+    }
+
+    TestFrameSink sink;
+    PlayerEngine engine;
+    PlayerProbe probe;
+};
+
+} // namespace
+
+class PlayerEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void contentInfo_reportsDurationAndTracks_data();
+    void contentInfo_reportsDurationAndTracks();
+    void start_opensOnceBeforePlayingAndShowsIncreasingTimes();
+    void pause_holdsThePictureUntilResume();
+    void seek_landsOnThePictureAtTheTarget_data();
+    void seek_landsOnThePictureAtTheTarget();
+    void stepFrame_movesOnePictureWhilePaused();
+    void end_haltsWithOneStopCallbackAndResumePlaysAgain();
+    void speed_changesTheRateOfShownTimes_data();
+    void speed_changesTheRateOfShownTimes();
+    void textTrack_returnsEverySampleThenNegative();
+    void secondTrack_playsTheFilesSecondVideoTrack();
+    void twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds();
+    void start_failsCleanlyOnFilesItCannotPlay_data();
+    void start_failsCleanlyOnFilesItCannotPlay();
+    void callbacks_mayCallBackIntoThePlayer_data();
+    void callbacks_mayCallBackIntoThePlayer();
+    void brightness_darkensAndBrightensThePicture();
+    void stopAndStart_atAnyMomentLeaveNoThreads();
+
+private:
+    QTemporaryDir folder_;
+    EngineTestClips clips_;
+};
+
+void PlayerEngineTest::initTestCase()
+{
+    QVERIFY(folder_.isValid());
+    QString error;
+    QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
+}
+
+void PlayerEngineTest::contentInfo_reportsDurationAndTracks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<int>("duration_ms");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("video_tracks");
+    QTest::addColumn<bool>("has_text_track");
+
+    QTest::newRow("single file, front") << clips_.single << 0 << 3000 << 320 << 1 << true;
+    QTest::newRow("two tracks, first") << clips_.two_tracks << 0 << 3000 << 320 << 2 << false;
+    QTest::newRow("two tracks, second") << clips_.two_tracks << 1 << 3000 << 192 << 2 << false;
+    QTest::newRow("one second") << clips_.short_clip << 0 << 1000 << 320 << 1 << false;
+}
+
+void PlayerEngineTest::contentInfo_reportsDurationAndTracks()
+{
+    QFETCH(QString, path);
+    QFETCH(int, track);
+    QFETCH(int, duration_ms);
+    QFETCH(int, width);
+    QFETCH(int, video_tracks);
+    QFETCH(bool, has_text_track);
+
+    PlaybackClock clock;
+    PlayerEngine engine(clock);
+    StartParameters parameters;
+    parameters.path = path;
+    parameters.video_track = static_cast<VideoTrackChoice>(track);
+    ContentInfo info;
+    ContentDetail detail;
+    QVERIFY(engine.contentInfo(parameters, info, detail));
+    QVERIFY2(std::abs(static_cast<int>(info.duration_ms) - duration_ms) <= kOneFrameBoundMs,
+             qPrintable(QString::number(info.duration_ms)));
+    QCOMPARE(detail.width, width);
+    QCOMPARE(detail.video_track_count, video_tracks);
+    QCOMPARE(detail.has_text_track, has_text_track);
+    QCOMPARE(qRound(detail.frames_per_second), EngineTestClips::kFramesPerSecond);
+}
+
+void PlayerEngineTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.probe.handle() != 0);
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Idle);
+    QVERIFY(player.start(clips_.single));
+
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 1000, kTimeoutMs);
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
+    const int statuses_before = player.probe.statuses();
+    QTest::qWait(1000);
+    QCOMPARE(player.probe.opens(), 1);
+    QVERIFY(!player.probe.playingReportedBeforeOpen());
+
+    // About ten status reports a second.
+    const int statuses = player.probe.statuses() - statuses_before;
+    QVERIFY2(statuses >= 7 && statuses <= 13, qPrintable(QString::number(statuses)));
+
+    const auto frames = player.probe.frames();
+    QCOMPARE(frames.front(), 0u);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        QVERIFY2(frames[i] > frames[i - 1], qPrintable(QStringLiteral("frame %1").arg(i)));
+    QVERIFY(player.sink.count() > 0);
+    QCOMPARE(player.sink.lastFrame().size(), QSize(160, 120));
+    const std::uint32_t position = player.engine.status().position_ms;
+    QVERIFY(position >= 1500 && position <= 3000);
+}
+
+void PlayerEngineTest::pause_holdsThePictureUntilResume()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(clips_.single));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 300, kTimeoutMs);
+
+    player.engine.pause();
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+    QTest::qWait(50);
+    const std::int64_t held = player.probe.lastFrame();
+    const int count = player.probe.frameCount();
+    QTest::qWait(400);
+    QCOMPARE(player.probe.frameCount(), count);
+    QCOMPARE(static_cast<std::int64_t>(player.engine.status().position_ms), held);
+    QVERIFY(player.probe.statuses() > 0); // still reporting while paused
+
+    QVERIFY(player.engine.resume());
+    QVERIFY(!player.engine.resume()); // already playing
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.frameCount() > count + 3, kTimeoutMs);
+    const auto after = player.probe.framesSince(count);
+    // The next picture, or (on a loaded machine) one of the next few if the first came late.
+    QVERIFY2(after.front() > held && after.front() <= held + 3 * kOneFrameBoundMs,
+             qPrintable(QStringLiteral("%1 after %2").arg(after.front()).arg(held)));
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
+}
+
+void PlayerEngineTest::seek_landsOnThePictureAtTheTarget_data()
+{
+    QTest::addColumn<int>("target_ms");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("mode");
+
+    for (const int target : {0, 480, 1234, 2001, 2990}) {
+        QTest::addRow("paused, exact, %d ms", target) << target << true << -1;
+        QTest::addRow("playing, exact, %d ms", target) << target << false << -1;
+    }
+    QTest::addRow("paused, keyframe mode, 1700 ms") << 1700 << true << 0;
+}
+
+void PlayerEngineTest::seek_landsOnThePictureAtTheTarget()
+{
+    QFETCH(int, target_ms);
+    QFETCH(bool, paused);
+    QFETCH(int, mode);
+
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(clips_.single));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 600, kTimeoutMs);
+    if (paused)
+        player.engine.pause();
+    const int mark = player.probe.frameCount();
+    const std::uint32_t expected = EngineTestClips::frameTimeAt(target_ms);
+    QVERIFY(player.engine.seek(target_ms, static_cast<SeekMode>(mode)));
+
+    auto landed = [&] {
+        const auto frames = player.probe.framesSince(mark);
+        // A picture that was already on its way when the seek came may still be shown.
+        for (std::size_t i = 0; i < frames.size() && i < 2; ++i) {
+            if (std::abs(static_cast<int>(frames[i]) - static_cast<int>(expected)) <= 1)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(landed(), qPrintable(QStringLiteral("expected %1, shown %2")
+                                                       .arg(expected)
+                                                       .arg(player.probe.lastFrame())),
+                              kTimeoutMs);
+    if (paused) {
+        QTest::qWait(300);
+        QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+        QVERIFY(std::abs(static_cast<int>(player.probe.lastFrame()) - static_cast<int>(expected)) <= 1);
+        QVERIFY(std::abs(static_cast<int>(player.engine.status().position_ms) - static_cast<int>(expected)) <= 1);
+    }
+}
+
+void PlayerEngineTest::stepFrame_movesOnePictureWhilePaused()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(clips_.single));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 300, kTimeoutMs);
+    QVERIFY(!player.engine.stepFrame(StepDirection::Forward)); // only while paused
+    player.engine.pause();
+    QTest::qWait(50);
+    const auto start = static_cast<int>(player.probe.lastFrame());
+
+    QVERIFY(player.engine.stepFrame(StepDirection::Forward));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - (start + kFrameIntervalMs)) <= 1,
+                             kTimeoutMs);
+    QVERIFY(player.engine.stepFrame(StepDirection::Backward));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - start) <= 1, kTimeoutMs);
+    QVERIFY(player.engine.stepFrame(StepDirection::Backward));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - (start - kFrameIntervalMs)) <= 1,
+                             kTimeoutMs);
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+}
+
+void PlayerEngineTest::end_haltsWithOneStopCallbackAndResumePlaysAgain()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(clips_.short_clip));
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 1, kTimeoutMs);
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Ended);
+    const std::int64_t last = player.probe.lastFrame();
+    QVERIFY2(last >= 1000 - kOneFrameBoundMs - 1 && last < 1000, qPrintable(QString::number(last)));
+    QTest::qWait(300);
+    QCOMPARE(player.probe.stops(), 1);
+    QVERIFY(player.probe.statuses() > 0);
+
+    // What the controller does on the stop message: rewind, then play again later.
+    const int mark = player.probe.frameCount();
+    QVERIFY(player.engine.seek(0, SeekMode::NearestKeyframe));
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.lastFrame(), std::int64_t(0), kTimeoutMs);
+    QTest::qWait(200);
+    QCOMPARE(player.probe.frameCount(), mark + 1); // halted on the first picture
+    QVERIFY(player.engine.resume());
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 300, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 2, kTimeoutMs);
+}
+
+void PlayerEngineTest::speed_changesTheRateOfShownTimes_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::newRow("50 %") << 50;
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("150 %") << 150;
+}
+
+void PlayerEngineTest::speed_changesTheRateOfShownTimes()
+{
+    QFETCH(int, percent);
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(clips_.single));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 100, kTimeoutMs);
+    QVERIFY(player.engine.setSpeed(percent));
+    QTest::qWait(100);
+
+    const auto wall_start = std::chrono::steady_clock::now();
+    const std::int64_t media_start = player.probe.lastFrame();
+    QTest::qWait(1000);
+    const std::int64_t media_end = player.probe.lastFrame();
+    const auto wall_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_start).count();
+    const double rate = 100.0 * static_cast<double>(media_end - media_start) / static_cast<double>(wall_ms);
+    QVERIFY2(std::abs(rate - percent) <= 12, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
+}
+
+void PlayerEngineTest::textTrack_returnsEverySampleThenNegative()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    std::array<std::uint8_t, 1024> buffer{};
+    std::uint32_t length = 0;
+    std::uint32_t time_ms = 0;
+    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0); // nothing started
+
+    QVERIFY(player.start(clips_.single));
+    for (const auto& expected : clips_.text_samples) {
+        buffer.fill(0);
+        QCOMPARE(player.engine.readTextSample(buffer, length, time_ms), 0);
+        QCOMPARE(time_ms, expected.time_ms);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length)), expected.bytes);
+    }
+    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
+    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
+
+    // A small buffer gets the start of the sample.
+    QVERIFY(player.start(clips_.single));
+    std::array<std::uint8_t, 4> small{};
+    QCOMPARE(player.engine.readTextSample(small, length, time_ms), 0);
+    QCOMPARE(length, 4u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(small.data()), 4), clips_.text_samples.front().bytes.left(4));
+
+    // A file without a data track has no samples.
+    QVERIFY(player.start(clips_.front));
+    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
+}
+
+void PlayerEngineTest::secondTrack_playsTheFilesSecondVideoTrack()
+{
+    PlaybackClock clock;
+    TestPlayer main_player(clock);
+    TestPlayer second_player(clock);
+    QVERIFY(main_player.start(clips_.two_tracks, 0, VideoTrackChoice::FirstVideoTrack));
+    QVERIFY(second_player.start(clips_.two_tracks, 1, VideoTrackChoice::SecondVideoTrack));
+    QTRY_VERIFY_WITH_TIMEOUT(second_player.probe.lastFrame() >= 500, kTimeoutMs);
+    QCOMPARE(second_player.probe.opens(), 1);
+
+    StartParameters second;
+    second.path = clips_.two_tracks;
+    second.display_index = 1;
+    second.video_track = VideoTrackChoice::SecondVideoTrack;
+    ContentInfo info;
+    ContentDetail detail;
+    QVERIFY(second_player.engine.contentInfo(second, info, detail));
+    QCOMPARE(detail.width, 192);
+    QCOMPARE(detail.height, 144);
+
+    // The two tracks show different pictures.
+    const QImage front = main_player.sink.lastFrame();
+    const QImage rear = second_player.sink.lastFrame();
+    QVERIFY(!front.isNull() && !rear.isNull());
+    QVERIFY(front != rear);
+}
+
+void PlayerEngineTest::twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds()
+{
+    PlaybackClock clock;
+    TestPlayer main_player(clock);
+    TestPlayer second_player(clock);
+
+    // The controller's start sequence: the main player is held at its first playing
+    // report until the second player plays, then both are rewound and released.
+    std::atomic<int> phase{0};
+    main_player.probe.onOpen([&](PlayerEngine& engine) {
+        engine.seek(0, SeekMode::NearestKeyframe);
+        phase = 1;
+    });
+    main_player.probe.onStatus([&](PlayerEngine& engine) {
+        int expected = 1;
+        if (engine.status().code == PlayerStatusCode::Playing && phase.compare_exchange_strong(expected, 1000))
+            engine.pause();
+    });
+    second_player.probe.onStatus([&](PlayerEngine& engine) {
+        int expected = 1000;
+        if (engine.status().code == PlayerStatusCode::Playing && phase.compare_exchange_strong(expected, 0)) {
+            engine.seek(0, SeekMode::NearestKeyframe);
+            std::this_thread::sleep_for(50ms);
+            main_player.engine.resume();
+            main_player.engine.seek(0, SeekMode::NearestKeyframe);
+        }
+    });
+    QVERIFY(main_player.start(clips_.front, 0));
+    QVERIFY(second_player.start(clips_.rear, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(phase.load(), 0, kTimeoutMs);
+
+    // Both views are sampled every few ms; they must show pictures at most one
+    // interval apart. A thread that the machine leaves waiting can show its picture a
+    // little late, so a rare sample (at most 2 %) may be off by up to three intervals.
+    int worst_ms = 0;
+    int samples = 0;
+    int beyond_one_frame = 0;
+    auto sampleFor = [&](std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::int64_t a = main_player.probe.lastFrame();
+            const std::int64_t b = second_player.probe.lastFrame();
+            const int apart = static_cast<int>(std::abs(a - b));
+            worst_ms = std::max(worst_ms, apart);
+            ++samples;
+            if (apart > kOneFrameBoundMs)
+                ++beyond_one_frame;
+            QTest::qWait(7);
+        }
+    };
+    auto inStep = [&] { return beyond_one_frame * 50 <= samples && worst_ms <= 3 * kOneFrameBoundMs; };
+    auto describe = [&](const char* when) {
+        return QStringLiteral("%1: %2 of %3 samples beyond one frame, worst %4 ms")
+            .arg(QLatin1String(when))
+            .arg(beyond_one_frame)
+            .arg(samples)
+            .arg(worst_ms);
+    };
+    auto settle = [&] { QTest::qWait(150); };
+
+    settle();
+    sampleFor(500ms);
+    QVERIFY2(inStep(), qPrintable(describe("after start")));
+
+    // Progress-bar seek: pause both, seek both, resume both.
+    main_player.engine.pause();
+    second_player.engine.pause();
+    QVERIFY(main_player.engine.seek(1500, SeekMode::ExactFrame));
+    QVERIFY(second_player.engine.seek(1500, SeekMode::ExactFrame));
+    QTRY_COMPARE_WITH_TIMEOUT(main_player.probe.lastFrame(), std::int64_t(1500), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second_player.probe.lastFrame(), std::int64_t(1500), kTimeoutMs);
+    QVERIFY(main_player.engine.resume());
+    QVERIFY(second_player.engine.resume());
+    settle();
+    sampleFor(400ms);
+    QVERIFY2(inStep(), qPrintable(describe("after seek")));
+
+    // Pause one player only: the other waits at the same picture.
+    main_player.engine.pause();
+    QTest::qWait(200);
+    QCOMPARE(main_player.probe.lastFrame(), second_player.probe.lastFrame());
+    QVERIFY(main_player.engine.resume());
+    settle();
+    sampleFor(300ms);
+    QVERIFY2(inStep(), qPrintable(describe("after pause")));
+
+    for (const int percent : {150, 50}) {
+        QVERIFY(main_player.engine.setSpeed(percent));
+        QVERIFY(second_player.engine.setSpeed(percent));
+        settle();
+        sampleFor(400ms);
+        QVERIFY2(inStep(), qPrintable(describe(percent == 150 ? "at 150 %" : "at 50 %")));
+    }
+    QVERIFY(main_player.probe.lastFrame() > 1500);
+}
+
+void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("track");
+
+    QTest::newRow("missing file") << clips_.missing << 0;
+    QTest::newRow("no path") << QString() << 0;
+    QTest::newRow("truncated file") << clips_.truncated << 0;
+    QTest::newRow("text file") << clips_.not_video << 0;
+    QTest::newRow("data track only") << clips_.sensor_only << 0;
+    QTest::newRow("no second video track") << clips_.single << 1;
+}
+
+void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
+{
+    QFETCH(QString, path);
+    QFETCH(int, track);
+
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    const int threads = threadCount();
+    QVERIFY(!player.start(path, track, static_cast<VideoTrackChoice>(track)));
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Idle);
+    QCOMPARE(threadCount(), threads);
+    ContentInfo info;
+    ContentDetail detail;
+    StartParameters parameters;
+    parameters.path = path;
+    parameters.video_track = static_cast<VideoTrackChoice>(track);
+    QVERIFY(!player.engine.contentInfo(parameters, info, detail));
+    QTest::qWait(150);
+    QCOMPARE(player.probe.opens(), 0);
+    QCOMPARE(player.probe.statuses(), 0);
+
+    // The player is still usable.
+    QVERIFY(player.start(clips_.short_clip));
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
+}
+
+void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("close in the open callback") << "close on open";
+    QTest::newRow("stop in a status callback") << "stop on status";
+    QTest::newRow("start again in the stop callback") << "restart on stop";
+    QTest::newRow("controller's open callback") << "read on open";
+}
+
+void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer()
+{
+    QFETCH(QString, action);
+
+    PlaybackClock clock;
+    auto player = std::make_unique<TestPlayer>(clock);
+    PlayerProbe& probe = player->probe;
+    std::atomic<int> samples_read{0};
+    std::atomic<int> restarts{0};
+    const QString restart_path = clips_.short_clip;
+    if (action == "close on open") {
+        probe.onOpen([](PlayerEngine& engine) { engine.close(); });
+    } else if (action == "stop on status") {
+        probe.onStatus([](PlayerEngine& engine) { engine.stop(); });
+    } else if (action == "restart on stop") {
+        probe.onStop([&](PlayerEngine& engine) {
+            if (restarts.fetch_add(1) == 0) {
+                StartParameters parameters;
+                parameters.path = restart_path;
+                QVERIFY(engine.start(parameters));
+            }
+        });
+    } else {
+        probe.onOpen([&](PlayerEngine& engine) {
+            StartParameters parameters;
+            parameters.path = clips_.single;
+            ContentInfo info;
+            ContentDetail detail;
+            engine.contentInfo(parameters, info, detail);
+            std::array<std::uint8_t, 1024> buffer{};
+            std::uint32_t length = 0;
+            std::uint32_t time_ms = 0;
+            while (engine.readTextSample(buffer, length, time_ms) >= 0)
+                ++samples_read;
+            engine.seek(0, SeekMode::NearestKeyframe);
+        });
+    }
+    QVERIFY(player->start(action == "restart on stop" ? clips_.short_clip : clips_.single));
+
+    if (action == "close on open") {
+        QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 1, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine.handle(), PlayerHandle(0), kTimeoutMs);
+        const int frames = probe.frameCount();
+        QTest::qWait(200);
+        QCOMPARE(probe.frameCount(), frames);
+        QCOMPARE(probe.statuses(), 0);
+    } else if (action == "stop on status") {
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine.status().code, PlayerStatusCode::Idle, kTimeoutMs);
+        QTest::qWait(200);
+        QCOMPARE(probe.statuses(), 1);
+    } else if (action == "restart on stop") {
+        QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 2, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.stops(), 2, kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 1, kTimeoutMs);
+        QCOMPARE(samples_read.load(), static_cast<int>(clips_.text_samples.size()));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.lastFrame() >= 300, kTimeoutMs);
+    }
+    player.reset(); // joins every thread; hangs here if a callback deadlocked
+}
+
+void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    double luminance[3] = {};
+    const int levels[3] = {1, 5, 9};
+    for (int i = 0; i < 3; ++i) {
+        player.engine.setBrightness(levels[i]);
+        QVERIFY(player.start(clips_.single));
+        QTRY_VERIFY_WITH_TIMEOUT(player.probe.opens() == i + 1, kTimeoutMs);
+        player.engine.pause();
+        player.engine.seek(0, SeekMode::ExactFrame);
+        QTest::qWait(100);
+        luminance[i] = meanLuminance(player.sink.lastFrame());
+    }
+    QVERIFY2(luminance[0] + 10 < luminance[1] && luminance[1] + 10 < luminance[2],
+             qPrintable(QStringLiteral("%1 %2 %3").arg(luminance[0]).arg(luminance[1]).arg(luminance[2])));
+}
+
+void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
+{
+    const int threads_before = threadCount();
+    {
+        PlaybackClock clock;
+        TestPlayer main_player(clock);
+        TestPlayer second_player(clock);
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(main_player.start(clips_.single));
+            QVERIFY(second_player.start(clips_.two_tracks, 1, VideoTrackChoice::SecondVideoTrack));
+            QTest::qWait(round * 17 % 90);
+            if (round % 3 == 0)
+                main_player.engine.seek(round * 150, SeekMode::ExactFrame);
+            if (round % 4 == 1)
+                second_player.engine.pause();
+            second_player.engine.stop();
+            if (round % 2 == 0)
+                main_player.engine.stop();
+        }
+        main_player.engine.close();
+        QCOMPARE(second_player.engine.status().code, PlayerStatusCode::Idle);
+        QCOMPARE(threadCount(), threads_before);
+    }
+    QCOMPARE(threadCount(), threads_before);
+}
+
+QTEST_GUILESS_MAIN(PlayerEngineTest)
+#include "PlayerEngineTest.moc"

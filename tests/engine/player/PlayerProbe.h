@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/PlayerEngine.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace trevano {
+
+// Opens a player with callbacks that record what the player reports, and lets a
+// test act from inside those callbacks as the controller does.
+class PlayerProbe {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Action = std::function<void(PlayerEngine&)>;
+
+    explicit PlayerProbe(PlayerEngine& engine)
+        : engine_(engine)
+    {
+        OpenParameters parameters;
+        parameters.user_data = this;
+        parameters.open_callback = [](void* user) { static_cast<PlayerProbe*>(user)->opened(); };
+        parameters.stop_callback = [](void* user) { static_cast<PlayerProbe*>(user)->stopped(); };
+        parameters.status_callback = [](void* user) { static_cast<PlayerProbe*>(user)->statusReported(); };
+        handle_ = engine_.open(parameters);
+        engine_.setFrameCallback([this](const ShownFrameRecord& frame) { frameShown(frame.time_ms); });
+    }
+
+    PlayerHandle handle() const { return handle_; }
+
+    void onOpen(Action action) { std::lock_guard lock(mutex_); on_open_ = std::move(action); }
+    void onStatus(Action action) { std::lock_guard lock(mutex_); on_status_ = std::move(action); }
+    void onStop(Action action) { std::lock_guard lock(mutex_); on_stop_ = std::move(action); }
+
+    int opens() const { std::lock_guard lock(mutex_); return opens_; }
+    int stops() const { std::lock_guard lock(mutex_); return stops_; }
+    int statuses() const { std::lock_guard lock(mutex_); return static_cast<int>(status_times_.size()); }
+    bool playingReportedBeforeOpen() const { std::lock_guard lock(mutex_); return playing_before_open_; }
+    int frameCount() const { std::lock_guard lock(mutex_); return static_cast<int>(frames_.size()); }
+    std::vector<std::uint32_t> frames() const { std::lock_guard lock(mutex_); return frames_; }
+    std::vector<std::uint32_t> framesSince(int index) const
+    {
+        std::lock_guard lock(mutex_);
+        return {frames_.begin() + std::min<std::size_t>(index, frames_.size()), frames_.end()};
+    }
+    std::int64_t lastFrame() const { std::lock_guard lock(mutex_); return frames_.empty() ? std::int64_t(-1) : std::int64_t(frames_.back()); }
+    std::vector<Clock::time_point> statusTimes() const { std::lock_guard lock(mutex_); return status_times_; }
+
+private:
+    void opened()
+    {
+        Action action;
+        {
+            std::lock_guard lock(mutex_);
+            ++opens_;
+            action = on_open_;
+        }
+        if (action)
+            action(engine_);
+    }
+    void stopped()
+    {
+        Action action;
+        {
+            std::lock_guard lock(mutex_);
+            ++stops_;
+            action = on_stop_;
+        }
+        if (action)
+            action(engine_);
+    }
+    void statusReported()
+    {
+        const PlayerStatus status = engine_.status();
+        Action action;
+        {
+            std::lock_guard lock(mutex_);
+            if (status.code == PlayerStatusCode::Playing && opens_ == 0)
+                playing_before_open_ = true;
+            status_times_.push_back(Clock::now());
+            action = on_status_;
+        }
+        if (action)
+            action(engine_);
+    }
+    void frameShown(std::uint32_t time_ms)
+    {
+        std::lock_guard lock(mutex_);
+        frames_.push_back(time_ms);
+    }
+
+    PlayerEngine& engine_;
+    PlayerHandle handle_ = 0;
+    mutable std::mutex mutex_;
+    int opens_ = 0;
+    int stops_ = 0;
+    bool playing_before_open_ = false;
+    std::vector<std::uint32_t> frames_;
+    std::vector<Clock::time_point> status_times_;
+    Action on_open_;
+    Action on_status_;
+    Action on_stop_;
+};
+
+} // namespace trevano

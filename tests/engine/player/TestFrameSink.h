@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/FrameSink.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <mutex>
+
+namespace trevano {
+
+// A frame sink for tests: keeps the last picture and counts what arrives.
+class TestFrameSink : public FrameSink {
+public:
+    explicit TestFrameSink(QSize size = QSize(160, 120))
+        : size_(size)
+    {
+    }
+
+    QSize frameSize() const override { return size_; }
+
+    void presentFrame(const QImage& frame, std::int64_t time_ms) override
+    {
+        std::lock_guard lock(mutex_);
+        last_ = frame;
+        last_time_ms_ = time_ms;
+        ++count_;
+    }
+
+    QImage lastFrame() const
+    {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+    int count() const
+    {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    const QSize size_;
+    mutable std::mutex mutex_;
+    QImage last_;
+    std::int64_t last_time_ms_ = -1;
+    int count_ = 0;
+};
+
+} // namespace trevano
