@@ -30,8 +30,9 @@ namespace {
 
 constexpr double kThresholdMinG = 0.1;
 constexpr double kThresholdMaxG = 2.0;
-constexpr const char* kUsage = "usage: trevano-cli eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] "
-                               "[--remark T] [--xlsx FILE] [--pdf FILE]\n";
+constexpr const char* kUsage =
+    "usage: trevano-cli eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] "
+    "[--remark T] [--xlsx FILE] [--pdf FILE]\n";
 
 struct EcoArguments {
     QString database_path;
@@ -87,7 +88,8 @@ QString parse(const QStringList& arguments, EcoArguments& parsed) {
 #ifdef TREVANO_CLI_REPORTS
 // The workbook's chart pictures and the report page are drawn from the same charts the
 // window shows, laid out off screen at the window's chart size.
-void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures, const QStringList& result_lines) {
+void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures,
+                  const QStringList& result_lines) {
     QChartView chart1;
     QChartView chart2;
     for (QChartView* view : {&chart1, &chart2}) {
@@ -115,6 +117,18 @@ void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures
 }
 #endif
 
+#ifdef TREVANO_CLI_REPORTS
+// The off-screen platform reports every window call it cannot honour; none of that
+// concerns a command that only draws into files.
+QtMessageHandler previous_message_handler = nullptr;
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previous_message_handler)
+        previous_message_handler(type, context, message);
+}
+#endif
+
 } // namespace
 
 std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv) {
@@ -122,6 +136,7 @@ std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv) {
     // Charts and pages are drawn without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous_message_handler = qInstallMessageHandler(&quietPlatformNotes);
     return std::make_unique<QApplication>(argc, argv);
 #else
     return std::make_unique<QCoreApplication>(argc, argv);
@@ -139,7 +154,8 @@ int runEco(const QStringList& arguments) {
     }
 #ifndef TREVANO_CLI_REPORTS
     if (!parsed.xlsx_path.isEmpty() || !parsed.pdf_path.isEmpty()) {
-        err << "trevano-cli eco: this build has no report drawing (built without the GUI); --xlsx and --pdf are "
+        err << "trevano-cli eco: this build has no report drawing (built without the GUI); --xlsx and --pdf "
+               "are "
                "not available\n";
         return 2;
     }
@@ -152,7 +168,8 @@ int runEco(const QStringList& arguments) {
         SqliteDatabase database(parsed.database_path, OpenMode::ExistingOnly);
         const EcoReportFigures figures = EcoReportQuery(database).run(parsed.thresholds_g);
         if (figures.isEmpty()) {
-            err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path << ")\n";
+            err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
+                << ")\n";
             return 1;
         }
         const QStringList lines = EcoResultText::resultLines(figures, QLatin1Char('.'));

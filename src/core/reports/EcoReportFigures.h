@@ -32,8 +32,12 @@ struct EcoReportFigures {
     bool isEmpty() const { return files.isEmpty(); }
     int fileCount() const { return int(files.size()); }
     // The mean over files of each file's mean (not the mean over all samples); 0 without files.
-    double averageOverFiles(int axis) const { return files.isEmpty() ? 0.0 : mean_sum_g[axis] / files.size(); }
-    std::int64_t totalViolations() const { return violation_total[0] + violation_total[1] + violation_total[2]; }
+    double averageOverFiles(int axis) const {
+        return files.isEmpty() ? 0.0 : mean_sum_g[axis] / files.size();
+    }
+    std::int64_t totalViolations() const {
+        return violation_total[0] + violation_total[1] + violation_total[2];
+    }
 };
 
 } // namespace trevano

@@ -14,8 +14,9 @@ constexpr const char* kCountStatements[kEcoAxisCount] = {
     "select count(*) as cnt_gy from file_data where datatype = 'M' and fname = ? and abs(gy) > ?;",
     "select count(*) as cnt_gz from file_data where datatype = 'M' and fname = ? and abs(gz) > ?;",
 };
-constexpr const char* kMeansStatement = "select avg(abs(gx)) as avg_gx, avg(abs(gy)) as avg_gy, avg(abs(gz)) as avg_gz "
-                                        "from file_data where datatype = 'M' and fname = ?;";
+constexpr const char* kMeansStatement =
+    "select avg(abs(gx)) as avg_gx, avg(abs(gy)) as avg_gy, avg(abs(gz)) as avg_gz "
+    "from file_data where datatype = 'M' and fname = ?;";
 
 } // namespace
 
@@ -48,7 +49,8 @@ QStringList EcoReportQuery::recordingsWithGSensor() {
     return names;
 }
 
-EcoFileFigures EcoReportQuery::fileFigures(const QString& fname, const std::array<double, kEcoAxisCount>& thresholds_g) {
+EcoFileFigures EcoReportQuery::fileFigures(const QString& fname,
+                                           const std::array<double, kEcoAxisCount>& thresholds_g) {
     EcoFileFigures figures;
     figures.fname = fname;
     for (int axis = 0; axis < kEcoAxisCount; ++axis) {
@@ -67,7 +69,8 @@ EcoFileFigures EcoReportQuery::fileFigures(const QString& fname, const std::arra
     return figures;
 }
 
-EcoReportFigures EcoReportQuery::run(const std::array<double, kEcoAxisCount>& thresholds_g, const Progress& progress) {
+EcoReportFigures EcoReportQuery::run(const std::array<double, kEcoAxisCount>& thresholds_g,
+                                     const Progress& progress) {
     EcoReportFigures report;
     report.thresholds_g = thresholds_g;
     const QStringList names = recordingsWithGSensor();

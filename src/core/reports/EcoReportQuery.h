@@ -27,7 +27,8 @@ public:
     QStringList recordingsWithGSensor();
     EcoFileFigures fileFigures(const QString& fname, const std::array<double, kEcoAxisCount>& thresholds_g);
     // Every recording's figures, the sums and the totals.
-    EcoReportFigures run(const std::array<double, kEcoAxisCount>& thresholds_g, const Progress& progress = {});
+    EcoReportFigures run(const std::array<double, kEcoAxisCount>& thresholds_g,
+                         const Progress& progress = {});
 
     // A threshold as the report writes it and compares with it: the shortest decimal
     // text with "." (whatever the locale), and the value that text stands for.

@@ -5,8 +5,9 @@
 namespace trevano {
 
 QStringList EcoResultText::headings() {
-    return {QStringLiteral("Default Number:"), QStringLiteral("Average:"), QStringLiteral("Number of Violation:"),
-            QStringLiteral("Total Number of Violation:"), QStringLiteral("Total File Count:")};
+    return {QStringLiteral("Default Number:"), QStringLiteral("Average:"),
+            QStringLiteral("Number of Violation:"), QStringLiteral("Total Number of Violation:"),
+            QStringLiteral("Total File Count:")};
 }
 
 QStringList EcoResultText::descriptionLines() {
@@ -26,7 +27,8 @@ QString EcoResultText::workbookMeanText(double value) {
     // Cut from the plain decimal form: an exponent form (1.2e-05) cut to six characters
     // would read as a number a hundred thousand times too large.
     QString text = QString::number(value, 'f', 15);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     return text.left(6);
 }
@@ -38,7 +40,8 @@ QStringList EcoResultText::resultLines(const EcoReportFigures& figures, QChar se
         QStringLiteral("Default Number:X: %1 , Y: %2 , Z: %3")
             .arg(shortestNumber(t[0], sep), shortestNumber(t[1], sep), shortestNumber(t[2], sep)),
         QStringLiteral("Average:X:%1 , Y:%2 , Z:%3")
-            .arg(fourDecimals(figures.averageOverFiles(0), sep), fourDecimals(figures.averageOverFiles(1), sep),
+            .arg(fourDecimals(figures.averageOverFiles(0), sep),
+                 fourDecimals(figures.averageOverFiles(1), sep),
                  fourDecimals(figures.averageOverFiles(2), sep)),
         QStringLiteral("Number of Violation:X:%1 , Y:%2 , Z:%3").arg(v[0]).arg(v[1]).arg(v[2]),
         QStringLiteral("Total Number of Violation:%1").arg(figures.totalViolations()),

@@ -38,7 +38,8 @@ public:
         check(worksheet_write_number(sheet_, row, column, value, format));
     }
     void formula(int row, int column, const QString& formula, double computed_value) {
-        check(worksheet_write_formula_num(sheet_, row, column, formula.toUtf8().constData(), nullptr, computed_value));
+        check(worksheet_write_formula_num(sheet_, row, column, formula.toUtf8().constData(), nullptr,
+                                          computed_value));
     }
     void picture(const QString& path, double offset_x_pt, double offset_y_pt) {
         if (path.isEmpty())
@@ -47,16 +48,19 @@ public:
         // A picture cannot stand left of column A: a negative offset ends at the edge.
         options.x_offset = std::max(0, int(std::lround(offset_x_pt * kPixelsPerPoint)));
         options.y_offset = std::max(0, int(std::lround(offset_y_pt * kPixelsPerPoint)));
-        const lxw_error error = worksheet_insert_image_opt(sheet_, 0, 0, QFile::encodeName(path).constData(), &options);
+        const lxw_error error =
+            worksheet_insert_image_opt(sheet_, 0, 0, QFile::encodeName(path).constData(), &options);
         if (error != LXW_NO_ERROR)
-            throw ReportFileError(QStringLiteral("The chart picture %1 cannot be put into the workbook: %2")
-                                      .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+            throw ReportFileError(
+                QStringLiteral("The chart picture %1 cannot be put into the workbook: %2")
+                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
     }
 
 private:
     static void check(lxw_error error) {
         if (error != LXW_NO_ERROR)
-            throw ReportFileError(QStringLiteral("The workbook cannot be filled: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+            throw ReportFileError(QStringLiteral("The workbook cannot be filled: %1")
+                                      .arg(QString::fromUtf8(lxw_strerror(error))));
     }
     lxw_worksheet* sheet_;
 };
@@ -88,8 +92,10 @@ void fillSummarySheet(lxw_workbook* workbook, Sheet sheet, const EcoWorkbookCont
     sheet.text(8, 0, QStringLiteral("Total File Count"));
     sheet.number(8, 1, summary.fileCount());
 
-    sheet.picture(content.chart1_jpeg_path, EcoWorkbookWriter::kChart1OffsetXPt, EcoWorkbookWriter::kChart1OffsetYPt);
-    sheet.picture(content.chart2_jpeg_path, EcoWorkbookWriter::kChart2OffsetXPt, EcoWorkbookWriter::kChart2OffsetYPt);
+    sheet.picture(content.chart1_jpeg_path, EcoWorkbookWriter::kChart1OffsetXPt,
+                  EcoWorkbookWriter::kChart1OffsetYPt);
+    sheet.picture(content.chart2_jpeg_path, EcoWorkbookWriter::kChart2OffsetXPt,
+                  EcoWorkbookWriter::kChart2OffsetYPt);
 }
 
 void fillFileSheet(lxw_workbook* workbook, Sheet sheet, const QList<EcoFileFigures>& rows) {
@@ -97,9 +103,9 @@ void fillFileSheet(lxw_workbook* workbook, Sheet sheet, const QList<EcoFileFigur
     format_set_pattern(violated, LXW_PATTERN_SOLID);
     format_set_bg_color(violated, LXW_COLOR_YELLOW);
 
-    const QStringList header = {QStringLiteral("Index"), QStringLiteral("File Name"), QStringLiteral("X"),
-                                QStringLiteral("X Count"), QStringLiteral("Y"), QStringLiteral("Y Count"),
-                                QStringLiteral("Z"), QStringLiteral("Z Count")};
+    const QStringList header = {
+        QStringLiteral("Index"), QStringLiteral("File Name"), QStringLiteral("X"), QStringLiteral("X Count"),
+        QStringLiteral("Y"),     QStringLiteral("Y Count"),   QStringLiteral("Z"), QStringLiteral("Z Count")};
     for (int column = 0; column < header.size(); ++column)
         sheet.text(0, column, header[column]);
 
@@ -127,12 +133,16 @@ void fillFileSheet(lxw_workbook* workbook, Sheet sheet, const QList<EcoFileFigur
     sheet.text(n + 1, 0, QStringLiteral("Number of Violation"));
     sheet.text(n + 2, 0, QStringLiteral("Average"));
     for (int axis = 0; axis < kEcoAxisCount; ++axis) {
-        sheet.formula(n + 1, 3 + 2 * axis,
-                      QStringLiteral("=SUM(%1%2:%1%3)").arg(QLatin1String(columns[axis][1])).arg(2).arg(last_data_row),
-                      count_sum[axis]);
+        sheet.formula(
+            n + 1, 3 + 2 * axis,
+            QStringLiteral("=SUM(%1%2:%1%3)").arg(QLatin1String(columns[axis][1])).arg(2).arg(last_data_row),
+            count_sum[axis]);
         // With no rows the average is an error in a spreadsheet; 0 is the closest number to cache.
         sheet.formula(n + 2, 2 + 2 * axis,
-                      QStringLiteral("=AVERAGE(%1%2:%1%3)").arg(QLatin1String(columns[axis][0])).arg(2).arg(last_data_row),
+                      QStringLiteral("=AVERAGE(%1%2:%1%3)")
+                          .arg(QLatin1String(columns[axis][0]))
+                          .arg(2)
+                          .arg(last_data_row),
                       n > 0 ? listed_mean_sum[axis] / n : 0.0);
     }
 }
@@ -141,7 +151,8 @@ void fillFileSheet(lxw_workbook* workbook, Sheet sheet, const QList<EcoFileFigur
 
 void EcoWorkbookWriter::write(const QString& path, const EcoWorkbookContent& content) {
     const QFileInfo target(path);
-    QTemporaryFile reserved(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    QTemporaryFile reserved(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!reserved.open())
         throw ReportFileError(QStringLiteral("The workbook %1 cannot be written: %2")
                                   .arg(QDir::toNativeSeparators(path), reserved.errorString()));
@@ -149,9 +160,11 @@ void EcoWorkbookWriter::write(const QString& path, const EcoWorkbookContent& con
     reserved.close();
 
     {
-        std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(QFile::encodeName(partial_path).constData()));
+        std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+            workbook_new(QFile::encodeName(partial_path).constData()));
         if (!workbook)
-            throw ReportFileError(QStringLiteral("The workbook %1 cannot be created").arg(QDir::toNativeSeparators(path)));
+            throw ReportFileError(
+                QStringLiteral("The workbook %1 cannot be created").arg(QDir::toNativeSeparators(path)));
         lxw_worksheet* summary = workbook_add_worksheet(workbook.get(), kSummarySheet);
         lxw_worksheet* files = workbook_add_worksheet(workbook.get(), kFileSheet);
         try {
@@ -165,19 +178,22 @@ void EcoWorkbookWriter::write(const QString& path, const EcoWorkbookContent& con
         const lxw_error error = workbook_close(workbook.release());
         if (error != LXW_NO_ERROR) {
             QFile::remove(partial_path);
-            throw ReportFileError(QStringLiteral("The workbook %1 cannot be written: %2")
-                                      .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+            throw ReportFileError(
+                QStringLiteral("The workbook %1 cannot be written: %2")
+                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
         }
     }
     // The temporary file object removes its file when it goes out of scope; take the
     // finished workbook over the target name first.
     reserved.setAutoRemove(false);
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial_path).toStdString(), QFile::encodeName(path).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(partial_path).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
     if (error) {
         QFile::remove(partial_path);
         throw ReportFileError(
-            QStringLiteral("The workbook %1 cannot be written (the file is in use or read-only)").arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("The workbook %1 cannot be written (the file is in use or read-only)")
+                .arg(QDir::toNativeSeparators(path)));
     }
     // The reserved temporary file was private to the owner; a workbook is an ordinary document.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

@@ -5,7 +5,8 @@
 
 namespace trevano {
 
-ScreenPrintFileNames ScreenPrintFileNames::forChoice(const QString& chosen_path, const QString& chosen_filter) {
+ScreenPrintFileNames ScreenPrintFileNames::forChoice(const QString& chosen_path,
+                                                     const QString& chosen_filter) {
     QFileInfo chosen(chosen_path);
     QString extension = chosen.suffix();
     QString base_name = chosen.completeBaseName();
@@ -21,7 +22,8 @@ ScreenPrintFileNames ScreenPrintFileNames::forChoice(const QString& chosen_path,
     const QString stem = QDir(chosen.absolutePath()).filePath(base_name);
     names.front_path = stem + QStringLiteral("_1.") + extension;
     names.rear_path = stem + QStringLiteral("_2.") + extension;
-    names.format = chosen_filter == QLatin1String(kBitmapFilter) ? PictureFileFormat::Bitmap : PictureFileFormat::Jpeg;
+    names.format =
+        chosen_filter == QLatin1String(kBitmapFilter) ? PictureFileFormat::Bitmap : PictureFileFormat::Jpeg;
     return names;
 }
 

@@ -57,8 +57,9 @@ EcoCharts::EcoCharts(QChartView& chart1, QChartView& chart2) {
     auto* count_axis = new QValueAxis();
     count_axis_ = count_axis;
     count_axis->setLabelFormat(QStringLiteral("%d"));
-    QBarSeries* count_series =
-        barSeries(counts, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Total")}, count_axis);
+    QBarSeries* count_series = barSeries(
+        counts, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Total")},
+        count_axis);
     violations_ = barSet(QStringLiteral("Number of Violation"), QColor(0xd9, 0x53, 0x4f), 4);
     count_series->append(violations_);
     count_series->setLabelsFormat(QStringLiteral("@value"));
@@ -70,7 +71,8 @@ EcoCharts::EcoCharts(QChartView& chart1, QChartView& chart2) {
     auto* mean_axis = new QValueAxis();
     mean_axis->setRange(0, kAverageAxisMaxG);
     mean_axis->setLabelFormat(QStringLiteral("%.1f"));
-    QBarSeries* mean_series = barSeries(means, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, mean_axis);
+    QBarSeries* mean_series =
+        barSeries(means, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, mean_axis);
     average_ = barSet(QStringLiteral("Average"), QColor(0x33, 0x7a, 0xb7), 3);
     default_value_ = barSet(QStringLiteral("Default Value"), QColor(0xf0, 0xad, 0x4e), 3);
     mean_series->append(average_);
@@ -107,7 +109,8 @@ QImage EcoCharts::picture(QChartView& view, const QSize& size_px) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size_px)), view.viewport()->rect(), Qt::KeepAspectRatio);
+    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size_px)), view.viewport()->rect(),
+                Qt::KeepAspectRatio);
     return image;
 }
 

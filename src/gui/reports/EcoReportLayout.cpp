@@ -15,27 +15,18 @@ constexpr double kPrintableWidthPt = (210.0 - 2 * ReportDocument::kMarginMm) * R
 
 void paint(QPainter& painter, const QRectF& area, const EcoReportData& data) {
     const double width = area.width();
-    double y = ReportStyle::titleBand(painter, width, QLatin1String(EcoReportLayout::kTitle), 16, data.memPrintDate);
+    double y =
+        ReportStyle::titleBand(painter, width, QLatin1String(EcoReportLayout::kTitle), 16, data.memPrintDate);
 
-    auto block = [&](const QString& caption, double content_height, auto&& draw) {
-        y += ReportStyle::blockCaption(painter, QPointF(0, y), width, caption);
-        const QRectF box(0, y, width, content_height + 2 * ReportStyle::kPaddingPt);
-        ReportStyle::frame(painter, box);
-        draw(box);
-        y = box.bottom() + ReportStyle::kBlockGapPt;
+    ReportStyle::vehicleBlock(painter, y, width, data.memPlateNumber, data.memDriver, data.memRemark);
+    auto block = [&](const QString& caption, double content_height,
+                     const std::function<void(const QRectF&)>& draw) {
+        ReportStyle::captionedBlock(painter, y, width, caption, content_height, draw);
     };
-
-    block(QStringLiteral("Vehicle"), 3 * ReportStyle::lineHeight(kValuePt), [&](const QRectF& box) {
-        ReportStyle::fieldRows(painter, box,
-                               {{QStringLiteral("Plate Number"), data.memPlateNumber},
-                                {QStringLiteral("Driver"), data.memDriver},
-                                {QStringLiteral("Remark"), data.memRemark}},
-                               110, kValuePt);
-    });
     block(QStringLiteral("Description"), data.description_lines.size() * ReportStyle::lineHeight(10),
           [&](const QRectF& box) { ReportStyle::textLines(painter, box, data.description_lines, 10); });
-    const QStringList results = {data.memBasePoint, data.memDriverAvg, data.memOverCount, data.memOverCountTotal,
-                                 data.memFileCount};
+    const QStringList results = {data.memBasePoint, data.memDriverAvg, data.memOverCount,
+                                 data.memOverCountTotal, data.memFileCount};
     block(QStringLiteral("Result"), results.size() * ReportStyle::lineHeight(kValuePt),
           [&](const QRectF& box) { ReportStyle::textLines(painter, box, results, kValuePt); });
 
@@ -44,8 +35,8 @@ void paint(QPainter& painter, const QRectF& area, const EcoReportData& data) {
         const double top = box.top() + ReportStyle::kPaddingPt;
         const double left = box.left() + (box.width() - 2 * chart.width() - kChartGapPt) / 2;
         ReportStyle::picture(painter, QRectF(QPointF(left, top), chart), data.chart1Pic, PictureFit::Stretch);
-        ReportStyle::picture(painter, QRectF(QPointF(left + chart.width() + kChartGapPt, top), chart), data.chart2Pic,
-                             PictureFit::Stretch);
+        ReportStyle::picture(painter, QRectF(QPointF(left + chart.width() + kChartGapPt, top), chart),
+                             data.chart2Pic, PictureFit::Stretch);
     });
 
     ReportStyle::footer(painter, area, QStringLiteral("1 of 1"));
@@ -59,11 +50,9 @@ QSizeF EcoReportLayout::chartPictureSizePt() {
 }
 
 ReportDocument EcoReportLayout::document(const EcoReportData& data) {
-    ReportDocument document;
-    document.title = QLatin1String(kTitle);
-    document.pages << ReportPage{QPageLayout::Portrait,
-                                 [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); }};
-    return document;
+    return ReportDocument::onePage(
+        QLatin1String(kTitle), QPageLayout::Portrait,
+        [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); });
 }
 
 } // namespace trevano

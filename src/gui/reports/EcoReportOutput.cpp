@@ -21,19 +21,22 @@ QString saveChartPicture(QChartView& chart, const QString& folder, const char* f
     const QString path = QDir(folder).filePath(QLatin1String(file_name));
     const QImage picture = EcoCharts::picture(chart, chart.viewport()->size());
     if (!picture.save(path, "JPG", 90))
-        throw ReportFileError(QStringLiteral("The chart picture %1 cannot be written").arg(QDir::toNativeSeparators(path)));
+        throw ReportFileError(
+            QStringLiteral("The chart picture %1 cannot be written").arg(QDir::toNativeSeparators(path)));
     return path;
 }
 
 } // namespace
 
 EcoReportData EcoReportOutput::reportData(const EcoReportInputs& inputs, const QStringList& result_lines,
-                                          QChartView& chart1, QChartView& chart2, const QDateTime& print_time) {
+                                          QChartView& chart1, QChartView& chart2,
+                                          const QDateTime& print_time) {
     EcoReportData data;
     // Drawn at the page's resolution, so the bars and labels stay sharp in print.
     const QSizeF size_pt = EcoReportLayout::chartPictureSizePt();
     const double scale = ReportRenderer::kPdfResolutionDpi / 72.0;
-    const QSize size_px(int(std::lround(size_pt.width() * scale)), int(std::lround(size_pt.height() * scale)));
+    const QSize size_px(int(std::lround(size_pt.width() * scale)),
+                        int(std::lround(size_pt.height() * scale)));
     data.chart1Pic = EcoCharts::picture(chart1, size_px);
     data.chart2Pic = EcoCharts::picture(chart2, size_px);
     data.memPlateNumber = inputs.plate_number;

@@ -25,14 +25,14 @@ public:
     static constexpr const char* kChart1FileName = "chart1.jpg";
     static constexpr const char* kChart2FileName = "chart2.jpg";
 
-    static EcoReportData reportData(const EcoReportInputs& inputs, const QStringList& result_lines, QChartView& chart1,
-                                    QChartView& chart2, const QDateTime& print_time);
+    static EcoReportData reportData(const EcoReportInputs& inputs, const QStringList& result_lines,
+                                    QChartView& chart1, QChartView& chart2, const QDateTime& print_time);
     // Saves the two chart pictures (at the charts' own size, on white) into
     // picture_folder, replacing earlier ones, then writes the workbook. Throws
     // ReportFileError.
-    static void writeWorkbook(const QString& path, const EcoReportInputs& inputs, const EcoReportFigures& summary,
-                              const QList<EcoFileFigures>& rows, QChartView& chart1, QChartView& chart2,
-                              const QString& picture_folder);
+    static void writeWorkbook(const QString& path, const EcoReportInputs& inputs,
+                              const EcoReportFigures& summary, const QList<EcoFileFigures>& rows,
+                              QChartView& chart1, QChartView& chart2, const QString& picture_folder);
 };
 
 } // namespace trevano

@@ -26,8 +26,9 @@ void EventCaptureCollection::clearReport() {
     image_list_.clear();
 }
 
-QString EventCaptureCollection::caption(const QString& latitude, const QString& longitude, const QString& speed,
-                                        const QString& gx, const QString& gy, const QString& gz) {
+QString EventCaptureCollection::caption(const QString& latitude, const QString& longitude,
+                                        const QString& speed, const QString& gx, const QString& gy,
+                                        const QString& gz) {
     const QChar cr(13);
     return QStringLiteral("Latitude:") + latitude + cr + QStringLiteral("Longitude:") + longitude + cr +
            QStringLiteral("Speed:") + speed + cr + QStringLiteral("X:") + gx + QStringLiteral(" Y:") + gy +

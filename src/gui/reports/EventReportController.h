@@ -12,7 +12,8 @@ class TfrmCollectImage;
 class EventReportController : public QObject {
     Q_OBJECT
 public:
-    EventReportController(TfrmCollectImage& capture_window, ReportSourceProvider& source, QObject* parent = nullptr);
+    EventReportController(TfrmCollectImage& capture_window, ReportSourceProvider& source,
+                          QObject* parent = nullptr);
 
 public slots:
     void btnMCaptureClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/reports/ReportPanelMemos.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -9,20 +11,14 @@ namespace trevano {
 
 // The named fields of the two-page Event Report.
 struct EventReportData {
-    QImage picChart;  // the G-sensor chart at the first capture
-    QImage picGoogle; // the map at the first capture
+    QImage picChart;        // the G-sensor chart at the first capture
+    QImage picGoogle;       // the map at the first capture
     QList<QImage> pictures; // Picture1 ... Picture4, where present
     QStringList memos;      // Memo1 ... Memo4, where present (CR between lines)
     QString memPlateNumber;
     QString memDriver;
     QString memRemark;
-    QString memGX;
-    QString memGY;
-    QString memGZ;
-    QString memLatitude;
-    QString memLongitude;
-    QString memSpeed;
-    QString memDate;
+    ReportPanelMemos panel;
     QString memPrintDate;
 };
 

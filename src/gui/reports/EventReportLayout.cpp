@@ -13,35 +13,27 @@ constexpr int kMemoPt = 8;
 
 void paintFirstPage(QPainter& painter, const QRectF& area, const EventReportData& data) {
     const double width = area.width();
-    double y = ReportStyle::titleBand(painter, width, QLatin1String(EventReportLayout::kTitle), 18, data.memPrintDate);
+    double y = ReportStyle::titleBand(painter, width, QLatin1String(EventReportLayout::kTitle), 18,
+                                      data.memPrintDate);
 
-    auto block = [&](const QString& caption, double content_height, auto&& draw) {
-        y += ReportStyle::blockCaption(painter, QPointF(0, y), width, caption);
-        const QRectF box(0, y, width, content_height + 2 * ReportStyle::kPaddingPt);
-        ReportStyle::frame(painter, box);
-        draw(box);
-        y = box.bottom() + ReportStyle::kBlockGapPt;
+    ReportStyle::vehicleBlock(painter, y, width, data.memPlateNumber, data.memDriver, data.memRemark);
+    auto block = [&](const QString& caption, double content_height,
+                     const std::function<void(const QRectF&)>& draw) {
+        ReportStyle::captionedBlock(painter, y, width, caption, content_height, draw);
     };
-
-    block(QStringLiteral("Vehicle"), 3 * ReportStyle::lineHeight(kValuePt), [&](const QRectF& box) {
-        ReportStyle::fieldRows(painter, box,
-                               {{QStringLiteral("Plate Number"), data.memPlateNumber},
-                                {QStringLiteral("Driver"), data.memDriver},
-                                {QStringLiteral("Remark"), data.memRemark}},
-                               110, kValuePt);
-    });
     block(QStringLiteral("Sensor"), 4 * ReportStyle::lineHeight(kValuePt), [&](const QRectF& box) {
         const QRectF left(box.left(), box.top(), box.width() * 0.4, box.height());
         const QRectF right(left.right(), box.top(), box.width() - left.width(), box.height());
         ReportStyle::fieldRows(painter, left,
-                               {{QStringLiteral("X"), data.memGX}, {QStringLiteral("Y"), data.memGY},
-                                {QStringLiteral("Z"), data.memGZ}},
+                               {{QStringLiteral("X"), data.panel.memGX},
+                                {QStringLiteral("Y"), data.panel.memGY},
+                                {QStringLiteral("Z"), data.panel.memGZ}},
                                24, kValuePt);
         ReportStyle::fieldRows(painter, right,
-                               {{QStringLiteral("Latitude"), data.memLatitude},
-                                {QStringLiteral("Longitude"), data.memLongitude},
-                                {QStringLiteral("Speed"), data.memSpeed},
-                                {QStringLiteral("Date/Time"), data.memDate}},
+                               {{QStringLiteral("Latitude"), data.panel.memLatitude},
+                                {QStringLiteral("Longitude"), data.panel.memLongitude},
+                                {QStringLiteral("Speed"), data.panel.memSpeed},
+                                {QStringLiteral("Date/Time"), data.panel.memDate}},
                                80, kValuePt);
     });
     const QSizeF chart(ReportStyle::mm(173), ReportStyle::mm(31));
@@ -72,7 +64,8 @@ void paintPicturePage(QPainter& painter, const QRectF& area, const EventReportDa
         const QRectF picture_box(QPointF(left, top), picture);
         ReportStyle::frame(painter, picture_box);
         if (i < data.pictures.size())
-            ReportStyle::picture(painter, picture_box.adjusted(2, 2, -2, -2), data.pictures[i], PictureFit::KeepAspect);
+            ReportStyle::picture(painter, picture_box.adjusted(2, 2, -2, -2), data.pictures[i],
+                                 PictureFit::KeepAspect);
         const QRectF memo_box(left, picture_box.bottom() + 2, picture.width(), memo_height - 2);
         if (i < data.memos.size() && !data.memos[i].isEmpty()) {
             painter.setPen(Qt::black);
@@ -80,7 +73,8 @@ void paintPicturePage(QPainter& painter, const QRectF& area, const EventReportDa
             const QStringList lines = data.memos[i].split(QChar(13));
             const double line_height = memo_box.height() / std::max<qsizetype>(4, lines.size());
             for (int line = 0; line < lines.size(); ++line)
-                painter.drawText(QRectF(memo_box.left(), memo_box.top() + line * line_height, memo_box.width(), line_height),
+                painter.drawText(QRectF(memo_box.left(), memo_box.top() + line * line_height,
+                                        memo_box.width(), line_height),
                                  Qt::AlignHCenter | Qt::AlignVCenter, lines[line]);
         }
     }
@@ -92,8 +86,9 @@ void paintPicturePage(QPainter& painter, const QRectF& area, const EventReportDa
 ReportDocument EventReportLayout::document(const EventReportData& data) {
     ReportDocument document;
     document.title = QLatin1String(kTitle);
-    document.pages << ReportPage{QPageLayout::Portrait,
-                                 [data](QPainter& painter, const QRectF& area) { paintFirstPage(painter, area, data); }};
+    document.pages << ReportPage{QPageLayout::Portrait, [data](QPainter& painter, const QRectF& area) {
+                                     paintFirstPage(painter, area, data);
+                                 }};
     document.pages << ReportPage{QPageLayout::Landscape, [data](QPainter& painter, const QRectF& area) {
                                      paintPicturePage(painter, area, data);
                                  }};

@@ -25,6 +25,11 @@ struct ReportDocument {
     static constexpr double kMarginMm = 10.0;
     QString title;
     QList<ReportPage> pages;
+
+    static ReportDocument onePage(const QString& title, QPageLayout::Orientation orientation,
+                                  std::function<void(QPainter& painter, const QRectF& area)> paint) {
+        return ReportDocument{title, {ReportPage{orientation, std::move(paint)}}};
+    }
 };
 
 } // namespace trevano

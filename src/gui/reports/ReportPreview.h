@@ -19,7 +19,8 @@ public:
 
     // The preview window, ready to be shown (tests look at it without showing it).
     static std::unique_ptr<QPrintPreviewDialog> create(UserDialogs& dialogs, QWidget* parent,
-                                                       const ReportDocument& document, const QString& proposed_pdf_name);
+                                                       const ReportDocument& document,
+                                                       const QString& proposed_pdf_name);
     // Shows the preview modally; returns when it is closed.
     static void run(UserDialogs& dialogs, QWidget* parent, const ReportDocument& document,
                     const QString& proposed_pdf_name);

@@ -13,7 +13,7 @@ struct InformationPanelValues {
     QString gx_text; // the X, Y, Z acceleration labels as shown
     QString gy_text;
     QString gz_text;
-    QString time_text; // the GPS date-time label as shown
+    QString time_text;   // the GPS date-time label as shown
     double latitude = 0; // the map position
     double longitude = 0;
     int speed_mph = 0; // the speed display

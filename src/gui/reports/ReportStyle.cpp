@@ -60,13 +60,36 @@ void ReportStyle::frame(QPainter& painter, const QRectF& box) {
     painter.drawRect(box);
 }
 
+void ReportStyle::captionedBlock(QPainter& painter, double& y, double width, const QString& caption,
+                                 double content_height, const std::function<void(const QRectF& box)>& draw) {
+    y += blockCaption(painter, QPointF(0, y), width, caption);
+    const QRectF box(0, y, width, content_height + 2 * kPaddingPt);
+    frame(painter, box);
+    draw(box);
+    y = box.bottom() + kBlockGapPt;
+}
+
+void ReportStyle::vehicleBlock(QPainter& painter, double& y, double width, const QString& plate_number,
+                               const QString& driver, const QString& remark) {
+    constexpr int kVehiclePt = 11;
+    captionedBlock(painter, y, width, QStringLiteral("Vehicle"), 3 * lineHeight(kVehiclePt),
+                   [&](const QRectF& box) {
+                       fieldRows(painter, box,
+                                 {{QStringLiteral("Plate Number"), plate_number},
+                                  {QStringLiteral("Driver"), driver},
+                                  {QStringLiteral("Remark"), remark}},
+                                 110, kVehiclePt);
+                   });
+}
+
 void ReportStyle::fieldRows(QPainter& painter, const QRectF& box, const QList<QPair<QString, QString>>& rows,
                             double label_width, int size_pt) {
     const double row_height = lineHeight(size_pt);
     double y = box.top() + kPaddingPt;
     for (const auto& [label, value] : rows) {
         const QRectF label_cell(box.left() + kPaddingPt, y, label_width, row_height);
-        const QRectF value_cell(label_cell.right() + 4, y, box.right() - kPaddingPt - label_cell.right() - 4, row_height);
+        const QRectF value_cell(label_cell.right() + 4, y, box.right() - kPaddingPt - label_cell.right() - 4,
+                                row_height);
         painter.setPen(kMuted);
         painter.setFont(font(size_pt, QFont::Bold));
         painter.drawText(label_cell, Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QDateTime;
 class QPainter;
 
@@ -34,7 +36,15 @@ public:
     // A small caption above a block; returns its height.
     static double blockCaption(QPainter& painter, const QPointF& at, double width, const QString& caption);
     static void frame(QPainter& painter, const QRectF& box);
+    // A caption, then a framed box across width holding content_height plus padding;
+    // draw paints the content into the box. y moves below the block.
+    static void captionedBlock(QPainter& painter, double& y, double width, const QString& caption,
+                               double content_height, const std::function<void(const QRectF& box)>& draw);
     // Label-value rows inside box, label column label_width wide.
+    // The captioned block with plate number, driver and remark that opens the ECO and
+    // Event Reports.
+    static void vehicleBlock(QPainter& painter, double& y, double width, const QString& plate_number,
+                             const QString& driver, const QString& remark);
     static void fieldRows(QPainter& painter, const QRectF& box, const QList<QPair<QString, QString>>& rows,
                           double label_width, int size_pt);
     static void textLines(QPainter& painter, const QRectF& box, const QStringList& lines, int size_pt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/reports/ReportPanelMemos.h"
+
 #include <QImage>
 #include <QString>
 
@@ -9,13 +11,7 @@ namespace trevano {
 struct ScreenPrintData {
     QImage Picture1; // front view
     QImage Picture2; // rear view
-    QString memGX;
-    QString memGY;
-    QString memGZ;
-    QString memLatitude;
-    QString memLongitude;
-    QString memSpeed;
-    QString memDate;
+    ReportPanelMemos panel;
     QString memPrintDate;
 };
 

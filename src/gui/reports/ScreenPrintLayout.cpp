@@ -15,7 +15,8 @@ constexpr double kPictureHeightMm = 105;
 
 void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     const double width = area.width();
-    double y = ReportStyle::titleBand(painter, width, QLatin1String(ScreenPrintLayout::kTitle), 12, data.memPrintDate);
+    double y = ReportStyle::titleBand(painter, width, QLatin1String(ScreenPrintLayout::kTitle), 12,
+                                      data.memPrintDate);
 
     // Values: accelerations on the left, position and speed in the middle, time on the right.
     const double rows_height = 3 * ReportStyle::lineHeight(kValuePt) + 2 * ReportStyle::kPaddingPt;
@@ -23,25 +24,28 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     ReportStyle::frame(painter, values);
     const double column = width / 3;
     ReportStyle::fieldRows(painter, QRectF(values.left(), y, column * 0.8, rows_height),
-                           {{QStringLiteral("X"), data.memGX}, {QStringLiteral("Y"), data.memGY},
-                            {QStringLiteral("Z"), data.memGZ}},
+                           {{QStringLiteral("X"), data.panel.memGX},
+                            {QStringLiteral("Y"), data.panel.memGY},
+                            {QStringLiteral("Z"), data.panel.memGZ}},
                            18, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
-                           {{QStringLiteral("Latitude"), data.memLatitude},
-                            {QStringLiteral("Longitude"), data.memLongitude},
-                            {QStringLiteral("Speed"), data.memSpeed + QStringLiteral(" Mile")}},
+                           {{QStringLiteral("Latitude"), data.panel.memLatitude},
+                            {QStringLiteral("Longitude"), data.panel.memLongitude},
+                            {QStringLiteral("Speed"), data.panel.memSpeed + QStringLiteral(" Mile")}},
                            64, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 2.05, y, column * 0.95, rows_height),
-                           {{QStringLiteral("Time"), data.memDate}}, 32, kValuePt);
+                           {{QStringLiteral("Time"), data.panel.memDate}}, 32, kValuePt);
     y = values.bottom() + ReportStyle::kBlockGapPt;
 
     const QSizeF picture(ReportStyle::mm(kPictureWidthMm), ReportStyle::mm(kPictureHeightMm));
     for (const QImage* image : {&data.Picture1, &data.Picture2}) {
         const QRectF frame((width - picture.width()) / 2 - ReportStyle::kPaddingPt, y,
-                           picture.width() + 2 * ReportStyle::kPaddingPt, picture.height() + 2 * ReportStyle::kPaddingPt);
+                           picture.width() + 2 * ReportStyle::kPaddingPt,
+                           picture.height() + 2 * ReportStyle::kPaddingPt);
         ReportStyle::frame(painter, frame);
-        ReportStyle::picture(painter, frame.adjusted(ReportStyle::kPaddingPt, ReportStyle::kPaddingPt,
-                                                     -ReportStyle::kPaddingPt, -ReportStyle::kPaddingPt),
+        ReportStyle::picture(painter,
+                             frame.adjusted(ReportStyle::kPaddingPt, ReportStyle::kPaddingPt,
+                                            -ReportStyle::kPaddingPt, -ReportStyle::kPaddingPt),
                              *image, PictureFit::KeepAspect);
         y = frame.bottom() + ReportStyle::kBlockGapPt;
     }
@@ -51,11 +55,9 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
 } // namespace
 
 ReportDocument ScreenPrintLayout::document(const ScreenPrintData& data) {
-    ReportDocument document;
-    document.title = QLatin1String(kTitle);
-    document.pages << ReportPage{QPageLayout::Portrait,
-                                 [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); }};
-    return document;
+    return ReportDocument::onePage(
+        QLatin1String(kTitle), QPageLayout::Portrait,
+        [data](QPainter& painter, const QRectF& area) { paint(painter, area, data); });
 }
 
 } // namespace trevano

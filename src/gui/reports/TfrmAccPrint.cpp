@@ -1,8 +1,8 @@
 #include "gui/reports/TfrmAccPrint.h"
 
-#include "core/reports/ReportNumberText.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EventReportLayout.h"
+#include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 
@@ -26,30 +26,25 @@ TfrmAccPrint::~TfrmAccPrint() = default;
 void TfrmAccPrint::setFirstCapture(const QImage& chart, const InformationPanelValues& values) {
     chart_ = chart;
     // Stretched to the picture's width with its proportions kept.
-    ui_->imgGSensor->setPixmap(
-        QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    const QChar separator = ReportNumberText::separatorFor(locale());
-    ui_->edtDate->setText(values.time_text);
-    ui_->edtGX->setText(values.gx_text);
-    ui_->edtGY->setText(values.gy_text);
-    ui_->edtGZ->setText(values.gz_text);
-    ui_->edtLatitude->setText(ReportNumberText::shortest(values.latitude, separator));
-    ui_->edtLongitude->setText(ReportNumberText::shortest(values.longitude, separator));
-    ui_->edtSpeed->setText(QString::number(values.speed_mph));
+    ui_->imgGSensor->setPixmap(QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
+    PanelFields::fill(*ui_, values, locale());
 }
 
 void TfrmAccPrint::setMapPicture(const QImage& map) {
     map_ = map;
-    ui_->imgGoogl->setPixmap(
-        QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ui_->imgGoogl->setPixmap(QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation));
 }
 
 void TfrmAccPrint::refreshPictureList() {
     QListWidget* list = ui_->AdvSmoothImageListBox1;
     list->clear();
     for (const EventReportItem& item : collection_.reportList()) {
-        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), QString(item.caption).replace(QChar(13), QLatin1Char('\n')));
+        const QString lines = QString(item.caption).replace(QChar(13), QLatin1Char('\n'));
+        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), lines);
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        row->setToolTip(lines);
         list->addItem(row);
     }
 }
@@ -64,13 +59,7 @@ ReportDocument TfrmAccPrint::reportDocument() const {
     data.memPlateNumber = ui_->edtPlateNumber->text();
     data.memDriver = ui_->edtDriver->text();
     data.memRemark = ui_->edtRemark->text();
-    data.memGX = ui_->edtGX->text();
-    data.memGY = ui_->edtGY->text();
-    data.memGZ = ui_->edtGZ->text();
-    data.memLatitude = ui_->edtLatitude->text();
-    data.memLongitude = ui_->edtLongitude->text();
-    data.memSpeed = ui_->edtSpeed->text();
-    data.memDate = ui_->edtDate->text();
+    data.panel = PanelFields::memos(*ui_);
     data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
     return EventReportLayout::document(data);
 }

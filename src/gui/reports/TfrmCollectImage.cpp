@@ -68,8 +68,9 @@ void TfrmCollectImage::btnAddImageClick() {
     // The caption reads the panel again: it belongs to this capture, not the first one.
     const InformationPanelValues values = source_->informationPanel();
     const QString caption = EventCaptureCollection::caption(
-        ReportNumberText::shortest(values.latitude, separator), ReportNumberText::shortest(values.longitude, separator),
-        QString::number(values.speed_mph), values.gx_text, values.gy_text, values.gz_text);
+        ReportNumberText::shortest(values.latitude, separator),
+        ReportNumberText::shortest(values.longitude, separator), QString::number(values.speed_mph),
+        values.gx_text, values.gy_text, values.gz_text);
     collection.add(front, rear, caption,
                    source_->singleFileMode() ? EventCaptureCollection::FileLayout::SingleFile
                                              : EventCaptureCollection::FileLayout::TwoFiles);

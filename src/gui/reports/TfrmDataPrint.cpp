@@ -117,14 +117,16 @@ void TfrmDataPrint::btnMakeReportClick() {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
         return;
     }
-    ui_->memResult->setPlainText(EcoResultText::resultLines(figures_, ReportNumberText::separatorFor(locale())).join(QLatin1Char('\n')));
+    ui_->memResult->setPlainText(
+        EcoResultText::resultLines(figures_, ReportNumberText::separatorFor(locale()))
+            .join(QLatin1Char('\n')));
     charts_->show(figures_);
 }
 
 ReportDocument TfrmDataPrint::reportDocument() const {
     const QStringList lines = ui_->memResult->toPlainText().split(QLatin1Char('\n'));
-    return EcoReportLayout::document(
-        EcoReportOutput::reportData(inputs(), lines, *ui_->Chart1, *ui_->Chart2, QDateTime::currentDateTime()));
+    return EcoReportLayout::document(EcoReportOutput::reportData(inputs(), lines, *ui_->Chart1, *ui_->Chart2,
+                                                                 QDateTime::currentDateTime()));
 }
 
 void TfrmDataPrint::btnDPPreviewClick() {

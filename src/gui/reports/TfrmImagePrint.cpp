@@ -1,8 +1,8 @@
 #include "gui/reports/TfrmImagePrint.h"
 
-#include "core/reports/ReportNumberText.h"
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 #include "gui/reports/ScreenPrintLayout.h"
@@ -49,17 +49,12 @@ TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
 
 TfrmImagePrint::~TfrmImagePrint() = default;
 
-void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear, const InformationPanelValues& values) {
+void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
+                                const InformationPanelValues& values) {
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
-    ui_->edtGX->setText(values.gx_text);
-    ui_->edtGY->setText(values.gy_text);
-    ui_->edtGZ->setText(values.gz_text);
-    ui_->edtLatitude->setText(ReportNumberText::shortest(values.latitude, ReportNumberText::separatorFor(locale())));
-    ui_->edtLongitude->setText(ReportNumberText::shortest(values.longitude, ReportNumberText::separatorFor(locale())));
-    ui_->edtSpeed->setText(QString::number(values.speed_mph));
-    ui_->edtDate->setText(values.time_text);
+    PanelFields::fill(*ui_, values, locale());
 }
 
 void TfrmImagePrint::showPictures() {
@@ -90,11 +85,13 @@ void TfrmImagePrint::btnSPSaveImageClick() {
         dialogs_.showMessage(this, MessageKind::Plain, names.base_name);
         format = "BMP";
     }
-    for (const auto& [picture, path] : {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
+    for (const auto& [picture, path] :
+         {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
         QImageWriter writer(path, format);
         if (!writer.write(*picture)) {
             dialogs_.showMessage(this, MessageKind::Error,
-                                 QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+                                 QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
             return;
         }
     }
@@ -104,13 +101,7 @@ ReportDocument TfrmImagePrint::reportDocument() const {
     ScreenPrintData data;
     data.Picture1 = front_;
     data.Picture2 = rear_;
-    data.memGX = ui_->edtGX->text();
-    data.memGY = ui_->edtGY->text();
-    data.memGZ = ui_->edtGZ->text();
-    data.memLatitude = ui_->edtLatitude->text();
-    data.memLongitude = ui_->edtLongitude->text();
-    data.memSpeed = ui_->edtSpeed->text();
-    data.memDate = ui_->edtDate->text();
+    data.panel = PanelFields::memos(*ui_);
     data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
     return ScreenPrintLayout::document(data);
 }

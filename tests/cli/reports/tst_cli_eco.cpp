@@ -52,9 +52,9 @@ private slots:
         const Run run = eco({"--db", database_, "--thresholds", "0.5,0.3,0.7"}, locale);
         QCOMPARE(run.exit_code, 0);
         QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7", "Average:X:0.7060 , Y:0.2572 , Z:0.9921",
-                              "Number of Violation:X:4 , Y:3 , Z:7", "Total Number of Violation:14",
-                              "Total File Count:3"}));
+                 (QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7",
+                              "Average:X:0.7060 , Y:0.2572 , Z:0.9921", "Number of Violation:X:4 , Y:3 , Z:7",
+                              "Total Number of Violation:14", "Total File Count:3"}));
     }
 
     void defaultThresholdsAreHalfAG() {
@@ -89,12 +89,15 @@ private slots:
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no --db") << QStringList{} << 2 << "--db is required";
-        QTest::newRow("threshold too high") << QStringList{"--db", "x.db", "--thresholds", "0.5,2.5,0.5"} << 2
-                                            << "--thresholds";
-        QTest::newRow("two thresholds") << QStringList{"--db", "x.db", "--thresholds", "0.5,0.5"} << 2 << "--thresholds";
-        QTest::newRow("unknown option") << QStringList{"--db", "x.db", "--chart", "a"} << 2 << "unexpected argument";
+        QTest::newRow("threshold too high")
+            << QStringList{"--db", "x.db", "--thresholds", "0.5,2.5,0.5"} << 2 << "--thresholds";
+        QTest::newRow("two thresholds")
+            << QStringList{"--db", "x.db", "--thresholds", "0.5,0.5"} << 2 << "--thresholds";
+        QTest::newRow("unknown option")
+            << QStringList{"--db", "x.db", "--chart", "a"} << 2 << "unexpected argument";
         QTest::newRow("missing value") << QStringList{"--db"} << 2 << "needs a value";
-        QTest::newRow("missing library") << QStringList{"--db", "/no/such/blackbox.db"} << 1 << "does not exist";
+        QTest::newRow("missing library")
+            << QStringList{"--db", "/no/such/blackbox.db"} << 1 << "does not exist";
     }
     void errors() {
         QFETCH(QStringList, arguments);

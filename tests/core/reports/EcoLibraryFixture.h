@@ -6,7 +6,6 @@
 #include "core/recording/SensorSampleEncoder.h"
 
 #include <QDir>
-#include <QHash>
 #include <QList>
 #include <QTest>
 
@@ -27,52 +26,46 @@ struct FixtureRecording {
 
 inline QByteArray fixtureFix(int second) {
     const QDateTime utc(QDate(2014, 10, 23), QTime(8, 12, second % 60), Qt::UTC);
-    return SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(utc, 'A', 37.5 + second * 1e-4, 127.0, 20, 90));
+    return SensorSampleEncoder::gps(
+        SensorSampleEncoder::rmcSentence(utc, 'A', 37.5 + second * 1e-4, 127.0, 20, 90));
 }
 
-// Writes the recordings into folder and builds folder/blackbox.db from them. The
-// library's own record reader is used when it can read the writer's files; until then
-// the build gets the same records the writer put into the data track.
+// Writes the recordings into folder and builds folder/blackbox.db from them with the
+// library's own record reader.
 inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRecording>& recordings) {
-    QHash<QString, QList<QByteArray>> records_by_name;
     QList<BuildEntry> entries;
     for (const FixtureRecording& recording : recordings) {
         RecordingOptions options;
         options.video_tracks.clear();
         options.duration_ms = 1000;
         std::uint32_t time_ms = 0;
-        QList<QByteArray> records;
         int fixes = 0;
         for (const auto& counts : recording.g_counts) {
-            options.sensor_samples.push_back({time_ms, SensorSampleEncoder::gSensor(counts[0], counts[1], counts[2])});
-            records << options.sensor_samples.back().bytes;
+            options.sensor_samples.push_back(
+                {time_ms, SensorSampleEncoder::gSensor(counts[0], counts[1], counts[2])});
             time_ms += 100;
             if (fixes < recording.gps_fixes) {
                 options.sensor_samples.push_back({time_ms, fixtureFix(fixes++)});
-                records << options.sensor_samples.back().bytes;
-            }
+                }
         }
         for (; fixes < recording.gps_fixes; ++fixes, time_ms += 100) {
             options.sensor_samples.push_back({time_ms, fixtureFix(fixes)});
-            records << options.sensor_samples.back().bytes;
         }
         options.start_time = QDateTime(QDate(2014, 10, 23), QTime(8, 12, 4));
         const QString path = QDir(folder).filePath(recording.name);
         QString error;
         if (!RecordingWriter::writeFile(path, options, &error))
             qFatal("fixture recording not written: %s", qPrintable(error));
-        records_by_name.insert(recording.name, records);
-        entries << BuildEntry{recording.name, folder, options.start_time, QString::number(QFileInfo(path).size())};
+        entries << BuildEntry{recording.name, folder, options.start_time,
+                              QString::number(QFileInfo(path).size())};
     }
-    SampleRecordReader reader = LibraryRecordReader::reader();
-    if (!recordings.isEmpty() && !reader(QDir(folder).filePath(recordings.first().name)).readable)
-        reader = [records_by_name](const QString& path) {
-            SampleRecords result;
-            result.records = records_by_name.value(QFileInfo(path).fileName());
-            return result;
-        };
     const QString database_path = QDir(folder).filePath(QStringLiteral("blackbox.db"));
-    LibraryBuilder(reader).build(database_path, entries);
+    const BuildResult result = LibraryBuilder(LibraryRecordReader::reader()).build(database_path, entries);
+    qsizetype expected_rows = 0;
+    for (const FixtureRecording& recording : recordings)
+        expected_rows += recording.g_counts.size() + recording.gps_fixes;
+    if (result.samples != expected_rows)
+        qFatal("fixture library holds %lld rows instead of %lld", qint64(result.samples), qint64(expected_rows));
     return database_path;
 }
 
@@ -80,7 +73,9 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
 // 127 is 0, 159 is 0.5039 g, 95 is -0.5039 g, 190 is 0.9921 g.
 inline QList<FixtureRecording> threeRecordings() {
     return {
-        {QStringLiteral("rec_141023_081204_1.mp4"), {{0, 127, 190}, {254, 159, 190}, {127, 95, 190}, {159, 127, 190}}, 2},
+        {QStringLiteral("rec_141023_081204_1.mp4"),
+         {{0, 127, 190}, {254, 159, 190}, {127, 95, 190}, {159, 127, 190}},
+         2},
         {QStringLiteral("evt_141023_081304_1.mp4"), {{127, 127, 190}, {127, 127, 190}}, 0},
         {QStringLiteral("emg_141023_081404_1.mp4"), {{190, 160, 64}}, 1},
     };

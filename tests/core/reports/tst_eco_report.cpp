@@ -94,7 +94,8 @@ private slots:
             folder.path(), {{QStringLiteral("rec_141023_090000_1.mp4"), {}, 3},
                             {QStringLiteral("rec_141023_090100_1.mp4"), {{127, 127, 127}}, 1}});
         SqliteDatabase database(path, OpenMode::ExistingOnly);
-        QCOMPARE(EcoReportQuery(database).recordingsWithGSensor(), QStringList{QStringLiteral("rec_141023_090100_1.mp4")});
+        QCOMPARE(EcoReportQuery(database).recordingsWithGSensor(),
+                 QStringList{QStringLiteral("rec_141023_090100_1.mp4")});
     }
 
     void counts_data() {
@@ -140,13 +141,13 @@ private slots:
         QTest::newRow("point") << QChar('.')
                                << QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7",
                                               "Average:X:0.7060 , Y:0.2572 , Z:0.9921",
-                                              "Number of Violation:X:4 , Y:3 , Z:7", "Total Number of Violation:14",
-                                              "Total File Count:3"};
+                                              "Number of Violation:X:4 , Y:3 , Z:7",
+                                              "Total Number of Violation:14", "Total File Count:3"};
         QTest::newRow("comma") << QChar(',')
                                << QStringList{"Default Number:X: 0,5 , Y: 0,3 , Z: 0,7",
                                               "Average:X:0,7060 , Y:0,2572 , Z:0,9921",
-                                              "Number of Violation:X:4 , Y:3 , Z:7", "Total Number of Violation:14",
-                                              "Total File Count:3"};
+                                              "Number of Violation:X:4 , Y:3 , Z:7",
+                                              "Total Number of Violation:14", "Total File Count:3"};
     }
     void resultLines() {
         QFETCH(QChar, separator);
@@ -183,7 +184,8 @@ private slots:
             QVERIFY(EcoReportQuery(database).recordingsWithGSensor().isEmpty());
         }
         // Tables but only GPS rows.
-        const QString gps_only = test::buildFixtureLibrary(folder.path(), {{QStringLiteral("rec_141023_090000_1.mp4"), {}, 2}});
+        const QString gps_only =
+            test::buildFixtureLibrary(folder.path(), {{QStringLiteral("rec_141023_090000_1.mp4"), {}, 2}});
         SqliteDatabase database(gps_only, OpenMode::ExistingOnly);
         const EcoReportFigures figures = EcoReportQuery(database).run({0.5, 0.5, 0.5});
         QVERIFY(figures.isEmpty());
@@ -210,8 +212,13 @@ private slots:
         const EcoReportFigures figures = run({0.5, 0.3, 0.7});
         QTemporaryDir out;
         // The chart pictures are drawn by the window; the window's tests check them.
-        EcoWorkbookContent content{QStringLiteral("AB <123> & Co"), QStringLiteral("Driver D"),
-                                   QStringLiteral("Remark R"), figures, figures.files, QString(), QString()};
+        EcoWorkbookContent content{QStringLiteral("AB <123> & Co"),
+                                   QStringLiteral("Driver D"),
+                                   QStringLiteral("Remark R"),
+                                   figures,
+                                   figures.files,
+                                   QString(),
+                                   QString()};
         const QString xlsx = QDir(out.path()).filePath(QStringLiteral("eco.xlsx"));
         EcoWorkbookWriter::write(xlsx, content);
 
@@ -222,25 +229,60 @@ private slots:
         QVERIFY(workbook.contains(QLatin1String("name=\"Sheet1\"")));
         QVERIFY(workbook.contains(QLatin1String("name=\"Sheet2\"")));
 
-        const QList<QPair<QString, QString>> first_sheet = {
-            {"A1", "Plate Number"}, {"A2", "Driver"}, {"A3", "Remark"}, {"B1", "AB &lt;123&gt; &amp; Co"},
-            {"B2", "Driver D"}, {"B3", "Remark R"}, {"B4", "X"}, {"C4", "Y"}, {"D4", "Z"},
-            {"A5", "Default Number"}, {"B5", "0.5"}, {"C5", "0.3"}, {"D5", "0.7"}, {"A6", "Average"},
-            {"B6", "0.706"}, {"C6", "0.2572"}, {"D6", "0.9921"}, {"A7", "Number of Violation"}, {"B7", "4"},
-            {"C7", "3"}, {"D7", "7"}, {"A8", "Total Number of Violation"}, {"B8", "14"},
-            {"A9", "Total File Count"}, {"B9", "3"}};
+        const QList<QPair<QString, QString>> first_sheet = {{"A1", "Plate Number"},
+                                                            {"A2", "Driver"},
+                                                            {"A3", "Remark"},
+                                                            {"B1", "AB &lt;123&gt; &amp; Co"},
+                                                            {"B2", "Driver D"},
+                                                            {"B3", "Remark R"},
+                                                            {"B4", "X"},
+                                                            {"C4", "Y"},
+                                                            {"D4", "Z"},
+                                                            {"A5", "Default Number"},
+                                                            {"B5", "0.5"},
+                                                            {"C5", "0.3"},
+                                                            {"D5", "0.7"},
+                                                            {"A6", "Average"},
+                                                            {"B6", "0.706"},
+                                                            {"C6", "0.2572"},
+                                                            {"D6", "0.9921"},
+                                                            {"A7", "Number of Violation"},
+                                                            {"B7", "4"},
+                                                            {"C7", "3"},
+                                                            {"D7", "7"},
+                                                            {"A8", "Total Number of Violation"},
+                                                            {"B8", "14"},
+                                                            {"A9", "Total File Count"},
+                                                            {"B9", "3"}};
         for (const auto& [reference, value] : first_sheet)
             QVERIFY2(cellValue(sheet1, strings, reference) == value,
                      qPrintable(reference + ": " + cellValue(sheet1, strings, reference)));
         QCOMPARE(formula(sheet1, "B8"), QStringLiteral("SUM(B7:D7)"));
 
         // Three recordings: data in rows 2 to 4, the sums in row 5, the averages in row 6.
-        const QList<QPair<QString, QString>> second_sheet = {
-            {"A1", "Index"}, {"B1", "File Name"}, {"C1", "X"}, {"D1", "X Count"}, {"E1", "Y"}, {"F1", "Y Count"},
-            {"G1", "Z"}, {"H1", "Z Count"}, {"A2", "1"}, {"B2", "emg_141023_081404_1.mp4"}, {"C2", "0.9921"},
-            {"D2", "1"}, {"A4", "3"}, {"B4", "rec_141023_081204_1.mp4"}, {"C4", "1.1259"}, {"D4", "3"},
-            {"E4", "0.2519"}, {"F4", "2"}, {"A5", "Number of Violation"}, {"D5", "4"}, {"F5", "3"}, {"H5", "7"},
-            {"A6", "Average"}};
+        const QList<QPair<QString, QString>> second_sheet = {{"A1", "Index"},
+                                                             {"B1", "File Name"},
+                                                             {"C1", "X"},
+                                                             {"D1", "X Count"},
+                                                             {"E1", "Y"},
+                                                             {"F1", "Y Count"},
+                                                             {"G1", "Z"},
+                                                             {"H1", "Z Count"},
+                                                             {"A2", "1"},
+                                                             {"B2", "emg_141023_081404_1.mp4"},
+                                                             {"C2", "0.9921"},
+                                                             {"D2", "1"},
+                                                             {"A4", "3"},
+                                                             {"B4", "rec_141023_081204_1.mp4"},
+                                                             {"C4", "1.1259"},
+                                                             {"D4", "3"},
+                                                             {"E4", "0.2519"},
+                                                             {"F4", "2"},
+                                                             {"A5", "Number of Violation"},
+                                                             {"D5", "4"},
+                                                             {"F5", "3"},
+                                                             {"H5", "7"},
+                                                             {"A6", "Average"}};
         for (const auto& [reference, value] : second_sheet)
             QVERIFY2(cellValue(sheet2, strings, reference) == value,
                      qPrintable(reference + ": " + cellValue(sheet2, strings, reference)));
@@ -254,10 +296,13 @@ private slots:
         QVERIFY(qAbs(cellValue(sheet2, strings, "C6").toDouble() - (0.9921 + 0 + 1.1259) / 3) < 1e-9);
 
         // Yellow fill exactly where the axis count is above 0: evt has no X/Y violations.
-        const QString yellow_style = QRegularExpression(QStringLiteral("<c r=\"G3\" s=\"(\\d+)\"")).match(sheet2).captured(1);
+        const QString yellow_style =
+            QRegularExpression(QStringLiteral("<c r=\"G3\" s=\"(\\d+)\"")).match(sheet2).captured(1);
         QVERIFY(!yellow_style.isEmpty());
         for (const char* reference : {"C2", "E2", "G2", "G3", "C4", "E4", "G4"})
-            QVERIFY2(cell(sheet2, QLatin1String(reference)).contains(QStringLiteral("s=\"%1\"").arg(yellow_style)), reference);
+            QVERIFY2(
+                cell(sheet2, QLatin1String(reference)).contains(QStringLiteral("s=\"%1\"").arg(yellow_style)),
+                reference);
         for (const char* reference : {"C3", "E3", "D2"})
             QVERIFY2(!cell(sheet2, QLatin1String(reference)).contains(QLatin1String(" s=\"")), reference);
         const QString styles = packageMember(xlsx, QStringLiteral("xl/styles.xml"));
@@ -274,18 +319,26 @@ private slots:
         EcoWorkbookContent content;
         content.summary = run({0.5, 0.5, 0.5});
         content.rows = content.summary.files;
-        const QString missing_folder = QDir(folder_.path()).filePath(QStringLiteral("no/such/folder/eco.xlsx"));
+        const QString missing_folder =
+            QDir(folder_.path()).filePath(QStringLiteral("no/such/folder/eco.xlsx"));
         QVERIFY_THROWS_EXCEPTION(ReportFileError, EcoWorkbookWriter::write(missing_folder, content));
         // A missing chart picture is an error too, and an earlier workbook stays as it was.
         const QString xlsx = QDir(folder_.path()).filePath(QStringLiteral("keep.xlsx"));
         EcoWorkbookWriter::write(xlsx, content);
-        const QByteArray before = [&] { QFile f(xlsx); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(xlsx);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         content.chart1_jpeg_path = QDir(folder_.path()).filePath(QStringLiteral("missing.jpg"));
         QVERIFY_THROWS_EXCEPTION(ReportFileError, EcoWorkbookWriter::write(xlsx, content));
         QFile after(xlsx);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
-        QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral(".keep.xlsx*")}, QDir::Hidden | QDir::Files).size(), 0);
+        QCOMPARE(QDir(folder_.path())
+                     .entryList({QStringLiteral(".keep.xlsx*")}, QDir::Hidden | QDir::Files)
+                     .size(),
+                 0);
     }
 };
 

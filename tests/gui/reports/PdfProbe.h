@@ -26,14 +26,16 @@ inline QString pdfText(const QString& path, int page = 0) {
     keepForInspection(path);
     QStringList arguments{QStringLiteral("-layout")};
     if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     return runTool(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
 }
 
 // The size of every page in points, in page order.
 inline QList<QSizeF> pdfPageSizes(const QString& path) {
-    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                             QStringLiteral("-l"), QStringLiteral("99"), path});
+    const QString info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("99"), path});
     QList<QSizeF> sizes;
     static const QRegularExpression line(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
     auto matches = line.globalMatch(info);

@@ -3,6 +3,7 @@
 #include "gui/reports/ReportSourceProvider.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,8 +31,13 @@ public:
     QImage map = paintedView(QSize(501, 223), QColor(200, 220, 200), QStringLiteral("MAP"));
     bool map_fails = false;
     bool single_file = false;
-    InformationPanelValues panel{QStringLiteral("0.7087"), QStringLiteral("-0.4252"), QStringLiteral("1.0079"),
-                                 QStringLiteral("2014-10-23 08:12:05"), 37.566535, 126.977969, 31};
+    InformationPanelValues panel{QStringLiteral("0.7087"),
+                                 QStringLiteral("-0.4252"),
+                                 QStringLiteral("1.0079"),
+                                 QStringLiteral("2014-10-23 08:12:05"),
+                                 37.566535,
+                                 126.977969,
+                                 31};
     int panel_reads = 0;
     int map_requests = 0;
 
@@ -55,5 +61,22 @@ public:
         done(map_fails ? QImage() : map);
     }
 };
+
+// The value fields of a capture window (edtGX … edtDate) in that order.
+template <typename Ui> QStringList panelFieldTexts(const Ui& ui) {
+    return {ui.edtGX->text(),        ui.edtGY->text(),    ui.edtGZ->text(),  ui.edtLatitude->text(),
+            ui.edtLongitude->text(), ui.edtSpeed->text(), ui.edtDate->text()};
+}
+
+// The same fields as the source's first panel values show them.
+inline QStringList firstPanelTexts() {
+    return {QStringLiteral("0.7087"),
+            QStringLiteral("-0.4252"),
+            QStringLiteral("1.0079"),
+            QStringLiteral("37.566535"),
+            QStringLiteral("126.977969"),
+            QStringLiteral("31"),
+            QStringLiteral("2014-10-23 08:12:05")};
+}
 
 } // namespace trevano::test

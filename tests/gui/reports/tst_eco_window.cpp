@@ -78,9 +78,9 @@ private slots:
         QVERIFY(w.dialogs.messages.isEmpty());
         QCOMPARE(lines(w.ui().memReportDesc->toPlainText()), EcoResultText::descriptionLines());
         QCOMPARE(lines(w.ui().memResult->toPlainText()),
-                 (QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7", "Average:X:0.7060 , Y:0.2572 , Z:0.9921",
-                              "Number of Violation:X:4 , Y:3 , Z:7", "Total Number of Violation:14",
-                              "Total File Count:3"}));
+                 (QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7",
+                              "Average:X:0.7060 , Y:0.2572 , Z:0.9921", "Number of Violation:X:4 , Y:3 , Z:7",
+                              "Total Number of Violation:14", "Total File Count:3"}));
         QCOMPARE(bars(w.ui().Chart1, 0), (QList<double>{4, 3, 7, 14}));
         QCOMPARE(bars(w.ui().Chart2, 1), (QList<double>{0.5, 0.3, 0.7}));
         QVERIFY(qAbs(bars(w.ui().Chart2, 0)[0] - (1.125975 + 0.9921) / 3) < 1e-9); // unrounded
@@ -139,7 +139,8 @@ private slots:
 
     void excelWritesTheWorkbookAndTheChartPictures() {
         QTemporaryDir program_folder;
-        QVERIFY(QFile::copy(QDir(library_.path()).filePath("blackbox.db"), QDir(program_folder.path()).filePath("blackbox.db")));
+        QVERIFY(QFile::copy(QDir(library_.path()).filePath("blackbox.db"),
+                            QDir(program_folder.path()).filePath("blackbox.db")));
         Window w(program_folder.path());
         w.makeReport(0.5, 0.3, 0.7);
         QTemporaryDir out;
@@ -158,15 +159,17 @@ private slots:
         }
         const QStringList members = unzipList(xlsx).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(members.filter(QRegularExpression(QStringLiteral("^xl/media/image\\d\\.jpeg$"))).size(), 2);
-        const QString drawing = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx,
-                                                                        QStringLiteral("xl/drawings/drawing1.xml")});
+        const QString drawing =
+            test::runTool(QStringLiteral("unzip"),
+                          {QStringLiteral("-p"), xlsx, QStringLiteral("xl/drawings/drawing1.xml")});
         QCOMPARE(drawing.count(QLatin1String("<xdr:pic>")), 2);
         QVERIFY(drawing.contains(QLatin1String("descr=\"chart1.jpg\"")));
         // 150 pt down for both; the second 280 pt (373 px) to the right, the first at the left edge.
         QVERIFY(drawing.contains(QLatin1String("<a:off x=\"0\" y=\"1905000\"/>")));
         QVERIFY(drawing.contains(QLatin1String("<a:off x=\"3552825\" y=\"1905000\"/>")));
-        const QString sheet2 = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx,
-                                                                       QStringLiteral("xl/worksheets/sheet2.xml")});
+        const QString sheet2 =
+            test::runTool(QStringLiteral("unzip"),
+                          {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet2.xml")});
         QVERIFY(sheet2.contains(QLatin1String("<f>SUM(D2:D4)</f>")));
 
         // Cancelling the dialog writes nothing.
@@ -205,11 +208,14 @@ private slots:
         QVERIFY(test::isA4Portrait(pages.first()));
         const QString text = test::pdfText(pdf);
         for (const char* expected :
-             {"ECO Drive Report", "Plate Number", "AB 123", "Jane Roe", "Night shift", "X : Display Quick Start/Stop",
-              "Z : Display Up/Down Movement", "Default Number:X: 0.5 , Y: 0.3 , Z: 0.7",
-              "Average:X:0.7060 , Y:0.2572 , Z:0.9921", "Total Number of Violation:14", "Total File Count:3", "1 of 1"})
+             {"ECO Drive Report", "Plate Number", "AB 123", "Jane Roe", "Night shift",
+              "X : Display Quick Start/Stop", "Z : Display Up/Down Movement",
+              "Default Number:X: 0.5 , Y: 0.3 , Z: 0.7", "Average:X:0.7060 , Y:0.2572 , Z:0.9921",
+              "Total Number of Violation:14", "Total File Count:3", "1 of 1"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
-        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}")).match(text).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))
+                    .match(text)
+                    .hasMatch());
         // The chart pictures are on the page: the bars' value labels are part of the picture, not text.
         QVERIFY(!text.contains(QLatin1String("Default Value")));
     }
@@ -217,7 +223,8 @@ private slots:
     void pdfFailureIsReported() {
         Window w(library_.path());
         w.dialogs.file_answers << QStringLiteral("/no/such/folder/eco.pdf");
-        QCOMPARE(ReportPreview::savePdfAs(w.dialogs, &w.window, w.window.reportDocument(), QStringLiteral("x.pdf")),
+        QCOMPARE(ReportPreview::savePdfAs(w.dialogs, &w.window, w.window.reportDocument(),
+                                          QStringLiteral("x.pdf")),
                  QString());
         QCOMPARE(w.dialogs.messages.size(), 1);
         QCOMPARE(w.dialogs.messages.first().kind, MessageKind::Error);

@@ -10,6 +10,7 @@
 #include "ui_TfrmCollectImage.h"
 
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,8 +21,13 @@ namespace {
 const QChar kCr(13);
 
 InformationPanelValues secondMoment() {
-    return {QStringLiteral("-1.0000"), QStringLiteral("0.2000"), QStringLiteral("0.9921"),
-            QStringLiteral("2014-10-23 08:12:09"), 37.5671, 126.9781, 35};
+    return {QStringLiteral("-1.0000"),
+            QStringLiteral("0.2000"),
+            QStringLiteral("0.9921"),
+            QStringLiteral("2014-10-23 08:12:09"),
+            37.5671,
+            126.9781,
+            35};
 }
 
 // Number of pictures pdfimages lists on one page.
@@ -98,10 +104,10 @@ private slots:
 
         // Captions under the front pictures only, CR between the lines, values of each capture.
         const auto& items = f.collection().reportList();
-        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr + "Speed:31" +
-                                       kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
-        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr + "Speed:35" +
-                                       kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
+        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr +
+                                       "Speed:31" + kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
+        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr +
+                                       "Speed:35" + kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
         QVERIFY(items[1].caption.isEmpty());
         QVERIFY(items[3].caption.isEmpty());
 
@@ -118,13 +124,7 @@ private slots:
         const QImage first_map = f.source.map;
         f.twoCaptures();
         auto& ui = f.report.ui();
-        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:05"));
-        QCOMPARE(ui.edtGX->text(), QStringLiteral("0.7087"));
-        QCOMPARE(ui.edtGY->text(), QStringLiteral("-0.4252"));
-        QCOMPARE(ui.edtGZ->text(), QStringLiteral("1.0079"));
-        QCOMPARE(ui.edtLatitude->text(), QStringLiteral("37.566535"));
-        QCOMPARE(ui.edtLongitude->text(), QStringLiteral("126.977969"));
-        QCOMPARE(ui.edtSpeed->text(), QStringLiteral("31"));
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
         QCOMPARE(f.report.chartPicture(), first_chart);
         QCOMPARE(f.report.mapPicture(), first_map);
         QCOMPARE(f.source.map_requests, 1);
@@ -159,8 +159,10 @@ private slots:
         QTest::addColumn<QSize>("rear_size");
         QTest::addColumn<QSize>("listed_front");
         QTest::addColumn<QSize>("listed_rear");
-        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375) << QSize(500, 375);
-        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375)
+                                   << QSize(500, 375);
+        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360)
+                                     << QSize(640, 360);
     }
     void imageListSizes() {
         QFETCH(bool, single_file);
@@ -231,9 +233,9 @@ private slots:
         QVERIFY(test::isA4Portrait(pages[0]));
         QVERIFY(test::isA4Landscape(pages[1]));
         const QString first = test::pdfText(pdf, 1);
-        for (const char* expected : {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction",
-                                     "Latitude", "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087",
-                                     "-0.4252", "1.0079"})
+        for (const char* expected :
+             {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction", "Latitude",
+              "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
             QVERIFY2(first.contains(QLatin1String(expected)), expected);
         QCOMPARE(picturesOnPage(pdf, 1), 2); // chart and map
         const QString second = test::pdfText(pdf, 2);
@@ -241,6 +243,18 @@ private slots:
         QVERIFY(second.contains(QLatin1String("X:0.7087 Y:-0.4252 Z:1.0079")));
         QCOMPARE(second.contains(QLatin1String("X:-1.0000 Y:0.2000 Z:0.9921")), captures == 2);
         QCOMPARE(picturesOnPage(pdf, 2), 2 * captures);
+
+        // The printer path (preview and print) turns the second page the same way.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = QDir(out.path()).filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        ReportRenderer::render(printer, printer.resolution(), f.report.reportDocument());
+        const QList<QSizeF> printed_pages = test::pdfPageSizes(printed);
+        QCOMPARE(printed_pages.size(), 2);
+        QVERIFY(test::isA4Portrait(printed_pages[0]));
+        QVERIFY(test::isA4Landscape(printed_pages[1]));
+        QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535")));
     }
 };
 

@@ -2,8 +2,8 @@
 #include "ReportTestSource.h"
 
 #include "gui/common/ScriptedUserDialogs.h"
-#include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/ReportRenderer.h"
+#include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/TfrmImagePrint.h"
 #include "ui_TfrmImagePrint.h"
 
@@ -59,13 +59,7 @@ private slots:
         QCOMPARE(f.window.frontPicture(), f.source.front.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(f.window.rearPicture(), f.source.rear.convertToFormat(QImage::Format_RGB32));
         auto& ui = f.window.ui();
-        QCOMPARE(ui.edtGX->text(), QStringLiteral("0.7087"));
-        QCOMPARE(ui.edtGY->text(), QStringLiteral("-0.4252"));
-        QCOMPARE(ui.edtGZ->text(), QStringLiteral("1.0079"));
-        QCOMPARE(ui.edtLatitude->text(), QStringLiteral("37.566535"));
-        QCOMPARE(ui.edtLongitude->text(), QStringLiteral("126.977969"));
-        QCOMPARE(ui.edtSpeed->text(), QStringLiteral("31"));
-        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:05"));
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
         QVERIFY(ui.edtGX->isReadOnly());
         QCOMPARE(f.window.size(), QSize(822, 441));
     }
@@ -85,14 +79,26 @@ private slots:
         QTest::addColumn<QString>("front");
         QTest::addColumn<QString>("rear");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("jpeg") << "shot.jpg" << "JPEG Image File (*.jpg)" << "shot_1.jpg" << "shot_2.jpg" << QByteArray("jpeg");
-        QTest::newRow("no extension gets jpg") << "shot" << "JPEG Image File (*.jpg)" << "shot_1.jpg" << "shot_2.jpg"
-                                               << QByteArray("jpeg");
-        QTest::newRow("bitmap") << "shot.bmp" << "Bitmaps (*.bmp)" << "shot_1.bmp" << "shot_2.bmp" << QByteArray("bmp");
+        QTest::newRow("jpeg") << "shot.jpg"
+                              << "JPEG Image File (*.jpg)"
+                              << "shot_1.jpg"
+                              << "shot_2.jpg" << QByteArray("jpeg");
+        QTest::newRow("no extension gets jpg") << "shot"
+                                               << "JPEG Image File (*.jpg)"
+                                               << "shot_1.jpg"
+                                               << "shot_2.jpg" << QByteArray("jpeg");
+        QTest::newRow("bitmap") << "shot.bmp"
+                                << "Bitmaps (*.bmp)"
+                                << "shot_1.bmp"
+                                << "shot_2.bmp" << QByteArray("bmp");
         // The filter decides the format, whatever the extension.
-        QTest::newRow("bitmap named jpg") << "shot.jpg" << "Bitmaps (*.bmp)" << "shot_1.jpg" << "shot_2.jpg"
-                                          << QByteArray("bmp");
-        QTest::newRow("dots in the name") << "trip.2014.10.jpg" << "JPEG Image File (*.jpg)" << "trip.2014.10_1.jpg"
+        QTest::newRow("bitmap named jpg") << "shot.jpg"
+                                          << "Bitmaps (*.bmp)"
+                                          << "shot_1.jpg"
+                                          << "shot_2.jpg" << QByteArray("bmp");
+        QTest::newRow("dots in the name") << "trip.2014.10.jpg"
+                                          << "JPEG Image File (*.jpg)"
+                                          << "trip.2014.10_1.jpg"
                                           << "trip.2014.10_2.jpg" << QByteArray("jpeg");
     }
     void saveImageNamesAndFormats() {
@@ -105,7 +111,8 @@ private slots:
         f.dialogs.file_answers << f.path(chosen);
         f.dialogs.selected_filter_answers << filter;
         QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton);
-        QCOMPARE(f.dialogs.file_requests.last().filter, QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
+        QCOMPARE(f.dialogs.file_requests.last().filter,
+                 QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
         QCOMPARE(QDir(f.out.path()).entryList(QDir::Files), (QStringList{front, rear}));
         for (const QString& name : {front, rear}) {
             QImageReader reader(f.path(name));
@@ -168,10 +175,13 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QVERIFY(test::isA4Portrait(pages.first()));
         const QString text = test::pdfText(pdf);
-        for (const char* expected : {"Image Report", "Latitude", "37.566535", "Longitude", "126.977969", "Speed",
-                                     "31 Mile", "Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
+        for (const char* expected :
+             {"Image Report", "Latitude", "37.566535", "Longitude", "126.977969", "Speed", "31 Mile", "Time",
+              "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
-        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}")).match(text).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))
+                    .match(text)
+                    .hasMatch());
         // Both pictures are on the page.
         const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QCOMPARE(images.count(QLatin1String(" 500   375 ")), 2);
