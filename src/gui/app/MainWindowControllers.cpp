@@ -3,7 +3,6 @@
 #include "core/library/LibraryLocation.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/app/CoalescedUpdate.h"
-#include "gui/app/MainWindowReportSource.h"
 #include "gui/app/PageSelector.h"
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/SkinLibrary.h"
@@ -16,6 +15,7 @@
 #include "gui/playback/ViewLayoutController.h"
 #include "gui/reports/EcoReportController.h"
 #include "gui/reports/EventReportController.h"
+#include "gui/reports/MainWindowReportSource.h"
 #include "gui/reports/ScreenPrintController.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
@@ -111,7 +111,10 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
     connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);
 
-    report_source_ = std::make_unique<MainWindowReportSource>(main, *sensor_);
+    report_source_ = std::make_unique<MainWindowReportSource>(MainWindowReportParts{
+        main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ, *info.lblInfo_Time,
+        *info.chartGSensor, info.wbrGoogleMap, ui.AdvSmoothLedLabel1, [this] { return sensor_->mapPosition(); },
+        state});
     eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrint(), dialogs);
     connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(), &EcoReportController::btnMDataPrintClick);
     screen_print_ = std::make_unique<ScreenPrintController>(windows_.imagePrint(), *report_source_, dialogs);
