@@ -52,7 +52,11 @@ int runIndex(const QStringList& arguments) {
         out << "recordings: " << result.recordings << "\n"
             << "samples: " << result.samples << "\n"
             << "unusable samples: " << result.unusable_samples << "\n"
-            << "rear files: " << (rear_files ? "yes" : "no") << "\n"
+            << "skipped: " << result.skipped.size() << "\n";
+        for (const SkippedRecording& skipped : result.skipped)
+            out << "skipped " << QDir::toNativeSeparators(QDir(skipped.folder).filePath(skipped.name)) << ": "
+                << skipped.reason << "\n";
+        out << "rear files: " << (rear_files ? "yes" : "no") << "\n"
             << "bytes read: " << result.bytes_read << "\n"
             << "seconds: " << QString::number(timer.elapsed() / 1000.0, 'f', 3) << "\n";
         return 0;

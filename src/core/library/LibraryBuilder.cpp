@@ -36,6 +36,12 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             current = entry.name;
             if (progress)
                 progress(i, int(entries.size()), entry.name);
+            const QString file_path = QDir(entry.folder).filePath(entry.name);
+            const SampleRecords samples = reader_(file_path);
+            if (!samples.readable) {
+                result.skipped.append({entry.name, entry.folder, samples.error});
+                continue;
+            }
             LibraryRecording recording;
             recording.fname = entry.name;
             recording.ctime_date = LibraryDate::dayNumber(entry.time.date());
@@ -45,11 +51,6 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             recording.evttype = int(RecordingName::eventType(entry.name));
             repository.insertRecording(recording);
 
-            const QString file_path = QDir(entry.folder).filePath(entry.name);
-            const SampleRecords samples = reader_(file_path);
-            if (!samples.readable)
-                throw LibraryBuildError(QStringLiteral("Cannot read %1: %2")
-                                            .arg(QDir::toNativeSeparators(file_path), samples.error));
             result.bytes_read += samples.bytes_read;
             for (const QByteArray& record : samples.records) {
                 if (const auto sample = LibrarySample::fromRecord(record)) {

@@ -27,6 +27,13 @@ struct SampleRecords {
 };
 using SampleRecordReader = std::function<SampleRecords(const QString& file_path)>;
 
+// A checked recording the build left out because it could not be read.
+struct SkippedRecording {
+    QString name;   // file name
+    QString folder; // no trailing separator
+    QString reason;
+};
+
 struct BuildResult {
     enum class Outcome { Built, NothingToBuild };
     Outcome outcome = Outcome::Built;
@@ -34,6 +41,7 @@ struct BuildResult {
     qint64 samples = 0;          // file_data rows written
     qint64 unusable_samples = 0; // records that stored nothing (invalid fix, other kinds, bad numbers)
     qint64 bytes_read = 0;
+    QList<SkippedRecording> skipped; // in list order; they have no row in the library
 };
 
 // A build that failed: the library keeps its previous content. The message names the
@@ -51,7 +59,9 @@ private:
 
 // Rebuilds blackbox.db from the checked recordings. Emptying both tables and every
 // insert run in one transaction, so a build that fails part-way (a name listed twice,
-// an unreadable file, a full disk) leaves the previous library exactly as it was.
+// a full disk, the process killed) leaves the previous library exactly as it was.
+// A recording that cannot be read (a damaged card, a file cut short) does not fail the
+// build: it gets no row and is listed in the result with the reason.
 class LibraryBuilder {
 public:
     // (recordings done, recordings to do, name of the recording about to be read)

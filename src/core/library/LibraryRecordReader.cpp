@@ -5,6 +5,7 @@
 #include "core/sensor/SensorTrackReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -17,13 +18,18 @@ SampleRecords readRecords(const QString& path, RecordingFileMode mode, SampleSto
     const SensorTrackReadResult read = SensorTrackReader::read(path, mode, store);
     records.bytes_read = qint64(read.bytes_read);
     if (read.status == SensorTrackStatus::Unreadable) {
-        // A file that opens but holds no movie box (a recording cut short) simply has no
-        // samples; one that cannot be opened at all must not pass unnoticed.
+        // Nothing of it can be read: the build leaves it out and says why.
+        records.readable = false;
+        const QFileInfo info(path);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            records.readable = false;
+        if (info.isDir())
+            records.error = QStringLiteral("it is a folder, not a file");
+        else if (!file.open(QIODevice::ReadOnly))
             records.error = file.errorString();
-        }
+        else if (file.size() == 0)
+            records.error = QStringLiteral("the file is empty");
+        else
+            records.error = QStringLiteral("no movie box ('moov'): the recording was cut short or is not an MP4 file");
         return records;
     }
     records.records.reserve(qsizetype(store.sampleCount()));

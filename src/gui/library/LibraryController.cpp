@@ -178,7 +178,23 @@ void LibraryController::btnMakeDBClick() {
                                  QStringLiteral("There is no file for making database"));
             return;
         }
-        dialogs_.showMessage(&page_, MessageKind::Information, QStringLiteral("Make database complete"));
+        if (result.skipped.isEmpty()) {
+            dialogs_.showMessage(&page_, MessageKind::Information, QStringLiteral("Make database complete"));
+            return;
+        }
+        // The good recordings are in the library; say which ones are not, and why.
+        constexpr int kListedAtMost = 20;
+        QStringList lines;
+        for (const SkippedRecording& skipped : result.skipped.mid(0, kListedAtMost))
+            lines << QStringLiteral("%1: %2").arg(skipped.name, skipped.reason);
+        if (result.skipped.size() > kListedAtMost)
+            lines << QStringLiteral("... and %1 more").arg(result.skipped.size() - kListedAtMost);
+        dialogs_.showMessage(&page_, MessageKind::Warning,
+                             QStringLiteral("Make database complete\n\n%1 of %2 recordings could not be read and "
+                                            "are not in the library:\n%3")
+                                 .arg(result.skipped.size())
+                                 .arg(entries.size())
+                                 .arg(lines.join(QLatin1Char('\n'))));
     } catch (const LibraryBuildError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error,
                              QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")

@@ -74,7 +74,11 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
 
     const BuildResult result = LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile))
                                    .build(dir.filePath("blackbox.db"), entries);
-    QCOMPARE(result.recordings, 3);
+    QCOMPARE(result.recordings, 2);
+    // The one cut short is left out, and the result says why.
+    QCOMPARE(result.skipped.size(), 1);
+    QCOMPARE(result.skipped[0].name, QStringLiteral("emg_141023_121000_1.mp4"));
+    QVERIFY2(result.skipped[0].reason.contains("moov"), qPrintable(result.skipped[0].reason));
     // 3 s: 30 'M' + 2 valid fixes; 2 s: 20 'M' + 1 valid fix. The 'V' fixes store nothing.
     QCOMPARE(result.samples, 53);
     QCOMPARE(result.unusable_samples, 2);
@@ -105,10 +109,9 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
     for (; !info.atEnd(); info.next())
         recordings
             << QStringLiteral("%1 %2 %3 %4").arg(info.text(0), info.text(1), info.text(2), info.text(3));
-    // Its row is still written, with no samples; times are the files' local modification times.
+    // Times are the files' local modification times.
     QCOMPARE(recordings,
-             QStringList({"emg_141023_121000_1.mp4 41935 43800 3", "evt_141023_120500_1.mp4 41935 43200 1",
-                          "rec_141023_120000_1.mp4 41935 43200 0"}));
+             QStringList({"evt_141023_120500_1.mp4 41935 43200 1", "rec_141023_120000_1.mp4 41935 43200 0"}));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryBuildFiles)

@@ -75,6 +75,7 @@ private slots:
     void buildWithNothingCheckedEmptiesLibrary();
     void failedBuildKeepsPreviousLibrary_data();
     void failedBuildKeepsPreviousLibrary();
+    void unreadableRecordingsAreSkippedWithReason();
     void buildReportsProgress();
     void libraryLivesBesideTheProgramWhenWritable();
 
@@ -246,8 +247,9 @@ void TestLibraryDatabase::failedBuildKeepsPreviousLibrary_data() {
 
     QTest::newRow("same name twice") << QStringList{"rec_141023_090000_1.mp4", "rec_141023_090000_1.mp4"}
                                      << QStringList{} << "UNIQUE";
-    QTest::newRow("unreadable file") << QStringList{"rec_141023_090000_1.mp4", "evt_141023_123519_1.mp4"}
-                                     << QStringList{"evt_141023_123519_1.mp4"} << "Cannot read";
+    QTest::newRow("same name twice, one unreadable")
+        << QStringList{"rec_141023_090000_1.mp4", "evt_141023_123519_1.mp4", "rec_141023_090000_1.mp4"}
+        << QStringList{"evt_141023_123519_1.mp4"} << "UNIQUE";
 }
 
 void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
@@ -273,6 +275,24 @@ void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
     }
     QCOMPARE(dumpRecordings(database_path_), recordings_before);
     QCOMPARE(dumpSamples(database_path_), samples_before);
+}
+
+void TestLibraryDatabase::unreadableRecordingsAreSkippedWithReason() {
+    recordings_.unreadable = QStringList{"rec_141023_090000_1.mp4"};
+    const BuildResult result =
+        LibraryBuilder(recordings_.reader())
+            .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4")),
+                                    entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    QCOMPARE(result.outcome, BuildResult::Outcome::Built);
+    QCOMPARE(result.recordings, 1);
+    QCOMPARE(result.skipped.size(), 1);
+    QCOMPARE(result.skipped[0].name, QStringLiteral("rec_141023_090000_1.mp4"));
+    QCOMPARE(result.skipped[0].reason, QStringLiteral("Permission denied"));
+    // The readable one is in the library with its samples; the skipped one has no row.
+    const QStringList recordings = dumpRecordings(database_path_);
+    QCOMPARE(recordings.size(), 1);
+    QVERIFY2(recordings[0].contains("evt_141023_123519_1.mp4"), qPrintable(recordings[0]));
+    QCOMPARE(dumpSamples(database_path_).size(), 3);
 }
 
 void TestLibraryDatabase::buildReportsProgress() {

@@ -267,12 +267,28 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
-    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Error);
-    QVERIFY2(dialogs_->messages.last().text.contains("ini_141023_100000_1.mp4"),
+    // An unreadable recording is left out and named with the reason; the others are built.
+    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Warning);
+    QVERIFY2(dialogs_->messages.last().text.contains("ini_141023_100000_1.mp4: Permission denied"),
              qPrintable(dialogs_->messages.last().text));
     QVERIFY(!QGuiApplication::overrideCursor());
-    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
-    QCOMPARE(LibraryRepository(database).sampleCount(), 10);
+    {
+        SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+        QCOMPARE(LibraryRepository(database).recordings(SearchStatement::allRecordings()).size(), 2);
+    }
+
+    // A library that cannot be written fails the build and says so.
+    delete controller_;
+    const QString folder_in_the_way = dir_.filePath("makeDbFailureFolder.db");
+    QVERIFY(QDir().mkpath(folder_in_the_way));
+    controller_ =
+        new LibraryController(*page_, *dialogs_, *skin_, state_, folder_in_the_way, recordings_.reader());
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Error);
+    QVERIFY2(dialogs_->messages.last().text.contains("left as it was"), qPrintable(dialogs_->messages.last().text));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestLibraryController::searchMessages() {
