@@ -237,7 +237,7 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
     });
     w.recording("no movie box", nameAt(n++), O::Unreadable, moov_last, [](QByteArray& f) {
         const Box moov = find(f, "moov");
-        f.replace(moov.offset + 4, 4, "free");
+        f.replace(moov.offset + 4, 4, "skip");
     });
 
     // Box sizes that lie.

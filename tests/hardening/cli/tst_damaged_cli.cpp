@@ -1,0 +1,205 @@
+#include "DamagedRecordingCorpus.h"
+
+#include "core/library/LibraryRepository.h"
+#include "core/library/SearchStatement.h"
+#include "core/library/SqliteDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+#include <sys/resource.h>
+
+using namespace trevano;
+using namespace trevano::test;
+
+Q_DECLARE_METATYPE(trevano::test::DamageOutcome)
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A reader that allocates by a damaged count hits this ceiling and fails the test. The
+// sanitizers reserve their shadow memory as address space, so they run without it.
+constexpr rlim_t kAddressSpaceLimitBytes = rlim_t(2) << 30;
+
+struct Run {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& arguments, int timeout_ms = 60000) {
+    QProcess process;
+    if (!kSanitized) {
+        process.setChildProcessModifier([] {
+            const rlimit limit{kAddressSpaceLimitBytes, kAddressSpaceLimitBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
+    process.start(QStringLiteral(TREVANO_CLI), arguments);
+    Run run;
+    run.finished = process.waitForFinished(timeout_ms);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.status = process.exitStatus();
+    run.exit_code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeGoodCopies(const QString& source, const QString& folder, int count) {
+    QVERIFY(QDir().mkpath(folder));
+    const QDateTime start(QDate(2014, 10, 24), QTime(8, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const QString name = start.addSecs(60 * i).toString(QStringLiteral("'rec_'yyMMdd_HHmmss'_1.mp4'"));
+        // Hard links: thousands of recordings for the price of one.
+        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(QDir(folder).filePath(name)).constData()) == 0);
+    }
+}
+
+QStringList libraryRows(const QString& database_path) {
+    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
+    QStringList rows;
+    SqliteResultTable check = database.query(QStringLiteral("pragma integrity_check;"));
+    rows << check.text(0);
+    SqliteResultTable info = database.query(QStringLiteral("select fname from file_info order by fname;"));
+    for (; !info.atEnd(); info.next())
+        rows << info.text(0);
+    SqliteResultTable data = database.query(QStringLiteral("select count(*) from file_data;"));
+    rows << QStringLiteral("samples %1").arg(data.integer(0));
+    return rows;
+}
+
+} // namespace
+
+// The command line over the damaged card: sensors and probe for each file, index over
+// the folder, and an index killed part-way.
+class TestDamagedCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sensorCommandsEndCleanly_data();
+    void sensorCommandsEndCleanly();
+    void indexListsSkippedRecordings();
+    void killedIndexKeepsPreviousLibrary();
+
+private:
+    QTemporaryDir dir_;
+    QList<DamagedRecording> corpus_;
+};
+
+void TestDamagedCli::initTestCase() {
+    QVERIFY(dir_.isValid());
+    QString error;
+    corpus_ = DamagedRecordingCorpus::write(dir_.filePath("card"), &error);
+    QVERIFY2(!corpus_.isEmpty(), qPrintable(error));
+}
+
+void TestDamagedCli::sensorCommandsEndCleanly_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<DamageOutcome>("outcome");
+    for (const QString& command : {QStringLiteral("sensors"), QStringLiteral("probe")})
+        for (const DamagedRecording& item : corpus_)
+            QTest::newRow(qPrintable(command + ": " + item.label)) << command << item.path << item.outcome;
+}
+
+void TestDamagedCli::sensorCommandsEndCleanly() {
+    QFETCH(QString, command);
+    QFETCH(QString, path);
+    QFETCH(DamageOutcome, outcome);
+
+    const Run run = cli({command, path}, 20000);
+    QVERIFY2(run.finished, "the command hung");
+    QCOMPARE(run.status, QProcess::NormalExit);
+    // 0: read; 1: refused with a message. Anything else is a crash or a usage error.
+    QVERIFY2(run.exit_code == 0 || run.exit_code == 1, qPrintable(run.err));
+    if (run.exit_code == 1)
+        QVERIFY2(run.err.startsWith(QStringLiteral("trevano-cli %1: ").arg(command)), qPrintable(run.err));
+    if (outcome == DamageOutcome::Readable) {
+        QCOMPARE(run.exit_code, 0);
+        QVERIFY(!run.out.isEmpty());
+    }
+    if (outcome == DamageOutcome::Unreadable)
+        QCOMPARE(run.exit_code, 1);
+}
+
+void TestDamagedCli::indexListsSkippedRecordings() {
+    const QString database_path = dir_.filePath("index.db");
+    const Run run = cli({QStringLiteral("index"), dir_.filePath("card"), QStringLiteral("--db"), database_path});
+    QVERIFY2(run.finished, "index hung");
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    for (const DamagedRecording& item : corpus_) {
+        const QString name = QFileInfo(item.path).fileName();
+        const bool skipped = run.out.contains(QStringLiteral("skipped %1: ").arg(QDir::toNativeSeparators(item.path)));
+        if (item.outcome == DamageOutcome::Unreadable && item.listed)
+            QVERIFY2(skipped, qPrintable(item.label + "\n" + run.out));
+        if (item.outcome == DamageOutcome::Readable)
+            QVERIFY2(!skipped && libraryRows(database_path).contains(name), qPrintable(item.label));
+    }
+}
+
+void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
+    const QString good = corpus_.first().path;
+    const QString small = dir_.filePath("small-card");
+    const QString large = dir_.filePath("large-card");
+    writeGoodCopies(good, small, 2);
+    writeGoodCopies(good, large, 3000);
+    const QString database_path = dir_.filePath("killed.db");
+    const Run first = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
+    QCOMPARE(first.exit_code, 0);
+    const QStringList before = libraryRows(database_path);
+    QCOMPARE(before.first(), QStringLiteral("ok"));
+    QCOMPARE(before.size(), 4);
+
+    // Killed at several points of the build: right after it starts writing, and later.
+    for (const int delay_ms : {0, 30, 100}) {
+        QProcess process;
+        process.start(QStringLiteral(TREVANO_CLI), {QStringLiteral("index"), large, QStringLiteral("--db"), database_path});
+        QVERIFY(process.waitForStarted());
+        // The rollback journal appears with the build's first write.
+        QElapsedTimer waited;
+        waited.start();
+        const QString journal = database_path + QStringLiteral("-journal");
+        while (!QFile::exists(journal) && process.state() == QProcess::Running && waited.elapsed() < 20000)
+            QTest::qSleep(1);
+        QTest::qSleep(delay_ms);
+        QVERIFY2(process.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the build ended before it could be killed (%1 ms)").arg(delay_ms)));
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(libraryRows(database_path), before);
+    }
+
+    // The next build runs over what the killed ones left.
+    const Run last = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
+    QCOMPARE(last.exit_code, 0);
+    QCOMPARE(libraryRows(database_path), before);
+}
+
+QTEST_GUILESS_MAIN(TestDamagedCli)
+#include "tst_damaged_cli.moc"
