@@ -1,0 +1,157 @@
+// Continuous play down a list of 200 short recordings, each a front/rear pair played by
+// the main and the second player on one clock, the next pair started from the end of
+// the previous one, as the list timer does. Prints the resident memory after the first
+// ten recordings, at the end and at its peak, and the threads and open files of the
+// process before the first recording and after the players are closed.
+//
+//     build/bin/bench_open_200_recordings [COUNT] [SPEED_PERCENT]
+
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/RecordingWriter.h"
+#include "engine/FrameSink.h"
+#include "engine/PlaybackClock.h"
+#include "engine/PlayerEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace trevano;
+
+namespace {
+
+class NullSink : public FrameSink {
+public:
+    QSize frameSize() const override { return {160, 120}; }
+    void presentFrame(const QImage&, std::int64_t) override { frames.fetch_add(1); }
+    std::atomic<long> frames{0};
+};
+
+int entries(const char* folder) {
+    return int(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+long residentKiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : -1;
+}
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int speed = argc > 2 ? std::atoi(argv[2]) : 200;
+    quietMediaLibraryLog();
+
+    // Eight different pairs, listed 25 times over: every start opens and demuxes anew.
+    QTemporaryDir dir;
+    QStringList fronts, rears;
+    for (int i = 0; i < 8; ++i) {
+        RecordingRequest request;
+        request.kind_word = QStringLiteral("rec");
+        request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, i, 0));
+        request.duration_s = 1;
+        request.front_width = 160;
+        request.front_height = 120;
+        request.rear_width = 160;
+        request.rear_height = 120;
+        request.frames_per_second = 30;
+        request.keyframe_interval_frames = 30;
+        request.audio = AudioTrack::Present;
+        const RecordingFiles files = RecordingWriter::writeRecording(dir.path(), request);
+        if (!files.ok()) {
+            std::fprintf(stderr, "cannot write the recordings: %s\n", qPrintable(files.error));
+            return 1;
+        }
+        fronts << files.front_path;
+        rears << files.rear_path;
+    }
+
+    const int threads_before = entries("/proc/self/task");
+    const int files_before = entries("/proc/self/fd");
+    long resident_after_10 = 0;
+    long frames = 0;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        PlaybackClock clock;
+        NullSink front_sink, rear_sink;
+        PlayerEngine main_player(clock), second_player(clock);
+        main_player.open(OpenParameters{});
+        second_player.open(OpenParameters{});
+        for (auto* player : {&main_player, &second_player}) {
+            VideoParameters video;
+            video.valid_mask = VideoParameters::kViewValid;
+            video.view = player == &main_player ? static_cast<FrameSink*>(&front_sink) : &rear_sink;
+            player->setVideoParameters(video);
+        }
+        for (int i = 0; i < count; ++i) {
+            StartParameters front{fronts[i % fronts.size()], 0, VideoTrackChoice::FirstVideoTrack};
+            StartParameters rear{rears[i % rears.size()], 1, VideoTrackChoice::FirstVideoTrack};
+            if (!main_player.start(front) || !second_player.start(rear)) {
+                std::fprintf(stderr, "recording %d did not start\n", i);
+                return 1;
+            }
+            main_player.setSpeed(speed);
+            second_player.setSpeed(speed);
+            // As the controller does once both show their first picture: from 0 together.
+            QElapsedTimer opening;
+            opening.start();
+            while ((main_player.status().code == PlayerStatusCode::Opening ||
+                    second_player.status().code == PlayerStatusCode::Opening) &&
+                   opening.elapsed() < 10000)
+                QThread::msleep(2);
+            main_player.pause();
+            second_player.pause();
+            main_player.seek(0, SeekMode::NearestKeyframe);
+            second_player.seek(0, SeekMode::NearestKeyframe);
+            main_player.resume();
+            second_player.resume();
+            QElapsedTimer waited;
+            waited.start();
+            // Both halt at the end of the content; then the list moves on.
+            const auto ended = [&] {
+                return main_player.status().code == PlayerStatusCode::Ended &&
+                       second_player.status().code == PlayerStatusCode::Ended;
+            };
+            while (!ended() && waited.elapsed() < 10000)
+                QThread::msleep(5);
+            if (!ended()) {
+                std::fprintf(stderr, "recording %d did not end\n", i);
+                return 1;
+            }
+            if (i == 9)
+                resident_after_10 = residentKiB();
+        }
+        main_player.close();
+        second_player.close();
+        frames = front_sink.frames + rear_sink.frames;
+    }
+    const int threads_after = entries("/proc/self/task");
+    const int files_after = entries("/proc/self/fd");
+    std::printf("recordings played: %d (front and rear, %d %% speed, %.1f s, %ld pictures)\n", count, speed,
+                timer.elapsed() / 1000.0, frames);
+    std::printf("resident memory after 10: %ld KiB, at the end: %ld KiB, peak: %ld KiB\n", resident_after_10,
+                residentKiB(), peakResidentKiB());
+    std::printf("threads before: %d, after: %d\n", threads_before, threads_after);
+    std::printf("open files before: %d, after: %d\n", files_before, files_after);
+    return threads_after == threads_before && files_after == files_before ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds and runs the tests under the sanitizers, each in a build folder of its own
+# (the normal build is left alone):
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer over every test that needs no
+#         windows: core, engine, command line and the damaged-recordings corpus
+#   tsan  ThreadSanitizer over the player engine's tests (engine_* and the damaged
+#         recordings played), with the suppressions for FFmpeg and Qt internals
+# usage: scripts/run-sanitizers.sh [asan|tsan|all]   (default: all)
+# Folders: $TREVANO_ASAN_DIR (build-asan-ci), $TREVANO_TSAN_DIR (build-tsan-ci).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+which="${1:-all}"
+jobs="$(nproc)"
+
+configure() { # dir sanitizers
+  cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
+    -DTREVANO_BUILD_BENCH=OFF -DTREVANO_SANITIZE="$2" >/dev/null
+}
+
+timed() { # label command...
+  local start=$SECONDS
+  "${@:2}"
+  echo "sanitizers: $1 took $((SECONDS - start)) s"
+}
+
+run_asan() {
+  local dir="${TREVANO_ASAN_DIR:-$here/build-asan-ci}"
+  configure "$dir" "address;undefined"
+  timed "asan build" cmake --build "$dir" -j "$jobs"
+  # Qt and FFmpeg keep a few process-lifetime allocations: leaks are reported from
+  # the project's own frames only (see tests/hardening/lsan.supp).
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0" \
+  LSAN_OPTIONS="suppressions=$here/tests/hardening/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+}
+
+run_tsan() {
+  local dir="${TREVANO_TSAN_DIR:-$here/build-tsan-ci}"
+  configure "$dir" "thread"
+  timed "tsan build" cmake --build "$dir" -j "$jobs" --target engine_player engine_clock tst_damaged_playback
+  TSAN_OPTIONS="suppressions=$here/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    timed "tsan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 \
+      -R '^(engine_player|engine_clock|tst_damaged_playback)$'
+}
+
+case "$which" in
+  asan) run_asan ;;
+  tsan) run_tsan ;;
+  all) run_asan; run_tsan ;;
+  *) echo "usage: scripts/run-sanitizers.sh [asan|tsan|all]" >&2; exit 2 ;;
+esac
