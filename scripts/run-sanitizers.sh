@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the tests under the sanitizers, each in a build folder of its own
 # (the normal build is left alone):
-#   asan  AddressSanitizer + UndefinedBehaviorSanitizer over every test that needs no
-#         windows: core, engine, command line and the damaged-recordings corpus
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer over the tests of the core and
+#         the command line, the damaged recordings among them (the engine's tests run
+#         under ThreadSanitizer instead)
 #   tsan  ThreadSanitizer over the player engine's tests (engine_* and the damaged
 #         recordings played), with the suppressions for FFmpeg and Qt internals
 # usage: scripts/run-sanitizers.sh [asan|tsan|all]   (default: all)
@@ -11,6 +12,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 which="${1:-all}"
 jobs="$(nproc)"
+# The player engine's tests (tests/engine and the damaged recordings played).
+engine_tests='^(engine_.*|tst_damaged_playback)$'
 
 configure() { # dir sanitizers
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
@@ -26,22 +29,28 @@ timed() { # label command...
 run_asan() {
   local dir="${TREVANO_ASAN_DIR:-$here/build-asan-ci}"
   configure "$dir" "address;undefined"
-  timed "asan build" cmake --build "$dir" -j "$jobs"
+  # Test names are their programs' target names.
+  local tests
+  tests="$(ctest --test-dir "$dir" -N -E "$engine_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
+  # shellcheck disable=SC2086
+  timed "asan build" cmake --build "$dir" -j "$jobs" --target trevano-cli $tests
   # Qt and FFmpeg keep a few process-lifetime allocations: leaks are reported from
   # the project's own frames only (see tests/hardening/lsan.supp).
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0" \
   LSAN_OPTIONS="suppressions=$here/tests/hardening/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$engine_tests"
 }
 
 run_tsan() {
   local dir="${TREVANO_TSAN_DIR:-$here/build-tsan-ci}"
   configure "$dir" "thread"
-  timed "tsan build" cmake --build "$dir" -j "$jobs" --target engine_player engine_clock tst_damaged_playback
+  local tests
+  tests="$(ctest --test-dir "$dir" -N -R "$engine_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
+  # shellcheck disable=SC2086
+  timed "tsan build" cmake --build "$dir" -j "$jobs" --target $tests
   TSAN_OPTIONS="suppressions=$here/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
-    timed "tsan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 \
-      -R '^(engine_player|engine_clock|tst_damaged_playback)$'
+    timed "tsan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -R "$engine_tests"
 }
 
 case "$which" in

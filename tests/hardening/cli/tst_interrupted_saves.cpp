@@ -1,0 +1,164 @@
+#include "DamagedRecordingCorpus.h"
+
+#include "../../core/settings/SetupTestRecords.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <csignal>
+#include <functional>
+
+using namespace trevano;
+using namespace trevano::test;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runToEnd(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TREVANO_CLI), arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+bool wellFormedXml(const QByteArray& document) {
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError();
+}
+
+// A complete .xlsx is a zip archive ending with its central directory.
+bool completeWorkbook(const QByteArray& bytes) {
+    return bytes.startsWith("PK\x03\x04") && bytes.right(64).contains(QByteArray("PK\x05\x06", 4));
+}
+
+} // namespace
+
+// Saves killed part-way, with a real SIGKILL of the command line at many points of its
+// run: the target is always the earlier file or the complete new one, never a torn mix.
+class TestInterruptedSaves : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void killedSaveKeepsPreviousFile_data();
+    void killedSaveKeepsPreviousFile();
+
+private:
+    QTemporaryDir dir_;
+    QString small_db_;
+    QString large_db_;
+};
+
+void TestInterruptedSaves::initTestCase() {
+    QVERIFY(dir_.isValid());
+    QString error;
+    const QList<DamagedRecording> corpus = DamagedRecordingCorpus::write(dir_.filePath("card"), &error);
+    QVERIFY2(!corpus.isEmpty(), qPrintable(error));
+    // Two libraries: the earlier file is saved from the small one, the new one from the
+    // large one, so the two differ.
+    const QString small = dir_.filePath("small");
+    QVERIFY(QDir().mkpath(small));
+    QVERIFY(QFile::copy(corpus.first().path, small + "/rec_141023_120000_1.mp4"));
+    small_db_ = dir_.filePath("small.db");
+    large_db_ = dir_.filePath("large.db");
+    QVERIFY(runToEnd({"index", small, "--db", small_db_}));
+    QVERIFY(runToEnd({"index", dir_.filePath("card"), "--db", large_db_}));
+}
+
+void TestInterruptedSaves::killedSaveKeepsPreviousFile_data() {
+    QTest::addColumn<QString>("file_name");
+    QTest::addColumn<QStringList>("earlier");  // writes the earlier file ("@" is the target)
+    QTest::addColumn<QStringList>("newer");    // the save that is killed
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("Road Track KML") << "trace.kml" << QStringList{"kml", "--db", "@small", "-o", "@"}
+                                    << QStringList{"kml", "--db", "@large", "-o", "@"} << "xml";
+    QTest::newRow("GPX") << "trace.gpx" << QStringList{"gpx", "--db", "@small", "-o", "@"}
+                         << QStringList{"gpx", "--db", "@large", "-o", "@"} << "xml";
+#ifdef TREVANO_CLI_WRITES_REPORTS
+    QTest::newRow("ECO workbook") << "eco.xlsx" << QStringList{"eco", "--db", "@small", "--xlsx", "@"}
+                                  << QStringList{"eco", "--db", "@large", "--xlsx", "@", "--plate", "12 GA 3456"}
+                                  << "xlsx";
+#endif
+    QTest::newRow("configuration file") << "user_setup.cfg" << QStringList{}
+                                        << QStringList{"config", "set", "@", "quality=Compact", "mic=off"} << "cfg";
+}
+
+void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
+    QFETCH(QString, file_name);
+    QFETCH(QStringList, earlier);
+    QFETCH(QStringList, newer);
+    QFETCH(QString, kind);
+
+    const QString target = dir_.filePath(file_name);
+    const auto resolve = [&](QStringList arguments) {
+        for (QString& argument : arguments) {
+            if (argument == QLatin1String("@"))
+                argument = target;
+            else if (argument == QLatin1String("@small"))
+                argument = small_db_;
+            else if (argument == QLatin1String("@large"))
+                argument = large_db_;
+        }
+        return arguments;
+    };
+    const auto writeEarlier = [&] {
+        if (kind == QLatin1String("cfg"))
+            return testing::writeWholeFile(target, SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
+                                                       QByteArray("tail kept by every save"));
+        return runToEnd(resolve(earlier));
+    };
+
+    // The complete new file, and how long the save takes from start to end.
+    QVERIFY(writeEarlier());
+    const QByteArray before = contents(target);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(runToEnd(resolve(newer)));
+    const qint64 run_ms = std::max<qint64>(timer.elapsed(), 10);
+    const QByteArray after = contents(target);
+    QVERIFY(after != before);
+
+    int killed = 0;
+    for (int step = 0; step < 16; ++step) {
+        QVERIFY(writeEarlier());
+        QProcess process;
+        process.start(QStringLiteral(TREVANO_CLI), resolve(newer));
+        QVERIFY(process.waitForStarted());
+        QTest::qSleep(int(run_ms * step / 16));
+        if (process.state() == QProcess::Running) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            ++killed;
+        }
+        QVERIFY(process.waitForFinished());
+        const QByteArray now = contents(target);
+        if (kind == QLatin1String("xlsx")) {
+            // The workbook carries its creation time: compare by completeness.
+            QVERIFY2(now == before || completeWorkbook(now), qPrintable(QStringLiteral("step %1").arg(step)));
+        } else {
+            QVERIFY2(now == before || now == after, qPrintable(QStringLiteral("step %1").arg(step)));
+            if (kind == QLatin1String("xml"))
+                QVERIFY(wellFormedXml(now));
+        }
+        // No temporary file is left beside the target by a finished save.
+        if (process.exitStatus() == QProcess::NormalExit)
+            QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
+                                                 QDir::Files | QDir::Hidden)
+                         .size(),
+                     0);
+    }
+    QVERIFY2(killed > 0, "no save was still running when the kill came");
+}
+
+QTEST_GUILESS_MAIN(TestInterruptedSaves)
+#include "tst_interrupted_saves.moc"
