@@ -1,21 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/common/MessageError.h"
 
 namespace trevano {
 
 // A failure of the library database: what was being done and SQLite's own words.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public MessageError {
 public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 } // namespace trevano

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/common/MessageError.h"
 
 namespace trevano {
 
 // A track export that could not be written; the earlier file is left in place.
-class TrackFileError : public std::runtime_error {
+class TrackFileError : public MessageError {
 public:
-    explicit TrackFileError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 } // namespace trevano

@@ -3,9 +3,11 @@
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryDate.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/SqliteDatabase.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/SearchPage.h"
@@ -21,22 +23,6 @@
 #include <utility>
 
 namespace trevano {
-
-namespace {
-
-const QString kNoDatabase = QStringLiteral("blackbox.db does not exist. Click MakeDB to create it.");
-const QString kNoRows = QStringLiteral("There are no rows in the database");
-
-// The hourglass for as long as a long operation runs, restored however it ends.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
                                      AppState& state, QString database_path, SampleRecordReader reader,
@@ -260,7 +246,7 @@ void LibraryController::btnInitClick() {
 
 void LibraryController::fillFromQuery(const SearchStatement& statement) {
     if (!QFileInfo::exists(database_path_)) {
-        dialogs_.showMessage(&page_, MessageKind::Information, kNoDatabase);
+        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noDatabase());
         return;
     }
     QList<LibraryRecording> recordings;
@@ -274,7 +260,7 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
         return;
     }
     if (recordings.isEmpty()) {
-        dialogs_.showMessage(&page_, MessageKind::Information, kNoRows);
+        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noRows());
         file_list_.clearRows();
         return;
     }

@@ -475,15 +475,20 @@ bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- player threads -------------------------------------------------------------
 
-void PlaybackController::mainOpenCallback() {
+std::uint32_t PlaybackController::readOpenedContent(PlayerContext& player) {
     ContentInfo info;
     ContentDetail detail;
-    main_.engine.contentInfo(main_.start_parameters, info, detail);
-    main_.duration_ms = info.duration_ms;
-    const PlayerStatus status = main_.engine.status();
-    main_.status_code = static_cast<std::uint32_t>(status.code);
-    main_.position_ms = status.position_ms;
-    main_.state = PlayerState::Playing;
+    player.engine.contentInfo(player.start_parameters, info, detail);
+    player.duration_ms = info.duration_ms;
+    const PlayerStatus status = player.engine.status();
+    player.status_code = static_cast<std::uint32_t>(status.code);
+    player.position_ms = status.position_ms;
+    player.state = PlayerState::Playing;
+    return info.duration_ms;
+}
+
+void PlaybackController::mainOpenCallback() {
+    const std::uint32_t duration_ms = readOpenedContent(main_);
     sync_phase_ = kMainReady;
 
     // The samples that go with the pictures, straight from the player's data track.
@@ -509,20 +514,13 @@ void PlaybackController::mainOpenCallback() {
         if (hooks_.frame_shown)
             hooks_.frame_shown(frame.time_ms);
     });
-    emit mainOpenedPosted(info.duration_ms, QPrivateSignal());
+    emit mainOpenedPosted(duration_ms, QPrivateSignal());
 }
 
 void PlaybackController::secondOpenCallback() {
-    ContentInfo info;
-    ContentDetail detail;
-    second_.engine.contentInfo(second_.start_parameters, info, detail);
-    second_.duration_ms = info.duration_ms;
-    const PlayerStatus status = second_.engine.status();
-    second_.status_code = static_cast<std::uint32_t>(status.code);
-    second_.position_ms = status.position_ms;
-    second_.state = PlayerState::Playing;
+    const std::uint32_t duration_ms = readOpenedContent(second_);
     seek(second_, 0, SeekMode::NearestKeyframe);
-    emit secondOpenedPosted(info.duration_ms, QPrivateSignal());
+    emit secondOpenedPosted(duration_ms, QPrivateSignal());
 }
 
 void PlaybackController::mainStatusCallback() {

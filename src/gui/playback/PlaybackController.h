@@ -130,6 +130,8 @@ private:
     bool seekWithRetries(PlayerContext& player, std::uint32_t position_ms);
 
     // On the players' threads.
+    // Duration, status and state of a player whose content is ready; returns the duration.
+    std::uint32_t readOpenedContent(PlayerContext& player);
     void mainOpenCallback();
     void secondOpenCallback();
     void mainStatusCallback();

@@ -2,11 +2,13 @@
 
 #include "core/library/DatabaseError.h"
 #include "core/library/LibraryLocation.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/reports/EcoReportQuery.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
 #include "core/reports/ReportNumberText.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EcoCharts.h"
 #include "gui/reports/EcoReportLayout.h"
@@ -21,22 +23,6 @@
 #include <QShowEvent>
 
 namespace trevano {
-
-namespace {
-
-const QString kNoDatabase = QStringLiteral("blackbox.db does not exist. Click MakeDB to create it.");
-const QString kNoRows = QStringLiteral("There are no rows in the database");
-
-// The busy cursor for the length of a scope.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 TfrmDataPrint::TfrmDataPrint(QWidget* parent, UserDialogs& dialogs, const QString& program_folder)
     : QDialog(parent)
@@ -95,7 +81,7 @@ EcoReportInputs TfrmDataPrint::inputs() const {
 bool TfrmDataPrint::databaseExists() {
     if (QFileInfo::exists(databasePath()))
         return true;
-    dialogs_.showMessage(this, MessageKind::Information, kNoDatabase);
+    dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noDatabase());
     return false;
 }
 
@@ -109,7 +95,7 @@ void TfrmDataPrint::btnMakeReportClick() {
         SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
         EcoReportQuery query(database);
         if (query.recordingsWithGSensor().isEmpty()) {
-            dialogs_.showMessage(this, MessageKind::Information, kNoRows);
+            dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
             return;
         }
         figures_ = query.run(thresholds());
@@ -154,7 +140,7 @@ void TfrmDataPrint::btnDPWriteExcelClick() {
         EcoReportQuery query(database);
         const EcoReportFigures now = query.run(figures_.thresholds_g);
         if (now.isEmpty()) {
-            dialogs_.showMessage(this, MessageKind::Information, kNoRows);
+            dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
             return;
         }
         EcoReportOutput::writeWorkbook(path, inputs(), figures_, now.files, *ui_->Chart1, *ui_->Chart2,
