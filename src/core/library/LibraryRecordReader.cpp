@@ -29,7 +29,8 @@ SampleRecords readRecords(const QString& path, RecordingFileMode mode, SampleSto
         else if (file.size() == 0)
             records.error = QStringLiteral("the file is empty");
         else
-            records.error = QStringLiteral("no movie box ('moov'): the recording was cut short or is not an MP4 file");
+            records.error =
+                QStringLiteral("no movie box ('moov'): the recording was cut short or is not an MP4 file");
         return records;
     }
     records.records.reserve(qsizetype(store.sampleCount()));

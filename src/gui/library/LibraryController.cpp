@@ -175,12 +175,13 @@ void LibraryController::btnMakeDBClick() {
             lines << QStringLiteral("%1: %2").arg(skipped.name, skipped.reason);
         if (result.skipped.size() > kListedAtMost)
             lines << QStringLiteral("... and %1 more").arg(result.skipped.size() - kListedAtMost);
-        dialogs_.showMessage(&page_, MessageKind::Warning,
-                             QStringLiteral("Make database complete\n\n%1 of %2 recordings could not be read and "
-                                            "are not in the library:\n%3")
-                                 .arg(result.skipped.size())
-                                 .arg(entries.size())
-                                 .arg(lines.join(QLatin1Char('\n'))));
+        dialogs_.showMessage(
+            &page_, MessageKind::Warning,
+            QStringLiteral("Make database complete\n\n%1 of %2 recordings could not be read and "
+                           "are not in the library:\n%3")
+                .arg(result.skipped.size())
+                .arg(entries.size())
+                .arg(lines.join(QLatin1Char('\n'))));
     } catch (const LibraryBuildError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error,
                              QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")

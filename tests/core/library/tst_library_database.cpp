@@ -279,10 +279,9 @@ void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
 
 void TestLibraryDatabase::unreadableRecordingsAreSkippedWithReason() {
     recordings_.unreadable = QStringList{"rec_141023_090000_1.mp4"};
-    const BuildResult result =
-        LibraryBuilder(recordings_.reader())
-            .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4")),
-                                    entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    const BuildResult result = LibraryBuilder(recordings_.reader())
+                                   .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4")),
+                                                           entry(QStringLiteral("evt_141023_123519_1.mp4"))});
     QCOMPARE(result.outcome, BuildResult::Outcome::Built);
     QCOMPARE(result.recordings, 1);
     QCOMPARE(result.skipped.size(), 1);

@@ -287,7 +287,8 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
     QCOMPARE(dialogs_->messages.last().kind, MessageKind::Error);
-    QVERIFY2(dialogs_->messages.last().text.contains("left as it was"), qPrintable(dialogs_->messages.last().text));
+    QVERIFY2(dialogs_->messages.last().text.contains("left as it was"),
+             qPrintable(dialogs_->messages.last().text));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 

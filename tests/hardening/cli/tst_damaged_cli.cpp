@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace trevano;
 using namespace trevano::test;
@@ -75,7 +75,8 @@ void writeGoodCopies(const QString& source, const QString& folder, int count) {
     for (int i = 0; i < count; ++i) {
         const QString name = start.addSecs(60 * i).toString(QStringLiteral("'rec_'yyMMdd_HHmmss'_1.mp4'"));
         // Hard links: thousands of recordings for the price of one.
-        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(QDir(folder).filePath(name)).constData()) == 0);
+        QVERIFY(::link(QFile::encodeName(source).constData(),
+                       QFile::encodeName(QDir(folder).filePath(name)).constData()) == 0);
     }
 }
 
@@ -148,13 +149,15 @@ void TestDamagedCli::sensorCommandsEndCleanly() {
 
 void TestDamagedCli::indexListsSkippedRecordings() {
     const QString database_path = dir_.filePath("index.db");
-    const Run run = cli({QStringLiteral("index"), dir_.filePath("card"), QStringLiteral("--db"), database_path});
+    const Run run =
+        cli({QStringLiteral("index"), dir_.filePath("card"), QStringLiteral("--db"), database_path});
     QVERIFY2(run.finished, "index hung");
     QCOMPARE(run.status, QProcess::NormalExit);
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     for (const DamagedRecording& item : corpus_) {
         const QString name = QFileInfo(item.path).fileName();
-        const bool skipped = run.out.contains(QStringLiteral("skipped %1: ").arg(QDir::toNativeSeparators(item.path)));
+        const bool skipped =
+            run.out.contains(QStringLiteral("skipped %1: ").arg(QDir::toNativeSeparators(item.path)));
         if (item.outcome == DamageOutcome::Unreadable && item.listed)
             QVERIFY2(skipped, qPrintable(item.label + "\n" + run.out));
         if (item.outcome == DamageOutcome::Readable)
@@ -178,7 +181,8 @@ void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
     // Killed at several points of the build: right after it starts writing, and later.
     for (const int delay_ms : {0, 30, 100}) {
         QProcess process;
-        process.start(QStringLiteral(TREVANO_CLI), {QStringLiteral("index"), large, QStringLiteral("--db"), database_path});
+        process.start(QStringLiteral(TREVANO_CLI),
+                      {QStringLiteral("index"), large, QStringLiteral("--db"), database_path});
         QVERIFY(process.waitForStarted());
         // The rollback journal appears with the build's first write.
         QElapsedTimer waited;
@@ -187,8 +191,9 @@ void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
         while (!QFile::exists(journal) && process.state() == QProcess::Running && waited.elapsed() < 20000)
             QTest::qSleep(1);
         QTest::qSleep(delay_ms);
-        QVERIFY2(process.state() == QProcess::Running,
-                 qPrintable(QStringLiteral("the build ended before it could be killed (%1 ms)").arg(delay_ms)));
+        QVERIFY2(
+            process.state() == QProcess::Running,
+            qPrintable(QStringLiteral("the build ended before it could be killed (%1 ms)").arg(delay_ms)));
         ::kill(pid_t(process.processId()), SIGKILL);
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);

@@ -77,8 +77,8 @@ void TestInterruptedSaves::initTestCase() {
 
 void TestInterruptedSaves::killedSaveKeepsPreviousFile_data() {
     QTest::addColumn<QString>("file_name");
-    QTest::addColumn<QStringList>("earlier");  // writes the earlier file ("@" is the target)
-    QTest::addColumn<QStringList>("newer");    // the save that is killed
+    QTest::addColumn<QStringList>("earlier"); // writes the earlier file ("@" is the target)
+    QTest::addColumn<QStringList>("newer");   // the save that is killed
     QTest::addColumn<QString>("kind");
 
     QTest::newRow("Road Track KML") << "trace.kml" << QStringList{"kml", "--db", "@small", "-o", "@"}
@@ -87,11 +87,13 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile_data() {
                          << QStringList{"gpx", "--db", "@large", "-o", "@"} << "xml";
 #ifdef TREVANO_CLI_WRITES_REPORTS
     QTest::newRow("ECO workbook") << "eco.xlsx" << QStringList{"eco", "--db", "@small", "--xlsx", "@"}
-                                  << QStringList{"eco", "--db", "@large", "--xlsx", "@", "--plate", "12 GA 3456"}
+                                  << QStringList{"eco", "--db",    "@large",    "--xlsx",
+                                                 "@",   "--plate", "12 GA 3456"}
                                   << "xlsx";
 #endif
-    QTest::newRow("configuration file") << "user_setup.cfg" << QStringList{}
-                                        << QStringList{"config", "set", "@", "quality=Compact", "mic=off"} << "cfg";
+    QTest::newRow("configuration file")
+        << "user_setup.cfg" << QStringList{}
+        << QStringList{"config", "set", "@", "quality=Compact", "mic=off"} << "cfg";
 }
 
 void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
@@ -114,8 +116,9 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
     };
     const auto writeEarlier = [&] {
         if (kind == QLatin1String("cfg"))
-            return testing::writeWholeFile(target, SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
-                                                       QByteArray("tail kept by every save"));
+            return testing::writeWholeFile(target,
+                                           SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
+                                               QByteArray("tail kept by every save"));
         return runToEnd(resolve(earlier));
     };
 
@@ -152,8 +155,9 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
         }
         // No temporary file is left beside the target by a finished save.
         if (process.exitStatus() == QProcess::NormalExit)
-            QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
-                                                 QDir::Files | QDir::Hidden)
+            QCOMPARE(QDir(dir_.path())
+                         .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
+                                    QDir::Files | QDir::Hidden)
                          .size(),
                      0);
     }

@@ -47,7 +47,8 @@ void TestDamagedRecordings::sensorExtractionEndsCleanly_data() {
     QTest::addColumn<DamageOutcome>("outcome");
     QTest::addColumn<int>("mode");
     for (const DamagedRecording& item : corpus_) {
-        QTest::newRow(qPrintable(item.label + " (two files)")) << item.path << item.outcome << int(RecordingFileMode::TwoFile);
+        QTest::newRow(qPrintable(item.label + " (two files)"))
+            << item.path << item.outcome << int(RecordingFileMode::TwoFile);
         QTest::newRow(qPrintable(item.label + " (single file)"))
             << item.path << item.outcome << int(RecordingFileMode::SingleFile);
     }
@@ -63,9 +64,8 @@ void TestDamagedRecordings::sensorExtractionEndsCleanly() {
         SensorTrackExtractor::extract(path, RecordingFileMode(mode), DecimalCommaMode::Point, *data);
     const SensorTrackReadResult& read = result.read;
     // Bounded by the file: whatever the boxes claim, nothing beyond it is read.
-    QVERIFY2(read.bytes_read <= read.file_size, qPrintable(QStringLiteral("%1 bytes read of %2")
-                                                               .arg(read.bytes_read)
-                                                               .arg(read.file_size)));
+    QVERIFY2(read.bytes_read <= read.file_size,
+             qPrintable(QStringLiteral("%1 bytes read of %2").arg(read.bytes_read).arg(read.file_size)));
     QVERIFY(read.sample_count <= SampleStore::kCapacity);
     switch (outcome) {
     case DamageOutcome::Readable:
@@ -95,8 +95,8 @@ void TestDamagedRecordings::makeDbIndexesGoodRecordingsAndListsSkippedOnes() {
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
 
     const QString database_path = dir_.filePath("blackbox.db");
-    const BuildResult result = LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile))
-                                   .build(database_path, entries);
+    const BuildResult result =
+        LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile)).build(database_path, entries);
     QCOMPARE(result.outcome, BuildResult::Outcome::Built);
 
     QStringList skipped;
@@ -124,8 +124,8 @@ void TestDamagedRecordings::makeDbIndexesGoodRecordingsAndListsSkippedOnes() {
         if (item.outcome == DamageOutcome::Readable) {
             QVERIFY2(indexed.contains(name), qPrintable(item.label));
             // Ten G-sensor samples and one valid fix.
-            SqliteResultTable count =
-                database.query(QStringLiteral("select count(*) from file_data where fname = ?;"), {SqlValue(name)});
+            SqliteResultTable count = database.query(
+                QStringLiteral("select count(*) from file_data where fname = ?;"), {SqlValue(name)});
             QCOMPARE(count.integer(0), qint64(DamagedRecordingCorpus::kGoodGSensorSamples +
                                               DamagedRecordingCorpus::kGoodGpsSamples));
         }

@@ -91,9 +91,10 @@ std::vector<SensorSample> oneSecondOfSamples(const QByteArray& gps_sentence = {}
         const auto t = std::uint32_t(k * 100);
         samples.push_back({t, SensorSampleEncoder::gSensor(std::uint8_t(127 + k), 127, 191)});
         if (k == 0) {
-            const QByteArray sentence = gps_sentence.isEmpty()
-                                            ? SensorSampleEncoder::rmcSentence(kStart, 'A', 37.5, 127.0, 10.0, 90.0)
-                                            : gps_sentence;
+            const QByteArray sentence =
+                gps_sentence.isEmpty()
+                    ? SensorSampleEncoder::rmcSentence(kStart, 'A', 37.5, 127.0, 10.0, 90.0)
+                    : gps_sentence;
             samples.push_back({t + 50, SensorSampleEncoder::gps(sentence)});
         }
     }
@@ -122,8 +123,8 @@ public:
     bool ok() const { return error_->isEmpty(); }
 
     // A recording written by the recording writer, then changed by damage.
-    void recording(const QString& label, const QString& name, DamageOutcome outcome, const RecordingOptions& options,
-                   const std::function<void(QByteArray&)>& damage = {}) {
+    void recording(const QString& label, const QString& name, DamageOutcome outcome,
+                   const RecordingOptions& options, const std::function<void(QByteArray&)>& damage = {}) {
         if (!ok())
             return;
         const QString path = QDir(folder_).filePath(name);
@@ -174,7 +175,8 @@ private:
 // File names follow the recorder's pattern, one start time per case, so a folder scan
 // lists each of them.
 QString nameAt(int index, const QString& kind = QStringLiteral("rec")) {
-    return RecordingWriter::recordingStem(kind, kStart.toLocalTime().addSecs(60 * index)) + QStringLiteral("_1.mp4");
+    return RecordingWriter::recordingStem(kind, kStart.toLocalTime().addSecs(60 * index)) +
+           QStringLiteral("_1.mp4");
 }
 
 } // namespace
@@ -199,10 +201,11 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
     // Good recordings, among them the odd names a card may hold.
     w.recording("good, movie box last", nameAt(n++), O::Readable, moov_last);
     w.recording("good, movie box first", nameAt(n++), O::Readable, moov_first);
-    w.recording("name with spaces and quotes", nameAt(n++).replace("_1.mp4", " \"copy\" 'b' _1.mp4"), O::Readable,
-                moov_last);
-    w.recording("non-ASCII name", nameAt(n++).replace("_1.mp4", QStringLiteral("_\u00e9t\u00e9_\u8eca_1.mp4")),
+    w.recording("name with spaces and quotes", nameAt(n++).replace("_1.mp4", " \"copy\" 'b' _1.mp4"),
                 O::Readable, moov_last);
+    w.recording("non-ASCII name",
+                nameAt(n++).replace("_1.mp4", QStringLiteral("_\u00e9t\u00e9_\u8eca_1.mp4")), O::Readable,
+                moov_last);
     {
         // 255 bytes, the longest name most file systems take.
         QString name = nameAt(n++);
@@ -215,10 +218,11 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
         const Box mdat = find(f, "mdat");
         f.truncate(mdat.offset + mdat.size / 2);
     });
-    w.recording("cut inside mdat (movie box first)", nameAt(n++), O::MayBeRead, moov_first, [](QByteArray& f) {
-        const Box mdat = find(f, "mdat");
-        f.truncate(mdat.offset + mdat.size / 3);
-    });
+    w.recording("cut inside mdat (movie box first)", nameAt(n++), O::MayBeRead, moov_first,
+                [](QByteArray& f) {
+                    const Box mdat = find(f, "mdat");
+                    f.truncate(mdat.offset + mdat.size / 3);
+                });
     w.recording("cut inside moov", nameAt(n++), O::MayBeRead, moov_last, [](QByteArray& f) {
         const Box moov = find(f, "moov");
         f.truncate(moov.offset + moov.size / 2);
@@ -228,13 +232,13 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
                     const Box stco = find(f, "stco", 1);
                     f.truncate(stco.offset + stco.size / 2);
                 });
-    w.recording("cut inside the video sample sizes", nameAt(n++), O::MayBeRead, moov_first, [](QByteArray& f) {
-        const Box stsz = find(f, "stsz", 0);
-        f.truncate(stsz.offset + 22);
-    });
-    w.recording("cut right after the movie box header", nameAt(n++), O::MayBeRead, moov_last, [](QByteArray& f) {
-        f.truncate(find(f, "moov").offset + 8);
-    });
+    w.recording("cut inside the video sample sizes", nameAt(n++), O::MayBeRead, moov_first,
+                [](QByteArray& f) {
+                    const Box stsz = find(f, "stsz", 0);
+                    f.truncate(stsz.offset + 22);
+                });
+    w.recording("cut right after the movie box header", nameAt(n++), O::MayBeRead, moov_last,
+                [](QByteArray& f) { f.truncate(find(f, "moov").offset + 8); });
     w.recording("no movie box", nameAt(n++), O::Unreadable, moov_last, [](QByteArray& f) {
         const Box moov = find(f, "moov");
         f.replace(moov.offset + 4, 4, "skip");
@@ -243,11 +247,12 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
     // Box sizes that lie.
     w.recording("data track size 0", nameAt(n++), O::MayBeRead, moov_last,
                 [](QByteArray& f) { putU32(f, find(f, "trak", 1).offset, 0); });
-    w.recording("movie header size 1, 64-bit size huge", nameAt(n++), O::MayBeRead, moov_last, [](QByteArray& f) {
-        const Box mvhd = find(f, "mvhd");
-        putU32(f, mvhd.offset, 1);
-        putU64(f, mvhd.offset + 8, 0x7FFFFFFFFFFFFFF0ull);
-    });
+    w.recording("movie header size 1, 64-bit size huge", nameAt(n++), O::MayBeRead, moov_last,
+                [](QByteArray& f) {
+                    const Box mvhd = find(f, "mvhd");
+                    putU32(f, mvhd.offset, 1);
+                    putU64(f, mvhd.offset + 8, 0x7FFFFFFFFFFFFFF0ull);
+                });
     w.recording("data track size 1, 64-bit size below its header", nameAt(n++), O::MayBeRead, moov_last,
                 [](QByteArray& f) {
                     const Box trak = find(f, "trak", 1);
@@ -292,7 +297,10 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
             deep.append(header);
         }
         w.raw("100 000 nested boxes", nameAt(n++), O::MayBeRead,
-              QByteArray("\0\0\0\x10" "ftypisom\0\0\0\0", 16) + deep);
+              QByteArray("\0\0\0\x10"
+                         "ftypisom\0\0\0\0",
+                         16) +
+                  deep);
     }
 
     // Counts far beyond the file.
@@ -327,9 +335,10 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
     {
         RecordingOptions no_nul = moov_last;
         no_nul.sensor_samples.push_back(
-            {900 + 50, QByteArray(1, 'G') + QByteArray("$GPRMC,120001.000,A,3730.0000,N,12700.0000,E,10.0,90.0,"
-                                                        "231014,,,A*00")
-                                                 .leftJustified(127, '9')});
+            {900 + 50,
+             QByteArray(1, 'G') + QByteArray("$GPRMC,120001.000,A,3730.0000,N,12700.0000,E,10.0,90.0,"
+                                             "231014,,,A*00")
+                                      .leftJustified(127, '9')});
         w.recording("GPS text without NUL", nameAt(n++), O::MayBeRead, no_nul);
     }
     {

@@ -13,10 +13,10 @@ enum class DamageOutcome {
 };
 
 struct DamagedRecording {
-    QString label;       // what was done to the file
-    QString path;        // absolute path
+    QString label; // what was done to the file
+    QString path;  // absolute path
     DamageOutcome outcome = DamageOutcome::MayBeRead;
-    bool listed = true;  // whether a folder scan lists it (a 0-byte file or a folder is not)
+    bool listed = true; // whether a folder scan lists it (a 0-byte file or a folder is not)
 };
 
 // A card's worth of damaged recordings, made at test time from recordings written by the
