@@ -14,6 +14,8 @@ which="${1:-all}"
 jobs="$(nproc)"
 # The player engine's tests (tests/engine and the damaged recordings played).
 engine_tests='^(engine_.*|tst_damaged_playback)$'
+# Tests of the command line's report drawing, which only a build with the GUI has.
+gui_only_tests='^(tst_cli_eco)$'
 
 configure() { # dir sanitizers
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
@@ -31,7 +33,7 @@ run_asan() {
   configure "$dir" "address;undefined"
   # Test names are their programs' target names.
   local tests
-  tests="$(ctest --test-dir "$dir" -N -E "$engine_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
+  tests="$(ctest --test-dir "$dir" -N -E "$engine_tests|$gui_only_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
   # shellcheck disable=SC2086
   timed "asan build" cmake --build "$dir" -j "$jobs" --target trevano-cli $tests
   # Qt and FFmpeg keep a few process-lifetime allocations: leaks are reported from
@@ -39,7 +41,7 @@ run_asan() {
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0" \
   LSAN_OPTIONS="suppressions=$here/tests/hardening/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$engine_tests"
+    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$engine_tests|$gui_only_tests"
 }
 
 run_tsan() {
