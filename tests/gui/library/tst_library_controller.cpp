@@ -274,7 +274,17 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     QVERIFY(!QGuiApplication::overrideCursor());
     {
         SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
-        QCOMPARE(LibraryRepository(database).recordings(SearchStatement::allRecordings()).size(), 2);
+        const QStringList checked_names = [this] {
+            QStringList names;
+            for (const BuildEntry& entry : controller_->fileList().checkedEntries())
+                names << entry.name;
+            return names;
+        }();
+        QStringList stored;
+        for (const auto& recording : LibraryRepository(database).recordings(SearchStatement::allRecordings()))
+            stored << recording.fname;
+        QVERIFY(!stored.contains(QStringLiteral("ini_141023_100000_1.mp4")));
+        QCOMPARE(stored.size(), checked_names.size() - 1);
     }
 
     // A library that cannot be written fails the build and says so.
