@@ -179,7 +179,7 @@ void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
     QCOMPARE(before.size(), 4);
 
     // Killed at several points of the build: right after it starts writing, and later.
-    for (const int delay_ms : {0, 30, 100}) {
+    for (const int delay_ms : {0, 10, 40}) {
         QProcess process;
         process.start(QStringLiteral(TREVANO_CLI),
                       {QStringLiteral("index"), large, QStringLiteral("--db"), database_path});
