@@ -1,6 +1,37 @@
+#include "gui/app/MainWindowControllers.h"
+#include "gui/app/ProgramWindows.h"
+#include "gui/common/NetworkAvailability.h"
+#include "gui/common/QtUserDialogs.h"
+#include "gui/common/SkinLibrary.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // The map and track pages share OpenGL contexts with the rest of the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Trevano"));
+    QApplication::setApplicationVersion(QStringLiteral("1.7"));
+
+    trevano::QtUserDialogs dialogs;
+    trevano::ProgramWindows windows(trevano::MainWindowServices{
+        dialogs,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(trevano::SkinLibrary::kBundleFileName)),
+        &trevano::NetworkAvailability::isConnectionAlive,
+    });
+    windows.main().show();
+    // "trevano FILE" opens the file as File Open does; "trevano FOLDER" chooses that folder.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("--"))) {
+            windows.controllers().openFromCommandLine(argument);
+            break;
+        }
+    }
+    // For measuring start-up: leave as soon as the shown window has been painted.
+    if (QCoreApplication::arguments().contains(QLatin1String("--exit-when-shown")))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+    return app.exec();
 }

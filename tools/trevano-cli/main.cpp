@@ -3,19 +3,38 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace trevano::cli {
 
 // Declarations of the commands; each lives in its own Command*.cpp file.
 int runMkdemo(const QStringList& arguments);
+int runSensors(const QStringList& arguments);
+int runProbe(const QStringList& arguments);
+int runIndex(const QStringList& arguments);
+int runSearch(const QStringList& arguments);
+int runKml(const QStringList& arguments);
+int runGpx(const QStringList& arguments);
+int runConfig(const QStringList& arguments);
+int runEco(const QStringList& arguments);
+// The eco command draws charts and pages, which takes a GUI application object.
+std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv);
 
 namespace {
 
-const std::array<Command, 1> kCommands{{
-    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file]   write a demo library", runMkdemo},
-}};
+const Command kCommands[] = {
+    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file] write a demo library", &runMkdemo},
+    {"index", "index DIR [--db PATH]", &runIndex},
+    {"search", "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]", &runSearch},
+    {"kml", "kml --db PATH -o FILE", &runKml},
+    {"gpx", "gpx --db PATH -o FILE", &runGpx},
+    {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV", &runSensors},
+    {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data", &runProbe},
+    {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
+    {"eco", "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]", &runEco},
+};
 
 void printUsage(FILE* stream) {
     QTextStream out(stream);
@@ -36,7 +55,9 @@ const Command* findCommand(const QString& name) {
 } // namespace trevano::cli
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = argc > 1 && std::strcmp(argv[1], "eco") == 0
+                                                      ? trevano::cli::makeEcoApplication(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {

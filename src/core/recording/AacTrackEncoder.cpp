@@ -27,7 +27,9 @@ AacTrackEncoder::~AacTrackEncoder() {
     avcodec_free_context(&m_context);
 }
 
-int AacTrackEncoder::bitRate() const { return m_context ? static_cast<int>(m_context->bit_rate) : 0; }
+int AacTrackEncoder::bitRate() const {
+    return m_context ? static_cast<int>(m_context->bit_rate) : 0;
+}
 
 bool AacTrackEncoder::open(QString* error) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);

@@ -10,7 +10,7 @@ namespace trevano {
 
 namespace {
 
-constexpr double kNearestDistance_m = 4.0;  // distance of the picture's bottom row
+constexpr double kNearestDistance_m = 4.0; // distance of the picture's bottom row
 constexpr double kDashPeriod_m = 12.0;
 constexpr double kDashLength_m = 4.5;
 constexpr double kPostSpacing_m = 25.0;
@@ -141,7 +141,8 @@ void DashcamSceneRenderer::drawPosts(const YuvPicture& p, double travelled_m) co
     }
 }
 
-void DashcamSceneRenderer::drawOverlay(const YuvPicture& p, int speed_mph, const QDateTime& wall_clock) const {
+void DashcamSceneRenderer::drawOverlay(const YuvPicture& p, int speed_mph,
+                                       const QDateTime& wall_clock) const {
     const int scale = std::max(1, m_width / 240);
     const int pad = scale * 2;
     const int text_h = BitmapFont::kGlyphHeight * scale;
@@ -150,7 +151,8 @@ void DashcamSceneRenderer::drawOverlay(const YuvPicture& p, int speed_mph, const
     constexpr std::uint8_t kText = 235;
 
     fillRect(p, 0, 0, BitmapFont::textWidth(m_caption.constData(), scale) + 2 * pad, band_h, kBand);
-    BitmapFont::draw(p.planes[0], p.strides[0], m_width, m_height, pad, pad, scale, m_caption.constData(), kText);
+    BitmapFont::draw(p.planes[0], p.strides[0], m_width, m_height, pad, pad, scale, m_caption.constData(),
+                     kText);
 
     fillRect(p, 0, m_height - band_h, m_width, m_height, kBand);
     const QByteArray stamp = wall_clock.isValid()

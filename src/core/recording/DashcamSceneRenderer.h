@@ -25,7 +25,8 @@ class DashcamSceneRenderer {
 public:
     DashcamSceneRenderer(int width, int height, CameraFacing facing, const QString& caption);
 
-    void render(const YuvPicture& picture, double travelled_m, int speed_mph, const QDateTime& wall_clock) const;
+    void render(const YuvPicture& picture, double travelled_m, int speed_mph,
+                const QDateTime& wall_clock) const;
 
 private:
     void drawBackground(const YuvPicture& picture, double travelled_m) const;

@@ -18,8 +18,8 @@ struct Place {
 
 // Starting points on ordinary roads.
 constexpr Place kPlaces[] = {
-    {37.387458, -121.972360, 84.4},  {34.052235, -118.243683, 12.0}, {47.606209, -122.332069, 175.0},
-    {39.739236, -104.990251, 270.0}, {41.878113, -87.629799, 90.0},  {40.712776, -74.005974, 30.0},
+    {37.387458, -121.972360, 84.4},  {34.052235, -118.243683, 12.0},  {47.606209, -122.332069, 175.0},
+    {39.739236, -104.990251, 270.0}, {41.878113, -87.629799, 90.0},   {40.712776, -74.005974, 30.0},
     {45.505918, -122.675049, 200.0}, {32.715736, -117.161087, 320.0},
 };
 
@@ -30,7 +30,8 @@ constexpr double kKnotsPerMph = 1.0 / 1.151;
 // Small deterministic generator: the same seed gives the same drive on every machine.
 class Random {
 public:
-    explicit Random(std::uint32_t seed) : m_state(seed * 2654435761u + 0x9E3779B9u) {}
+    explicit Random(std::uint32_t seed)
+        : m_state(seed * 2654435761u + 0x9E3779B9u) {}
     double uniform() { // [0, 1)
         m_state ^= m_state << 13;
         m_state ^= m_state >> 17;
@@ -76,8 +77,9 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
     double latitude = place.latitude + random.symmetric() * 0.01;
     double longitude = place.longitude + random.symmetric() * 0.01;
     double heading = place.heading_degrees;
-    const QDateTime start_utc = request.start_time.isValid() ? request.start_time.toUTC()
-                                                             : QDateTime(QDate(2014, 10, 23), QTime(12, 0), Qt::UTC);
+    const QDateTime start_utc = request.start_time.isValid()
+                                    ? request.start_time.toUTC()
+                                    : QDateTime(QDate(2014, 10, 23), QTime(12, 0), Qt::UTC);
 
     m_samples.reserve(static_cast<std::size_t>(seconds) * 11);
     for (int s = 0; s < seconds; ++s) {
@@ -85,7 +87,8 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
         const double v1 = speed[static_cast<std::size_t>(s) + 1];
         const double longitudinal_g = (v1 - v0) * kMetresPerMile / 3600.0 / kGravity;
         const double turn_rate = std::sin(s / 17.0 + request.seed) * 4.0; // degrees per second
-        const double lateral_g = (v0 * kMetresPerMile / 3600.0) * (turn_rate * std::numbers::pi / 180) / kGravity;
+        const double lateral_g =
+            (v0 * kMetresPerMile / 3600.0) * (turn_rate * std::numbers::pi / 180) / kGravity;
 
         for (int k = 0; k < 10; ++k) {
             double gy = longitudinal_g + random.symmetric() * 0.04;
@@ -102,8 +105,8 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
                                                                  SensorSampleEncoder::countForG(gz))});
             if (k == 0) {
                 const char status = s < request.invalid_gps_seconds ? 'V' : 'A';
-                const QByteArray rmc = SensorSampleEncoder::rmcSentence(start_utc.addSecs(s), status, latitude,
-                                                                        longitude, v0 * kKnotsPerMph, heading);
+                const QByteArray rmc = SensorSampleEncoder::rmcSentence(
+                    start_utc.addSecs(s), status, latitude, longitude, v0 * kKnotsPerMph, heading);
                 m_samples.push_back({t + kGpsOffsetInSecond_ms, SensorSampleEncoder::gps(rmc)});
             }
         }
@@ -112,7 +115,8 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
         const double h = heading * std::numbers::pi / 180;
         latitude += metres * std::cos(h) / 111320.0;
         longitude += metres * std::sin(h) / (111320.0 * std::cos(latitude * std::numbers::pi / 180));
-        heading = std::fmod(heading + turn_rate + 360.0, 360.0);
+        // A standing car does not turn.
+        heading = std::fmod(heading + turn_rate * std::min(1.0, v0 / 10.0) + 360.0, 360.0);
     }
 }
 

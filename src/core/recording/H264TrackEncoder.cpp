@@ -55,7 +55,8 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
     av_opt_set(m_context->priv_data, "preset", preset.constData(), 0);
     av_opt_set_double(m_context->priv_data, "crf", constant_rate_factor, 0);
     // Fixed GOP like a recorder: no scene-cut keyframes; sliced threads keep latency 0.
-    av_opt_set(m_context->priv_data, "x264-params", "scenecut=0:sliced-threads=1:rc-lookahead=0:sync-lookahead=0", 0);
+    av_opt_set(m_context->priv_data, "x264-params",
+               "scenecut=0:sliced-threads=1:rc-lookahead=0:sync-lookahead=0", 0);
     int rc = avcodec_open2(m_context, codec, nullptr);
     if (rc < 0) {
         *error = ffmpegError("cannot open the H.264 encoder", rc);
@@ -73,7 +74,8 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
 }
 
 bool H264TrackEncoder::buildDecoderConfiguration(QString* error) {
-    const QByteArray extradata(reinterpret_cast<const char*>(m_context->extradata), m_context->extradata_size);
+    const QByteArray extradata(reinterpret_cast<const char*>(m_context->extradata),
+                               m_context->extradata_size);
     QByteArray sps;
     QByteArray pps;
     for (const QByteArray& nal : NalUnits::split(extradata)) {
@@ -88,10 +90,10 @@ bool H264TrackEncoder::buildDecoderConfiguration(QString* error) {
         return false;
     }
     m_avcc.clear();
-    m_avcc.append(char(1));   // configurationVersion
-    m_avcc.append(sps.at(1)); // profile
-    m_avcc.append(sps.at(2)); // profile compatibility
-    m_avcc.append(sps.at(3)); // level
+    m_avcc.append(char(1));    // configurationVersion
+    m_avcc.append(sps.at(1));  // profile
+    m_avcc.append(sps.at(2));  // profile compatibility
+    m_avcc.append(sps.at(3));  // level
     m_avcc.append(char(0xFF)); // 4-byte NAL lengths
     m_avcc.append(char(0xE1)); // one SPS
     m_avcc.append(char(sps.size() >> 8));

@@ -6,6 +6,8 @@ extern "C" {
 
 namespace trevano {
 
-void quietMediaLibraryLog() { av_log_set_level(AV_LOG_ERROR); }
+void quietMediaLibraryLog() {
+    av_log_set_level(AV_LOG_ERROR);
+}
 
 } // namespace trevano

@@ -4,7 +4,9 @@
 
 namespace trevano {
 
-void Mp4BoxWriter::u8(std::uint8_t value) { m_bytes.append(static_cast<char>(value)); }
+void Mp4BoxWriter::u8(std::uint8_t value) {
+    m_bytes.append(static_cast<char>(value));
+}
 
 void Mp4BoxWriter::u16(std::uint16_t value) {
     u8(static_cast<std::uint8_t>(value >> 8));
@@ -26,11 +28,17 @@ void Mp4BoxWriter::u64(std::uint64_t value) {
     u32(static_cast<std::uint32_t>(value));
 }
 
-void Mp4BoxWriter::fourcc(const char* type) { m_bytes.append(type, 4); }
+void Mp4BoxWriter::fourcc(const char* type) {
+    m_bytes.append(type, 4);
+}
 
-void Mp4BoxWriter::bytes(const QByteArray& data) { m_bytes.append(data); }
+void Mp4BoxWriter::bytes(const QByteArray& data) {
+    m_bytes.append(data);
+}
 
-void Mp4BoxWriter::zeros(int count) { m_bytes.append(count, '\0'); }
+void Mp4BoxWriter::zeros(int count) {
+    m_bytes.append(count, '\0');
+}
 
 void Mp4BoxWriter::beginBox(const char* type) {
     m_open_boxes.push_back(m_bytes.size());

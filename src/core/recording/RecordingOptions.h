@@ -42,16 +42,18 @@ struct SensorSample {
 struct RecordingOptions {
     std::vector<VideoTrackOptions> video_tracks{VideoTrackOptions{}}; // 0 to 3 tracks
     int frames_per_second = 30;
-    int duration_ms = 2000;             // length of the video and audio tracks
-    int keyframe_interval_frames = 30;  // GOP length
+    int duration_ms = 2000;            // length of the video and audio tracks
+    int keyframe_interval_frames = 30; // GOP length
     QByteArray x264_preset = "ultrafast";
-    int constant_rate_factor = 23;      // x264 quality: lower is larger and sharper
+    int constant_rate_factor = 23; // x264 quality: lower is larger and sharper
 
     AudioTrack audio = AudioTrack::Absent;
 
     SensorTrack sensor_track = SensorTrack::Present;
-    std::vector<SensorSample> sensor_samples; // in sample order; times must not decrease
-    std::uint32_t sensor_timescale = 1000;    // ticks per second of the data track
+    // In sample order; times must not decrease. The track starts at 0 (it has no edit
+    // list), so the first sample starts at 0 whatever its time_ms says.
+    std::vector<SensorSample> sensor_samples;
+    std::uint32_t sensor_timescale = 1000; // ticks per second of the data track
     std::uint32_t last_sensor_sample_duration_ms = 100;
 
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;

@@ -30,8 +30,8 @@ struct RecordingRequest {
     int constant_rate_factor = 23;
     AudioTrack audio = AudioTrack::Present;
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;
-    std::uint32_t seed = 1;          // varies the drive (place, speeds, noise)
-    int invalid_gps_seconds = 3;     // 'V' fixes before the receiver locks
+    std::uint32_t seed = 1;      // varies the drive (place, speeds, noise)
+    int invalid_gps_seconds = 3; // 'V' fixes before the receiver locks
 };
 
 // The files written for one recording; rear_path is empty for a single file.

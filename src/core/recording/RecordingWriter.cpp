@@ -15,6 +15,7 @@ extern "C" {
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -42,7 +43,6 @@ struct Track {
     // Filled by the layout: per chunk, its offset relative to the media data start and its sample count.
     std::vector<std::uint64_t> chunk_offsets;
     std::vector<std::uint32_t> chunk_sample_counts;
-    // Decode-order index of the chunks' first samples, and of samples in mdat order.
 
     std::uint64_t durationTicks() const {
         std::uint64_t total = 0;
@@ -62,8 +62,8 @@ struct MediaLayout {
 std::uint32_t macTime(const QDateTime& time) {
     if (!time.isValid())
         return 0;
-    return static_cast<std::uint32_t>(kSecondsFrom1904To1970 + static_cast<std::uint64_t>(std::max<qint64>(
-                                                                   0, time.toSecsSinceEpoch())));
+    return static_cast<std::uint32_t>(
+        kSecondsFrom1904To1970 + static_cast<std::uint64_t>(std::max<qint64>(0, time.toSecsSinceEpoch())));
 }
 
 void writeMatrix(Mp4BoxWriter& w) {
@@ -85,7 +85,7 @@ QByteArray videoSampleEntry(int width, int height, const QByteArray& avcc) {
     w.u32(0x00480000); // 72 dpi
     w.u32(0x00480000);
     w.u32(0);
-    w.u16(1); // frames per sample
+    w.u16(1);    // frames per sample
     w.zeros(32); // compressor name
     w.u16(0x0018);
     w.u16(0xFFFF);
@@ -112,9 +112,9 @@ QByteArray audioSampleEntry(const QByteArray& audio_specific_config, int bit_rat
     writeDescriptor(specific, 0x05, audio_specific_config);
 
     Mp4BoxWriter config;
-    config.u8(0x40);       // MPEG-4 audio
-    config.u8(0x15);       // audio stream
-    config.u24(0);         // buffer size
+    config.u8(0x40); // MPEG-4 audio
+    config.u8(0x15); // audio stream
+    config.u24(0);   // buffer size
     config.u32(static_cast<std::uint32_t>(bit_rate));
     config.u32(static_cast<std::uint32_t>(bit_rate));
     config.bytes(specific.data());
@@ -200,7 +200,8 @@ MediaLayout layOut(std::vector<Track>& tracks) {
     return layout;
 }
 
-void writeSampleTable(Mp4BoxWriter& w, const Track& track, std::uint64_t media_base, ChunkOffsetTable offsets) {
+void writeSampleTable(Mp4BoxWriter& w, const Track& track, std::uint64_t media_base,
+                      ChunkOffsetTable offsets) {
     w.beginBox("stbl");
 
     w.beginFullBox("stsd", 0, 0);
@@ -236,7 +237,8 @@ void writeSampleTable(Mp4BoxWriter& w, const Track& track, std::uint64_t media_b
         w.endBox();
     }
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> chunk_runs; // first chunk (1-based), samples per chunk
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>
+        chunk_runs; // first chunk (1-based), samples per chunk
     for (std::size_t c = 0; c < track.chunk_sample_counts.size(); ++c)
         if (chunk_runs.empty() || chunk_runs.back().second != track.chunk_sample_counts[c])
             chunk_runs.emplace_back(static_cast<std::uint32_t>(c + 1), track.chunk_sample_counts[c]);
@@ -325,9 +327,15 @@ QByteArray buildMoov(const std::vector<Track>& tracks, std::uint64_t media_base,
         w.beginFullBox("hdlr", 0, 0);
         w.u32(0);
         switch (t.kind) {
-        case TrackKind::Video: w.fourcc("vide"); break;
-        case TrackKind::Audio: w.fourcc("soun"); break;
-        case TrackKind::Data: w.fourcc(kDataHandler); break;
+        case TrackKind::Video:
+            w.fourcc("vide");
+            break;
+        case TrackKind::Audio:
+            w.fourcc("soun");
+            break;
+        case TrackKind::Data:
+            w.fourcc(kDataHandler);
+            break;
         }
         w.zeros(12);
         const char* name = t.kind == TrackKind::Video   ? "VideoHandler"
@@ -407,8 +415,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
             return false;
         }
         encoders.push_back(std::make_unique<H264TrackEncoder>());
-        if (!encoders.back()->open(v.width, v.height, fps, std::max(1, o.keyframe_interval_frames), o.x264_preset,
-                                   o.constant_rate_factor, error))
+        if (!encoders.back()->open(v.width, v.height, fps, std::max(1, o.keyframe_interval_frames),
+                                   o.x264_preset, o.constant_rate_factor, error))
             return false;
         renderers.emplace_back(v.width, v.height, v.facing, v.caption);
         Track track;
@@ -428,7 +436,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
         const int mph = o.speed_mph_per_second.empty()
                             ? 30
                             : o.speed_mph_per_second[std::min(second, o.speed_mph_per_second.size() - 1)];
-        const QDateTime clock = o.start_time.isValid() ? o.start_time.addSecs(static_cast<qint64>(second)) : QDateTime();
+        const QDateTime clock =
+            o.start_time.isValid() ? o.start_time.addSecs(static_cast<qint64>(second)) : QDateTime();
         for (std::size_t v = 0; v < encoders.size(); ++v) {
             AVFrame* frame = encoders[v]->frame();
             if (av_frame_make_writable(frame) < 0) {
@@ -453,8 +462,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
             return false;
         // Frame durations in the 90 kHz timescale, spread so the total stays exact.
         for (std::size_t i = 0; i < track.samples.size(); ++i)
-            track.samples[i].duration = static_cast<std::uint32_t>((i + 1) * kVideoTimescale / fps -
-                                                                   i * kVideoTimescale / fps);
+            track.samples[i].duration =
+                static_cast<std::uint32_t>((i + 1) * kVideoTimescale / fps - i * kVideoTimescale / fps);
     }
     return true;
 }
@@ -508,8 +517,6 @@ bool addSensorTrack(const RecordingOptions& o, std::vector<Track>& tracks, QStri
         packet.duration = static_cast<std::uint32_t>(duration);
         track.samples.push_back(std::move(packet));
     }
-    // The first sample may start late: the recorder's data track has no edit list, so an
-    // empty first stretch is not representable. Such fixtures shift the first sample's start.
     tracks.push_back(std::move(track));
     return true;
 }
@@ -606,6 +613,14 @@ QString RecordingWriter::recordingStem(const QString& kind_word, const QDateTime
 
 RecordingFiles RecordingWriter::writeRecording(const QString& folder, const RecordingRequest& request) {
     RecordingFiles files;
+    if (!request.start_time.isValid()) {
+        files.error = QStringLiteral("a recording needs a valid start time: it names the files");
+        return files;
+    }
+    if (request.duration_s < 1) {
+        files.error = QStringLiteral("a recording lasts at least one second");
+        return files;
+    }
     const QString stem = recordingStem(request.kind_word, request.start_time);
     const DemoDrive drive(request);
 
@@ -620,16 +635,15 @@ RecordingFiles RecordingWriter::writeRecording(const QString& folder, const Reco
     front.start_time = request.start_time;
     front.speed_mph_per_second = drive.speedsMph();
     front.sensor_samples = drive.samples();
-    front.video_tracks = {VideoTrackOptions{request.front_width, request.front_height, QStringLiteral("FRONT"),
-                                            CameraFacing::Forward}};
+    front.video_tracks = {VideoTrackOptions{request.front_width, request.front_height,
+                                            QStringLiteral("FRONT"), CameraFacing::Forward}};
     const VideoTrackOptions rear_track{request.rear_width, request.rear_height, QStringLiteral("REAR"),
                                        CameraFacing::Backward};
     const QDir dir(folder);
     if (request.layout == RecordingLayout::SingleFile) {
         front.video_tracks.push_back(rear_track);
         files.front_path = dir.filePath(stem + QStringLiteral(".mp4"));
-        if (!writeFile(files.front_path, front, &files.error))
-            return files;
+        writeFile(files.front_path, front, &files.error);
         return files;
     }
     files.front_path = dir.filePath(stem + QStringLiteral("_1.mp4"));

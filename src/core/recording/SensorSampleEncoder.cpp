@@ -8,7 +8,8 @@
 
 namespace trevano {
 
-QByteArray SensorSampleEncoder::gSensor(std::uint8_t x, std::uint8_t y, std::uint8_t z, const QByteArray& raw) {
+QByteArray SensorSampleEncoder::gSensor(std::uint8_t x, std::uint8_t y, std::uint8_t z,
+                                        const QByteArray& raw) {
     QByteArray sample(static_cast<qsizetype>(SensorSampleFormat::kGSensorSampleBytes), '\0');
     sample[0] = static_cast<char>(SensorSampleFormat::kGSensorKind);
     sample[SensorSampleFormat::kAxisXOffset] = static_cast<char>(x);

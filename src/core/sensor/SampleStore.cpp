@@ -4,7 +4,8 @@
 
 namespace trevano {
 
-SampleStore::SampleStore() : m_slots(kCapacity) {}
+SampleStore::SampleStore()
+    : m_slots(kCapacity) {}
 
 void SampleStore::setSampleCount(std::uint32_t count) {
     m_sample_count = std::min<std::uint32_t>(count, kCapacity);

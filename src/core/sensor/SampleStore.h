@@ -16,7 +16,7 @@ public:
     static constexpr std::size_t kSlotDataBytes = 1024;
 
     struct Slot {
-        std::uint32_t time_ms = 0; // start of the sample, ms from the recording's start
+        std::uint32_t time_ms = 0;                       // start of the sample, ms from the recording's start
         std::array<std::uint8_t, kSlotDataBytes> data{}; // as stored in the file, kind byte first
     };
 

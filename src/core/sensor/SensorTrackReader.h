@@ -19,16 +19,16 @@ enum class SensorTrackStatus {
 
 struct SensorTrackReadResult {
     SensorTrackStatus status = SensorTrackStatus::Unreadable;
-    std::uint32_t sample_count = 0;     // also stored in the SampleStore
+    std::uint32_t sample_count = 0;         // also stored in the SampleStore
     std::uint32_t chunk_offset_entries = 0; // in the file, before the store's capacity limit
     // In single-file mode: whether exactly two video tracks come before the data track.
     // Empty when the reader leaves the caller's two-video flag as it was (two-file mode,
     // unreadable files, or no video track before the point where the search stopped).
     std::optional<bool> two_video;
-    int video_tracks = 0;                 // tracks with a video media header ('vmhd'), whole file
-    std::uint32_t data_timescale = 0;     // of the data track's media header
-    std::uint64_t movie_duration_ms = 0;  // from the movie header
-    std::uint64_t bytes_read = 0;         // from the file, headers and samples together
+    int video_tracks = 0;                // tracks with a video media header ('vmhd'), whole file
+    std::uint32_t data_timescale = 0;    // of the data track's media header
+    std::uint64_t movie_duration_ms = 0; // from the movie header
+    std::uint64_t bytes_read = 0;        // from the file, headers and samples together
     std::uint64_t file_size = 0;
 };
 

@@ -1,0 +1,68 @@
+// Writes seed inputs for the fuzzers with the project's recording writer: small recordings
+// with the data track in every layout the reader knows, and raw sample sequences.
+
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace trevano;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_fuzz_corpus TRACK_DIR DECODER_DIR\n");
+        return 2;
+    }
+    quietMediaLibraryLog();
+    const QDir track_dir(QString::fromLocal8Bit(argv[1]));
+    const QDir decoder_dir(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(track_dir.path());
+    QDir().mkpath(decoder_dir.path());
+
+    int n = 0;
+    for (int videos : {0, 1, 2}) {
+        for (MoovPlacement placement : {MoovPlacement::BeforeMediaData, MoovPlacement::AfterMediaData}) {
+            for (ChunkOffsetTable offsets : {ChunkOffsetTable::Stco, ChunkOffsetTable::Co64}) {
+                RecordingOptions o;
+                o.video_tracks.assign(std::size_t(videos), VideoTrackOptions{16, 16});
+                o.duration_ms = 100;
+                o.moov_placement = placement;
+                o.chunk_offsets = offsets;
+                o.sensor_timescale = n % 3 ? 1000 : 90000;
+                o.sensor_samples = {
+                    {0, SensorSampleEncoder::gSensor(127, 0, 255)},
+                    {50, SensorSampleEncoder::gps("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,"
+                                                  "84.4,230514,,,A*00")},
+                    {100, SensorSampleEncoder::gSensor(191, 32, 127)},
+                    {1050, SensorSampleEncoder::gps("$GPRMC,123520.000,V,,,,,,,230514,,,N*00")}};
+                QString error;
+                if (!RecordingWriter::writeFile(track_dir.filePath(QStringLiteral("seed%1.mp4").arg(n++)), o,
+                                                &error)) {
+                    std::fprintf(stderr, "%s\n", qPrintable(error));
+                    return 1;
+                }
+            }
+        }
+    }
+    // Raw sample sequences for the decoder: a selector byte (17: 'M' of 18 bytes, 127: 'G' of
+    // 128 bytes), then the sample bytes.
+    const QByteArray gps_valid("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,84.4,230514,,,A*00");
+    const QByteArray gps_quoted("\"$GP\"\"RMC\",1,A,\"3723.2475\",N,12158.3416,W,+5,x,290224");
+    QByteArray decoder_seed;
+    decoder_seed.append(char(17)).append(SensorSampleEncoder::gSensor(127, 0, 255).left(18));
+    decoder_seed.append(char(127)).append(
+        SensorSampleEncoder::gps(gps_valid)); // selector 127: 'G', 128 bytes
+    QFile seed(decoder_dir.filePath(QStringLiteral("seed0")));
+    if (!seed.open(QIODevice::WriteOnly))
+        return 1;
+    seed.write(decoder_seed);
+    QFile quoted(decoder_dir.filePath(QStringLiteral("seed1")));
+    if (!quoted.open(QIODevice::WriteOnly))
+        return 1;
+    quoted.write(QByteArray(1, char(127)) + SensorSampleEncoder::gps(gps_quoted));
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "core/library/LibraryDate.h"
+
+#include <array>
+#include <utility>
+
+namespace trevano {
+
+namespace {
+
+using PatternPair = std::pair<const char*, const char*>;
+
+// The user's pattern, widened to two-digit days and months.
+constexpr std::array<PatternPair, 7> kFolderListPatterns{{
+    {"d/M/yyyy", "dd/MM/yyyy"},
+    {"d-M-yyyy", "dd-MM-yyyy"},
+    {"d.M.yyyy", "dd.MM.yyyy"},
+    {"yyyy/M/d", "yyyy/MM/dd"},
+    {"yyyy-M-d", "yyyy-MM-dd"},
+    {"yyyy.M.d", "yyyy.MM.dd"},
+    {"M/d/yyyy", "MM/dd/yyyy"},
+}};
+
+constexpr std::array<PatternPair, 13> kLibraryPatterns{{
+    {"d/M/yyyy", "dd/MM/yyyy"},
+    {"dd/MM/yyyy", "dd/MM/yyyy"},
+    {"d-M-yyyy", "dd-MM-yyyy"},
+    {"dd-MM-yyyy", "dd-MM-yyyy"},
+    {"d.M.yyyy", "dd.MM.yyyy"},
+    {"dd.MM.yyyy", "dd.MM.yyyy"},
+    {"yyyy/M/d", "yyyy/MM/dd"},
+    {"yyyy/MM/dd", "yyyy/MM/dd"},
+    {"yyyy-M-d", "yyyy-MM-dd"},
+    {"yyyy.M.d", "yyyy.MM.dd"},
+    {"yyyy.MM.dd", "yyyy.MM.dd"},
+    {"M/d/yyyy", "MM/dd/yyyy"},
+    {"MM/dd/yyyy", "MM/dd/yyyy"},
+}};
+
+constexpr const char* kFallbackPattern = "yyyy-MM-dd";
+
+template <std::size_t N> const char* lookUp(const std::array<PatternPair, N>& table, const QString& pattern) {
+    for (const auto& [from, to] : table)
+        if (pattern == QLatin1String(from))
+            return to;
+    return nullptr;
+}
+
+} // namespace
+
+QString ShortDatePattern::folderListPattern(const QString& locale_pattern) {
+    if (const char* pattern = lookUp(kFolderListPatterns, locale_pattern))
+        return QLatin1String(pattern);
+    // Any other pattern would not give the ten-character date the list is read by.
+    return libraryPattern(locale_pattern);
+}
+
+QString ShortDatePattern::libraryPattern(const QString& locale_pattern) {
+    const char* pattern = lookUp(kLibraryPatterns, locale_pattern);
+    return QLatin1String(pattern ? pattern : kFallbackPattern);
+}
+
+QString ShortDatePattern::dateTimeText(const QDateTime& local_time, const QString& date_pattern) {
+    return local_time.date().toString(date_pattern) + QLatin1Char(' ') +
+           local_time.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString ShortDatePattern::dateTimeText(qint64 day_number, qint64 seconds, const QString& date_pattern) {
+    return LibraryDate::dateOfDay(day_number).toString(date_pattern) +
+           QStringLiteral(" %1:%2:%3")
+               .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+               .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace trevano

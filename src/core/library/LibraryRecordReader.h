@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/library/LibraryBuilder.h"
+#include "core/sensor/RecordingFileMode.h"
+
+namespace trevano {
+
+// The library build's pass over a recording: the data-track records, read by the same
+// sensor-track reader as playback, so both agree on every file and neither reads the
+// video data.
+class LibraryRecordReader {
+public:
+    // A reader with its own sample store, reused from one recording to the next.
+    static SampleRecordReader reader(RecordingFileMode mode = RecordingFileMode::TwoFile);
+};
+
+} // namespace trevano

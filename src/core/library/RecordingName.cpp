@@ -1,0 +1,102 @@
+#include "core/library/RecordingName.h"
+
+namespace trevano {
+
+namespace {
+
+bool holds(const QString& lower_name, const char* word) {
+    return lower_name.contains(QLatin1String(word));
+}
+
+} // namespace
+
+bool RecordingName::isRecording(const QString& file_name) {
+    return holds(file_name.toLower(), ".mp4");
+}
+
+bool RecordingName::isListedKind(const QString& file_name) {
+    const QString lower = file_name.toLower();
+    return holds(lower, ".mp4") &&
+           (holds(lower, "ini") || holds(lower, "rec") || holds(lower, "evt") || holds(lower, "emg"));
+}
+
+ListKind RecordingName::listKind(const QString& file_name) {
+    const QString lower = file_name.toLower();
+    if (!holds(lower, ".mp4"))
+        return ListKind::Unknown;
+    if (holds(lower, "evt"))
+        return ListKind::Event;
+    if (holds(lower, "rec") || holds(lower, "ini"))
+        return ListKind::Normal;
+    if (holds(lower, "emg"))
+        return ListKind::Manual;
+    return ListKind::Unknown;
+}
+
+QString RecordingName::listKindText(ListKind kind) {
+    switch (kind) {
+    case ListKind::Event:
+        return QStringLiteral("EVT");
+    case ListKind::Normal:
+        return QStringLiteral("NOR");
+    case ListKind::Manual:
+        return QStringLiteral("EMG");
+    case ListKind::Unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+ListKind RecordingName::listKindFromText(const QString& text) {
+    for (ListKind kind : {ListKind::Event, ListKind::Normal, ListKind::Manual})
+        if (text == listKindText(kind))
+            return kind;
+    return ListKind::Unknown;
+}
+
+EventTypeCode RecordingName::eventType(const QString& file_name) {
+    const QString lower = file_name.toLower();
+    if (!holds(lower, ".mp4"))
+        return EventTypeCode::Unknown;
+    if (holds(lower, "ini") || holds(lower, "rec"))
+        return EventTypeCode::Normal;
+    if (holds(lower, "evt"))
+        return EventTypeCode::Event;
+    if (holds(lower, "img"))
+        return EventTypeCode::Image;
+    if (holds(lower, "emg"))
+        return EventTypeCode::Manual;
+    return EventTypeCode::Unknown;
+}
+
+ListKind RecordingName::listKindOfEventType(int event_type) {
+    switch (event_type) {
+    case static_cast<int>(EventTypeCode::Event):
+        return ListKind::Event;
+    case static_cast<int>(EventTypeCode::Normal):
+        return ListKind::Normal;
+    case static_cast<int>(EventTypeCode::Manual):
+        return ListKind::Manual;
+    default:
+        return ListKind::Unknown;
+    }
+}
+
+ViewSide RecordingName::side(const QString& file_name) {
+    return holds(file_name.toLower(), "_2.mp4") ? ViewSide::Rear : ViewSide::Front;
+}
+
+bool RecordingName::isRearOnly(const QString& file_name) {
+    const QString lower = file_name.toLower();
+    return holds(lower, "_2.mp4") && !holds(lower, "_1.mp4");
+}
+
+QString RecordingName::rearPartnerName(const QString& front_file_name) {
+    return front_file_name.left(kStemLength) + QStringLiteral("_2.mp4");
+}
+
+QByteArray RecordingName::chronologicalKey(const QString& file_name) {
+    return file_name.mid(3).toUtf8();
+}
+
+} // namespace trevano

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace trevano {
+
+// Kind shown in the file list; the text is what the list and the scan store.
+enum class ListKind { Event, Normal, Manual, Unknown };
+
+// Kind code stored in file_info.evttype.
+enum class EventTypeCode : int { Normal = 0, Event = 1, Image = 2, Manual = 3, Unknown = 9 };
+
+enum class ViewSide { Front, Rear };
+
+// The recorder's naming rules. Every test lower-cases the name and looks for a
+// substring anywhere in it, as the recorder's names carry their marks at no fixed place.
+class RecordingName {
+public:
+    static constexpr int kStemLength = 17;
+
+    // A recording at all: the name holds ".mp4".
+    static bool isRecording(const QString& file_name);
+    // What the folder scan admits: a recording holding one of "ini", "rec", "evt", "emg".
+    static bool isListedKind(const QString& file_name);
+
+    // List kind, tested in the order "evt", "rec"/"ini", "emg".
+    static ListKind listKind(const QString& file_name);
+    static QString listKindText(ListKind kind);
+    static ListKind listKindFromText(const QString& text);
+
+    // evttype, tested in the order "ini", "rec", "evt", "img", "emg"; 9 otherwise.
+    static EventTypeCode eventType(const QString& file_name);
+    // List kind shown for a stored evttype (2 and 9 show as "Unknown").
+    static ListKind listKindOfEventType(int event_type);
+
+    // "_2.mp4" marks a rear file; anything else (including neither suffix) is a front file.
+    static ViewSide side(const QString& file_name);
+    static bool isRearOnly(const QString& file_name);
+    // The rear partner of a front file: the 17-character stem followed by "_2.mp4".
+    static QString rearPartnerName(const QString& front_file_name);
+
+    // Chronological key: the name without its first three characters, compared byte by byte.
+    static QByteArray chronologicalKey(const QString& file_name);
+};
+
+} // namespace trevano

@@ -1,0 +1,58 @@
+#include "core/library/SqliteDatabase.h"
+
+#include "core/library/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace trevano {
+
+SqliteDatabase::SqliteDatabase(const QString& path, OpenMode mode)
+    : path_(path) {
+    const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection_, flags, nullptr);
+    if (result != SQLITE_OK) {
+        const QString reason = connection_ ? QString::fromUtf8(sqlite3_errmsg(connection_))
+                                           : QString::fromUtf8(sqlite3_errstr(result));
+        sqlite3_close(connection_);
+        connection_ = nullptr;
+        throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, reason));
+    }
+    sqlite3_extended_result_codes(connection_, 1);
+    // Another program (or a second copy of this one) reading the library should make us wait, not fail.
+    sqlite3_busy_timeout(connection_, 2000);
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    if (!connection_)
+        return;
+    if (inTransaction())
+        sqlite3_exec(connection_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(connection_);
+}
+
+bool SqliteDatabase::tableExists(const QString& table_name) {
+    SqliteStatement statement = prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?);"));
+    statement.bind(1, table_name);
+    return statement.step() && statement.integer(0) > 0;
+}
+
+void SqliteDatabase::execute(const QString& sql) {
+    prepare(sql).run();
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString& sql) {
+    return SqliteStatement(connection_, sql);
+}
+
+SqliteResultTable SqliteDatabase::query(const QString& sql, std::initializer_list<SqlValue> values) {
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(values);
+    return SqliteResultTable::collect(statement);
+}
+
+bool SqliteDatabase::inTransaction() const {
+    return sqlite3_get_autocommit(connection_) == 0;
+}
+
+} // namespace trevano

@@ -1,0 +1,43 @@
+#include "core/sensor/GpsSecondReadout.h"
+
+namespace trevano {
+
+GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,
+                                             DecimalCommaMode mode) {
+    GpsSecondReadout readout;
+    if (second >= GpsTimeline::kSeconds) {
+        readout.kind = Kind::BeyondTimeline;
+        return readout;
+    }
+    const GpsInfo& info = timeline.at(second, gps);
+    if (!info.isValid()) {
+        readout.kind = Kind::NotValid;
+        readout.speed_mph = 0;
+        readout.time_text = readout.latitude_text = readout.longitude_text = kDataNotValid;
+        return readout;
+    }
+    if (info.latitude == 0) {
+        readout.kind = Kind::NoFixYet;
+        return readout;
+    }
+    readout.kind = Kind::Fix;
+    readout.speed_mph = info.speed;
+    readout.latitude_text = coordinateText(info.latitude, info.lat_hemisphere, mode);
+    readout.longitude_text = coordinateText(info.longitude, info.lon_hemisphere, mode);
+    readout.time_text = info.date_time;
+    readout.map_position = Position{info.latitude, info.longitude};
+    return readout;
+}
+
+QString GpsSecondReadout::coordinateText(double degrees, char hemisphere, DecimalCommaMode mode) {
+    QString text = QString::number(degrees, 'f', 6);
+    if (mode == DecimalCommaMode::Comma)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    text += QLatin1Char('-');
+    // An empty hemisphere field decodes to no character; show nothing after the dash.
+    if (hemisphere != GpsInfo::kNoCharacter)
+        text += QLatin1Char(hemisphere);
+    return text;
+}
+
+} // namespace trevano

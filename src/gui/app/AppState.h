@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/common/DecimalCommaMode.h"
+
+#include <cstdint>
+
+namespace trevano {
+
+// Process-wide state of the viewer, owned by the main window and handed by reference
+// to the controllers that read or write it. Touched on the UI thread only; the
+// engine's threads reach it through queued signals.
+struct AppState {
+    DecimalCommaMode decimal_comma_mode = DecimalCommaMode::Point;
+    // Set by the folder choice: the chosen tree holds rear ("_2") files.
+    bool rear_files = false;
+    // Recordings are single files holding one or two video tracks.
+    bool single_file_mode = false;
+    // The open single-file recording holds two video tracks.
+    bool two_video = false;
+    // No folder has been chosen yet (the folder dialog starts in the home folder).
+    bool first_folder = true;
+    // A network connection was alive at start-up, so the map page is shown.
+    bool map_enabled = false;
+    // Continuous play down the file list.
+    int32_t list_play_row = 0;
+    bool list_play_active = false;
+    int32_t playback_speed_percent = 100;
+    // Sensor sample shown with the current frame.
+    int32_t current_sample_index = -1;
+    uint32_t last_frame_time_ms = 0;
+    int32_t shown_sample_index = 0;
+};
+
+} // namespace trevano

@@ -1,0 +1,215 @@
+#include "gui/app/MainWindowControllers.h"
+
+#include "core/library/LibraryLocation.h"
+#include "core/sensor/SensorTrackExtractor.h"
+#include "gui/app/CoalescedUpdate.h"
+#include "gui/app/PageSelector.h"
+#include "gui/app/ProgramWindows.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/library/LibraryController.h"
+#include "gui/library/SearchPage.h"
+#include "gui/playback/PlaybackController.h"
+#include "gui/playback/RecordingOpener.h"
+#include "gui/playback/VideoView.h"
+#include "gui/playback/ViewLayoutController.h"
+#include "gui/reports/EcoReportController.h"
+#include "gui/reports/EventReportController.h"
+#include "gui/reports/MainWindowReportSource.h"
+#include "gui/reports/ScreenPrintController.h"
+#include "gui/sensor/InfoPage.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/TfrmChartBig.h"
+#include "gui/settings/SettingsController.h"
+#include "ui_InfoPage.h"
+#include "ui_TfrmMain.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QShortcut>
+
+namespace trevano {
+
+MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* parent)
+    : QObject(parent)
+    , windows_(windows) {
+    TfrmMain& main = windows_.main();
+    auto& ui = main.ui();
+    auto& info = main.infoPage().ui();
+    AppState& state = main.state();
+    UserDialogs& dialogs = main.dialogs();
+    const QString program_folder = QCoreApplication::applicationDirPath();
+
+    PlaybackControls controls;
+    controls.btnCtrlPlay = ui.btnCtrlPlay;
+    controls.btnCtrlPause = ui.btnCtrlPause;
+    controls.btnCtrlStop = ui.btnCtrlStop;
+    controls.btnCtrlFastForward = ui.btnCtrlFastForward;
+    controls.btnCtrlFastRewind = ui.btnCtrlFastRewind;
+    controls.imgSpeedLeft = ui.imgSpeedLeft;
+    controls.imgSpeedRight = ui.imgSpeedRight;
+    controls.imgSpeedMinusPlus = ui.imgSpeedMinusPlus;
+    controls.imgSpeed1MinusPlus = ui.imgSpeed1MinusPlus;
+    controls.trbarProgress = info.trbarProgress;
+    controls.lblMovieCurrentTime = info.lblMovieCurrentTime;
+    controls.lblMoviePlayEndTime = info.lblMoviePlayEndTime;
+    controls.AdvSmoothLedLabel1 = ui.AdvSmoothLedLabel1;
+    controls.AdvTrackBar_bright = ui.AdvTrackBar_bright;
+    controls.AdvTrackBar_bright2 = ui.AdvTrackBar_bright2;
+    controls.pnlMainView = ui.pnlMainView;
+    playback_ = std::make_unique<PlaybackController>(controls, state, main.skin(), dialogs);
+
+    view_layout_ = std::make_unique<ViewLayoutController>(
+        ViewLayoutController::Views{ui.pnlMainView, ui.pnlSubView, ui.ViewIGuide_Shp, ui.Shape1, ui.Shape3,
+                                    ui.AdvTrackBar_bright, ui.AdvTrackBar_bright2, ui.AdvTrackBar_Volume},
+        state, *playback_);
+    connect(playback_.get(), &PlaybackController::layoutRequested, view_layout_.get(),
+            &ViewLayoutController::applyLayoutMessage);
+
+    library_ = std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
+                                                   LibraryLocation::databasePath(program_folder));
+
+    sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
+        main.infoPage(), main.skin(), state, dialogs, sensor_data_, main.displayUpdate(), main.mapUpdate(),
+        ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
+    windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
+    sensor_->setMainPlayerStatusSource(
+        [this] { return static_cast<int32_t>(playback_->mainPlayer().status_code.load()); });
+    sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
+    sensor_->setTimeTextSource([this] { return playback_->timeText(); });
+    main.displayUpdate().setUpdate([this](int32_t index) { sensor_->displaySampleIndex(index); });
+    main.mapUpdate().setUpdate([this](int32_t) { sensor_->mapMarkerMove(); });
+    // The GPS read-out of the new second first, then the end detection (which may open the next row).
+    connect(info.trbarProgress, &QSlider::valueChanged, sensor_.get(), &SensorDisplayController::trbarProgressChange);
+    connect(info.trbarProgress, &QSlider::valueChanged, playback_.get(), &PlaybackController::trbarProgressChange);
+
+    RecordingOpener::Hooks opener_hooks;
+    opener_hooks.extract_sensor_track = [this](const QString& path) { return extractSensorTrack(path); };
+    opener_hooks.show_information_page = [&main] { main.pageSelector().setActivePage(PageSelector::Page::Information); };
+    opener_ = std::make_unique<RecordingOpener>(
+        RecordingOpener::Controls{info.lblInfo_CurrentFile, ui.pnlMainView, ui.pnlSubView, ui.btnCtrlNextFile,
+                                  ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
+        state, *playback_, library_->fileList(), dialogs, opener_hooks);
+    connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), &RecordingOpener::btnMOpenClick);
+    connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
+            [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
+    connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),
+            &RecordingOpener::firstCheckedRow);
+    connect(library_.get(), &LibraryController::haltPlaybackRequested, playback_.get(), [this] {
+        playback_->stopPlayback();
+        playback_->stopSecond();
+    });
+
+    PlaybackController::Hooks playback_hooks;
+    playback_hooks.frame_shown = [this](std::uint32_t time_ms) { sensor_->frameShown(time_ms); };
+    playback_hooks.reset_last_shown_second = [this] { sensor_->resetLastShownSecond(); };
+    playback_hooks.advance = [this] { opener_->advance(); };
+    playback_hooks.first_checked_row = [this] { opener_->firstCheckedRow(); };
+    playback_->setHooks(playback_hooks);
+    playback_->openPlayers(main.mainView(), main.subView());
+
+    settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
+    connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);
+
+    report_source_ = std::make_unique<MainWindowReportSource>(MainWindowReportParts{
+        main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ, *info.lblInfo_Time,
+        *info.chartGSensor, info.wbrGoogleMap, ui.AdvSmoothLedLabel1, [this] { return sensor_->mapPosition(); },
+        state});
+    eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrint(), dialogs);
+    connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(), &EcoReportController::btnMDataPrintClick);
+    screen_print_ = std::make_unique<ScreenPrintController>(windows_.imagePrint(), *report_source_, dialogs);
+    connect(ui.btnMImagePrint, &QToolButton::clicked, screen_print_.get(),
+            &ScreenPrintController::btnMImagePrintClick);
+    event_report_ = std::make_unique<EventReportController>(windows_.collectImage(), *report_source_);
+    connect(ui.btnMCapture, &QToolButton::clicked, event_report_.get(), &EventReportController::btnMCaptureClick);
+    connect(ui.SpeedButton2, &QToolButton::clicked, this, [this, &dialogs] { dialogs.runModal(&windows_.traceMap()); });
+
+    connect(&main, &TfrmMain::formShown, this, &MainWindowControllers::formShown);
+    connect(&main, &TfrmMain::closing, this, &MainWindowControllers::closing);
+
+    if (state.map_enabled)
+        sensor_->initializeMap();
+    else
+        info.wbrGoogleMap->hide();
+    addShortcuts();
+}
+
+MainWindowControllers::~MainWindowControllers() {
+    closing();
+}
+
+bool MainWindowControllers::extractSensorTrack(const QString& path) {
+    AppState& state = windows_.main().state();
+    const RecordingFileMode mode = state.single_file_mode ? RecordingFileMode::SingleFile : RecordingFileMode::TwoFile;
+    const SensorExtractionResult result = SensorTrackExtractor::extract(
+        path, mode, state.decimal_comma_mode, sensor_data_,
+        [this](const GSensorList& gsensor, const GpsList& gps) { sensor_->refreshCharts(gsensor, gps); });
+    if (result.read.two_video)
+        state.two_video = *result.read.two_video;
+    switch (result.outcome) {
+    case SensorExtractionOutcome::Extracted:
+        sensor_->recordingOpened();
+        return true;
+    case SensorExtractionOutcome::Unreadable:
+        // The lists stay as they were; the player says whether it can show the file.
+        return true;
+    case SensorExtractionOutcome::DecodeFailed:
+        windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error, result.error);
+        return false;
+    }
+    return false;
+}
+
+void MainWindowControllers::formShown() {
+    // The steps of the first showing that belong to the subsystems, in order.
+    auto& ui = windows_.main().ui();
+    windows_.main().skin().loadBitmap(ui.imgSpeed1MinusPlus, QStringLiteral("speed1_0"));
+    sensor_->clearCharts();
+    view_layout_->resetVolume();
+    library_->FormShow();
+    view_layout_->resetSteps();
+}
+
+void MainWindowControllers::closing() {
+    // Both players stop and close (joining their threads) before the window's own
+    // shutdown steps; the display updates then find nothing more to do.
+    if (playback_)
+        playback_->closePlayers();
+}
+
+void MainWindowControllers::openFromCommandLine(const QString& path) {
+    const QFileInfo target(path);
+    if (target.isDir())
+        library_->chooseFolder(target.absoluteFilePath());
+    else if (target.exists())
+        opener_->openFile(target.absoluteFilePath());
+    else
+        windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error,
+                                              QStringLiteral("Cannot open \"%1\": no such file or folder.").arg(path));
+}
+
+void MainWindowControllers::addShortcuts() {
+    TfrmMain& main = windows_.main();
+    auto& ui = main.ui();
+    const auto add = [&main](const QKeySequence& keys, auto&& action) {
+        auto* shortcut = new QShortcut(keys, &main);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &main, action);
+    };
+    add(QKeySequence(Qt::Key_Space), [this, &ui] {
+        if (ui.btnCtrlPause->isVisible())
+            playback_->btnCtrlPauseClick();
+        else
+            playback_->btnCtrlPlayClick();
+    });
+    add(QKeySequence(Qt::Key_Left), [this] { playback_->btnCtrlFastRewindClick(); });
+    add(QKeySequence(Qt::Key_Right), [this] { playback_->btnCtrlFastForwardClick(); });
+    add(QKeySequence(Qt::Key_Comma), [this] { playback_->stepFrame(StepDirection::Backward); });
+    add(QKeySequence(Qt::Key_Period), [this] { playback_->stepFrame(StepDirection::Forward); });
+    add(QKeySequence(Qt::Key_PageUp), [this] { opener_->btnCtrlPrevFileClick(); });
+    add(QKeySequence(Qt::Key_PageDown), [this] { opener_->btnCtrlNextFileClick(); });
+    add(QKeySequence(Qt::Key_BracketLeft), [this] { playback_->imgSpeedLeftClick(); });
+    add(QKeySequence(Qt::Key_BracketRight), [this] { playback_->imgSpeedRightClick(); });
+}
+
+} // namespace trevano

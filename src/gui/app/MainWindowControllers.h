@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/sensor/SensorData.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace trevano {
+
+class EcoReportController;
+class EventReportController;
+class LibraryController;
+class MainWindowReportSource;
+class PlaybackController;
+class ProgramWindows;
+class RecordingOpener;
+class ScreenPrintController;
+class SensorDisplayController;
+class SettingsController;
+class ViewLayoutController;
+
+// Composes the controllers of the main window once every window exists, and wires
+// them to each other and to the window's controls.
+class MainWindowControllers : public QObject {
+    Q_OBJECT
+public:
+    explicit MainWindowControllers(ProgramWindows& windows, QObject* parent = nullptr);
+    ~MainWindowControllers() override;
+
+    PlaybackController& playback() { return *playback_; }
+    ViewLayoutController& viewLayout() { return *view_layout_; }
+    RecordingOpener& opener() { return *opener_; }
+    LibraryController& library() { return *library_; }
+    SensorDisplayController& sensor() { return *sensor_; }
+    SensorData& sensorData() { return sensor_data_; }
+
+    // Command line: a file opens as File Open does, a folder is chosen as the folder list.
+    void openFromCommandLine(const QString& path);
+
+private:
+    bool extractSensorTrack(const QString& path);
+    void formShown();
+    void closing();
+    void addShortcuts();
+
+    ProgramWindows& windows_;
+    SensorData sensor_data_;
+    std::unique_ptr<PlaybackController> playback_;
+    std::unique_ptr<ViewLayoutController> view_layout_;
+    std::unique_ptr<LibraryController> library_;
+    std::unique_ptr<SensorDisplayController> sensor_;
+    std::unique_ptr<RecordingOpener> opener_;
+    std::unique_ptr<SettingsController> settings_;
+    std::unique_ptr<MainWindowReportSource> report_source_;
+    std::unique_ptr<EcoReportController> eco_report_;
+    std::unique_ptr<ScreenPrintController> screen_print_;
+    std::unique_ptr<EventReportController> event_report_;
+};
+
+} // namespace trevano

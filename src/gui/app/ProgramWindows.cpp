@@ -1,0 +1,37 @@
+#include "gui/app/ProgramWindows.h"
+
+#include "core/library/LibraryLocation.h"
+#include "gui/app/MainWindowControllers.h"
+#include "gui/common/UserDialogs.h"
+
+#include <QCoreApplication>
+
+namespace trevano {
+
+ProgramWindows::ProgramWindows(MainWindowServices services)
+    : dialogs_(services.dialogs)
+    , main_(std::move(services))
+    , about_(main_.skin(), &main_)
+    , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)
+    , image_print_(&main_, dialogs_)
+    , acc_print_(&main_, dialogs_)
+    , chart_big_(&main_)
+    , collect_image_(&main_, dialogs_, acc_print_)
+    , data_print_(&main_, dialogs_, QCoreApplication::applicationDirPath())
+    , trace_map_(dialogs_, LibraryLocation::dataFolder(QCoreApplication::applicationDirPath()),
+                 QCoreApplication::applicationDirPath(), &main_) {
+    QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
+    controllers_ = std::make_unique<MainWindowControllers>(*this);
+}
+
+ProgramWindows::~ProgramWindows() {
+    // Players and controllers go before the windows they drive.
+    controllers_.reset();
+}
+
+QList<QWidget*> ProgramWindows::all() {
+    return {&main_,         &about_,          &setting_,    &image_print_, &acc_print_,
+            &chart_big_,    &collect_image_,  &data_print_, &trace_map_};
+}
+
+} // namespace trevano

@@ -1,0 +1,231 @@
+#include "gui/app/TfrmMain.h"
+
+#include "gui/app/CoalescedUpdate.h"
+#include "gui/app/PageSelector.h"
+#include "gui/app/WindowDragger.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/library/SearchPage.h"
+#include "gui/playback/VideoView.h"
+#include "gui/sensor/InfoPage.h"
+#include "gui/common/UserDialogs.h"
+#include "ui_TfrmMain.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace trevano {
+
+namespace {
+constexpr int kClientWidth = 1018;
+constexpr int kClientHeight = 768;
+
+// Puts a widget into a container, filling it.
+template <typename Child>
+Child* fill(QWidget* container, Child* child) {
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return child;
+}
+} // namespace
+
+TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
+    : QWidget(parent)
+    , ui_(std::make_unique<Ui::TfrmMain>())
+    , services_(std::move(services)) {
+    ui_->setupUi(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    FormClose();
+}
+
+void TfrmMain::FormCreate() {
+    // The window draws its own title strip and is moved by it and by the dashboard.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    state_.decimal_comma_mode = decimalCommaModeFor(QLocale());
+
+    setFixedSize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    skin_ = std::make_unique<SkinLibrary>(services_.skin_bundle_path, services_.dialogs);
+    if (!skin_->load())
+        services_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Fail loading skin"));
+    loadChromePictures();
+
+    // The pager's own tabs are hidden: the two pictures above it switch pages.
+    ui_->tabSearchInfo->tabBar()->hide();
+    for (int page = 0; page < ui_->tabSearchInfo->count(); ++page)
+        ui_->tabSearchInfo->setTabEnabled(page, false);
+    ui_->tabSearchInfo->widget(0)->setEnabled(true);
+    ui_->tabSearchInfo->widget(1)->setEnabled(true);
+    search_page_ = fill(ui_->tabSearch, new SearchPage);
+    info_page_ = fill(ui_->tabInfo, new InfoPage);
+    main_view_ = fill(ui_->pnlMainView, new VideoView);
+    sub_view_ = fill(ui_->pnlSubView, new VideoView);
+    main_view_->setObjectName(QStringLiteral("MainVideoView"));
+    sub_view_->setObjectName(QStringLiteral("SubVideoView"));
+    // The panels take the mouse (double-click, drag); the pictures only show.
+    main_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sub_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    page_selector_ = new PageSelector(*ui_->imgTabSearch, *ui_->imgTabInformation, *ui_->tabSearchInfo, *skin_, this);
+
+    dragger_ = new WindowDragger(*this, this);
+    dragger_->addHandle(*ui_->imgTitle);
+    dragger_->addHandle(*ui_->imgCtrlDash);
+
+    connect(ui_->btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
+    connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+
+    state_.current_sample_index = -1;
+    state_.last_frame_time_ms = 0;
+    state_.playback_speed_percent = 100;
+
+    // The acceleration display and the map marker are updated on the UI thread, one
+    // update per burst of requests with the latest value.
+    recv_msg_update_ = new CoalescedUpdate([](int32_t) {}, this);
+    draw_google_map_update_ = new CoalescedUpdate([](int32_t) {}, this);
+    startWorker(*recv_msg_update_);
+    startWorker(*draw_google_map_update_);
+
+    state_.map_enabled = services_.network_alive && services_.network_alive();
+
+    state_.list_play_row = 0;
+    state_.first_folder = true;
+}
+
+bool TfrmMain::startWorker(CoalescedUpdate& update) {
+    if (!update.start()) {
+        services_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Thread still executing"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::loadChromePictures() {
+    // Chrome pictures are decoration: a missing one leaves the control plain.
+    ui_->imgTitle->setPixmap(skin_->image(QStringLiteral("title_bar")));
+    ui_->imgCtrlDash->setPixmap(skin_->image(QStringLiteral("ctrl_dash")));
+    ui_->imgMainView1->setPixmap(skin_->image(QStringLiteral("main_view_bg")));
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } buttons[] = {
+        {ui_->btnHelp, "btn_help"},
+        {ui_->btnMinimize, "btn_minimize"},
+        {ui_->btnExit, "btn_exit"},
+        {ui_->btnMOpen, "btn_open_nor"},
+        {ui_->btnMImagePrint, "btn_screen_print_nor"},
+        {ui_->btnMSetting, "btn_setting_nor"},
+        {ui_->btnMDataPrint, "btn_data_print_nor"},
+        {ui_->btnMCapture, "btn_capture_nor"},
+    };
+    for (const auto& entry : buttons) {
+        const QPixmap picture = skin_->image(QLatin1String(entry.picture));
+        if (!picture.isNull()) {
+            entry.button->setIcon(QIcon(picture));
+            entry.button->setIconSize(entry.button->size());
+        }
+    }
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } playback_buttons[] = {
+        {ui_->btnCtrlPrevFile, "btn_prev_file"},  {ui_->btnCtrlFastRewind, "btn_backward"},
+        {ui_->btnCtrlPlay, "btn_play"},           {ui_->btnCtrlPause, "btn_pause"},
+        {ui_->btnCtrlStop, "btn_stop"},           {ui_->btnCtrlFastForward, "btn_forward"},
+        {ui_->btnCtrlNextFile, "btn_next_file"},
+    };
+    for (const auto& entry : playback_buttons) {
+        const QString stem = QLatin1String(entry.picture);
+        QIcon icon(skin_->image(stem + QStringLiteral("_nor")));
+        icon.addPixmap(skin_->image(stem + QStringLiteral("_over")), QIcon::Active);
+        icon.addPixmap(skin_->image(stem + QStringLiteral("_dis")), QIcon::Disabled);
+        entry.button->setIcon(icon);
+        entry.button->setIconSize(entry.button->size());
+    }
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; }"
+        "QToolButton#SpeedButton2 { color: #9fd3ff; font-weight: bold; }"
+        "QToolButton#SpeedButton2:hover { color: #ffffff; text-decoration: underline; }"
+        "QTabWidget::pane { border: none; background: #0d0f12; }"
+        "QTabWidget > QWidget, QTabWidget QStackedWidget > QWidget { background: #0d0f12; }"
+        "QSlider::groove:horizontal { height: 4px; background: #2a2f36; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #2fa8ff; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px;"
+        "  background: qradialgradient(cx:0.4, cy:0.4, radius:0.8, stop:0 #ffffff, stop:1 #9fb4c8); }"
+        "QLCDNumber#AdvSmoothLedLabel1 { color: #37d67a; background: transparent; }"
+        // The pages below the views share the dashboard's dark look.
+        "QTabWidget QLabel { color: #c9d3de; }"
+        "QTabWidget QPushButton { color: #e6edf5; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        "  stop:0 #343b45, stop:1 #1d2127); border: 1px solid #3a414b; border-radius: 3px; padding: 2px 6px; }"
+        "QTabWidget QPushButton:hover { border-color: #2fa8ff; }"
+        "QTabWidget QPushButton:checked, QTabWidget QPushButton:pressed { background: #1b4d80; border-color: #2fa8ff; }"
+        "QTabWidget QPushButton:disabled { color: #5c6570; }"
+        "QTabWidget QLineEdit, QTabWidget QDateEdit, QTabWidget QComboBox, QTabWidget QSpinBox {"
+        "  color: #e6edf5; background: #15181c; border: 1px solid #3a414b; border-radius: 2px;"
+        "  selection-background-color: #2fa8ff; }"
+        "QTabWidget QProgressBar { color: #e6edf5; background: #15181c; border: 1px solid #3a414b;"
+        "  border-radius: 2px; text-align: center; }"
+        "QTabWidget QProgressBar::chunk { background: #2fa8ff; }"));
+}
+
+bool TfrmMain::FormShow() {
+    ui_->pnlMainView->hide();
+    if (!page_selector_->showInitial())
+        return false;
+    emit formShown();
+    page_selector_->setActivePage(PageSelector::Page::Search);
+    return true;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    emit closing();
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    // Workers first stop taking requests, then the pictures go.
+    recv_msg_update_->stop();
+    skin_->unload();
+    draw_google_map_update_->stop();
+}
+
+void TfrmMain::btnExitClick() {
+    close();
+}
+
+void TfrmMain::btnMinimizeClick() {
+    showMinimized();
+}
+
+void TfrmMain::btnHelpClick() {
+    emit aboutRequested();
+}
+
+} // namespace trevano

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "gui/app/AppState.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfrmMain;
+}
+
+namespace trevano {
+
+class CoalescedUpdate;
+class InfoPage;
+class PageSelector;
+class SearchPage;
+class VideoView;
+class SkinLibrary;
+class UserDialogs;
+class WindowDragger;
+
+// What the main window needs from outside.
+struct MainWindowServices {
+    UserDialogs& dialogs;
+    // Full path of the skin bundle.
+    QString skin_bundle_path;
+    // Whether a network connection is alive (decides whether the map page is shown).
+    std::function<bool()> network_alive;
+};
+
+// The main window: its chrome, the page selectors and the process-wide state. Each
+// subsystem's behaviour lives in its own controller; this class lays out the window
+// and composes them.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(MainWindowServices services, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    Ui::TfrmMain& ui() { return *ui_; }
+    AppState& state() { return state_; }
+    const SkinLibrary& skin() const { return *skin_; }
+    PageSelector& pageSelector() { return *page_selector_; }
+    CoalescedUpdate& displayUpdate() { return *recv_msg_update_; }
+    CoalescedUpdate& mapUpdate() { return *draw_google_map_update_; }
+    SearchPage& searchPage() { return *search_page_; }
+    InfoPage& infoPage() { return *info_page_; }
+    VideoView& mainView() { return *main_view_; }
+    VideoView& subView() { return *sub_view_; }
+    UserDialogs& dialogs() { return services_.dialogs; }
+
+    // Runs the steps of the window's first showing; false when it stopped early
+    // (a missing skin picture).
+    bool FormShow();
+
+signals:
+    void aboutRequested();
+    // The window's first-showing steps ran up to the page pictures; the subsystems
+    // follow with theirs.
+    void formShown();
+    // The window is closing: players stop and close before anything else goes.
+    void closing();
+
+public slots:
+    void btnExitClick();
+    void btnMinimizeClick();
+    void btnHelpClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void loadChromePictures();
+    bool startWorker(CoalescedUpdate& update);
+
+    std::unique_ptr<Ui::TfrmMain> ui_;
+    MainWindowServices services_;
+    AppState state_;
+    std::unique_ptr<SkinLibrary> skin_;
+    PageSelector* page_selector_ = nullptr;
+    WindowDragger* dragger_ = nullptr;
+    SearchPage* search_page_ = nullptr;
+    InfoPage* info_page_ = nullptr;
+    VideoView* main_view_ = nullptr;
+    VideoView* sub_view_ = nullptr;
+    CoalescedUpdate* recv_msg_update_ = nullptr;
+    CoalescedUpdate* draw_google_map_update_ = nullptr;
+    bool closed_ = false;
+};
+
+} // namespace trevano

@@ -1,0 +1,53 @@
+#include "gui/library/FileListDelegate.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+
+namespace trevano {
+
+namespace {
+
+const QColor kSelectionTop(61, 129, 212);
+const QColor kSelectionBottom(182, 202, 234);
+const QColor kSelectionText(Qt::yellow);
+const QColor kBorder(213, 166, 135);
+const QPoint kPictureOffset(30, 3);
+
+} // namespace
+
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QModelIndex check_cell = index.siblingAtColumn(0);
+    const bool checked = check_cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const bool marked = checked || (option.state & QStyle::State_Selected);
+
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+
+    painter->save();
+    if (marked && index.column() > 0) {
+        QLinearGradient shade(option.rect.topLeft(), option.rect.bottomLeft());
+        shade.setColorAt(0, kSelectionTop);
+        shade.setColorAt(1, kSelectionBottom);
+        painter->fillRect(option.rect, shade);
+        cell.palette.setColor(QPalette::Text, kSelectionText);
+        cell.backgroundBrush = Qt::NoBrush;
+    } else if (index.column() == 0) {
+        painter->fillRect(option.rect, fixed_colour_);
+        cell.backgroundBrush = Qt::NoBrush;
+    }
+    QStyledItemDelegate::paint(painter, cell, index);
+
+    const QPixmap picture = index.data(kPictureRole).value<QPixmap>();
+    if (!picture.isNull())
+        painter->drawPixmap(option.rect.topLeft() + kPictureOffset, picture);
+    if (index.column() >= 1) {
+        painter->setPen(QPen(kBorder, 1));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+    painter->restore();
+}
+
+} // namespace trevano

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace trevano {
+
+// Draws the file list as the recorder's viewer always has: checked rows in the
+// selection colour, a brown bottom border under every data cell, and the kind
+// picture 30 pixels right of and 3 below the kind cell's corner.
+class FileListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kPictureRole = Qt::UserRole + 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setFixedColour(const QColor& colour) { fixed_colour_ = colour; }
+    QColor fixedColour() const { return fixed_colour_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    QColor fixed_colour_{79, 93, 124};
+};
+
+} // namespace trevano

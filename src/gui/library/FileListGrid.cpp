@@ -1,0 +1,228 @@
+#include "gui/library/FileListGrid.h"
+
+#include "core/library/LibraryDate.h"
+#include "core/library/RecordingName.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/library/FileListDelegate.h"
+#include "gui/library/FileListHeaderView.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace trevano {
+
+namespace {
+
+constexpr int kTimeRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 22;
+const QColor kBackground(28, 38, 61);
+const QColor kFixedColour(79, 93, 124);
+const QColor kFilledFixedColour(255, 0, 0);
+const QColor kSkyBlue(135, 206, 235);
+
+QString pictureName(ListKind kind) {
+    switch (kind) {
+    case ListKind::Normal:
+        return QStringLiteral("event1_nor");
+    case ListKind::Event:
+        return QStringLiteral("event2_nor");
+    case ListKind::Manual:
+        return QStringLiteral("event3_nor");
+    case ListKind::Unknown:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
+    : table_(table)
+    , skin_(skin)
+    , header_(new FileListHeaderView(&table))
+    , delegate_(new FileListDelegate(&table)) {
+    table_.setColumnCount(kColumnCount);
+    table_.setHorizontalHeader(header_);
+    table_.setItemDelegate(delegate_);
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
+    const int widths[] = {20, 46, 295, 122};
+    for (int column = 0; column < 4; ++column) {
+        table_.setColumnWidth(column, widths[column]);
+        header_->setSectionResizeMode(column, QHeaderView::Fixed);
+    }
+    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn})
+        table_.setColumnHidden(column, true);
+    header_->setFixedHeight(kRowHeight);
+    table_.verticalHeader()->setVisible(false);
+    table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table_.setShowGrid(false);
+    table_.setFrameShape(QFrame::NoFrame);
+    table_.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_.setSelectionMode(QAbstractItemView::SingleSelection);
+    table_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = table_.palette();
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::Text, kSkyBlue);
+    table_.setPalette(palette);
+    table_.setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
+
+void FileListGrid::clearRows() {
+    table_.setRowCount(0);
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
+    table_.viewport()->update();
+}
+
+void FileListGrid::fillFromFolderList(const FolderList& list, const QString& date_pattern) {
+    QList<Row> rows;
+    rows.reserve(list.size());
+    for (const auto& record : list)
+        rows << Row{record.name,
+                    RecordingName::listKindText(RecordingName::listKind(record.name)),
+                    record.path,
+                    record.time,
+                    ShortDatePattern::dateTimeText(record.time, date_pattern),
+                    QString::number(record.size_bytes)};
+    fill(rows);
+}
+
+void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings,
+                                      const QString& date_pattern) {
+    QList<Row> rows;
+    rows.reserve(recordings.size());
+    for (const auto& recording : recordings)
+        rows << Row{recording.fname,
+                    RecordingName::listKindText(RecordingName::listKindOfEventType(recording.evttype)),
+                    recording.path,
+                    LibraryDate::localDateTime(recording.ctime_date, recording.ctime_time),
+                    ShortDatePattern::dateTimeText(recording.ctime_date, recording.ctime_time, date_pattern),
+                    recording.size};
+    fill(rows);
+}
+
+void FileListGrid::fill(const QList<Row>& rows) {
+    table_.setUpdatesEnabled(false);
+    table_.blockSignals(true);
+    table_.clearContents();
+    table_.setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        auto* check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        check->setCheckState(Qt::Unchecked);
+        table_.setItem(i, kCheckColumn, check);
+        table_.setItem(i, kNumberColumn, new QTableWidgetItem(QString::number(i + 1)));
+        table_.setItem(i, kNameColumn, new QTableWidgetItem(row.name));
+        auto* kind = new QTableWidgetItem(row.kind_text);
+        const QString picture = pictureName(RecordingName::listKindFromText(row.kind_text));
+        if (!picture.isEmpty())
+            kind->setData(FileListDelegate::kPictureRole, skin_.image(picture));
+        table_.setItem(i, kKindColumn, kind);
+        table_.setItem(i, kFolderColumn, new QTableWidgetItem(row.folder));
+        auto* date_time = new QTableWidgetItem(row.date_time_text);
+        date_time->setData(kTimeRole, row.time);
+        table_.setItem(i, kDateTimeColumn, date_time);
+        table_.setItem(i, kSizeColumn, new QTableWidgetItem(row.size_text));
+        for (int column = kNumberColumn; column < kColumnCount; ++column)
+            table_.item(i, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    table_.blockSignals(false);
+    table_.setUpdatesEnabled(true);
+    finishFilling();
+}
+
+void FileListGrid::finishFilling() {
+    delegate_->setFixedColour(kFilledFixedColour);
+    header_->setFixedColour(kFilledFixedColour);
+    header_->setAllChecked(false);
+    table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
+                                      QStringLiteral("Event"), QString(), QString(), QString()});
+    table_.viewport()->update();
+}
+
+int FileListGrid::rowCount() const {
+    return table_.rowCount() + 1;
+}
+
+QString FileListGrid::cell(int row, int column) const {
+    const QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, column) : nullptr;
+    return item ? item->text() : QString();
+}
+
+QString FileListGrid::fileName(int row) const {
+    return cell(row, kNameColumn);
+}
+
+QString FileListGrid::folder(int row) const {
+    return cell(row, kFolderColumn);
+}
+
+QString FileListGrid::dateTimeText(int row) const {
+    return cell(row, kDateTimeColumn);
+}
+
+QString FileListGrid::sizeText(int row) const {
+    return cell(row, kSizeColumn);
+}
+
+QString FileListGrid::kindText(int row) const {
+    return cell(row, kKindColumn);
+}
+
+bool FileListGrid::isChecked(int row) const {
+    const QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, kCheckColumn) : nullptr;
+    return item && item->checkState() == Qt::Checked;
+}
+
+void FileListGrid::setChecked(int row, bool checked) {
+    if (QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, kCheckColumn) : nullptr)
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void FileListGrid::setAllChecked(bool checked) {
+    table_.blockSignals(true);
+    for (int row = 1; row < rowCount(); ++row)
+        setChecked(row, checked);
+    table_.blockSignals(false);
+    header_->setAllChecked(checked);
+    table_.viewport()->update();
+}
+
+int FileListGrid::checkedCount() const {
+    int count = 0;
+    for (int row = 1; row < rowCount(); ++row)
+        count += isChecked(row) ? 1 : 0;
+    return count;
+}
+
+int FileListGrid::firstCheckedRow() const {
+    for (int row = 1; row < rowCount(); ++row)
+        if (isChecked(row))
+            return row;
+    return 0;
+}
+
+void FileListGrid::selectFileNameCell(int row) {
+    if (row < 1 || row >= rowCount())
+        return;
+    table_.setCurrentCell(row - 1, kNameColumn);
+    table_.scrollToItem(table_.item(row - 1, kNameColumn));
+}
+
+QList<BuildEntry> FileListGrid::checkedEntries() const {
+    QList<BuildEntry> entries;
+    for (int row = 1; row < rowCount(); ++row) {
+        if (!isChecked(row))
+            continue;
+        const QDateTime time = table_.item(row - 1, kDateTimeColumn)->data(kTimeRole).toDateTime();
+        entries << BuildEntry{fileName(row), folder(row), time, sizeText(row)};
+    }
+    return entries;
+}
+
+} // namespace trevano

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/library/LibraryBuilder.h"
+#include "core/library/LibraryRecording.h"
+#include "core/library/TFileRecord.h"
+#include "gui/playback/FileListAccess.h"
+
+#include <QString>
+
+class QTableWidget;
+
+namespace trevano {
+
+class FileListDelegate;
+class FileListHeaderView;
+class SkinLibrary;
+
+// The file list `asgrdFileList`: its set-up, its two fillings and what other parts read
+// from it. Rows are counted as the list shows them: row 0 is the header, data rows are
+// 1 to rowCount() - 1.
+class FileListGrid : public FileListAccess {
+public:
+    enum Column {
+        kCheckColumn = 0,
+        kNumberColumn,
+        kNameColumn,
+        kKindColumn,
+        kFolderColumn,
+        kDateTimeColumn,
+        kSizeColumn,
+        kColumnCount
+    };
+
+    FileListGrid(QTableWidget& table, const SkinLibrary& skin);
+
+    QTableWidget& table() { return table_; }
+    FileListHeaderView& header() { return *header_; }
+
+    void fillFromFolderList(const FolderList& list, const QString& date_pattern);
+    void fillFromRecordings(const QList<LibraryRecording>& recordings, const QString& date_pattern);
+    // No data rows, headers rewritten.
+    void clearRows();
+
+    int rowCount() const override;
+    QString fileName(int row) const override;
+    QString folder(int row) const override;
+    QString dateTimeText(int row) const;
+    QString sizeText(int row) const;
+    QString kindText(int row) const;
+    bool isChecked(int row) const override;
+    void setChecked(int row, bool checked);
+    void setAllChecked(bool checked);
+    int checkedCount() const;
+    // First data row whose box is checked, or 0 when none is.
+    int firstCheckedRow() const;
+    // Selects the row's file-name cell and scrolls it into view.
+    void selectFileNameCell(int row) override;
+
+    // The checked rows as the library build reads them, in list order.
+    QList<BuildEntry> checkedEntries() const;
+
+private:
+    struct Row {
+        QString name;
+        QString kind_text;
+        QString folder;
+        QDateTime time;
+        QString date_time_text;
+        QString size_text;
+    };
+    void fill(const QList<Row>& rows);
+    void finishFilling();
+    QString cell(int row, int column) const;
+
+    QTableWidget& table_;
+    const SkinLibrary& skin_;
+    FileListHeaderView* header_;
+    FileListDelegate* delegate_;
+};
+
+} // namespace trevano

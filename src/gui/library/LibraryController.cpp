@@ -1,0 +1,254 @@
+#include "gui/library/LibraryController.h"
+
+#include "core/library/DatabaseError.h"
+#include "core/library/FolderScanner.h"
+#include "core/library/LibraryDate.h"
+#include "core/library/LibraryMessages.h"
+#include "core/library/LibraryRecordReader.h"
+#include "core/library/LibraryRepository.h"
+#include "core/library/SqliteDatabase.h"
+#include "gui/common/BusyCursor.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/library/FileListHeaderView.h"
+#include "gui/library/SearchPage.h"
+#include "gui/library/ThresholdKeyFilter.h"
+
+#include "ui_SearchPage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <utility>
+
+namespace trevano {
+
+LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
+                                     AppState& state, QString database_path, SampleRecordReader reader,
+                                     QObject* parent)
+    : QObject(parent)
+    , page_(page)
+    , dialogs_(dialogs)
+    , state_(state)
+    , database_path_(std::move(database_path))
+    , reader_(std::move(reader))
+    , file_list_(*page.ui().asgrdFileList, skin)
+    , key_filter_(new ThresholdKeyFilter(this)) {
+    const QString locale_pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    date_pattern_ = ShortDatePattern::folderListPattern(locale_pattern);
+    library_date_pattern_ = ShortDatePattern::libraryPattern(locale_pattern);
+    auto& ui = page_.ui();
+    for (auto* picker : {ui.AdvSmoothDatePicker1, ui.AdvSmoothDatePicker2})
+        picker->setDisplayFormat(date_pattern_);
+    for (auto* edit : {ui.edtMGX, ui.edtMGY, ui.edtMGZ, ui.edtMSpeed})
+        edit->installEventFilter(key_filter_);
+    ui.chkEvtTypeJPEG->hide();
+    FormShow();
+    connectPage();
+}
+
+LibraryController::~LibraryController() = default;
+
+void LibraryController::connectPage() {
+    auto& ui = page_.ui();
+    connect(ui.btnFolderChoice, &QPushButton::clicked, this, &LibraryController::btnFolderChoiceClick);
+    connect(ui.btnMakeDB, &QPushButton::clicked, this, &LibraryController::btnMakeDBClick);
+    connect(ui.btnSearch, &QPushButton::clicked, this, &LibraryController::btnSearchClick);
+    connect(ui.btnInit, &QPushButton::clicked, this, &LibraryController::btnInitClick);
+    connect(ui.btnContView, &QPushButton::clicked, this, &LibraryController::btnContViewClick);
+    connect(&file_list_.header(), &QHeaderView::sectionClicked, this, &LibraryController::List_OnClickSort);
+    connect(&file_list_.header(), &FileListHeaderView::checkAllClicked, this,
+            [this](bool checked) { asgrdFileListCheckBoxClick(0, 0, checked); });
+    connect(ui.asgrdFileList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == FileListGrid::kCheckColumn)
+            asgrdFileListCheckBoxClick(0, item->row() + 1, item->checkState() == Qt::Checked);
+    });
+    connect(ui.asgrdFileList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { asgrdFileListDblClickCell(row + 1, column); });
+}
+
+void LibraryController::FormShow() {
+    page_.ui().AdvSmoothDatePicker1->setDate(QDate::currentDate());
+    page_.ui().AdvSmoothDatePicker2->setDate(QDate::currentDate());
+}
+
+void LibraryController::btnFolderChoiceClick() {
+    const QString start = state_.first_folder || last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
+    const QString folder =
+        dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
+    if (folder.isEmpty())
+        return;
+    chooseFolder(folder);
+}
+
+void LibraryController::chooseFolder(const QString& folder) {
+    state_.first_folder = false;
+    last_folder_ = folder;
+
+    BusyCursor busy;
+    state_.rear_files = FolderScanner::containsRearFiles(folder);
+    state_.single_file_mode = !state_.rear_files;
+    folder_list_ = FolderScanner::scan(folder);
+    sorter_.reset();
+    sorter_.sortByKind(folder_list_);
+    file_list_.header().setSortIndicator(FileListGrid::kKindColumn, Qt::AscendingOrder);
+    fillFromFolderList();
+}
+
+void LibraryController::fillFromFolderList() {
+    if (folder_list_.isEmpty()) {
+        dialogs_.showMessage(&page_, MessageKind::Plain, QStringLiteral("File Not Found"));
+        return;
+    }
+    file_list_.fillFromFolderList(folder_list_, date_pattern_);
+}
+
+void LibraryController::List_OnClickSort(int column) {
+    // Before any folder choice there is nothing to sort: the list stays as it is.
+    if (folder_list_.isEmpty() ||
+        (column != FileListGrid::kNameColumn && column != FileListGrid::kKindColumn))
+        return;
+    if (column == FileListGrid::kNameColumn) {
+        sorter_.sortByTime(folder_list_);
+        file_list_.header().setSortIndicator(column, sorter_.timeDescending() ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
+    } else {
+        sorter_.sortByKind(folder_list_);
+        file_list_.header().setSortIndicator(column, sorter_.kindAscending() ? Qt::AscendingOrder
+                                                                             : Qt::DescendingOrder);
+    }
+    fillFromFolderList();
+}
+
+void LibraryController::asgrdFileListCheckBoxClick(int column, int row, bool checked) {
+    Q_UNUSED(column);
+    if (row == 0)
+        file_list_.setAllChecked(checked);
+    // Checked rows are drawn in the selection colour.
+    page_.ui().asgrdFileList->viewport()->update();
+}
+
+void LibraryController::asgrdFileListDblClickCell(int row, int column) {
+    Q_UNUSED(column);
+    if (row < 1 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
+        return;
+    emit playListRowRequested(row);
+}
+
+void LibraryController::btnContViewClick() {
+    emit firstCheckedRowRequested();
+}
+
+void LibraryController::btnMakeDBClick() {
+    emit haltPlaybackRequested();
+    auto& ui = page_.ui();
+    BusyCursor busy;
+
+    const bool filled = file_list_.rowCount() > 1 && !file_list_.fileName(1).isEmpty();
+    const QList<BuildEntry> entries = filled ? file_list_.checkedEntries() : QList<BuildEntry>{};
+    ui.prgMakeDB->setRange(0, std::max(0, int(entries.size()) - 1));
+    const auto progress = [&ui](int done, int, const QString& name) {
+        ui.prgMakeDB->setValue(done);
+        ui.dB_FileName->setText(name.left(name.size() - 4));
+        ui.dB_FileName->repaint();
+    };
+    try {
+        SampleRecordReader reader =
+            reader_ ? reader_
+                    : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
+                                                                          : RecordingFileMode::TwoFile);
+        const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
+        if (result.outcome == BuildResult::Outcome::NothingToBuild) {
+            dialogs_.showMessage(&page_, MessageKind::Information,
+                                 QStringLiteral("There is no file for making database"));
+            return;
+        }
+        dialogs_.showMessage(&page_, MessageKind::Information, QStringLiteral("Make database complete"));
+    } catch (const LibraryBuildError& error) {
+        dialogs_.showMessage(&page_, MessageKind::Error,
+                             QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")
+                                 .arg(error.message()));
+    }
+}
+
+std::optional<double> LibraryController::threshold(const QString& text, const QString& what) {
+    const auto value = SearchStatement::parseThreshold(text);
+    if (!value)
+        dialogs_.showMessage(
+            &page_, MessageKind::Information,
+            QStringLiteral("The %1 threshold \"%2\" is not a number. Enter a number such as %3.")
+                .arg(what, text,
+                     what == QLatin1String("speed") ? QStringLiteral("100") : QStringLiteral("0.5")));
+    return value;
+}
+
+void LibraryController::btnSearchClick() {
+    auto& ui = page_.ui();
+    SearchCriteria criteria;
+    criteria.date_filter = ui.chkTime->isChecked();
+    criteria.from = ui.AdvSmoothDatePicker1->date();
+    criteria.to = ui.AdvSmoothDatePicker2->date();
+    if (criteria.date_filter && criteria.to < criteria.from) {
+        dialogs_.showMessage(&page_, MessageKind::Information,
+                             QStringLiteral("Check to Start and End Time."));
+        return;
+    }
+    criteria.kind_filter = ui.chkEvtType->isChecked();
+    criteria.all_kinds = ui.chkEvtTypeAll->isChecked();
+    criteria.normal = ui.chkEvtTypeNormal->isChecked();
+    criteria.event = ui.chkEvtTypeEvent->isChecked();
+    criteria.manual = ui.chkEvtTypeEMG->isChecked();
+    if (ui.chkGSensor->isChecked()) {
+        const auto x = threshold(ui.edtMGX->text(), QStringLiteral("G-sensor X"));
+        if (!x)
+            return;
+        const auto y = threshold(ui.edtMGY->text(), QStringLiteral("G-sensor Y"));
+        if (!y)
+            return;
+        const auto z = threshold(ui.edtMGZ->text(), QStringLiteral("G-sensor Z"));
+        if (!z)
+            return;
+        criteria.gsensor_filter = true;
+        criteria.gx_above = *x;
+        criteria.gy_above = *y;
+        criteria.gz_above = *z;
+    }
+    if (ui.chkSpeed->isChecked()) {
+        const auto speed = threshold(ui.edtMSpeed->text(), QStringLiteral("speed"));
+        if (!speed)
+            return;
+        criteria.speed_filter = true;
+        criteria.speed_above_mph = *speed;
+    }
+    fillFromQuery(SearchStatement::build(criteria));
+}
+
+void LibraryController::btnInitClick() {
+    fillFromQuery(SearchStatement::allRecordings());
+}
+
+void LibraryController::fillFromQuery(const SearchStatement& statement) {
+    if (!QFileInfo::exists(database_path_)) {
+        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noDatabase());
+        return;
+    }
+    QList<LibraryRecording> recordings;
+    try {
+        SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
+        LibraryRepository repository(database);
+        if (repository.hasTables())
+            recordings = repository.recordings(statement);
+    } catch (const DatabaseError& error) {
+        dialogs_.showMessage(&page_, MessageKind::Error, error.message());
+        return;
+    }
+    if (recordings.isEmpty()) {
+        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noRows());
+        file_list_.clearRows();
+        return;
+    }
+    file_list_.fillFromRecordings(recordings, library_date_pattern_);
+}
+
+} // namespace trevano

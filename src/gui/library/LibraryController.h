@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/library/FolderListSorter.h"
+#include "core/library/LibraryBuilder.h"
+#include "core/library/SearchStatement.h"
+#include "core/library/TFileRecord.h"
+#include "gui/app/AppState.h"
+#include "gui/library/FileListGrid.h"
+
+#include <QObject>
+
+namespace trevano {
+
+class SearchPage;
+class SkinLibrary;
+class ThresholdKeyFilter;
+class UserDialogs;
+
+// The search page's behaviour: folder choice and scan, the library build (MakeDB),
+// search and list-all, the file list's sorting and check boxes, and the requests to
+// playback. All SQL and file reading happens in core; this class only moves values
+// between the page's controls and core.
+class LibraryController : public QObject {
+    Q_OBJECT
+public:
+    // Without a reader the build uses the sensor-track reader of playback, in the file
+    // mode of the last folder choice.
+    LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin, AppState& state,
+                      QString database_path, SampleRecordReader reader = {}, QObject* parent = nullptr);
+    ~LibraryController() override;
+
+    FileListGrid& fileList() { return file_list_; }
+    const FolderList& folderList() const { return folder_list_; }
+    QString databasePath() const { return database_path_; }
+    // The ten-character date pattern of the list and the date pickers.
+    QString datePattern() const { return date_pattern_; }
+
+    // The folder choice on a given folder (the dialog's answer, or the command line).
+    void chooseFolder(const QString& folder);
+
+public slots:
+    void btnFolderChoiceClick();
+    void btnMakeDBClick();
+    void btnSearchClick();
+    void btnInitClick();
+    void btnContViewClick();
+    // Header click: column 2 sorts by time, column 3 by kind.
+    void List_OnClickSort(int column);
+    // Rows as the list counts them (row 0 is the header).
+    void asgrdFileListCheckBoxClick(int column, int row, bool checked);
+    void asgrdFileListDblClickCell(int row, int column);
+    // When the main window is shown: both date pickers to today.
+    void FormShow();
+
+signals:
+    // MakeDB halts playback before it touches the library (connect directly).
+    void haltPlaybackRequested();
+    // Play list row: a double-click on a data row with a file name
+    // (connect to RecordingOpener::asgrdFileListDblClickCell).
+    void playListRowRequested(int row);
+    // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
+    void firstCheckedRowRequested();
+
+private:
+    void fillFromFolderList();
+    void fillFromQuery(const SearchStatement& statement);
+    std::optional<double> threshold(const QString& text, const QString& what);
+    void connectPage();
+
+    SearchPage& page_;
+    UserDialogs& dialogs_;
+    AppState& state_;
+    QString last_folder_; // where the folder dialog opens after the first choice
+    QString database_path_;
+    SampleRecordReader reader_;
+    FileListGrid file_list_;
+    FolderList folder_list_;
+    FolderListSorter sorter_;
+    QString date_pattern_;
+    QString library_date_pattern_;
+    ThresholdKeyFilter* key_filter_;
+};
+
+} // namespace trevano

@@ -1,0 +1,101 @@
+#include "gui/library/TfrmTraceMap.h"
+
+#include "core/library/DatabaseError.h"
+#include "core/library/KmlTraceWriter.h"
+#include "core/library/LibraryLocation.h"
+#include "core/library/LibraryRepository.h"
+#include "core/library/SqliteDatabase.h"
+#include "core/library/TrackFileError.h"
+#include "core/library/TrackQuery.h"
+#include "gui/common/UserDialogs.h"
+
+#include "ui_TfrmTraceMap.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrlQuery>
+#include <QWebEngineSettings>
+
+#include <utility>
+
+namespace trevano {
+
+TfrmTraceMap::TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmTraceMap>())
+    , dialogs_(dialogs)
+    , data_folder_(std::move(data_folder))
+    , page_folder_(std::move(page_folder)) {
+    ui_->setupUi(this);
+    setFixedSize(878, 668);
+    QWebEngineSettings* settings = ui_->wbrGoogleMap->settings();
+    // The page reads trace.kml from disk and may fetch map tiles.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    connect(ui_->btnView, &QPushButton::clicked, this, &TfrmTraceMap::btnViewClick);
+}
+
+TfrmTraceMap::~TfrmTraceMap() = default;
+
+QString TfrmTraceMap::kmlPath() const {
+    return QDir(data_folder_).filePath(QLatin1String(KmlTraceWriter::kFileName));
+}
+
+QString TfrmTraceMap::databasePath() const {
+    return QDir(data_folder_).filePath(QLatin1String(LibraryLocation::kDatabaseFileName));
+}
+
+void TfrmTraceMap::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmTraceMap::FormShow() {
+    ui_->wbrGoogleMap->setUrl(QUrl(QStringLiteral("about:blank")));
+    ui_->prgMakeDB->setValue(0);
+}
+
+void TfrmTraceMap::btnViewClick() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (!QFileInfo::exists(databasePath())) {
+        dialogs_.showMessage(this, MessageKind::Information,
+                             QStringLiteral("blackbox.db does not exist. Click MakeDB to create it."));
+        return;
+    }
+    try {
+        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
+        LibraryRepository repository(database);
+        const QList<RecordingTrack> tracks = repository.hasTables()
+                                                 ? TrackQuery::run(repository,
+                                                                   [this](int index, int count) {
+                                                                       ui_->prgMakeDB->setRange(0, count - 1);
+                                                                       ui_->prgMakeDB->setValue(index);
+                                                                   })
+                                                 : QList<RecordingTrack>{};
+        if (tracks.isEmpty()) {
+            dialogs_.showMessage(this, MessageKind::Information,
+                                 QStringLiteral("There are no rows in the database"));
+            return;
+        }
+        KmlTraceWriter::save(tracks, kmlPath());
+    } catch (const DatabaseError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+        return;
+    } catch (const TrackFileError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+        return;
+    }
+    QUrl page = QUrl::fromLocalFile(QDir(page_folder_).filePath(QLatin1String(kPageFileName)));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("kml"), QUrl::fromLocalFile(kmlPath()).toString(QUrl::FullyEncoded));
+    // A new address for every export, so the page never shows a cached document.
+    query.addQueryItem(QStringLiteral("v"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    page.setQuery(query);
+    ui_->wbrGoogleMap->setUrl(page);
+    emit traceShown();
+}
+
+} // namespace trevano

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TfrmTraceMap;
+}
+
+namespace trevano {
+
+class UserDialogs;
+
+// The Road Track window: "View" writes the GPS tracks of the library to "trace.kml"
+// and shows them on our own map page "trace.html".
+class TfrmTraceMap : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kPageFileName = "trace.html";
+
+    // data_folder holds blackbox.db and receives trace.kml; page_folder holds trace.html
+    // and the map library (the program's folder).
+    TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent = nullptr);
+    ~TfrmTraceMap() override;
+
+    Ui::TfrmTraceMap& ui() { return *ui_; }
+    QString kmlPath() const;
+    QString databasePath() const;
+
+public slots:
+    void btnViewClick();
+    void FormShow();
+
+signals:
+    // The page was asked to show the new tracks (after a successful export).
+    void traceShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmTraceMap> ui_;
+    UserDialogs& dialogs_;
+    QString data_folder_;
+    QString page_folder_;
+};
+
+} // namespace trevano

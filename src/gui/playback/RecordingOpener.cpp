@@ -1,0 +1,208 @@
+#include "gui/playback/RecordingOpener.h"
+
+#include "core/library/RecordingName.h"
+#include "core/playback/ContinuousPlay.h"
+#include "core/playback/PlayTime.h"
+#include "gui/app/AppState.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/playback/FileListAccess.h"
+#include "gui/playback/PlaybackController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
+
+namespace trevano {
+
+namespace {
+const QString kOpenFilter = QStringLiteral("Data Files (*.3gp *.mp4);;All files (*)");
+} // namespace
+
+RecordingOpener::RecordingOpener(Controls controls, AppState& state, PlaybackController& playback,
+                                 FileListAccess& file_list, UserDialogs& dialogs, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , controls_(controls)
+    , state_(state)
+    , playback_(playback)
+    , file_list_(file_list)
+    , dialogs_(dialogs)
+    , hooks_(std::move(hooks)) {
+    tmrListPlay_.setObjectName(QStringLiteral("tmrListPlay"));
+    tmrListPlay_.setInterval(kListTimerMs);
+    tmrPreNextFile_.setObjectName(QStringLiteral("tmrPreNextFile"));
+    tmrPreNextFile_.setInterval(kButtonHoldMs);
+    connect(&tmrListPlay_, &QTimer::timeout, this, &RecordingOpener::tmrListPlayTimer);
+    connect(&tmrPreNextFile_, &QTimer::timeout, this, &RecordingOpener::tmrPreNextFileTimer);
+    if (controls_.btnCtrlNextFile)
+        connect(controls_.btnCtrlNextFile, &QToolButton::clicked, this, &RecordingOpener::btnCtrlNextFileClick);
+    if (controls_.btnCtrlPrevFile)
+        connect(controls_.btnCtrlPrevFile, &QToolButton::clicked, this, &RecordingOpener::btnCtrlPrevFileClick);
+}
+
+QString RecordingOpener::rearFileOf(const QString& folder, const QString& front_file_name) {
+    return QDir(folder).filePath(RecordingName::rearPartnerName(front_file_name));
+}
+
+void RecordingOpener::showViews() {
+    if (controls_.pnlSubView)
+        controls_.pnlSubView->show();
+    if (controls_.pnlMainView)
+        controls_.pnlMainView->show();
+}
+
+void RecordingOpener::startSecondOnSameFile(const QString& path) {
+    if (state_.two_video) {
+        playback_.setRearFilePath(path);
+        playback_.startSecond(path, state_.single_file_mode);
+    } else {
+        // No rear view in this file: nothing for the front view to wait for.
+        playback_.setRearFilePath(QString());
+    }
+}
+
+void RecordingOpener::playListRow(int row) {
+    switch (ContinuousPlay::actionForRow(file_list_, row)) {
+    case ContinuousPlay::RowAction::Nothing:
+        return;
+    case ContinuousPlay::RowAction::WaitForEnd:
+        state_.list_play_row = row;
+        state_.list_play_active = true;
+        tmrListPlay_.setInterval(kListTimerUncheckedMs);
+        tmrListPlay_.start();
+        return;
+    case ContinuousPlay::RowAction::Open:
+        break;
+    }
+    tmrListPlay_.setInterval(kListTimerMs);
+    const QString name = file_list_.fileName(row);
+    if (controls_.lblInfo_CurrentFile)
+        controls_.lblInfo_CurrentFile->setText(name);
+    if (controls_.pnlMainView)
+        controls_.pnlMainView->update();
+    if (hooks_.show_information_page)
+        hooks_.show_information_page();
+    if (state_.rear_files)
+        state_.single_file_mode = false;
+    const QString path = QDir(file_list_.folder(row)).filePath(name);
+
+    // The players confirm a stop before returning, so no pause is needed before the next start.
+    if (state_.single_file_mode) {
+        playback_.stopPlayback();
+        playback_.stopSecond();
+        if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
+            return;
+        playback_.startMain(path);
+        if (controls_.pnlSubView)
+            controls_.pnlSubView->update();
+        startSecondOnSameFile(path);
+    } else {
+        playback_.stopPlayback();
+        if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
+            return;
+        playback_.startMain(path);
+        if (controls_.pnlSubView)
+            controls_.pnlSubView->update();
+        playback_.stopSecond();
+        const QString rear = rearFileOf(file_list_.folder(row), name);
+        playback_.setRearFilePath(rear);
+        if (QFileInfo(rear).isFile())
+            playback_.startSecond(rear, state_.single_file_mode);
+    }
+    showViews();
+    state_.list_play_row = row;
+    state_.list_play_active = true;
+    tmrListPlay_.start();
+    playback_.resetTimeText();
+    if (controls_.lblMovieCurrentTime)
+        controls_.lblMovieCurrentTime->setText(PlayTime::format(0));
+    file_list_.selectFileNameCell(row);
+}
+
+void RecordingOpener::asgrdFileListDblClickCell(int row, int /*column*/) {
+    playListRow(row);
+}
+
+void RecordingOpener::btnMOpenClick() {
+    const QString path = dialogs_.openFileName(nullptr, QStringLiteral("Open"), QDir::homePath(), kOpenFilter);
+    if (path.isEmpty())
+        return;
+    openFile(path);
+}
+
+void RecordingOpener::openFile(const QString& path) {
+    const QFileInfo file(path);
+    if (controls_.lblInfo_CurrentFile)
+        controls_.lblInfo_CurrentFile->setText(file.fileName());
+    if (hooks_.show_information_page)
+        hooks_.show_information_page();
+    playback_.stopPlayback();
+    playback_.stopSecond();
+    state_.list_play_active = true;
+    // A file opened by itself is one file; its rear view is its second video track, if any.
+    state_.single_file_mode = true;
+    const QString full_path = file.absoluteFilePath();
+    if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
+        return;
+    playback_.startMain(full_path);
+    if (controls_.pnlSubView)
+        controls_.pnlSubView->update();
+    startSecondOnSameFile(full_path);
+    showViews();
+}
+
+void RecordingOpener::firstCheckedRow() {
+    const int row = ContinuousPlay::firstCheckedRow(file_list_);
+    if (row != ContinuousPlay::kNoRow)
+        playListRow(row);
+}
+
+void RecordingOpener::advance() {
+    int new_row = 0;
+    const int row = ContinuousPlay::advance(state_.list_play_row, file_list_.rowCount(), new_row);
+    state_.list_play_row = new_row;
+    if (row != ContinuousPlay::kNoRow) {
+        tmrListPlay_.stop();
+        playListRow(row);
+    }
+}
+
+void RecordingOpener::tmrListPlayTimer() {
+    if (ContinuousPlay::listTimerDue(playback_.durationSeconds(), playback_.positionSeconds(),
+                                     state_.list_play_active))
+        advance();
+}
+
+void RecordingOpener::btnCtrlNextFileClick() {
+    if (playback_.mainPlayer().handle == 0 || !state_.list_play_active)
+        return;
+    const int row = ContinuousPlay::nextCheckedRow(file_list_, state_.list_play_row);
+    if (row != ContinuousPlay::kNoRow)
+        playListRow(row);
+    if (controls_.btnCtrlNextFile)
+        controls_.btnCtrlNextFile->setEnabled(false);
+    tmrPreNextFile_.start();
+}
+
+void RecordingOpener::btnCtrlPrevFileClick() {
+    if (state_.list_play_row - 1 <= 0)
+        return;
+    if (playback_.mainPlayer().handle == 0 || !state_.list_play_active)
+        return;
+    const int row = ContinuousPlay::previousCheckedRow(file_list_, state_.list_play_row);
+    if (row != ContinuousPlay::kNoRow)
+        playListRow(row);
+    if (controls_.btnCtrlPrevFile)
+        controls_.btnCtrlPrevFile->setEnabled(false);
+    tmrPreNextFile_.start();
+}
+
+void RecordingOpener::tmrPreNextFileTimer() {
+    if (controls_.btnCtrlNextFile && !controls_.btnCtrlNextFile->isEnabled())
+        controls_.btnCtrlNextFile->setEnabled(true);
+    if (controls_.btnCtrlPrevFile && !controls_.btnCtrlPrevFile->isEnabled())
+        controls_.btnCtrlPrevFile->setEnabled(true);
+    tmrPreNextFile_.stop();
+}
+
+} // namespace trevano

@@ -1,0 +1,19 @@
+#include "gui/reports/EcoReportController.h"
+
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/TfrmDataPrint.h"
+
+namespace trevano {
+
+EcoReportController::EcoReportController(TfrmDataPrint& window, UserDialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , window_(window)
+    , dialogs_(dialogs) {}
+
+void EcoReportController::btnMDataPrintClick() {
+    // Each opening starts from zeroed charts and the headings, with the typed inputs kept.
+    window_.FormShow();
+    dialogs_.runModal(&window_);
+}
+
+} // namespace trevano

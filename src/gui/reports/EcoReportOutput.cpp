@@ -1,0 +1,65 @@
+#include "gui/reports/EcoReportOutput.h"
+
+#include "core/reports/EcoResultText.h"
+#include "core/reports/EcoWorkbookWriter.h"
+#include "core/reports/ReportFileError.h"
+#include "gui/reports/EcoCharts.h"
+#include "gui/reports/EcoReportLayout.h"
+#include "gui/reports/ReportRenderer.h"
+#include "gui/reports/ReportStyle.h"
+
+#include <QChartView>
+#include <QDir>
+
+#include <cmath>
+
+namespace trevano {
+
+namespace {
+
+QString saveChartPicture(QChartView& chart, const QString& folder, const char* file_name) {
+    const QString path = QDir(folder).filePath(QLatin1String(file_name));
+    const QImage picture = EcoCharts::picture(chart, chart.viewport()->size());
+    if (!picture.save(path, "JPG", 90))
+        throw ReportFileError(
+            QStringLiteral("The chart picture %1 cannot be written").arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+} // namespace
+
+EcoReportData EcoReportOutput::reportData(const EcoReportInputs& inputs, const QStringList& result_lines,
+                                          QChartView& chart1, QChartView& chart2,
+                                          const QDateTime& print_time) {
+    EcoReportData data;
+    // Drawn at the page's resolution, so the bars and labels stay sharp in print.
+    const QSizeF size_pt = EcoReportLayout::chartPictureSizePt();
+    const double scale = ReportRenderer::kPdfResolutionDpi / 72.0;
+    const QSize size_px(int(std::lround(size_pt.width() * scale)),
+                        int(std::lround(size_pt.height() * scale)));
+    data.chart1Pic = EcoCharts::picture(chart1, size_px);
+    data.chart2Pic = EcoCharts::picture(chart2, size_px);
+    data.memPlateNumber = inputs.plate_number;
+    data.memDriver = inputs.driver;
+    data.memRemark = inputs.remark;
+    data.memPrintDate = ReportStyle::printDate(print_time);
+    data.description_lines = EcoResultText::descriptionLines();
+    data.setResultLines(result_lines);
+    return data;
+}
+
+void EcoReportOutput::writeWorkbook(const QString& path, const EcoReportInputs& inputs,
+                                    const EcoReportFigures& summary, const QList<EcoFileFigures>& rows,
+                                    QChartView& chart1, QChartView& chart2, const QString& picture_folder) {
+    EcoWorkbookContent content;
+    content.plate_number = inputs.plate_number;
+    content.driver = inputs.driver;
+    content.remark = inputs.remark;
+    content.summary = summary;
+    content.rows = rows;
+    content.chart1_jpeg_path = saveChartPicture(chart1, picture_folder, kChart1FileName);
+    content.chart2_jpeg_path = saveChartPicture(chart2, picture_folder, kChart2FileName);
+    EcoWorkbookWriter::write(path, content);
+}
+
+} // namespace trevano

@@ -1,0 +1,20 @@
+#include "gui/reports/EventReportController.h"
+
+#include "gui/reports/TfrmCollectImage.h"
+
+namespace trevano {
+
+EventReportController::EventReportController(TfrmCollectImage& capture_window, ReportSourceProvider& source,
+                                             QObject* parent)
+    : QObject(parent)
+    , capture_window_(capture_window) {
+    capture_window_.setSource(&source);
+}
+
+void EventReportController::btnMCaptureClick() {
+    capture_window_.show();
+    capture_window_.raise();
+    capture_window_.clearCollection();
+}
+
+} // namespace trevano

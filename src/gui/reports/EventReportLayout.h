@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gui/reports/EventReportData.h"
+#include "gui/reports/ReportDocument.h"
+
+namespace trevano {
+
+// The Event Report: an A4 portrait page with the texts, the G-sensor chart and the map,
+// then an A4 landscape page with the four pictures and their captions.
+class EventReportLayout {
+public:
+    static constexpr const char* kTitle = "Event Report";
+    static ReportDocument document(const EventReportData& data);
+};
+
+} // namespace trevano

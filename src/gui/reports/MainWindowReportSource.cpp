@@ -1,0 +1,78 @@
+#include "gui/reports/MainWindowReportSource.h"
+
+#include "gui/app/AppState.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+namespace trevano {
+
+namespace {
+
+// The widget as it paints itself, at its size, in 24-bit colour.
+QImage picture(QWidget& widget,
+               QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren) {
+    QImage image(widget.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), flags);
+    return image;
+}
+
+} // namespace
+
+MainWindowReportSource::MainWindowReportSource(MainWindowReportParts parts)
+    : parts_(std::move(parts))
+    , map_view_(parts_.map_view) {}
+
+QImage MainWindowReportSource::frontViewPicture() {
+    return picture(parts_.front_view);
+}
+
+QImage MainWindowReportSource::rearViewPicture() {
+    return picture(parts_.rear_view);
+}
+
+QSize MainWindowReportSource::frontViewSize() {
+    return parts_.front_view.size();
+}
+
+bool MainWindowReportSource::singleFileMode() {
+    return parts_.state.single_file_mode;
+}
+
+InformationPanelValues MainWindowReportSource::informationPanel() {
+    InformationPanelValues values;
+    values.gx_text = parts_.gx.text();
+    values.gy_text = parts_.gy.text();
+    values.gz_text = parts_.gz.text();
+    values.time_text = parts_.time.text();
+    if (parts_.map_position) {
+        const GpsSecondReadout::Position position = parts_.map_position();
+        values.latitude = position.latitude;
+        values.longitude = position.longitude;
+    }
+    values.speed_mph = parts_.speed_display ? parts_.speed_display->intValue() : 0;
+    return values;
+}
+
+QImage MainWindowReportSource::gSensorChartPicture() {
+    // The chart alone: the "Big Chart" button lying on it is not part of the picture.
+    return picture(parts_.g_sensor_chart, QWidget::DrawWindowBackground);
+}
+
+void MainWindowReportSource::mapSnapshot(std::function<void(const QImage& picture)> done) {
+    QPointer<QWidget> view = map_view_;
+    // After the current event: the page may still be settling from the last marker move.
+    QTimer::singleShot(0, [view, done = std::move(done)] {
+        if (!view || !view->isVisible()) {
+            done(QImage());
+            return;
+        }
+        done(view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    });
+}
+
+} // namespace trevano

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace trevano {
+
+// The information panel's values at one moment, as the reports copy them.
+struct InformationPanelValues {
+    QString gx_text; // the X, Y, Z acceleration labels as shown
+    QString gy_text;
+    QString gz_text;
+    QString time_text;   // the GPS date-time label as shown
+    double latitude = 0; // the map position
+    double longitude = 0;
+    int speed_mph = 0; // the speed display
+};
+
+// What the reports read from the main window: the two views as displayed, the
+// information panel, the G-sensor chart and the map. The main window implements it
+// over its own widgets; tests give their own pictures and values.
+class ReportSourceProvider {
+public:
+    virtual ~ReportSourceProvider() = default;
+
+    // The current frame of each view as painted in its view widget, at the widget's size
+    // (not a copy of the desktop, which holds no video under many compositors).
+    virtual QImage frontViewPicture() = 0;
+    virtual QImage rearViewPicture() = 0;
+    // Size of the front view panel (the Event Report's picture size is fixed from it).
+    virtual QSize frontViewSize() = 0;
+    // Recordings whose two views come from one file.
+    virtual bool singleFileMode() = 0;
+
+    virtual InformationPanelValues informationPanel() = 0;
+    // The main window's G-sensor chart drawn at its size.
+    virtual QImage gSensorChartPicture() = 0;
+    // Draws the map page at the map view's size. done runs later on the UI thread with
+    // the picture, or with a null picture when the page cannot be drawn.
+    virtual void mapSnapshot(std::function<void(const QImage& picture)> done) = 0;
+};
+
+} // namespace trevano

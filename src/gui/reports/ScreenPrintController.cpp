@@ -1,0 +1,23 @@
+#include "gui/reports/ScreenPrintController.h"
+
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/ReportSourceProvider.h"
+#include "gui/reports/TfrmImagePrint.h"
+
+namespace trevano {
+
+ScreenPrintController::ScreenPrintController(TfrmImagePrint& window, ReportSourceProvider& source,
+                                             UserDialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , window_(window)
+    , source_(source)
+    , dialogs_(dialogs) {
+    window_.setSource(&source_);
+}
+
+void ScreenPrintController::btnMImagePrintClick() {
+    window_.setCapture(source_.frontViewPicture(), source_.rearViewPicture(), source_.informationPanel());
+    dialogs_.runModal(&window_);
+}
+
+} // namespace trevano

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+namespace trevano {
+
+class ReportSourceProvider;
+class TfrmImagePrint;
+class UserDialogs;
+
+// The main window's "Screen Print" button: takes the two views as displayed and the
+// information panel's values into the Screen Print window and shows it modally.
+class ScreenPrintController : public QObject {
+    Q_OBJECT
+public:
+    ScreenPrintController(TfrmImagePrint& window, ReportSourceProvider& source, UserDialogs& dialogs,
+                          QObject* parent = nullptr);
+
+public slots:
+    void btnMImagePrintClick();
+
+private:
+    TfrmImagePrint& window_;
+    ReportSourceProvider& source_;
+    UserDialogs& dialogs_;
+};
+
+} // namespace trevano

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gui/reports/ReportPanelMemos.h"
+
+#include <QImage>
+#include <QString>
+
+namespace trevano {
+
+// The named fields of the one-page "Image Report" of Screen Print.
+struct ScreenPrintData {
+    QImage Picture1; // front view
+    QImage Picture2; // rear view
+    ReportPanelMemos panel;
+    QString memPrintDate;
+};
+
+} // namespace trevano

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gui/reports/ReportDocument.h"
+#include "gui/reports/ScreenPrintData.h"
+
+namespace trevano {
+
+// The one-page A4 portrait "Image Report": the values, then the front picture above the
+// rear picture.
+class ScreenPrintLayout {
+public:
+    static constexpr const char* kTitle = "Image Report";
+    static ReportDocument document(const ScreenPrintData& data);
+};
+
+} // namespace trevano

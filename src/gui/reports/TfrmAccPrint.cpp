@@ -1,0 +1,77 @@
+#include "gui/reports/TfrmAccPrint.h"
+
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/EventReportLayout.h"
+#include "gui/reports/PanelFields.h"
+#include "gui/reports/ReportPreview.h"
+#include "gui/reports/ReportStyle.h"
+
+#include "ui_TfrmAccPrint.h"
+
+#include <QDateTime>
+
+namespace trevano {
+
+TfrmAccPrint::TfrmAccPrint(QWidget* parent, UserDialogs& dialogs)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmAccPrint>())
+    , dialogs_(dialogs) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui_->btnPreview, &QPushButton::clicked, this, &TfrmAccPrint::btnPreviewClick);
+}
+
+TfrmAccPrint::~TfrmAccPrint() = default;
+
+void TfrmAccPrint::setFirstCapture(const QImage& chart, const InformationPanelValues& values) {
+    chart_ = chart;
+    // Stretched to the picture's width with its proportions kept.
+    ui_->imgGSensor->setPixmap(QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
+    PanelFields::fill(*ui_, values, locale());
+}
+
+void TfrmAccPrint::setMapPicture(const QImage& map) {
+    map_ = map;
+    ui_->imgGoogl->setPixmap(QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation));
+}
+
+void TfrmAccPrint::refreshPictureList() {
+    QListWidget* list = ui_->AdvSmoothImageListBox1;
+    list->clear();
+    for (const EventReportItem& item : collection_.reportList()) {
+        const QString lines = QString(item.caption).replace(QChar(13), QLatin1Char('\n'));
+        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), lines);
+        row->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        row->setToolTip(lines);
+        list->addItem(row);
+    }
+}
+
+ReportDocument TfrmAccPrint::reportDocument() const {
+    EventReportData data;
+    data.picChart = chart_;
+    data.picGoogle = map_;
+    data.pictures = collection_.imageList();
+    for (const EventReportItem& item : collection_.reportList())
+        data.memos << item.caption;
+    data.memPlateNumber = ui_->edtPlateNumber->text();
+    data.memDriver = ui_->edtDriver->text();
+    data.memRemark = ui_->edtRemark->text();
+    data.panel = PanelFields::memos(*ui_);
+    data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
+    return EventReportLayout::document(data);
+}
+
+void TfrmAccPrint::btnPreviewClick() {
+    ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("Event Report.pdf"));
+    // The report's pictures are used up; the capture window keeps its list (and stays
+    // full) until it is cleared.
+    collection_.clearReport();
+    refreshPictureList();
+    emit reportListEmptied();
+    close();
+}
+
+} // namespace trevano

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "gui/reports/EventCaptureCollection.h"
+#include "gui/reports/ReportDocument.h"
+#include "gui/reports/ReportSourceProvider.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TfrmAccPrint;
+}
+
+namespace trevano {
+
+class UserDialogs;
+
+// The Event Report window: the texts the user completes, the values, G-sensor chart and
+// map of the first capture, and the collected pictures; previews the two-page report.
+// It keeps the collection both capture windows share.
+class TfrmAccPrint : public QDialog {
+    Q_OBJECT
+public:
+    TfrmAccPrint(QWidget* parent, UserDialogs& dialogs);
+    ~TfrmAccPrint() override;
+
+    Ui::TfrmAccPrint& ui() { return *ui_; }
+    EventCaptureCollection& collection() { return collection_; }
+
+    // The values and the chart picture of a collection's first capture.
+    void setFirstCapture(const QImage& chart, const InformationPanelValues& values);
+    void setMapPicture(const QImage& map);
+    const QImage& chartPicture() const { return chart_; }
+    const QImage& mapPicture() const { return map_; }
+    // Shows the report list as it is now.
+    void refreshPictureList();
+    ReportDocument reportDocument() const;
+
+signals:
+    // The report list and image list were emptied by the preview.
+    void reportListEmptied();
+
+public slots:
+    void btnPreviewClick();
+
+private:
+    std::unique_ptr<Ui::TfrmAccPrint> ui_;
+    UserDialogs& dialogs_;
+    EventCaptureCollection collection_;
+    QImage chart_;
+    QImage map_;
+};
+
+} // namespace trevano

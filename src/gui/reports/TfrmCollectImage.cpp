@@ -1,0 +1,92 @@
+#include "gui/reports/TfrmCollectImage.h"
+
+#include "core/reports/ReportNumberText.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/ReportSourceProvider.h"
+#include "gui/reports/TfrmAccPrint.h"
+
+#include "ui_TfrmCollectImage.h"
+
+#include <QPointer>
+
+namespace trevano {
+
+TfrmCollectImage::TfrmCollectImage(QWidget* parent, UserDialogs& dialogs, TfrmAccPrint& report)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmCollectImage>())
+    , dialogs_(dialogs)
+    , report_(report) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::Tool);
+    setModal(false);
+    connect(ui_->btnAddImage, &QPushButton::clicked, this, &TfrmCollectImage::btnAddImageClick);
+    connect(ui_->btnClearImage, &QPushButton::clicked, this, &TfrmCollectImage::btnClearImageClick);
+    connect(ui_->btnNextStep, &QPushButton::clicked, this, &TfrmCollectImage::btnNextStepClick);
+}
+
+TfrmCollectImage::~TfrmCollectImage() = default;
+
+void TfrmCollectImage::refreshCaptureList() {
+    QListWidget* list = ui_->AdvSmoothImageListBox1;
+    list->clear();
+    for (const QImage& picture : report_.collection().captureList())
+        list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString()));
+}
+
+void TfrmCollectImage::clearCollection() {
+    report_.collection().clear();
+    refreshCaptureList();
+    report_.refreshPictureList();
+}
+
+void TfrmCollectImage::btnAddImageClick() {
+    EventCaptureCollection& collection = report_.collection();
+    if (collection.isFull()) {
+        dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("Image 4 pictures"));
+        return;
+    }
+    if (!source_)
+        return;
+    const QChar separator = ReportNumberText::separatorFor(locale());
+    if (collection.isEmpty()) {
+        report_.setFirstCapture(source_->gSensorChartPicture(), source_->informationPanel());
+        // The map is drawn asynchronously; a page that cannot be drawn keeps the last map.
+        QPointer<TfrmAccPrint> report(&report_);
+        source_->mapSnapshot([report](const QImage& map) {
+            if (report && !map.isNull())
+                report->setMapPicture(map);
+        });
+    }
+    // This window stays out of the pictures while they are taken.
+    const double opacity = windowOpacity();
+    setWindowOpacity(0.0);
+    const QImage front = source_->frontViewPicture();
+    const QImage rear = source_->rearViewPicture();
+    setWindowOpacity(opacity);
+
+    // The caption reads the panel again: it belongs to this capture, not the first one.
+    const InformationPanelValues values = source_->informationPanel();
+    const QString caption = EventCaptureCollection::caption(
+        ReportNumberText::shortest(values.latitude, separator),
+        ReportNumberText::shortest(values.longitude, separator), QString::number(values.speed_mph),
+        values.gx_text, values.gy_text, values.gz_text);
+    collection.add(front, rear, caption,
+                   source_->singleFileMode() ? EventCaptureCollection::FileLayout::SingleFile
+                                             : EventCaptureCollection::FileLayout::TwoFiles);
+    refreshCaptureList();
+    report_.refreshPictureList();
+}
+
+void TfrmCollectImage::btnClearImageClick() {
+    // The Event Report's fields, chart and map stay until the next first capture.
+    clearCollection();
+}
+
+void TfrmCollectImage::btnNextStepClick() {
+    report_.show();
+    report_.raise();
+    report_.activateWindow();
+}
+
+} // namespace trevano

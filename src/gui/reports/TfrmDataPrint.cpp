@@ -1,0 +1,155 @@
+#include "gui/reports/TfrmDataPrint.h"
+
+#include "core/library/DatabaseError.h"
+#include "core/library/LibraryLocation.h"
+#include "core/library/LibraryMessages.h"
+#include "core/library/SqliteDatabase.h"
+#include "core/reports/EcoReportQuery.h"
+#include "core/reports/EcoResultText.h"
+#include "core/reports/ReportFileError.h"
+#include "core/reports/ReportNumberText.h"
+#include "gui/common/BusyCursor.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/EcoCharts.h"
+#include "gui/reports/EcoReportLayout.h"
+#include "gui/reports/ReportPreview.h"
+
+#include "ui_TfrmDataPrint.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QShowEvent>
+
+namespace trevano {
+
+TfrmDataPrint::TfrmDataPrint(QWidget* parent, UserDialogs& dialogs, const QString& program_folder)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmDataPrint>())
+    , dialogs_(dialogs)
+    , program_folder_(program_folder) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    charts_ = std::make_unique<EcoCharts>(*ui_->Chart1, *ui_->Chart2);
+    connect(ui_->btnMakeReport, &QPushButton::clicked, this, &TfrmDataPrint::btnMakeReportClick);
+    connect(ui_->btnDPPreview, &QPushButton::clicked, this, &TfrmDataPrint::btnDPPreviewClick);
+    connect(ui_->btnDPWriteExcel, &QPushButton::clicked, this, &TfrmDataPrint::btnDPWriteExcelClick);
+    connect(ui_->btnDPClose, &QPushButton::clicked, this, &TfrmDataPrint::btnDPCloseClick);
+    FormShow();
+}
+
+TfrmDataPrint::~TfrmDataPrint() = default;
+
+void TfrmDataPrint::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmDataPrint::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmDataPrint::FormShow() {
+    charts_->reset();
+    ui_->memResult->setPlainText(EcoResultText::headings().join(QLatin1Char('\n')));
+    figures_ = EcoReportFigures();
+}
+
+void TfrmDataPrint::FormClose() {
+    figures_ = EcoReportFigures();
+}
+
+void TfrmDataPrint::btnDPCloseClick() {
+    reject();
+}
+
+QString TfrmDataPrint::databasePath() const {
+    return LibraryLocation::databasePath(program_folder_);
+}
+
+std::array<double, kEcoAxisCount> TfrmDataPrint::thresholds() const {
+    return {ui_->sedtGX->value(), ui_->sedtGY->value(), ui_->sedtGZ->value()};
+}
+
+EcoReportInputs TfrmDataPrint::inputs() const {
+    return {ui_->edtPlateNumber->text(), ui_->edtDriver->text(), ui_->edtRemark->text()};
+}
+
+bool TfrmDataPrint::databaseExists() {
+    if (QFileInfo::exists(databasePath()))
+        return true;
+    dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noDatabase());
+    return false;
+}
+
+void TfrmDataPrint::btnMakeReportClick() {
+    BusyCursor busy;
+    ui_->memReportDesc->setPlainText(EcoResultText::descriptionLines().join(QLatin1Char('\n')));
+    ui_->memResult->clear();
+    if (!databaseExists())
+        return;
+    try {
+        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
+        EcoReportQuery query(database);
+        if (query.recordingsWithGSensor().isEmpty()) {
+            dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
+            return;
+        }
+        figures_ = query.run(thresholds());
+    } catch (const DatabaseError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+        return;
+    }
+    ui_->memResult->setPlainText(
+        EcoResultText::resultLines(figures_, ReportNumberText::separatorFor(locale()))
+            .join(QLatin1Char('\n')));
+    charts_->show(figures_);
+}
+
+ReportDocument TfrmDataPrint::reportDocument() const {
+    const QStringList lines = ui_->memResult->toPlainText().split(QLatin1Char('\n'));
+    return EcoReportLayout::document(EcoReportOutput::reportData(inputs(), lines, *ui_->Chart1, *ui_->Chart2,
+                                                                 QDateTime::currentDateTime()));
+}
+
+void TfrmDataPrint::btnDPPreviewClick() {
+    ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("ECO Drive Report.pdf"));
+}
+
+void TfrmDataPrint::btnDPWriteExcelClick() {
+    if (figures_.isEmpty()) {
+        dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("Make Report"));
+        return;
+    }
+    QString path = dialogs_.saveFileName(this, QStringLiteral("Excel"), QString(),
+                                         QStringLiteral("Excel Workbook (*.xlsx);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".xlsx");
+
+    BusyCursor busy;
+    if (!databaseExists())
+        return;
+    try {
+        // The recording rows are read again, so the workbook lists the library as it is now.
+        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
+        EcoReportQuery query(database);
+        const EcoReportFigures now = query.run(figures_.thresholds_g);
+        if (now.isEmpty()) {
+            dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
+            return;
+        }
+        EcoReportOutput::writeWorkbook(path, inputs(), figures_, now.files, *ui_->Chart1, *ui_->Chart2,
+                                       LibraryLocation::dataFolder(program_folder_));
+    } catch (const DatabaseError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+    } catch (const ReportFileError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+    }
+}
+
+} // namespace trevano

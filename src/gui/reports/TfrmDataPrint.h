@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/reports/EcoReportFigures.h"
+#include "gui/reports/EcoReportOutput.h"
+#include "gui/reports/ReportDocument.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TfrmDataPrint;
+}
+
+namespace trevano {
+
+class EcoCharts;
+class UserDialogs;
+
+// The ECO Drive Report window: G-sensor violation statistics over the library, its
+// two charts, the printed report and the workbook.
+class TfrmDataPrint : public QDialog {
+    Q_OBJECT
+public:
+    // program_folder: where blackbox.db is looked for and the chart pictures go (the
+    // user's data folder stands in when it cannot be written).
+    TfrmDataPrint(QWidget* parent, UserDialogs& dialogs, const QString& program_folder);
+    ~TfrmDataPrint() override;
+
+    Ui::TfrmDataPrint& ui() { return *ui_; }
+    // The figures of the last Make Report (no files before one).
+    const EcoReportFigures& figures() const { return figures_; }
+    // The report as the preview shows it now.
+    ReportDocument reportDocument() const;
+
+public slots:
+    void FormShow();
+    void btnMakeReportClick();
+    void btnDPPreviewClick();
+    void btnDPWriteExcelClick();
+    void btnDPCloseClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormClose();
+    QString databasePath() const;
+    std::array<double, kEcoAxisCount> thresholds() const;
+    EcoReportInputs inputs() const;
+    // Whether the library is there; tells the user when it is not.
+    bool databaseExists();
+
+    std::unique_ptr<Ui::TfrmDataPrint> ui_;
+    UserDialogs& dialogs_;
+    QString program_folder_;
+    std::unique_ptr<EcoCharts> charts_;
+    EcoReportFigures figures_;
+};
+
+} // namespace trevano

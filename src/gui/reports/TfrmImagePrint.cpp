@@ -1,0 +1,117 @@
+#include "gui/reports/TfrmImagePrint.h"
+
+#include "core/reports/ScreenPrintFileNames.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/reports/PanelFields.h"
+#include "gui/reports/ReportPreview.h"
+#include "gui/reports/ReportStyle.h"
+#include "gui/reports/ScreenPrintLayout.h"
+
+#include "ui_TfrmImagePrint.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace trevano {
+
+namespace {
+
+constexpr int kStampPointSize = 10;
+// Screen pixels per point on the 96 dpi screen the pictures were taken from.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+
+void stamp(QImage& picture, const QString& text) {
+    if (picture.isNull())
+        return;
+    QPainter painter(&picture);
+    QFont font = ReportStyle::font(0);
+    font.setPixelSize(int(kStampPointSize * kPixelsPerPoint + 0.5));
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    // Top-left of the text at (10, 10); nothing is drawn behind it.
+    painter.drawText(QPointF(10, 10 + painter.fontMetrics().ascent()), text);
+}
+
+} // namespace
+
+TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmImagePrint>())
+    , dialogs_(dialogs) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui_->btnSPPreview, &QPushButton::clicked, this, &TfrmImagePrint::btnSPPreviewClick);
+    connect(ui_->btnSPSaveImage, &QPushButton::clicked, this, &TfrmImagePrint::btnSPSaveImageClick);
+    connect(ui_->btnSPClose, &QPushButton::clicked, this, &TfrmImagePrint::btnSPCloseClick);
+}
+
+TfrmImagePrint::~TfrmImagePrint() = default;
+
+void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
+                                const InformationPanelValues& values) {
+    front_ = front.convertToFormat(QImage::Format_RGB32);
+    rear_ = rear.convertToFormat(QImage::Format_RGB32);
+    showPictures();
+    PanelFields::fill(*ui_, values, locale());
+}
+
+void TfrmImagePrint::showPictures() {
+    ui_->imgCaptureMain->setPixmap(QPixmap::fromImage(front_));
+    ui_->imgCaptureSub->setPixmap(QPixmap::fromImage(rear_));
+}
+
+void TfrmImagePrint::stampTime() {
+    // The time shown now, which may have moved on since the capture.
+    const QString time = source_ ? source_->informationPanel().time_text : ui_->edtDate->text();
+    stamp(front_, time);
+    stamp(rear_, time);
+    showPictures();
+}
+
+void TfrmImagePrint::btnSPSaveImageClick() {
+    // The stamp is drawn on every press, before the dialog, and stays in the pictures.
+    stampTime();
+    QString filter = QLatin1String(ScreenPrintFileNames::kJpegFilter);
+    const QString chosen = dialogs_.saveFileName(this, QStringLiteral("Save Image"), QString(),
+                                                 QLatin1String(ScreenPrintFileNames::kFilter), &filter);
+    if (chosen.isEmpty())
+        return;
+    const ScreenPrintFileNames names = ScreenPrintFileNames::forChoice(chosen, filter);
+    const char* format = "JPG";
+    if (names.format == PictureFileFormat::Bitmap) {
+        dialogs_.showMessage(this, MessageKind::Plain, names.folder);
+        dialogs_.showMessage(this, MessageKind::Plain, names.base_name);
+        format = "BMP";
+    }
+    for (const auto& [picture, path] :
+         {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
+        QImageWriter writer(path, format);
+        if (!writer.write(*picture)) {
+            dialogs_.showMessage(this, MessageKind::Error,
+                                 QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
+            return;
+        }
+    }
+}
+
+ReportDocument TfrmImagePrint::reportDocument() const {
+    ScreenPrintData data;
+    data.Picture1 = front_;
+    data.Picture2 = rear_;
+    data.panel = PanelFields::memos(*ui_);
+    data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
+    return ScreenPrintLayout::document(data);
+}
+
+void TfrmImagePrint::btnSPPreviewClick() {
+    ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("Image Report.pdf"));
+}
+
+void TfrmImagePrint::btnSPCloseClick() {
+    reject();
+}
+
+} // namespace trevano

@@ -1,0 +1,236 @@
+#include "gui/sensor/SensorDisplayController.h"
+
+#include "core/sensor/AccelerationReadout.h"
+#include "core/sensor/SensorChartSeries.h"
+#include "core/sensor/SensorData.h"
+#include "core/sensor/SensorSampleFormat.h"
+#include "gui/app/AppState.h"
+#include "gui/app/CoalescedUpdate.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/sensor/GSensorChart.h"
+#include "gui/sensor/InfoPage.h"
+#include "gui/sensor/MapPageBridge.h"
+#include "gui/sensor/TfrmChartBig.h"
+#include "ui_InfoPage.h"
+
+#include <QLCDNumber>
+#include <QWebEngineView>
+
+namespace trevano {
+
+namespace {
+const QString kOrangePicture = QStringLiteral("gsensor_orange");
+const QString kRedPicture = QStringLiteral("gsensor_red");
+const QString kCantDrawGSensor = QStringLiteral("Can't Draw Line with G-Sensor Data");
+} // namespace
+
+SensorDisplayController::SensorDisplayController(SensorDisplayServices services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , main_player_status_([] { return 0; }) {
+    Ui::InfoPage& ui = services_.page.ui();
+    map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
+    // A page that cannot be loaded (files missing beside the program) would show the web
+    // view's error text; the panel shows its plain "MAP" ground instead.
+    connect(map_bridge_, &MapPageBridge::pageFailed, ui.wbrGoogleMap, &QWidget::hide);
+    connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
+    connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
+}
+
+SensorDisplayController::~SensorDisplayController() = default;
+
+void SensorDisplayController::setMainPlayerStatusSource(std::function<int32_t()> status) {
+    main_player_status_ = std::move(status);
+}
+
+void SensorDisplayController::setProgressDragSource(std::function<bool()> dragging) {
+    progress_dragging_ = std::move(dragging);
+}
+
+void SensorDisplayController::setTimeTextSource(std::function<QString()> time_text) {
+    time_text_ = std::move(time_text);
+}
+
+void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
+    // The store may be refilled by the player while this runs; the lookup tolerates
+    // times that change under it and the count is re-read once per frame.
+    const SampleStore& store = services_.data.store;
+    const int32_t count = static_cast<int32_t>(store.sampleCount());
+    const int32_t found = lookup_.find(
+        frame_time_ms, count, [&store](int32_t i) { return store.slot(static_cast<size_t>(i)).time_ms; });
+    if (found == FrameSampleLookup::kNoSample)
+        return;
+    if (main_player_status_ && main_player_status_() == kPlayingStatus)
+        services_.display_update.request(found);
+}
+
+void SensorDisplayController::displaySampleIndex(int32_t sample_index) {
+    services_.state.shown_sample_index = sample_index;
+    accelerationIndicatorUpdate(sample_index);
+}
+
+void SensorDisplayController::accelerationIndicatorUpdate(int32_t sample_index) {
+    const SampleStore& store = services_.data.store;
+    if (sample_index < 0 || static_cast<uint32_t>(sample_index) >= store.sampleCount())
+        return;
+    const SampleStore::Slot& slot = store.slot(static_cast<size_t>(sample_index));
+    setPlayPosition(slot.time_ms);
+    if (slot.data[0] != SensorSampleFormat::kGSensorKind)
+        return;
+
+    Ui::InfoPage& ui = services_.page.ui();
+    const struct {
+        size_t offset;
+        QLabel* value;
+        QLabel* left;
+        QLabel* right;
+    } axes[] = {
+        {SensorSampleFormat::kAxisXOffset, ui.lblGX, ui.imgGXLeft, ui.imgGXRight},
+        {SensorSampleFormat::kAxisYOffset, ui.lblGY, ui.imgGYLeft, ui.imgGYRight},
+        {SensorSampleFormat::kAxisZOffset, ui.lblGZ, ui.imgGZLeft, ui.imgGZRight},
+    };
+    for (const auto& axis : axes) {
+        const double value = AccelerationReadout::valueForCount(slot.data[axis.offset]);
+        axis.value->setText(AccelerationReadout::text(value, services_.state.decimal_comma_mode));
+        // A missing picture has been reported to the user; the update ends there.
+        if (!showIndicator(value, axis.left, axis.right))
+            return;
+    }
+}
+
+bool SensorDisplayController::showIndicator(double value_g, QLabel* left, QLabel* right) {
+    using Indicator = AccelerationReadout::Indicator;
+    const Indicator indicator = AccelerationReadout::indicatorFor(value_g);
+    switch (indicator) {
+    case Indicator::Unchanged:
+        return true;
+    case Indicator::BothHidden:
+        left->hide();
+        right->hide();
+        return true;
+    case Indicator::RightOrange:
+    case Indicator::RightRed:
+        left->hide();
+        right->show();
+        return showPicture(right, indicator == Indicator::RightRed ? kRedPicture : kOrangePicture);
+    case Indicator::LeftOrange:
+    case Indicator::LeftRed:
+        right->hide();
+        left->show();
+        return showPicture(left, indicator == Indicator::LeftRed ? kRedPicture : kOrangePicture);
+    }
+    return true;
+}
+
+bool SensorDisplayController::showPicture(QLabel* indicator, const QString& picture) {
+    // Loaded from the skin each time the band is shown. The name stays on the control so
+    // screen prints and reports can tell which band it shows.
+    if (!services_.skin.loadBitmap(indicator, picture))
+        return false;
+    indicator->setProperty(kPictureProperty, picture);
+    return true;
+}
+
+void SensorDisplayController::trbarProgressChange(int position_ms) {
+    const uint32_t position = position_ms > 0 ? static_cast<uint32_t>(position_ms) : 0;
+    setPlayPosition(position);
+    const uint32_t second = position / 1000;
+    const bool dragging = progress_dragging_ && progress_dragging_();
+    if (second == last_shown_second_ || second == 0 || dragging || !timeline_ready_)
+        return;
+
+    Ui::InfoPage& ui = services_.page.ui();
+    ui.lblMovieCurrentTime->setText(time_text_ ? time_text_() : defaultTimeText(position_ms));
+    last_shown_second_ = second;
+    applyGpsReadout(GpsSecondReadout::forSecond(second, services_.data.timeline, services_.data.gps,
+                                                services_.state.decimal_comma_mode));
+    if (services_.state.map_enabled)
+        services_.map_update.request(static_cast<int32_t>(second));
+}
+
+void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
+    Ui::InfoPage& ui = services_.page.ui();
+    ui.lblInfo_Latitude->setText(readout.latitude_text);
+    ui.lblInfo_Longitude->setText(readout.longitude_text);
+    ui.lblInfo_Time->setText(readout.time_text);
+    if (readout.speed_mph && services_.speed_display)
+        services_.speed_display->display(
+            QStringLiteral("%1").arg(*readout.speed_mph, 3, 10, QLatin1Char('0')));
+    if (readout.map_position) {
+        map_position_ = *readout.map_position;
+        map_position_known_ = true;
+    }
+}
+
+QString SensorDisplayController::defaultTimeText(int position_ms) const {
+    const int ms = std::max(position_ms, 0);
+    return QString::asprintf("%.2d:%.2d:%.2d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+}
+
+void SensorDisplayController::mapMarkerMove() {
+    // Before the first fix there is no position to show: the marker keeps its place
+    // rather than jumping to latitude 0, longitude 0.
+    if (!services_.state.map_enabled || !map_position_known_)
+        return;
+    map_bridge_->markerMove(map_position_.latitude, map_position_.longitude);
+}
+
+void SensorDisplayController::initializeMap() {
+    QWebEngineView* view = services_.page.ui().wbrGoogleMap;
+    if (!services_.state.map_enabled) {
+        view->hide();
+        return;
+    }
+    view->show();
+    map_bridge_->load(MapPageBridge::pageUrl(services_.web_page_dir));
+}
+
+void SensorDisplayController::recordingOpened() {
+    timeline_ready_ = true;
+    if (!services_.state.map_enabled)
+        return;
+    map_bridge_->showTrack(services_.data.gps);
+    for (const GpsInfo& info : services_.data.gps) {
+        if (info.isValid() && info.latitude != 0) {
+            map_bridge_->markerInit(info.latitude, info.longitude);
+            break;
+        }
+    }
+}
+
+void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {
+    const SensorChartSeries series = SensorChartSeries::gSensor(gsensor, SensorChartSeries::Origin::Leading);
+    services_.page.ui().chartGSensor->setCurves(series);
+    if (series.skipped_gsensor_records > 0)
+        services_.dialogs.showMessage(&services_.page, MessageKind::Error, kCantDrawGSensor);
+    if (services_.chart_big && services_.chart_big->isVisible())
+        services_.chart_big->refreshWhileShown(gsensor, gps);
+}
+
+void SensorDisplayController::clearCharts() {
+    services_.page.ui().chartGSensor->clearCurves();
+}
+
+void SensorDisplayController::SpeedButton1Click() {
+    TfrmChartBig* window = services_.chart_big;
+    if (!window)
+        return;
+    if (!window->isVisible()) {
+        // Opened centred on the main window.
+        const QWidget* main_window = services_.page.window();
+        window->move(main_window->geometry().center() - window->rect().center());
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void SensorDisplayController::setPlayPosition(uint32_t time_ms) {
+    services_.page.ui().chartGSensor->setCursorTime(time_ms);
+    // Also while hidden, so the window shows the right place when it is opened.
+    if (services_.chart_big)
+        services_.chart_big->setCursorTime(time_ms);
+}
+
+} // namespace trevano

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/sensor/FrameSampleLookup.h"
+#include "core/sensor/GSensorRecord.h"
+#include "core/sensor/GpsInfo.h"
+#include "core/sensor/GpsSecondReadout.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class QLCDNumber;
+class QLabel;
+
+namespace trevano {
+
+struct AppState;
+class CoalescedUpdate;
+class InfoPage;
+class MapPageBridge;
+class SkinLibrary;
+class TfrmChartBig;
+class UserDialogs;
+struct SensorData;
+
+// What the sensor display needs from the main window.
+struct SensorDisplayServices {
+    InfoPage& page;
+    const SkinLibrary& skin;
+    AppState& state;
+    UserDialogs& dialogs;
+    // The open recording's samples, lists and timeline (written by the extraction).
+    const SensorData& data;
+    // Runs the acceleration display on the UI thread once per burst of sample indexes; its
+    // update must call displaySampleIndex() with the value.
+    CoalescedUpdate& display_update;
+    // Runs the map-marker move on the UI thread; its update must call mapMarkerMove().
+    CoalescedUpdate& map_update;
+    // The dashboard's speed read-out (format "000"); may be null.
+    QLCDNumber* speed_display = nullptr;
+    // The Big Chart window; may be null.
+    TfrmChartBig* chart_big = nullptr;
+    // Folder holding the map page and its Leaflet files (the program's folder).
+    QString web_page_dir;
+};
+
+// Shows the sensor data of the playing recording on the information page: the
+// accelerations of the sample at each shown frame, the GPS values and map marker of each
+// second, the G-sensor chart strip and the Big Chart window, with a cursor line at the
+// play position on both charts.
+//
+// Two paths feed it. Per frame, the player calls frameShown() on its own thread; the
+// slot found there reaches the UI through display_update (latest index wins) and ends in
+// accelerationIndicatorUpdate(). Per second, the slider's trbarProgressChange() shows the
+// second's GPS entry and wakes map_update, which moves the marker through the map page.
+//
+// Wiring, as the main window does it:
+//     display_update: CoalescedUpdate([&](int32_t i) { sensor_display->displaySampleIndex(i); })
+//     map_update:     CoalescedUpdate([&](int32_t) { sensor_display->mapMarkerMove(); })
+//     sensor_display->initializeMap();                        // after the network check
+//     sensor_display->setMainPlayerStatusSource(...);          // playback: status code, thread-safe
+//     sensor_display->setProgressDragSource(...);              // playback: mouse down on the slider
+//     SensorTrackExtractor::extract(..., [&](auto& g, auto& p) { sensor_display->refreshCharts(g, p); });
+//     sensor_display->recordingOpened();                       // when the outcome is Extracted
+//     sensor_display->resetLastShownSecond();                  // the player reported the file open
+//     engine per-frame callback -> sensor_display->frameShown(frame_time_ms)
+// The slider's valueChanged is connected here.
+class SensorDisplayController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int32_t kPlayingStatus = 7;
+    // Property of an indicator picture naming the skin picture it shows.
+    static constexpr const char* kPictureProperty = "skinPicture";
+
+    explicit SensorDisplayController(SensorDisplayServices services, QObject* parent = nullptr);
+    ~SensorDisplayController() override;
+
+    // Where the main player's status code comes from (7 = playing). Read on the player's
+    // thread, so it must be safe to call there; set it before playback starts.
+    void setMainPlayerStatusSource(std::function<int32_t()> status);
+    // Whether the mouse button is down on the slider (the playback side owns the flag).
+    void setProgressDragSource(std::function<bool()> dragging);
+    // The player's position text "hh:mm:ss"; by default it is made from the slider.
+    void setTimeTextSource(std::function<QString()> time_text);
+
+    // Per-frame entry, on the player's thread: finds the slot at the frame's time and,
+    // while the main player plays, hands its index to the display. Never touches controls.
+    void frameShown(uint32_t frame_time_ms);
+
+    // Navigates the map view to the map page when a connection is alive, else hides it.
+    void initializeMap();
+    MapPageBridge* mapBridge() const { return map_bridge_; }
+
+    // A recording's sensor data was extracted: its timeline is ready and its track is drawn.
+    void recordingOpened();
+    // The player reported the file open: the next whole second is shown again.
+    void resetLastShownSecond() { last_shown_second_ = 0; }
+
+    GpsSecondReadout::Position mapPosition() const { return map_position_; }
+    uint32_t lastShownSecond() const { return last_shown_second_; }
+    const FrameSampleLookup& lookup() const { return lookup_; }
+
+public slots:
+    // The display update: stores the shown sample index and shows that sample.
+    void displaySampleIndex(int32_t sample_index);
+    // The acceleration labels and direction pictures of one slot ('M' samples only).
+    void accelerationIndicatorUpdate(int32_t sample_index);
+    // The slider's change: cursor lines, and once per new whole second the GPS values.
+    void trbarProgressChange(int position_ms);
+    // Moves the map marker to the map position (the last valid fix).
+    void mapMarkerMove();
+    // The last step of each decoding: the chart strip, and the Big Chart window when shown.
+    void refreshCharts(const GSensorList& gsensor, const GpsList& gps);
+    // Empties the chart strip (first showing of the main window).
+    void clearCharts();
+    // "Big Chart": shows the Big Chart window without making it modal.
+    void SpeedButton1Click();
+    // Moves the cursor lines of both charts to a time into the recording.
+    void setPlayPosition(uint32_t time_ms);
+
+private:
+    bool showIndicator(double value_g, QLabel* left, QLabel* right);
+    bool showPicture(QLabel* indicator, const QString& picture);
+    void applyGpsReadout(const GpsSecondReadout& readout);
+    QString defaultTimeText(int position_ms) const;
+
+    SensorDisplayServices services_;
+    MapPageBridge* map_bridge_ = nullptr;
+
+    // Player thread only.
+    FrameSampleLookup lookup_;
+    std::function<int32_t()> main_player_status_;
+
+    // UI thread only.
+    std::function<bool()> progress_dragging_;
+    std::function<QString()> time_text_;
+    uint32_t last_shown_second_ = 0;
+    bool timeline_ready_ = false;
+    GpsSecondReadout::Position map_position_;
+    bool map_position_known_ = false;
+};
+
+} // namespace trevano

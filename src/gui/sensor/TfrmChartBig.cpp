@@ -1,0 +1,53 @@
+#include "gui/sensor/TfrmChartBig.h"
+
+#include "core/sensor/SensorChartSeries.h"
+#include "ui_TfrmChartBig.h"
+
+#include <QShowEvent>
+
+namespace trevano {
+
+TfrmChartBig::TfrmChartBig(QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TfrmChartBig>()) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    ui_->chartSensorBig->setForm(GSensorChart::Form::Enlarged);
+    ui_->PageControl1->setCurrentWidget(ui_->tabSpeed);
+}
+
+TfrmChartBig::~TfrmChartBig() = default;
+
+void TfrmChartBig::setSensorLists(const GSensorList* gsensor, const GpsList* gps) {
+    gsensor_ = gsensor;
+    gps_ = gps;
+}
+
+void TfrmChartBig::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmChartBig::FormShow() {
+    static const GSensorList kNoGSensor;
+    static const GpsList kNoGps;
+    const SensorChartSeries series = SensorChartSeries::all(
+        gsensor_ ? *gsensor_ : kNoGSensor, gps_ ? *gps_ : kNoGps, SensorChartSeries::Origin::Omitted);
+    ui_->chartSensorBig->setCurves(series);
+    ui_->chartSpeed->setSpeedPoints(series.speed);
+}
+
+void TfrmChartBig::refreshWhileShown(const GSensorList& gsensor, const GpsList& gps) {
+    const SensorChartSeries series = SensorChartSeries::all(gsensor, gps, SensorChartSeries::Origin::Leading);
+    ui_->chartSensorBig->setCurves(series);
+    ui_->chartSpeed->setSpeedPoints(series.speed);
+}
+
+void TfrmChartBig::setCursorTime(uint32_t time_ms) {
+    ui_->chartSensorBig->setCursorTime(time_ms);
+    ui_->chartSpeed->setCursorTime(time_ms);
+}
+
+} // namespace trevano

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gui/settings/ConfigFileDialog.h"
+
+#include <QObject>
+
+namespace trevano {
+
+class TfrmSetting;
+class UserDialogs;
+
+// The Setting button's road: ask for a configuration file, load it, show the Settings
+// window modally; the window saves on Apply.
+class SettingsController : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsController(UserDialogs& dialogs, TfrmSetting& window, QObject* parent = nullptr);
+
+    const ConfigFileDialog& openDialog() const { return dlgOpenConfig_; }
+
+public slots:
+    void btnMSettingClick();
+
+private:
+    UserDialogs& dialogs_;
+    TfrmSetting& window_;
+    ConfigFileDialog dlgOpenConfig_;
+};
+
+} // namespace trevano

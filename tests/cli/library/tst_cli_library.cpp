@@ -1,0 +1,174 @@
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace trevano;
+
+namespace {
+
+struct Run {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TREVANO_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exit_code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// One second of samples per fix: ten G-sensor samples with the given X count, one fix at knots.
+void writeRecording(const QString& path, const QDate& date, std::uint8_t x_count, double knots, int fixes) {
+    QDir().mkpath(QFileInfo(path).path());
+    RecordingOptions options;
+    options.video_tracks.clear();
+    for (int s = 0; s < fixes; ++s) {
+        for (int k = 0; k < 10; ++k)
+            options.sensor_samples.push_back(
+                {std::uint32_t(s * 1000 + k * 100), SensorSampleEncoder::gSensor(x_count, x_count, x_count)});
+        options.sensor_samples.push_back(
+            {std::uint32_t(s * 1000 + 50),
+             SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
+                 QDateTime(date, QTime(9, 0, s), Qt::UTC), 'A', 37.5, 127.0 + s * 0.01, knots, 0))});
+    }
+    std::sort(options.sensor_samples.begin(), options.sensor_samples.end(),
+              [](const SensorSample& a, const SensorSample& b) { return a.time_ms < b.time_ms; });
+    options.start_time = QDateTime(date, QTime(9, 0, 0));
+    QString error;
+    QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
+}
+
+} // namespace
+
+class TestCliLibrary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void indexPrintsCounts();
+    void searchListsMatchingNames_data();
+    void searchListsMatchingNames();
+    void searchRejectsBadArguments_data();
+    void searchRejectsBadArguments();
+    void kmlAndGpxWriteEveryTrack();
+
+private:
+    QTemporaryDir dir_;
+    QString database_;
+};
+
+void TestCliLibrary::initTestCase() {
+    const QString card = dir_.filePath("card");
+    writeRecording(card + "/rec_141023_090000_1.mp4", QDate(2014, 10, 23), 127, 10.0, 3);
+    writeRecording(card + "/evt/evt_141024_090000_1.mp4", QDate(2014, 10, 24), 200, 100.0, 2);
+    writeRecording(card + "/emg_141025_090000_1.mp4", QDate(2014, 10, 25), 160, 50.0, 1);
+    database_ = dir_.filePath("blackbox.db");
+}
+
+void TestCliLibrary::indexPrintsCounts() {
+    const Run run = cli({"index", dir_.filePath("card"), "--db", database_});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("recordings: 3\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("samples: 66\n"), qPrintable(run.out)); // 60 'M' + 6 fixes
+    QVERIFY2(run.out.contains("rear files: no\n"), qPrintable(run.out));
+
+    const Run empty = cli({"index", dir_.filePath("nothing"), "--db", dir_.filePath("other.db")});
+    QCOMPARE(empty.exit_code, 2);
+}
+
+void TestCliLibrary::searchListsMatchingNames_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("everything") << QStringList{}
+                                << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
+                                               "rec_141023_090000_1.mp4"};
+    QTest::newRow("kinds") << QStringList{"--kinds", "normal,manual"}
+                           << QStringList{"emg_141025_090000_1.mp4", "rec_141023_090000_1.mp4"};
+    QTest::newRow("dates") << QStringList{"--from", "2014-10-24", "--to", "2014-10-25"}
+                           << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
+    QTest::newRow("open-ended date") << QStringList{"--from", "2014-10-25"}
+                                     << QStringList{"emg_141025_090000_1.mp4"};
+    QTest::newRow("g-sensor") << QStringList{"--g", "0.5,0.5,0.5"}
+                              << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
+    QTest::newRow("speed") << QStringList{"--speed", "100"} << QStringList{"evt_141024_090000_1.mp4"};
+    QTest::newRow("nothing") << QStringList{"--kinds", "event", "--speed", "200"} << QStringList{};
+}
+
+void TestCliLibrary::searchListsMatchingNames() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, names);
+    const Run run = cli(QStringList{"search", "--db", database_} + options);
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QStringList found = run.out.split('\n', Qt::SkipEmptyParts);
+    found.sort();
+    QCOMPARE(found, names);
+}
+
+void TestCliLibrary::searchRejectsBadArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bad speed") << QStringList{"--db", "x.db", "--speed", "fast"} << "--speed needs a number";
+    QTest::newRow("bad g") << QStringList{"--db", "x.db", "--g", "1,2"} << "--g needs three numbers";
+    QTest::newRow("bad date") << QStringList{"--db", "x.db", "--from", "23/10/2014"} << "YYYY-MM-DD";
+    QTest::newRow("bad kind") << QStringList{"--db", "x.db", "--kinds", "jpeg"} << "unknown kind";
+    QTest::newRow("reversed dates") << QStringList{"--db",       "x.db", "--from",
+                                                   "2014-10-25", "--to", "2014-10-24"}
+                                    << "Check to Start and End Time.";
+    QTest::newRow("no db") << QStringList{"--speed", "1"} << "usage:";
+}
+
+void TestCliLibrary::searchRejectsBadArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = cli(QStringList{"search"} + arguments);
+    QCOMPARE(run.exit_code, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
+    const QString kml = dir_.filePath("trace.kml");
+    Run run = cli({"kml", "--db", database_, "-o", kml});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QFile kml_file(kml);
+    QVERIFY(kml_file.open(QIODevice::ReadOnly));
+    const QByteArray kml_bytes = kml_file.readAll();
+    QCOMPARE(kml_bytes.count("<Placemark>"), 3);
+    QVERIFY(kml_bytes.contains("127,37.5,0 \r\n127.01,37.5,0 \r\n127.02,37.5,0 \r\n</coordinates>"));
+
+    const QString gpx = dir_.filePath("trace.gpx");
+    run = cli({"gpx", "--db", database_, "-o", gpx});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QFile gpx_file(gpx);
+    QVERIFY(gpx_file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&gpx_file);
+    int tracks = 0, points = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        tracks += xml.name() == QLatin1String("trk");
+        points += xml.name() == QLatin1String("trkpt");
+    }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(tracks, 3);
+    QCOMPARE(points, 6);
+
+    run = cli({"kml", "--db", dir_.filePath("missing.db"), "-o", kml});
+    QCOMPARE(run.exit_code, 1);
+    QVERIFY(run.err.contains("does not exist"));
+}
+
+QTEST_GUILESS_MAIN(TestCliLibrary)
+#include "tst_cli_library.moc"

@@ -1,0 +1,163 @@
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trevano;
+
+namespace {
+
+struct Cli {
+    int exit_code = -1;
+    QList<QByteArray> lines;
+    QByteArray err;
+};
+
+Cli cli(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TREVANO_CLI_PATH), arguments);
+    Cli c;
+    if (!p.waitForFinished(180000))
+        return c;
+    c.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const QByteArray out = p.readAllStandardOutput();
+    c.lines = out.isEmpty() ? QList<QByteArray>{} : out.trimmed().split('\n');
+    c.err = p.readAllStandardError();
+    return c;
+}
+
+QByteArray rmc(const char* knots, const char* date) {
+    return QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,") + knots + ",84.4," + date + ",,,A*00";
+}
+
+} // namespace
+
+class TestCliRecordings : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_known; // sensor-only file with known samples
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        quietMediaLibraryLog();
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.sensor_samples = {
+            {0, SensorSampleEncoder::gSensor(127, 0, 255)},
+            {50, SensorSampleEncoder::gps("$GPRMC,123518.000,V,,,,,,,230514,,,N*00")},
+            {100, SensorSampleEncoder::gSensor(191, 32, 127)},
+            {1000, SensorSampleEncoder::gps(rmc("10.0", "230514"))},
+            {1900, SensorSampleEncoder::gps(rmc("55.3", "230514"))},
+            {2000, QByteArray("other kind of sample")},
+        };
+        m_known = m_dir.filePath(QStringLiteral("known.mp4"));
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(m_known, o, &error), qPrintable(error));
+    }
+
+    void sensorsCsv() {
+        const Cli c = cli({QStringLiteral("sensors"), m_known});
+        QCOMPARE(c.exit_code, 0);
+        const QList<QByteArray> expected{
+            "slot,time_ms,kind,gx,gy,gz,status,latitude,longitude,speed,course,date_time",
+            "0,0,M,0.000000,-2.000000,2.015748,,,,,,",
+            "1,50,G,,,,V,,,,,Data Not Valid",
+            "2,100,M,1.007874,-1.496063,0.000000,,,,,,",
+            "3,1000,G,,,,A,37.387458,-121.972360,11,84.40,14-05-23 12:35:19",
+            "4,1900,G,,,,A,37.387458,-121.972360,63,84.40,14-05-23 12:35:19",
+        };
+        QCOMPARE(c.lines, expected);
+    }
+
+    void sensorsTimeline() {
+        const Cli c = cli({QStringLiteral("sensors"), m_known, QStringLiteral("--timeline")});
+        QCOMPARE(c.exit_code, 0);
+        QCOMPARE(c.lines.size(), 212);
+        QCOMPARE(c.lines[0], QByteArray("second,slot"));
+        QCOMPARE(c.lines[1], QByteArray("0,1")); // the 'V' record fills second 0
+        QCOMPARE(c.lines[2], QByteArray("1,3"));
+        QCOMPARE(c.lines[3], QByteArray("2,4")); // 1900 ms: second 1 is taken, moves on
+        QCOMPARE(c.lines[211], QByteArray("210,4"));
+    }
+
+    void probe() {
+        const Cli c = cli({QStringLiteral("probe"), m_known, QStringLiteral("--single-file")});
+        QCOMPARE(c.exit_code, 0);
+        for (const char* line :
+             {"samples=6", "gsensor=2", "gps=3", "video_tracks=0", "two_video=0", "duration_ms=2100"})
+            QVERIFY2(c.lines.contains(line), line);
+    }
+
+    void unreadableFiles_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("sensors") << QStringLiteral("sensors");
+        QTest::newRow("probe") << QStringLiteral("probe");
+    }
+    void unreadableFiles() {
+        QFETCH(QString, command);
+        const Cli missing = cli({command, m_dir.filePath(QStringLiteral("nothing.mp4"))});
+        QVERIFY(missing.exit_code != 0);
+        QVERIFY(missing.err.contains("cannot read"));
+        QVERIFY(missing.lines.isEmpty());
+        const Cli not_mp4 = cli({command, QStringLiteral(TREVANO_CLI_PATH)}); // a program, not a recording
+        QVERIFY(not_mp4.exit_code != 0);
+        QVERIFY(not_mp4.err.contains("cannot read"));
+        const Cli usage = cli({command});
+        QCOMPARE(usage.exit_code, 2);
+    }
+
+    void mkdemoWritesALibrary() {
+        const QString folder = m_dir.filePath(QStringLiteral("demo"));
+        const Cli c = cli({QStringLiteral("mkdemo"), folder, QStringLiteral("--count"), QStringLiteral("3"),
+                           QStringLiteral("--seconds"), QStringLiteral("2")});
+        QCOMPARE(c.exit_code, 0);
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 6);
+        QStringList kinds;
+        for (const QString& name : names) {
+            QVERIFY2(name.size() == 23 &&
+                         (name.endsWith(QLatin1String("_1.mp4")) || name.endsWith(QLatin1String("_2.mp4"))),
+                     qPrintable(name));
+            kinds << name.left(3);
+        }
+        QVERIFY(kinds.contains(QStringLiteral("rec")));
+        const QString front = QDir(folder).filePath(names.first());
+        const Cli p = cli({QStringLiteral("probe"), front});
+        QCOMPARE(p.exit_code, 0);
+        QVERIFY(p.lines.contains("samples=22"));
+        QVERIFY(p.lines.contains("video_tracks=1"));
+
+        const QString single = m_dir.filePath(QStringLiteral("single"));
+        QCOMPARE(cli({QStringLiteral("mkdemo"), single, QStringLiteral("--count"), QStringLiteral("1"),
+                      QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--single-file")})
+                     .exit_code,
+                 0);
+        const QStringList files = QDir(single).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const Cli s =
+            cli({QStringLiteral("probe"), QDir(single).filePath(files[0]), QStringLiteral("--single-file")});
+        QVERIFY(s.lines.contains("two_video=1"));
+        QVERIFY(s.lines.contains("video_tracks=2"));
+    }
+
+    void mkdemoRejectsBadArguments() {
+        QCOMPARE(cli({QStringLiteral("mkdemo")}).exit_code, 2);
+        QCOMPARE(cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--count"), QStringLiteral("x")})
+                     .exit_code,
+                 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliRecordings)
+#include "tst_CliRecordings.moc"

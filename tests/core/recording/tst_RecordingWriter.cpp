@@ -1,0 +1,391 @@
+#include "core/recording/DemoDrive.h"
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+#include "core/sensor/SensorSampleDecoder.h"
+#include "core/sensor/SensorTrackReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace trevano;
+
+namespace {
+
+quint32 be32(const QByteArray& b, qsizetype at) {
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
+           (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
+}
+
+// Boxes directly inside [begin, end) with the given type, in order (offsets of their headers).
+QList<qsizetype> childBoxes(const QByteArray& f, qsizetype begin, qsizetype end, const char* type) {
+    QList<qsizetype> found;
+    for (qsizetype at = begin; at + 8 <= end;) {
+        const quint32 size = be32(f, at);
+        if (size < 8 || at + size > end)
+            break;
+        if (std::memcmp(f.constData() + at + 4, type, 4) == 0)
+            found << at;
+        at += size;
+    }
+    return found;
+}
+
+qsizetype child(const QByteArray& f, qsizetype parent, const char* type) {
+    const QList<qsizetype> c = childBoxes(f, parent + 8, parent + be32(f, parent), type);
+    return c.isEmpty() ? -1 : c.first();
+}
+
+struct ProcessOutput {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProcessOutput run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    ProcessOutput o;
+    if (!p.waitForFinished(120000))
+        return o;
+    o.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = p.readAllStandardOutput();
+    o.err = p.readAllStandardError();
+    return o;
+}
+
+RecordingOptions smallOptions(int video_tracks, AudioTrack audio) {
+    RecordingOptions o;
+    o.video_tracks.clear();
+    for (int i = 0; i < video_tracks; ++i)
+        o.video_tracks.push_back({160 + 32 * i, 120, i ? QStringLiteral("REAR") : QStringLiteral("FRONT"),
+                                  i ? CameraFacing::Backward : CameraFacing::Forward});
+    o.audio = audio;
+    o.duration_ms = 2000;
+    o.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
+    RecordingRequest request;
+    request.duration_s = 2;
+    request.start_time = o.start_time;
+    o.sensor_samples = DemoDrive(request).samples();
+    return o;
+}
+
+} // namespace
+
+class TestRecordingWriter : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        quietMediaLibraryLog();
+    }
+
+    // Independent tools accept the files: ffprobe lists every stream without complaint
+    // and ffmpeg decodes video and audio without error.
+    void filesAreValidForFfmpeg_data() {
+        QTest::addColumn<int>("video_tracks");
+        QTest::addColumn<int>("audio");
+        QTest::addColumn<int>("placement");
+        QTest::addColumn<int>("offsets");
+        QTest::addColumn<QString>("streams");
+        QTest::newRow("front file") << 1 << int(AudioTrack::Present) << int(MoovPlacement::AfterMediaData)
+                                    << int(ChunkOffsetTable::Stco) << QStringLiteral("video,audio,data");
+        QTest::newRow("single file, moov first")
+            << 2 << int(AudioTrack::Present) << int(MoovPlacement::BeforeMediaData)
+            << int(ChunkOffsetTable::Stco) << QStringLiteral("video,video,audio,data");
+        QTest::newRow("three views, co64")
+            << 3 << int(AudioTrack::Absent) << int(MoovPlacement::AfterMediaData)
+            << int(ChunkOffsetTable::Co64) << QStringLiteral("video,video,video,data");
+    }
+    void filesAreValidForFfmpeg() {
+        QFETCH(int, video_tracks);
+        QFETCH(int, audio);
+        QFETCH(int, placement);
+        QFETCH(int, offsets);
+        QFETCH(QString, streams);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+        RecordingOptions o = smallOptions(video_tracks, AudioTrack(audio));
+        o.moov_placement = MoovPlacement(placement);
+        o.chunk_offsets = ChunkOffsetTable(offsets);
+        const QString path = m_dir.filePath(QStringLiteral("valid.mp4"));
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(path, o, &error), qPrintable(error));
+
+        const ProcessOutput probe =
+            run(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type,codec_name,width,height,nb_frames"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+        QCOMPARE(probe.exit_code, 0);
+        QCOMPARE(probe.err, QByteArray());
+        QStringList types;
+        const QList<QByteArray> lines = probe.out.trimmed().split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> f = line.split(',');
+            types << QString::fromLatin1(f.value(1));
+            if (f.value(1) == "video") {
+                QCOMPARE(f.value(0), QByteArray("h264"));
+                QCOMPARE(f.value(4).trimmed(), QByteArray("60")); // 2 s at 30 fps
+            }
+        }
+        QCOMPARE(types.join(QLatin1Char(',')), streams);
+        if (audio == int(AudioTrack::Present))
+            QVERIFY(probe.out.contains("aac,audio"));
+
+        QStringList decode{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path};
+        for (int v = 0; v < video_tracks; ++v)
+            decode << QStringLiteral("-map") << QStringLiteral("0:v:%1").arg(v);
+        if (audio == int(AudioTrack::Present))
+            decode << QStringLiteral("-map") << QStringLiteral("0:a");
+        decode << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+        const ProcessOutput decoded = run(QStringLiteral("ffmpeg"), decode);
+        QCOMPARE(decoded.exit_code, 0);
+        QCOMPARE(decoded.err, QByteArray());
+    }
+
+    // The data track as the recorder lays it out: null media header, timescale 1000, one
+    // sample per chunk, offsets at the kind bytes, 'M' 18 bytes and 'G' 128 bytes.
+    void dataTrackLayout() {
+        const RecordingOptions o = smallOptions(1, AudioTrack::Present);
+        const QString path = m_dir.filePath(QStringLiteral("layout.mp4"));
+        QVERIFY(RecordingWriter::writeFile(path, o));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray f = file.readAll();
+
+        const QList<qsizetype> moov = childBoxes(f, 0, f.size(), "moov");
+        QCOMPARE(moov.size(), 1);
+        const QList<qsizetype> traks = childBoxes(f, moov[0] + 8, moov[0] + be32(f, moov[0]), "trak");
+        QCOMPARE(traks.size(), 3);
+        const qsizetype mdia = child(f, traks[2], "mdia");
+        const qsizetype mdhd = child(f, mdia, "mdhd");
+        QCOMPARE(be32(f, mdhd + 20), 1000u);
+        const qsizetype minf = child(f, mdia, "minf");
+        QVERIFY(child(f, minf, "nmhd") > 0);
+        QVERIFY(child(f, child(f, child(f, traks[0], "mdia"), "minf"), "vmhd") > 0);
+        const qsizetype stbl = child(f, minf, "stbl");
+        const qsizetype stco = child(f, stbl, "stco");
+        const qsizetype stsz = child(f, stbl, "stsz");
+        const qsizetype stsc = child(f, stbl, "stsc");
+        const qsizetype stts = child(f, stbl, "stts");
+        QVERIFY(stco > 0 && stsz > 0 && stsc > 0 && stts > 0);
+        QCOMPARE(be32(f, stsc + 12), 1u); // one run: every chunk holds one sample
+        QCOMPARE(be32(f, stsc + 20), 1u);
+        const quint32 count = be32(f, stco + 12);
+        QCOMPARE(count, quint32(o.sensor_samples.size()));
+        QCOMPARE(count, 22u); // 2 s: 20 'M' and 2 'G'
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 offset = be32(f, stco + 16 + 4 * i);
+            const quint32 size = be32(f, stsz + 20 + 4 * i);
+            QCOMPARE(f.mid(offset, size), o.sensor_samples[i].bytes);
+            QCOMPARE(size, f[offset] == 'G' ? 128u : 18u);
+        }
+        // Durations: 'M' at +0, 'G' at +50, then every 100 ms.
+        QCOMPARE(be32(f, stts + 12), 4u);
+        QCOMPARE(be32(f, stts + 16), 2u); // M, G: 50 ms each
+        QCOMPARE(be32(f, stts + 20), 50u);
+        QCOMPARE(be32(f, stts + 24), 9u); // M at 100 .. 900 ms: 100 ms each
+        QCOMPARE(be32(f, stts + 28), 100u);
+    }
+
+    void keyframeInterval() {
+        RecordingOptions o = smallOptions(1, AudioTrack::Absent);
+        o.duration_ms = 3000;
+        o.keyframe_interval_frames = 30;
+        const QString path = m_dir.filePath(QStringLiteral("gop.mp4"));
+        QVERIFY(RecordingWriter::writeFile(path, o));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray f = file.readAll();
+        const qsizetype moov = childBoxes(f, 0, f.size(), "moov").value(0, -1);
+        const qsizetype stbl = child(f, child(f, child(f, child(f, moov, "trak"), "mdia"), "minf"), "stbl");
+        const qsizetype stss = child(f, stbl, "stss");
+        QCOMPARE(be32(f, stss + 12), 3u);
+        QCOMPARE(be32(f, stss + 16), 1u);
+        QCOMPARE(be32(f, stss + 20), 31u);
+        QCOMPARE(be32(f, stss + 24), 61u);
+        QCOMPARE(be32(f, child(f, stbl, "stsz") + 16), 90u);
+    }
+
+    void recordingPairNamesAndTimes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("rear");
+        QTest::newRow("event pair") << QStringLiteral("evt") << int(RecordingLayout::FrontRearPair)
+                                    << QStringLiteral("evt_141023_123519_1.mp4")
+                                    << QStringLiteral("evt_141023_123519_2.mp4");
+        QTest::newRow("normal pair") << QStringLiteral("rec") << int(RecordingLayout::FrontRearPair)
+                                     << QStringLiteral("rec_141023_123519_1.mp4")
+                                     << QStringLiteral("rec_141023_123519_2.mp4");
+        QTest::newRow("single file") << QStringLiteral("emg") << int(RecordingLayout::SingleFile)
+                                     << QStringLiteral("emg_141023_123519.mp4") << QString();
+    }
+    void recordingPairNamesAndTimes() {
+        QFETCH(QString, kind);
+        QFETCH(int, layout);
+        QFETCH(QString, front);
+        QFETCH(QString, rear);
+        QTemporaryDir folder;
+        RecordingRequest r;
+        r.kind_word = kind;
+        r.layout = RecordingLayout(layout);
+        r.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
+        r.duration_s = 2;
+        r.front_width = 320;
+        r.front_height = 240;
+        r.rear_width = 160;
+        r.rear_height = 120;
+        const RecordingFiles files = RecordingWriter::writeRecording(folder.path(), r);
+        QVERIFY2(files.ok(), qPrintable(files.error));
+        QCOMPARE(QFileInfo(files.front_path).fileName(), front);
+        QCOMPARE(QFileInfo(files.rear_path).fileName(), rear);
+        QCOMPARE(RecordingWriter::recordingStem(kind, r.start_time).size(), 17);
+        QCOMPARE(QFileInfo(files.front_path).lastModified(), r.start_time);
+
+        auto store = std::make_unique<SampleStore>();
+        const SensorTrackReadResult front_read = SensorTrackReader::read(
+            files.front_path,
+            RecordingFileMode(layout == int(RecordingLayout::SingleFile) ? RecordingFileMode::SingleFile
+                                                                         : RecordingFileMode::TwoFile),
+            *store);
+        QCOMPARE(front_read.status, SensorTrackStatus::Read);
+        QCOMPARE(front_read.sample_count, 22u);
+        if (rear.isEmpty()) {
+            QCOMPARE(front_read.video_tracks, 2);
+            QCOMPARE(front_read.two_video, std::optional<bool>(true));
+        } else {
+            QCOMPARE(QFileInfo(files.rear_path).lastModified(), r.start_time);
+            const SensorTrackReadResult rear_read =
+                SensorTrackReader::read(files.rear_path, RecordingFileMode::TwoFile, *store);
+            QCOMPARE(rear_read.status, SensorTrackStatus::NoDataTrack);
+            QCOMPARE(rear_read.video_tracks, 1);
+        }
+    }
+
+    // The simulated drive: plausible speeds, a receiver that needs a few seconds, GPS
+    // texts the decoder reads back, and a harsh braking only in event recordings.
+    void demoDrive_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("braking");
+        QTest::newRow("normal") << QStringLiteral("rec") << false;
+        QTest::newRow("event") << QStringLiteral("evt") << true;
+        QTest::newRow("manual") << QStringLiteral("emg") << true;
+    }
+    void demoDrive() {
+        QFETCH(QString, kind);
+        QFETCH(bool, braking);
+        RecordingRequest r;
+        r.kind_word = kind;
+        r.duration_s = 40;
+        r.invalid_gps_seconds = 3;
+        r.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19), Qt::UTC);
+        r.seed = 3;
+        const DemoDrive drive(r);
+        for (int mph : drive.speedsMph())
+            QVERIFY(mph >= 0 && mph <= 70);
+        QCOMPARE(drive.samples().size(), std::size_t(40 * 11));
+
+        auto store = std::make_unique<SampleStore>();
+        for (std::size_t i = 0; i < drive.samples().size(); ++i) {
+            store->slot(i).time_ms = drive.samples()[i].time_ms;
+            std::memcpy(store->slot(i).data.data(), drive.samples()[i].bytes.constData(),
+                        std::size_t(drive.samples()[i].bytes.size()));
+        }
+        store->setSampleCount(std::uint32_t(drive.samples().size()));
+        GSensorList g;
+        GpsList gps;
+        qputenv("TZ", "UTC");
+        const SensorDecodeResult decoded =
+            SensorSampleDecoder::decode(*store, DecimalCommaMode::Point, g, gps);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+        QCOMPARE(g.size(), std::size_t(400));
+        QCOMPARE(gps.size(), std::size_t(40));
+        for (std::size_t s = 0; s < gps.size(); ++s) {
+            QCOMPARE(gps[s].isValid(), s >= 3);
+            QCOMPARE(gps[s].time_ms, std::uint32_t(s * 1000 + 50));
+            if (!gps[s].isValid())
+                continue;
+            QVERIFY(qAbs(gps[s].latitude) > 1 && qAbs(gps[s].latitude) < 80);
+            QVERIFY(qAbs(gps[s].longitude) > 1 && qAbs(gps[s].longitude) < 180);
+            QVERIFY(qAbs(gps[s].speed - drive.speedsMph()[s]) <= 1);
+            QCOMPARE(gps[s].date_time,
+                     r.start_time.addSecs(qint64(s)).toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
+        }
+        float hardest = 0;
+        for (const GSensorRecord& rec : g)
+            hardest = std::min(hardest, rec.gy);
+        QCOMPARE(hardest < -0.7f, braking);
+        // Gravity on the vertical axis.
+        QVERIFY(qAbs(g[10].gz - 1.0f) < 0.2f);
+    }
+
+    void rmcSentenceChecksum() {
+        const QByteArray s =
+            SensorSampleEncoder::rmcSentence(QDateTime(QDate(2014, 5, 23), QTime(12, 35, 19), Qt::UTC), 'A',
+                                             37.387458, -121.972360, 10.0, 84.4);
+        QCOMPARE(s.left(53), QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,84."));
+        const qsizetype star = s.indexOf('*');
+        QVERIFY(star > 0);
+        quint8 sum = 0;
+        for (qsizetype i = 1; i < star; ++i)
+            sum ^= quint8(s[i]);
+        QCOMPARE(s.mid(star + 1).toUInt(nullptr, 16), uint(sum));
+        const QByteArray sample = SensorSampleEncoder::gps(s);
+        QCOMPARE(sample.size(), 128);
+        QCOMPARE(sample[0], 'G');
+        QCOMPARE(sample[127], '\0');
+    }
+
+    void errors_data() {
+        QTest::addColumn<int>("case_number");
+        QTest::newRow("four video tracks") << 0;
+        QTest::newRow("odd picture size") << 1;
+        QTest::newRow("sample times going backwards") << 2;
+        QTest::newRow("folder does not exist") << 3;
+        QTest::newRow("timescale 0") << 4;
+    }
+    void errors() {
+        QFETCH(int, case_number);
+        RecordingOptions o = smallOptions(0, AudioTrack::Absent);
+        QString path = m_dir.filePath(QStringLiteral("error.mp4"));
+        QFile::remove(path);
+        switch (case_number) {
+        case 0:
+            o.video_tracks.assign(4, VideoTrackOptions{32, 32});
+            break;
+        case 1:
+            o.video_tracks = {VideoTrackOptions{33, 32}};
+            break;
+        case 2:
+            o.sensor_samples = {{100, SensorSampleEncoder::gSensor(1, 1, 1)},
+                                {50, SensorSampleEncoder::gSensor(1, 1, 1)}};
+            break;
+        case 3:
+            path = m_dir.filePath(QStringLiteral("no/such/folder/x.mp4"));
+            break;
+        case 4:
+            o.sensor_timescale = 0;
+            break;
+        }
+        QString error;
+        QVERIFY(!RecordingWriter::writeFile(path, o, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordingWriter)
+#include "tst_RecordingWriter.moc"

@@ -1,0 +1,167 @@
+#include "core/sensor/AccelerationReadout.h"
+#include "core/sensor/GpsSecondReadout.h"
+#include "core/sensor/GpsTimeline.h"
+#include "core/sensor/SensorChartSeries.h"
+
+#include "GpsRecordFixtures.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace trevano;
+using Indicator = AccelerationReadout::Indicator;
+using Kind = GpsSecondReadout::Kind;
+
+Q_DECLARE_METATYPE(Indicator)
+Q_DECLARE_METATYPE(DecimalCommaMode)
+
+using test::validFix;
+
+class TestSensorReadouts : public QObject {
+    Q_OBJECT
+private slots:
+    void accelerationOfAxisCount_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Indicator>("indicator");
+        QTest::newRow("172: rear side orange")
+            << 172 << DecimalCommaMode::Point << "0.7087" << Indicator::RightOrange;
+        QTest::newRow("100: both hidden")
+            << 100 << DecimalCommaMode::Point << "-0.4252" << Indicator::BothHidden;
+        QTest::newRow("127: unchanged") << 127 << DecimalCommaMode::Point << "0.0000" << Indicator::Unchanged;
+        QTest::newRow("255: red") << 255 << DecimalCommaMode::Point << "2.0157" << Indicator::RightRed;
+        QTest::newRow("0: red on the other side")
+            << 0 << DecimalCommaMode::Point << "-2.0000" << Indicator::LeftRed;
+        QTest::newRow("64: orange") << 64 << DecimalCommaMode::Point << "-0.9921" << Indicator::LeftOrange;
+        QTest::newRow("191: orange, decimal comma")
+            << 191 << DecimalCommaMode::Comma << "1,0079" << Indicator::RightOrange;
+        QTest::newRow("222: 1.4961 still orange")
+            << 222 << DecimalCommaMode::Point << "1.4961" << Indicator::RightOrange;
+        QTest::newRow("223: 1.5118 red") << 223 << DecimalCommaMode::Point << "1.5118" << Indicator::RightRed;
+        QTest::newRow("32: -1.4961 orange")
+            << 32 << DecimalCommaMode::Point << "-1.4961" << Indicator::LeftOrange;
+        QTest::newRow("31: -1.5118 red") << 31 << DecimalCommaMode::Point << "-1.5118" << Indicator::LeftRed;
+        QTest::newRow("171: 0.6929 hidden")
+            << 171 << DecimalCommaMode::Point << "0.6929" << Indicator::BothHidden;
+        QTest::newRow("82: -0.7087 orange")
+            << 82 << DecimalCommaMode::Point << "-0.7087" << Indicator::LeftOrange;
+    }
+    void accelerationOfAxisCount() {
+        QFETCH(int, count);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, text);
+        QFETCH(Indicator, indicator);
+        const double value = AccelerationReadout::valueForCount(static_cast<uint8_t>(count));
+        QCOMPARE(AccelerationReadout::text(value, mode), text);
+        QCOMPARE(AccelerationReadout::indicatorFor(value), indicator);
+    }
+
+    void bandEdgesAreInclusiveAsDocumented() {
+        QCOMPARE(AccelerationReadout::indicatorFor(0.7), Indicator::RightOrange);
+        QCOMPARE(AccelerationReadout::indicatorFor(1.5), Indicator::RightRed);
+        QCOMPARE(AccelerationReadout::indicatorFor(-0.7), Indicator::LeftOrange);
+        QCOMPARE(AccelerationReadout::indicatorFor(-1.5), Indicator::LeftRed);
+        QCOMPARE(AccelerationReadout::indicatorFor(0.0), Indicator::Unchanged);
+    }
+
+    void gpsSecondReadout_data() {
+        QTest::addColumn<uint32_t>("second");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<int>("speed"); // -1: display keeps its value
+        QTest::addColumn<bool>("moves_marker");
+        // Seconds 0-2 have no fix, 3 is not valid, 4 and 5 are fixes, later seconds repeat 5.
+        QTest::newRow("before the first fix") << 1u << int(Kind::NoFixYet) << ""
+                                              << ""
+                                              << "" << -1 << false;
+        QTest::newRow("not valid") << 3u << int(Kind::NotValid) << "Data Not Valid"
+                                   << "Data Not Valid"
+                                   << "Data Not Valid" << 0 << false;
+        QTest::newRow("valid fix") << 4u << int(Kind::Fix) << "14-05-23 12:35:19"
+                                   << "37.387458-N"
+                                   << "-121.972360-W" << 11 << true;
+        QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                        << "37.387500-N"
+                                        << "-121.972300-W" << 12 << true;
+        QTest::newRow("last second of the timeline") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                                     << "37.387500-N"
+                                                     << "-121.972300-W" << 12 << true;
+        QTest::newRow("beyond the timeline") << 211u << int(Kind::BeyondTimeline) << ""
+                                             << ""
+                                             << "" << -1 << false;
+        QTest::newRow("far beyond") << 5000u << int(Kind::BeyondTimeline) << ""
+                                    << ""
+                                    << "" << -1 << false;
+    }
+    void gpsSecondReadout() {
+        QFETCH(uint32_t, second);
+        QFETCH(int, kind);
+        QFETCH(QString, time);
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(int, speed);
+        QFETCH(bool, moves_marker);
+        GpsList gps{test::notValidFix(3000), validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
+                    validFix(5000, 37.3875, -121.9723, 12, "14-05-23 12:35:20")};
+        GpsTimeline timeline;
+        timeline.build(gps);
+        const GpsSecondReadout readout =
+            GpsSecondReadout::forSecond(second, timeline, gps, DecimalCommaMode::Point);
+        QCOMPARE(int(readout.kind), kind);
+        QCOMPARE(readout.time_text, time);
+        QCOMPARE(readout.latitude_text, latitude);
+        QCOMPARE(readout.longitude_text, longitude);
+        QCOMPARE(readout.speed_mph.value_or(-1), speed);
+        QCOMPARE(readout.map_position.has_value(), moves_marker);
+        if (moves_marker) {
+            QCOMPARE(readout.map_position->latitude, timeline.at(second, gps).latitude);
+            QCOMPARE(readout.map_position->longitude, timeline.at(second, gps).longitude);
+        }
+    }
+
+    void coordinatesFollowTheDecimalMode() {
+        QCOMPARE(GpsSecondReadout::coordinateText(-25.363882, 'S', DecimalCommaMode::Comma), "-25,363882-S");
+        QCOMPARE(GpsSecondReadout::coordinateText(37.5, 'N', DecimalCommaMode::Point), "37.500000-N");
+        // An empty hemisphere field adds nothing after the dash (no NUL character).
+        QCOMPARE(GpsSecondReadout::coordinateText(1.0, GpsInfo::kNoCharacter, DecimalCommaMode::Point),
+                 "1.000000-");
+    }
+
+    void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {
+        const SensorChartSeries series =
+            SensorChartSeries::all(GSensorList{}, GpsList{test::notValidFix(1000), test::notValidFix(2000)},
+                                   SensorChartSeries::Origin::Leading);
+        const QList<QPointF> origin{QPointF(0, 0)};
+        QCOMPARE(series.x, origin);
+        QCOMPARE(series.y, origin);
+        QCOMPARE(series.z, origin);
+        QVERIFY(series.speed.isEmpty());
+    }
+
+    void chartPointsAreDayFractions() {
+        GSensorRecord one_minute;
+        one_minute.time_ms = 60000;
+        one_minute.gx = 1.0f;
+        one_minute.gy = -0.5f;
+        one_minute.gz = 0.25f;
+        GSensorRecord broken;
+        broken.time_ms = 61000;
+        broken.gx = std::numeric_limits<float>::quiet_NaN();
+        const GpsList gps{test::notValidFix(500), validFix(90000, 1, 1, 250, "x")};
+        const SensorChartSeries series =
+            SensorChartSeries::all(GSensorList{one_minute, broken}, gps, SensorChartSeries::Origin::Omitted);
+        QCOMPARE(series.x, QList<QPointF>{QPointF(1.0 / 1440, 1.0)});
+        QCOMPARE(series.y, QList<QPointF>{QPointF(1.0 / 1440, -0.5)});
+        QCOMPARE(series.z, QList<QPointF>{QPointF(1.0 / 1440, 0.25)});
+        QCOMPARE(series.skipped_gsensor_records, 1);
+        // Speeds above the axis are kept as they are.
+        QCOMPARE(series.speed, QList<QPointF>{QPointF(90000 / 86400000.0, 250)});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSensorReadouts)
+#include "tst_SensorReadouts.moc"

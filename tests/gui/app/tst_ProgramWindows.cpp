@@ -1,0 +1,126 @@
+#include "gui/app/PageSelector.h"
+#include "gui/app/ProgramWindows.h"
+#include "gui/common/ScriptedUserDialogs.h"
+#include "gui/common/SkinLibrary.h"
+#include "ui_TfrmMain.h"
+
+#include "TestPaths.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace trevano;
+
+class TestProgramWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void allWindowsExistWithCaptions() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        const QStringList expected_classes{"TfrmMain",        "TAboutBox",    "TfrmSetting",
+                                           "TfrmImagePrint",  "TfrmAccPrint", "TfrmChartBig",
+                                           "TfrmCollectImage", "TfrmDataPrint", "TfrmTraceMap"};
+        const QStringList expected_captions{"Trevano",       "About",         "Setting",
+                                            "Screen Print",  "Event Report",  "Big Chart",
+                                            "Image Capture", "ECO Drive Report", "Road Track"};
+        QStringList classes, captions;
+        for (QWidget* window : windows.all()) {
+            classes << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+            captions << window->windowTitle();
+            QVERIFY(!window->isVisible());
+        }
+        QCOMPARE(classes, expected_classes);
+        QCOMPARE(captions, expected_captions);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void mainWindowChrome() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        TfrmMain& main = windows.main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.size(), QSize(1018, 768));
+        QVERIFY(main.windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto& ui = main.ui();
+        QCOMPARE(ui.tabSearchInfo->currentIndex(), 0);
+        QVERIFY(!ui.tabSearchInfo->tabBar()->isVisible());
+        QCOMPARE(ui.imgTabSearch->geometry(), QRect(1, 409, 254, 25));
+        QCOMPARE(ui.imgTabInformation->pixmap().size(), QSize(254, 25));
+        QCOMPARE(ui.btnMOpen->toolTip(), QStringLiteral("File Open"));
+        QCOMPARE(ui.btnMCapture->toolTip(), QStringLiteral("Event Print"));
+        QCOMPARE(ui.SpeedButton2->text(), QStringLiteral("Road Track"));
+        QVERIFY(!main.state().map_enabled);
+        QVERIFY(main.state().first_folder);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void aboutShowsModally() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        windows.main().ui().btnHelp->click();
+        QCOMPARE(dialogs.modal_dialogs.size(), 1);
+        QCOMPARE(dialogs.modal_dialogs.first(), static_cast<QDialog*>(&windows.about()));
+        const QStringList texts = [&] {
+            QStringList all;
+            for (auto* label : windows.about().findChildren<QLabel*>())
+                all << label->text();
+            return all;
+        }();
+        QVERIFY(texts.contains("Product Name"));
+        QVERIFY(texts.contains("Trevano"));
+        QVERIFY(texts.contains("Version"));
+        QVERIFY(texts.contains("1.7"));
+    }
+
+    void networkDecidesMapFlag() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return true; }});
+        QVERIFY(windows.main().state().map_enabled);
+    }
+
+    // Without the skin bundle the program still starts: one "Fail loading skin", then
+    // the first showing stops at its first picture with a clear error.
+    void missingSkinStillStarts() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, QStringLiteral("/nonexistent/DovuzAdor.rcc"),
+                                                  [] { return false; }});
+        QCOMPARE(dialogs.messageTexts(), QStringList{"Fail loading skin"});
+        QVERIFY(!windows.main().FormShow());
+        QCOMPARE(dialogs.messageTexts(),
+                 (QStringList{"Fail loading skin", "Resource tab1_search_nor not found"}));
+        // A later picture load reports again instead of crashing.
+        windows.main().pageSelector().tabSearchInfoChange(1);
+        QCOMPARE(dialogs.messages.size(), 3);
+        QCOMPARE(dialogs.messages.last().text, QStringLiteral("Resource tab_search_nor not found"));
+        // Kind pictures stay empty without a message.
+        QVERIFY(windows.main().skin().image(QStringLiteral("event1_nor")).isNull());
+        QCOMPARE(dialogs.messages.size(), 3);
+    }
+
+    void everySkinNameResolves() {
+        ScriptedUserDialogs dialogs;
+        SkinLibrary skin(test::skinBundlePath(), dialogs);
+        QVERIFY(skin.load());
+        QStringList names{"tab_search_nor", "tab1_search_nor", "tab_search_over", "tab1_search_over",
+                          "tab1_search_sel", "tab_info_nor",   "tab1_info_nor",   "tab_info_over",
+                          "tab1_info_over",  "tab_info_sel",   "speed1_0",        "gsensor_orange",
+                          "gsensor_red"};
+        for (int i = 1; i <= 5; ++i)
+            for (const char* stem : {"speed_plus", "speed1_plus", "speed_minus", "speed1_minus"})
+                names << QString::fromLatin1(stem) + QString::number(i);
+        for (const QString& name : names)
+            QVERIFY2(!skin.bitmap(name).isNull(), qPrintable(name));
+        for (const QString& name : {QStringLiteral("event1_nor"), QStringLiteral("event2_nor"),
+                                    QStringLiteral("event3_nor")})
+            QVERIFY2(!skin.image(name).isNull(), qPrintable(name));
+        QCOMPARE(skin.bitmap("tab_info_nor").size(), QSize(254, 25));
+        QCOMPARE(skin.bitmap("gsensor_red").size(), QSize(15, 15));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestProgramWindows)
+#include "tst_ProgramWindows.moc"

@@ -1,0 +1,375 @@
+#include "../../core/library/LibraryFixture.h"
+
+#include "core/library/LibraryRepository.h"
+#include "core/library/SqliteDatabase.h"
+#include "gui/common/ScriptedUserDialogs.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/library/FileListHeaderView.h"
+#include "gui/library/LibraryController.h"
+#include "gui/library/SearchPage.h"
+
+#include "ui_SearchPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trevano;
+using namespace trevano::test;
+
+namespace {
+
+void writeFile(const QString& path, const QDateTime& modified) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("recording");
+    file.flush();
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+const QStringList kRecordings{"rec_141023_100300_1.mp4", "evt_141023_100100_1.mp4", "emg_141023_100400_1.mp4",
+                              "ini_141023_100000_1.mp4", "evt_141023_100500_1.mp4"};
+
+} // namespace
+
+class TestLibraryController : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void folderChoiceScansAndGroupsByKind();
+    void folderDialogStartsAtHomeThenAtLastFolder();
+    void cancelledOrEmptyFolderChangesNothing();
+    void headerClicksSortTheFolderList();
+    void checkAllChecksEveryRow();
+    void makeDbWithNothingCheckedEmptiesLibrary();
+    void makeDbBuildsCheckedRows();
+    void makeDbFailureKeepsLibraryAndSaysWhy();
+    void searchMessages();
+    void searchFillsFromLibraryAndHeaderClickReturnsToFolder();
+    void thresholdThatIsNotANumberRunsNoQuery();
+    void doubleClickAsksPlaybackForTheRow();
+    void thresholdKeyFilter();
+
+private:
+    QStringList column(int column) const;
+    void chooseFolder();
+
+    QTemporaryDir dir_;
+    QString folder_;
+    ScriptedUserDialogs* dialogs_ = nullptr;
+    SkinLibrary* skin_ = nullptr;
+    SearchPage* page_ = nullptr;
+    AppState state_;
+    FakeRecordings recordings_;
+    LibraryController* controller_ = nullptr;
+};
+
+void TestLibraryController::init() {
+    folder_ = dir_.filePath(QStringLiteral("card-%1").arg(QTest::currentTestFunction()));
+    recordings_ = {};
+    // The recorder stamps each file with the time in its name.
+    const auto timeOf = [](const QString& name) {
+        return QDateTime(QDate(2014, 10, 23), QTime::fromString(name.mid(11, 6), QStringLiteral("HHmmss")));
+    };
+    for (const auto& name : kRecordings) {
+        writeFile(folder_ + "/DCIM/" + name, timeOf(name));
+        recordings_.records_by_name[name] = {gSensorRecord(200, 200, 200),
+                                             validFix("3730.0000", 'N', "12700.0000", 'E', "100.0")};
+    }
+    writeFile(folder_ + "/DCIM/rec_141023_100300_2.mp4", timeOf(QStringLiteral("rec_141023_100300_2.mp4")));
+    dialogs_ = new ScriptedUserDialogs;
+    skin_ = new SkinLibrary(dir_.filePath("no-skin.rcc"), *dialogs_);
+    page_ = new SearchPage;
+    state_ = {};
+    controller_ = new LibraryController(
+        *page_, *dialogs_, *skin_, state_,
+        dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())), recordings_.reader());
+}
+
+void TestLibraryController::cleanup() {
+    delete controller_;
+    delete page_;
+    delete skin_;
+    delete dialogs_;
+}
+
+QStringList TestLibraryController::column(int column) const {
+    QStringList texts;
+    auto& list = controller_->fileList();
+    for (int row = 1; row < list.rowCount(); ++row)
+        texts << page_->ui().asgrdFileList->item(row - 1, column)->text();
+    return texts;
+}
+
+void TestLibraryController::chooseFolder() {
+    dialogs_->folder_answers.enqueue(folder_);
+    controller_->btnFolderChoiceClick();
+}
+
+void TestLibraryController::folderChoiceScansAndGroupsByKind() {
+    chooseFolder();
+    QVERIFY(state_.rear_files);
+    QVERIFY(!state_.single_file_mode);
+    QCOMPARE(column(FileListGrid::kNameColumn),
+             QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4",
+                          "ini_141023_100000_1.mp4", "rec_141023_100300_1.mp4"}));
+    QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"EMG", "EVT", "EVT", "NOR", "NOR"}));
+    QCOMPARE(column(FileListGrid::kNumberColumn), QStringList({"1", "2", "3", "4", "5"}));
+    QCOMPARE(column(FileListGrid::kFolderColumn),
+             QStringList(5, QDir::toNativeSeparators(folder_ + "/DCIM")));
+    QCOMPARE(column(FileListGrid::kSizeColumn), QStringList(5, "9"));
+    const QString date_time = controller_->fileList().dateTimeText(4); // ini, written first
+    QCOMPARE(date_time, QDate(2014, 10, 23).toString(controller_->datePattern()) + " 10:00:00");
+    QCOMPARE(date_time.size(), 19);
+    auto* table = page_->ui().asgrdFileList;
+    QCOMPARE(table->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    for (int hidden : {4, 5, 6})
+        QVERIFY(table->isColumnHidden(hidden));
+    QCOMPARE(table->rowHeight(0), 22);
+    QCOMPARE(controller_->fileList().checkedCount(), 0);
+
+    // The same tree without the rear file: single-file mode.
+    QFile::remove(folder_ + "/DCIM/rec_141023_100300_2.mp4");
+    chooseFolder();
+    QVERIFY(!state_.rear_files);
+    QVERIFY(state_.single_file_mode);
+}
+
+void TestLibraryController::folderDialogStartsAtHomeThenAtLastFolder() {
+    chooseFolder();
+    controller_->btnFolderChoiceClick(); // cancelled
+    QCOMPARE(dialogs_->file_requests.size(), 2);
+    QCOMPARE(dialogs_->file_requests[0].directory_or_proposed_path, QDir::homePath());
+    QCOMPARE(dialogs_->file_requests[1].directory_or_proposed_path, folder_);
+    QVERIFY(!state_.first_folder);
+}
+
+void TestLibraryController::cancelledOrEmptyFolderChangesNothing() {
+    chooseFolder();
+    const QStringList before = column(FileListGrid::kNameColumn);
+    controller_->btnFolderChoiceClick(); // cancelled
+    QCOMPARE(column(FileListGrid::kNameColumn), before);
+    QVERIFY(dialogs_->messages.isEmpty());
+
+    dialogs_->folder_answers.enqueue(dir_.path() + "/nothing-here");
+    QDir().mkpath(dir_.path() + "/nothing-here");
+    controller_->btnFolderChoiceClick();
+    QCOMPARE(dialogs_->messageTexts(), QStringList{"File Not Found"});
+    QCOMPARE(dialogs_->messages[0].kind, MessageKind::Plain);
+    QCOMPARE(column(FileListGrid::kNameColumn), before);
+}
+
+void TestLibraryController::headerClicksSortTheFolderList() {
+    // Before any folder choice a header click has nothing to sort.
+    controller_->List_OnClickSort(2);
+    QCOMPARE(controller_->fileList().rowCount(), 1);
+    QVERIFY(dialogs_->messages.isEmpty());
+
+    chooseFolder();
+    auto* header = page_->ui().asgrdFileList->horizontalHeader();
+    const auto click = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    header->parentWidget()->resize(600, 300);
+    page_->show();
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    click(2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(column(FileListGrid::kNameColumn),
+             QStringList({"evt_141023_100500_1.mp4", "emg_141023_100400_1.mp4", "rec_141023_100300_1.mp4",
+                          "evt_141023_100100_1.mp4", "ini_141023_100000_1.mp4"}));
+    click(2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(column(FileListGrid::kNameColumn).first(), QStringLiteral("ini_141023_100000_1.mp4"));
+    click(3);
+    QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"NOR", "NOR", "EVT", "EVT", "EMG"}));
+    QCOMPARE(column(FileListGrid::kNameColumn).first(), QStringLiteral("ini_141023_100000_1.mp4"));
+    click(1); // "No" does not sort
+    QCOMPARE(column(FileListGrid::kKindColumn), QStringList({"NOR", "NOR", "EVT", "EVT", "EMG"}));
+}
+
+void TestLibraryController::checkAllChecksEveryRow() {
+    chooseFolder();
+    page_->show();
+    auto& header = controller_->fileList().header();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(0) + 8, 10));
+    QVERIFY(header.isAllChecked());
+    QCOMPARE(controller_->fileList().checkedCount(), 5);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(0) + 8, 10));
+    QCOMPARE(controller_->fileList().checkedCount(), 0);
+    controller_->fileList().setChecked(3, true);
+    QCOMPARE(controller_->fileList().firstCheckedRow(), 3);
+    QSignalSpy first_checked(controller_, &LibraryController::firstCheckedRowRequested);
+    QTest::mouseClick(page_->ui().btnContView, Qt::LeftButton);
+    QCOMPARE(first_checked.size(), 1);
+}
+
+void TestLibraryController::makeDbWithNothingCheckedEmptiesLibrary() {
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
+    controller_->fileList().setAllChecked(false);
+    QSignalSpy halt(controller_, &LibraryController::haltPlaybackRequested);
+    controller_->btnMakeDBClick();
+    QCOMPARE(halt.size(), 1);
+    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There is no file for making database"));
+    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+    QCOMPARE(LibraryRepository(database).recordings(SearchStatement::allRecordings()).size(), 0);
+}
+
+void TestLibraryController::makeDbBuildsCheckedRows() {
+    chooseFolder();
+    auto& list = controller_->fileList();
+    list.setChecked(2, true);
+    list.setChecked(4, true);
+    list.setChecked(5, true);
+    QTest::mouseClick(page_->ui().btnMakeDB, Qt::LeftButton);
+    QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
+    QCOMPARE(page_->ui().prgMakeDB->maximum(), 2);
+    QCOMPARE(page_->ui().prgMakeDB->value(), 2);
+    QCOMPARE(page_->ui().dB_FileName->text(), QStringLiteral("rec_141023_100300_1"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+    LibraryRepository repository(database);
+    QStringList stored;
+    for (const auto& recording : repository.recordings(SearchStatement::allRecordings()))
+        stored << QStringLiteral("%1 %2 %3 %4")
+                      .arg(recording.fname)
+                      .arg(recording.evttype)
+                      .arg(recording.ctime_time)
+                      .arg(recording.size);
+    QCOMPARE(stored, QStringList({"evt_141023_100100_1.mp4 1 36060 9", "ini_141023_100000_1.mp4 0 36000 9",
+                                  "rec_141023_100300_1.mp4 0 36180 9"}));
+    QCOMPARE(repository.sampleCount(), 6);
+}
+
+void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    recordings_.unreadable << QStringLiteral("ini_141023_100000_1.mp4");
+    delete controller_;
+    controller_ =
+        new LibraryController(*page_, *dialogs_, *skin_, state_,
+                              dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"), recordings_.reader());
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Error);
+    QVERIFY2(dialogs_->messages.last().text.contains("ini_141023_100000_1.mp4"),
+             qPrintable(dialogs_->messages.last().text));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+    QCOMPARE(LibraryRepository(database).sampleCount(), 10);
+}
+
+void TestLibraryController::searchMessages() {
+    controller_->btnSearchClick();
+    QCOMPARE(dialogs_->messageTexts(), QStringList{"blackbox.db does not exist. Click MakeDB to create it."});
+    QVERIFY(!QFile::exists(controller_->databasePath()));
+    controller_->btnInitClick();
+    QCOMPARE(dialogs_->messageTexts().size(), 2);
+
+    auto& ui = page_->ui();
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2014, 10, 24));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2014, 10, 23));
+    controller_->btnSearchClick();
+    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("Check to Start and End Time."));
+
+    chooseFolder();
+    controller_->btnMakeDBClick(); // nothing checked: an empty library
+    ui.chkTime->setChecked(false);
+    controller_->btnSearchClick();
+    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There are no rows in the database"));
+    QCOMPARE(controller_->fileList().rowCount(), 1);
+}
+
+void TestLibraryController::searchFillsFromLibraryAndHeaderClickReturnsToFolder() {
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+
+    auto& ui = page_->ui();
+    ui.chkEvtType->setChecked(true);
+    ui.chkEvtTypeEvent->setChecked(true);
+    ui.chkEvtTypeEMG->setChecked(true);
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2014, 10, 23));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2014, 10, 23));
+    ui.chkGSensor->setChecked(true);
+    ui.edtMGX->setText("1.1");
+    controller_->btnSearchClick();
+    QStringList found = column(FileListGrid::kNameColumn);
+    found.sort();
+    QCOMPARE(found,
+             QStringList({"emg_141023_100400_1.mp4", "evt_141023_100100_1.mp4", "evt_141023_100500_1.mp4"}));
+    QCOMPARE(controller_->fileList().dateTimeText(1).right(9),
+             QStringLiteral(" 10:0") + controller_->fileList().dateTimeText(1).right(4));
+    QCOMPARE(controller_->fileList().checkedCount(), 0);
+
+    ui.edtMGX->setText("1.2"); // 200 counts are 1.1496 g
+    controller_->btnSearchClick();
+    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There are no rows in the database"));
+
+    controller_->List_OnClickSort(3);
+    QCOMPARE(controller_->fileList().rowCount(), 6);
+}
+
+void TestLibraryController::thresholdThatIsNotANumberRunsNoQuery() {
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    controller_->btnInitClick();
+    const QStringList listed = column(FileListGrid::kNameColumn);
+    auto& ui = page_->ui();
+    ui.chkSpeed->setChecked(true);
+    for (const QString text : {"", "-", ".", "1.2.3"}) {
+        ui.edtMSpeed->setText(text);
+        const int messages = int(dialogs_->messages.size());
+        controller_->btnSearchClick();
+        QCOMPARE(dialogs_->messages.size(), messages + 1);
+        QVERIFY2(dialogs_->messages.last().text.contains("not a number"),
+                 qPrintable(dialogs_->messages.last().text));
+        QCOMPARE(column(FileListGrid::kNameColumn), listed);
+    }
+}
+
+void TestLibraryController::doubleClickAsksPlaybackForTheRow() {
+    chooseFolder();
+    QSignalSpy play(controller_, &LibraryController::playListRowRequested);
+    controller_->asgrdFileListDblClickCell(0, 2);
+    controller_->asgrdFileListDblClickCell(9, 2);
+    QCOMPARE(play.size(), 0);
+    emit page_->ui().asgrdFileList->cellDoubleClicked(2, 1);
+    QCOMPARE(play.size(), 1);
+    QCOMPARE(play[0][0].toInt(), 3);
+    controller_->fileList().selectFileNameCell(3);
+    QCOMPARE(page_->ui().asgrdFileList->currentRow(), 2);
+}
+
+void TestLibraryController::thresholdKeyFilter() {
+    auto* edit = page_->ui().edtMGX;
+    edit->clear();
+    QTest::keyClicks(edit, "a1,5x-b .9");
+    QCOMPARE(edit->text(), QStringLiteral("15- .9"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("15- ."));
+    QTest::keyClicks(page_->ui().edtMSpeed, "q7");
+    QCOMPARE(page_->ui().edtMSpeed->text(), QStringLiteral("1007"));
+}
+
+QTEST_MAIN(TestLibraryController)
+#include "tst_library_controller.moc"

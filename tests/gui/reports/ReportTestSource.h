@@ -1,0 +1,82 @@
+#pragma once
+
+#include "gui/reports/ReportSourceProvider.h"
+
+#include <QPainter>
+#include <QStringList>
+
+#include <functional>
+
+// Pictures and values painted by the test, standing in for the views and the panel.
+namespace trevano::test {
+
+inline QImage paintedView(const QSize& size, const QColor& colour, const QString& caption) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.drawRect(QRect(QPoint(0, 0), size).adjusted(20, 20, -21, -21));
+    QFont font = painter.font();
+    font.setPixelSize(size.height() / 6);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, caption);
+    return image;
+}
+
+class ReportTestSource final : public ReportSourceProvider {
+public:
+    QImage front = paintedView(QSize(500, 375), QColor(30, 60, 140), QStringLiteral("FRONT"));
+    QImage rear = paintedView(QSize(500, 375), QColor(30, 120, 60), QStringLiteral("REAR"));
+    QImage chart = paintedView(QSize(506, 45), QColor(250, 250, 250), QStringLiteral("G-sensor chart"));
+    QImage map = paintedView(QSize(501, 223), QColor(200, 220, 200), QStringLiteral("MAP"));
+    bool map_fails = false;
+    bool single_file = false;
+    InformationPanelValues panel{QStringLiteral("0.7087"),
+                                 QStringLiteral("-0.4252"),
+                                 QStringLiteral("1.0079"),
+                                 QStringLiteral("2014-10-23 08:12:05"),
+                                 37.566535,
+                                 126.977969,
+                                 31};
+    int panel_reads = 0;
+    int map_requests = 0;
+
+    std::function<void()> on_view_capture;
+
+    QImage frontViewPicture() override {
+        if (on_view_capture)
+            on_view_capture();
+        return front;
+    }
+    QImage rearViewPicture() override { return rear; }
+    QSize frontViewSize() override { return front.size(); }
+    bool singleFileMode() override { return single_file; }
+    InformationPanelValues informationPanel() override {
+        ++panel_reads;
+        return panel;
+    }
+    QImage gSensorChartPicture() override { return chart; }
+    void mapSnapshot(std::function<void(const QImage&)> done) override {
+        ++map_requests;
+        done(map_fails ? QImage() : map);
+    }
+};
+
+// The value fields of a capture window (edtGX … edtDate) in that order.
+template <typename Ui> QStringList panelFieldTexts(const Ui& ui) {
+    return {ui.edtGX->text(),        ui.edtGY->text(),    ui.edtGZ->text(),  ui.edtLatitude->text(),
+            ui.edtLongitude->text(), ui.edtSpeed->text(), ui.edtDate->text()};
+}
+
+// The same fields as the source's first panel values show them.
+inline QStringList firstPanelTexts() {
+    return {QStringLiteral("0.7087"),
+            QStringLiteral("-0.4252"),
+            QStringLiteral("1.0079"),
+            QStringLiteral("37.566535"),
+            QStringLiteral("126.977969"),
+            QStringLiteral("31"),
+            QStringLiteral("2014-10-23 08:12:05")};
+}
+
+} // namespace trevano::test

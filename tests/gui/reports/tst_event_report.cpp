@@ -1,0 +1,262 @@
+#include "PdfProbe.h"
+#include "ReportTestSource.h"
+
+#include "gui/common/ScriptedUserDialogs.h"
+#include "gui/reports/EventReportController.h"
+#include "gui/reports/ReportRenderer.h"
+#include "gui/reports/TfrmAccPrint.h"
+#include "gui/reports/TfrmCollectImage.h"
+#include "ui_TfrmAccPrint.h"
+#include "ui_TfrmCollectImage.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trevano;
+
+namespace {
+
+const QChar kCr(13);
+
+InformationPanelValues secondMoment() {
+    return {QStringLiteral("-1.0000"),
+            QStringLiteral("0.2000"),
+            QStringLiteral("0.9921"),
+            QStringLiteral("2014-10-23 08:12:09"),
+            37.5671,
+            126.9781,
+            35};
+}
+
+// Number of pictures pdfimages lists on one page.
+int picturesOnPage(const QString& pdf, int page) {
+    const QString list = test::runTool(QStringLiteral("pdfimages"),
+                                       {QStringLiteral("-list"), QStringLiteral("-f"), QString::number(page),
+                                        QStringLiteral("-l"), QString::number(page), pdf});
+    return int(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2; // two header lines
+}
+
+} // namespace
+
+class TestEventReport : public QObject {
+    Q_OBJECT
+
+private:
+    struct Fixture {
+        ScriptedUserDialogs dialogs;
+        test::ReportTestSource source;
+        TfrmAccPrint report{nullptr, dialogs};
+        TfrmCollectImage capture{nullptr, dialogs, report};
+        EventReportController controller{capture, source};
+        QImage front1, rear1, front2, rear2;
+
+        Fixture() {
+            controller.btnMCaptureClick();
+            front1 = source.front;
+            rear1 = source.rear;
+            front2 = test::paintedView(QSize(500, 375), QColor(140, 40, 40), QStringLiteral("FRONT 2"));
+            rear2 = test::paintedView(QSize(500, 375), QColor(120, 100, 20), QStringLiteral("REAR 2"));
+        }
+        void add() { QTest::mouseClick(capture.ui().btnAddImage, Qt::LeftButton); }
+        void twoCaptures() {
+            add();
+            source.front = front2;
+            source.rear = rear2;
+            source.panel = secondMoment();
+            source.chart = test::paintedView(QSize(506, 45), Qt::yellow, QStringLiteral("later chart"));
+            source.map = test::paintedView(QSize(501, 223), Qt::cyan, QStringLiteral("later map"));
+            add();
+        }
+        EventCaptureCollection& collection() { return report.collection(); }
+    };
+
+private slots:
+    void eventPrintShowsTheCaptureWindowEmpty() {
+        Fixture f;
+        QVERIFY(f.capture.isVisible());
+        QVERIFY(!f.capture.isModal());
+        QVERIFY(f.dialogs.modal_dialogs.isEmpty());
+        QCOMPARE(f.capture.size(), QSize(249, 488));
+        QVERIFY(f.collection().isEmpty());
+        f.twoCaptures();
+        // "Event Print" again empties everything.
+        f.controller.btnMCaptureClick();
+        QVERIFY(f.collection().captureList().isEmpty());
+        QVERIFY(f.collection().reportList().isEmpty());
+        QVERIFY(f.collection().imageList().isEmpty());
+        QCOMPARE(f.capture.ui().AdvSmoothImageListBox1->count(), 0);
+    }
+
+    void twoCapturesInOrderAndAThirdRefused() {
+        Fixture f;
+        f.twoCaptures();
+        const QList<QImage> expected{f.front1, f.rear1, f.front2, f.rear2};
+        QCOMPARE(f.collection().captureList(), expected);
+        QCOMPARE(f.collection().reportList().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(f.collection().reportList()[i].picture, expected[i]);
+            QCOMPARE(f.collection().imageList()[i], expected[i]); // already 500 x 375
+        }
+        QCOMPARE(f.capture.ui().AdvSmoothImageListBox1->count(), 4);
+        QCOMPARE(f.report.ui().AdvSmoothImageListBox1->count(), 4);
+
+        // Captions under the front pictures only, CR between the lines, values of each capture.
+        const auto& items = f.collection().reportList();
+        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr +
+                                       "Speed:31" + kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
+        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr +
+                                       "Speed:35" + kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
+        QVERIFY(items[1].caption.isEmpty());
+        QVERIFY(items[3].caption.isEmpty());
+
+        f.add();
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{"Image 4 pictures"});
+        QCOMPARE(f.dialogs.messages.first().kind, MessageKind::Information);
+        QCOMPARE(f.collection().captureList().size(), 4);
+        QCOMPARE(f.collection().imageList().size(), 4);
+    }
+
+    void onlyTheFirstCaptureFillsTheReport() {
+        Fixture f;
+        const QImage first_chart = f.source.chart;
+        const QImage first_map = f.source.map;
+        f.twoCaptures();
+        auto& ui = f.report.ui();
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
+        QCOMPARE(f.report.chartPicture(), first_chart);
+        QCOMPARE(f.report.mapPicture(), first_map);
+        QCOMPARE(f.source.map_requests, 1);
+        QVERIFY(!ui.imgGSensor->pixmap().isNull());
+        QVERIFY(!ui.imgGoogl->pixmap().isNull());
+
+        // Clear keeps the report's fields; the next capture is a first capture again.
+        QTest::mouseClick(f.capture.ui().btnClearImage, Qt::LeftButton);
+        QVERIFY(f.collection().captureList().isEmpty());
+        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:05"));
+        f.source.map_fails = true;
+        f.add();
+        QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:09"));
+        QCOMPARE(f.report.chartPicture(), f.source.chart);
+        // The map could not be drawn: the previous map stays, without a message.
+        QCOMPARE(f.report.mapPicture(), first_map);
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    void captureWindowIsTransparentWhileCapturing() {
+        Fixture f;
+        double opacity_during_capture = -1;
+        f.source.on_view_capture = [&] { opacity_during_capture = f.capture.windowOpacity(); };
+        f.add();
+        QCOMPARE(opacity_during_capture, 0.0);
+        QCOMPARE(f.capture.windowOpacity(), 1.0);
+    }
+
+    void imageListSizes_data() {
+        QTest::addColumn<bool>("single_file");
+        QTest::addColumn<QSize>("front_size");
+        QTest::addColumn<QSize>("rear_size");
+        QTest::addColumn<QSize>("listed_front");
+        QTest::addColumn<QSize>("listed_rear");
+        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375)
+                                   << QSize(500, 375);
+        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360)
+                                     << QSize(640, 360);
+    }
+    void imageListSizes() {
+        QFETCH(bool, single_file);
+        QFETCH(QSize, front_size);
+        QFETCH(QSize, rear_size);
+        QFETCH(QSize, listed_front);
+        QFETCH(QSize, listed_rear);
+        Fixture f;
+        f.source.single_file = single_file;
+        f.source.front = test::paintedView(front_size, Qt::blue, QStringLiteral("F"));
+        f.source.rear = test::paintedView(rear_size, Qt::green, QStringLiteral("R"));
+        f.add();
+        const QList<QImage>& list = f.collection().imageList();
+        QCOMPARE(list[0].size(), listed_front);
+        QCOMPARE(list[1].size(), listed_rear);
+        // Cut or padded from the top left, not scaled.
+        QCOMPARE(list[0].pixel(5, 5), f.source.front.pixel(5, 5));
+        QCOMPARE(list[0].pixel(20, 20), f.source.front.pixel(20, 20)); // the white frame line
+        QCOMPARE(list[1].pixel(20, 20), f.source.rear.pixel(20, 20));
+        // The picture lists keep the full pictures.
+        QCOMPARE(f.collection().captureList()[0].size(), front_size);
+    }
+
+    void previewEmptiesTheReportButNotTheCaptureList() {
+        Fixture f;
+        f.twoCaptures();
+        QTest::mouseClick(f.capture.ui().btnNextStep, Qt::LeftButton);
+        QVERIFY(f.report.isVisible());
+        QString previewed;
+        f.dialogs.modal_handler = [&](QDialog* dialog) {
+            if (qobject_cast<QPrintPreviewDialog*>(dialog))
+                previewed = dialog->windowTitle();
+            return 0;
+        };
+        QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton);
+        QCOMPARE(previewed, QStringLiteral("Event Report"));
+        QVERIFY(!f.report.isVisible());
+        QVERIFY(f.collection().reportList().isEmpty());
+        QVERIFY(f.collection().imageList().isEmpty());
+        QCOMPARE(f.report.ui().AdvSmoothImageListBox1->count(), 0);
+        QCOMPARE(f.collection().captureList().size(), 4);
+        QCOMPARE(f.capture.ui().AdvSmoothImageListBox1->count(), 4);
+        f.add();
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{"Image 4 pictures"});
+    }
+
+    void reportPages_data() {
+        QTest::addColumn<int>("captures");
+        QTest::newRow("two captures") << 2;
+        QTest::newRow("one capture") << 1;
+    }
+    void reportPages() {
+        QFETCH(int, captures);
+        Fixture f;
+        if (captures == 2)
+            f.twoCaptures();
+        else
+            f.add();
+        f.report.ui().edtPlateNumber->setText(QStringLiteral("CD 4567"));
+        f.report.ui().edtDriver->setText(QStringLiteral("Ann Lee"));
+        f.report.ui().edtRemark->setText(QStringLiteral("Rear-end at junction"));
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath(QStringLiteral("event-report-%1.pdf").arg(captures));
+        ReportRenderer::savePdf(pdf, f.report.reportDocument());
+
+        const QList<QSizeF> pages = test::pdfPageSizes(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(test::isA4Portrait(pages[0]));
+        QVERIFY(test::isA4Landscape(pages[1]));
+        const QString first = test::pdfText(pdf, 1);
+        for (const char* expected :
+             {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction", "Latitude",
+              "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
+            QVERIFY2(first.contains(QLatin1String(expected)), expected);
+        QCOMPARE(picturesOnPage(pdf, 1), 2); // chart and map
+        const QString second = test::pdfText(pdf, 2);
+        QVERIFY(second.contains(QLatin1String("Latitude:37.566535")));
+        QVERIFY(second.contains(QLatin1String("X:0.7087 Y:-0.4252 Z:1.0079")));
+        QCOMPARE(second.contains(QLatin1String("X:-1.0000 Y:0.2000 Z:0.9921")), captures == 2);
+        QCOMPARE(picturesOnPage(pdf, 2), 2 * captures);
+
+        // The printer path (preview and print) turns the second page the same way.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = QDir(out.path()).filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        ReportRenderer::render(printer, printer.resolution(), f.report.reportDocument());
+        const QList<QSizeF> printed_pages = test::pdfPageSizes(printed);
+        QCOMPARE(printed_pages.size(), 2);
+        QVERIFY(test::isA4Portrait(printed_pages[0]));
+        QVERIFY(test::isA4Landscape(printed_pages[1]));
+        QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535")));
+    }
+};
+
+QTEST_MAIN(TestEventReport)
+#include "tst_event_report.moc"

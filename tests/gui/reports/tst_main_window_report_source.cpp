@@ -1,0 +1,125 @@
+#include "gui/app/AppState.h"
+#include "gui/reports/MainWindowReportSource.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace trevano;
+
+namespace {
+
+// A widget that paints one colour, standing in for a view, the chart or the map.
+class Swatch : public QWidget {
+public:
+    Swatch(const QColor& colour, const QSize& size, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , colour_(colour) {
+        resize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
+} // namespace
+
+class TestMainWindowReportSource : public QObject {
+    Q_OBJECT
+
+private:
+    struct Window {
+        QWidget main;
+        Swatch* front = new Swatch(Qt::blue, QSize(500, 375), &main);
+        Swatch* rear = new Swatch(Qt::green, QSize(320, 240), &main);
+        Swatch* chart = new Swatch(Qt::white, QSize(506, 45), &main);
+        QToolButton* big_chart = new QToolButton(chart);
+        Swatch* map = new Swatch(Qt::cyan, QSize(501, 223), &main);
+        QLabel* gx = new QLabel(QStringLiteral("0.7087"), &main);
+        QLabel* gy = new QLabel(QStringLiteral("-0.4252"), &main);
+        QLabel* gz = new QLabel(QStringLiteral("0.0000"), &main);
+        QLabel* time = new QLabel(QStringLiteral("2014-10-23 08:12:05"), &main);
+        QLCDNumber* speed = new QLCDNumber(3, &main);
+        AppState state;
+        MainWindowReportSource source{
+            MainWindowReportParts{*front, *rear, *gx, *gy, *gz, *time, *chart, map, speed,
+                                  [] {
+                                      return GpsSecondReadout::Position{37.525, -122.25};
+                                  },
+                                  state}};
+        Window() {
+            big_chart->setGeometry(440, 5, 60, 30);
+            big_chart->setStyleSheet(QStringLiteral("background: red"));
+            speed->display(31);
+            main.resize(1018, 768);
+            main.show();
+        }
+    };
+
+private slots:
+    void panelValues() {
+        Window w;
+        const InformationPanelValues values = w.source.informationPanel();
+        QCOMPARE(values.gx_text, QStringLiteral("0.7087"));
+        QCOMPARE(values.gy_text, QStringLiteral("-0.4252"));
+        QCOMPARE(values.gz_text, QStringLiteral("0.0000"));
+        QCOMPARE(values.time_text, QStringLiteral("2014-10-23 08:12:05"));
+        QCOMPARE(values.latitude, 37.525);
+        QCOMPARE(values.longitude, -122.25);
+        QCOMPARE(values.speed_mph, 31);
+        QVERIFY(!w.source.singleFileMode());
+        w.state.single_file_mode = true;
+        QVERIFY(w.source.singleFileMode());
+    }
+
+    void viewsAndChartAsPainted() {
+        Window w;
+        const QImage front = w.source.frontViewPicture();
+        QCOMPARE(front.size(), QSize(500, 375));
+        QCOMPARE(QColor(front.pixel(250, 180)), QColor(Qt::blue));
+        // Another window covering the view does not get into the picture.
+        Swatch cover(Qt::magenta, QSize(300, 300));
+        cover.show();
+        QCOMPARE(QColor(w.source.rearViewPicture().pixel(10, 10)), QColor(Qt::green));
+        QCOMPARE(w.source.frontViewSize(), QSize(500, 375));
+        const QImage chart = w.source.gSensorChartPicture();
+        QCOMPARE(chart.size(), QSize(506, 45));
+        // Without the button lying on the chart.
+        QCOMPARE(QColor(chart.pixel(470, 20)), QColor(Qt::white));
+    }
+
+    void mapSnapshotLaterOrFailure() {
+        Window w;
+        QImage map;
+        bool called = false;
+        w.source.mapSnapshot([&](const QImage& picture) {
+            called = true;
+            map = picture;
+        });
+        QVERIFY(!called); // answered after the current event
+        QTRY_VERIFY(called);
+        QCOMPARE(map.size(), QSize(501, 223));
+        QCOMPARE(QColor(map.pixel(100, 100)), QColor(Qt::cyan));
+        // No map shown (no connection at start-up): a failure, a null picture.
+        w.map->hide();
+        called = false;
+        w.source.mapSnapshot([&](const QImage& picture) {
+            called = true;
+            map = picture;
+        });
+        QTRY_VERIFY(called);
+        QVERIFY(map.isNull());
+    }
+};
+
+QTEST_MAIN(TestMainWindowReportSource)
+#include "tst_main_window_report_source.moc"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/sensor/SensorData.h"
+#include "core/sensor/SensorSampleFormat.h"
+#include "gui/app/AppState.h"
+#include "gui/app/CoalescedUpdate.h"
+#include "gui/common/ScriptedUserDialogs.h"
+#include "gui/common/SkinLibrary.h"
+#include "gui/sensor/InfoPage.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/TfrmChartBig.h"
+
+#include "TestPaths.h"
+
+#include <QLCDNumber>
+
+#include <atomic>
+#include <memory>
+
+namespace trevano::test {
+
+// The information page with its controller, the skin, a speed read-out and the Big Chart
+// window, wired as the main window wires them; the two display updates count their runs.
+struct SensorDisplayFixture {
+    ScriptedUserDialogs dialogs;
+    SkinLibrary skin{skinBundlePath(), dialogs};
+    AppState state;
+    std::unique_ptr<SensorData> data = std::make_unique<SensorData>();
+    InfoPage page;
+    QLCDNumber speed{3};
+    TfrmChartBig chart_big;
+    std::unique_ptr<SensorDisplayController> controller;
+    QList<int32_t> display_runs;
+    int map_runs = 0;
+    std::atomic<int32_t> player_status{7};
+    bool dragging = false;
+    CoalescedUpdate display_update{[this](int32_t index) {
+        display_runs << index;
+        controller->displaySampleIndex(index);
+    }};
+    CoalescedUpdate map_update{[this](int32_t) {
+        ++map_runs;
+        controller->mapMarkerMove();
+    }};
+
+    explicit SensorDisplayFixture(bool map_enabled = false) {
+        skin.load();
+        state.map_enabled = map_enabled;
+        chart_big.setSensorLists(&data->gsensor, &data->gps);
+        controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
+            page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, programDir()});
+        controller->setMainPlayerStatusSource([this] { return player_status.load(); });
+        controller->setProgressDragSource([this] { return dragging; });
+        display_update.start();
+        map_update.start();
+    }
+
+    // Slot i: a G-sensor sample with the three axis counts.
+    void setGSensorSlot(size_t i, uint32_t time_ms, uint8_t x, uint8_t y, uint8_t z) {
+        SampleStore::Slot& slot = data->store.slot(i);
+        slot.time_ms = time_ms;
+        slot.data[0] = SensorSampleFormat::kGSensorKind;
+        slot.data[SensorSampleFormat::kAxisXOffset] = x;
+        slot.data[SensorSampleFormat::kAxisYOffset] = y;
+        slot.data[SensorSampleFormat::kAxisZOffset] = z;
+    }
+    void setGpsSlot(size_t i, uint32_t time_ms) {
+        SampleStore::Slot& slot = data->store.slot(i);
+        slot.time_ms = time_ms;
+        slot.data[0] = SensorSampleFormat::kGpsKind;
+    }
+};
+
+} // namespace trevano::test

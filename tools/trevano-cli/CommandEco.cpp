@@ -1,0 +1,192 @@
+#include "Commands.h"
+
+#include "core/library/DatabaseError.h"
+#include "core/library/SqliteDatabase.h"
+#include "core/reports/EcoReportQuery.h"
+#include "core/reports/EcoResultText.h"
+#include "core/reports/ReportFileError.h"
+
+#ifdef TREVANO_CLI_REPORTS
+#include "gui/reports/EcoCharts.h"
+#include "gui/reports/EcoReportLayout.h"
+#include "gui/reports/EcoReportOutput.h"
+#include "gui/reports/ReportRenderer.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QTemporaryDir>
+#endif
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+namespace trevano::cli {
+
+namespace {
+
+constexpr double kThresholdMinG = 0.1;
+constexpr double kThresholdMaxG = 2.0;
+constexpr const char* kUsage =
+    "usage: trevano-cli eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] "
+    "[--remark T] [--xlsx FILE] [--pdf FILE]\n";
+
+struct EcoArguments {
+    QString database_path;
+    std::array<double, kEcoAxisCount> thresholds_g{0.5, 0.5, 0.5};
+    QString plate, driver, remark;
+    QString xlsx_path, pdf_path;
+};
+
+bool parseThresholds(const QString& text, std::array<double, kEcoAxisCount>& thresholds) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != kEcoAxisCount)
+        return false;
+    for (int axis = 0; axis < kEcoAxisCount; ++axis) {
+        bool ok = false;
+        const double value = parts[axis].trimmed().toDouble(&ok);
+        if (!ok || value < kThresholdMinG - 1e-9 || value > kThresholdMaxG + 1e-9)
+            return false;
+        thresholds[axis] = value;
+    }
+    return true;
+}
+
+// Empty error = parsed.
+QString parse(const QStringList& arguments, EcoArguments& parsed) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (i + 1 >= arguments.size())
+            return QStringLiteral("option '%1' needs a value").arg(option);
+        const QString value = arguments[++i];
+        if (option == QLatin1String("--db"))
+            parsed.database_path = value;
+        else if (option == QLatin1String("--thresholds")) {
+            if (!parseThresholds(value, parsed.thresholds_g))
+                return QStringLiteral("--thresholds takes three numbers from 0.1 to 2.0, e.g. 0.5,0.3,0.7");
+        } else if (option == QLatin1String("--plate"))
+            parsed.plate = value;
+        else if (option == QLatin1String("--driver"))
+            parsed.driver = value;
+        else if (option == QLatin1String("--remark"))
+            parsed.remark = value;
+        else if (option == QLatin1String("--xlsx"))
+            parsed.xlsx_path = value;
+        else if (option == QLatin1String("--pdf"))
+            parsed.pdf_path = value;
+        else
+            return QStringLiteral("unexpected argument '%1'").arg(option);
+    }
+    if (parsed.database_path.isEmpty())
+        return QStringLiteral("--db is required");
+    return QString();
+}
+
+#ifdef TREVANO_CLI_REPORTS
+// The workbook's chart pictures and the report page are drawn from the same charts the
+// window shows, laid out off screen at the window's chart size.
+void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures,
+                  const QStringList& result_lines) {
+    QChartView chart1;
+    QChartView chart2;
+    for (QChartView* view : {&chart1, &chart2}) {
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(368, 276);
+        view->show();
+    }
+    EcoCharts charts(chart1, chart2);
+    charts.show(figures);
+    QCoreApplication::processEvents();
+    const EcoReportInputs inputs{arguments.plate, arguments.driver, arguments.remark};
+    if (!arguments.xlsx_path.isEmpty()) {
+        // Private pictures: several reports may be written at once from a script.
+        QTemporaryDir picture_folder;
+        if (!picture_folder.isValid())
+            throw ReportFileError(QStringLiteral("No temporary folder for the chart pictures: %1")
+                                      .arg(picture_folder.errorString()));
+        EcoReportOutput::writeWorkbook(arguments.xlsx_path, inputs, figures, figures.files, chart1, chart2,
+                                       picture_folder.path());
+    }
+    if (!arguments.pdf_path.isEmpty())
+        ReportRenderer::savePdf(arguments.pdf_path,
+                                EcoReportLayout::document(EcoReportOutput::reportData(
+                                    inputs, result_lines, chart1, chart2, QDateTime::currentDateTime())));
+}
+#endif
+
+#ifdef TREVANO_CLI_REPORTS
+// The off-screen platform reports every window call it cannot honour; none of that
+// concerns a command that only draws into files.
+QtMessageHandler previous_message_handler = nullptr;
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previous_message_handler)
+        previous_message_handler(type, context, message);
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv) {
+#ifdef TREVANO_CLI_REPORTS
+    // Charts and pages are drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous_message_handler = qInstallMessageHandler(&quietPlatformNotes);
+    return std::make_unique<QApplication>(argc, argv);
+#else
+    return std::make_unique<QCoreApplication>(argc, argv);
+#endif
+}
+
+// eco --db PATH [...]: the ECO Drive Report over the library: the five result lines,
+// and on request the workbook and the report page as PDF.
+int runEco(const QStringList& arguments) {
+    QTextStream err(stderr);
+    EcoArguments parsed;
+    if (const QString error = parse(arguments, parsed); !error.isEmpty()) {
+        err << "trevano-cli eco: " << error << "\n" << kUsage;
+        return 2;
+    }
+#ifndef TREVANO_CLI_REPORTS
+    if (!parsed.xlsx_path.isEmpty() || !parsed.pdf_path.isEmpty()) {
+        err << "trevano-cli eco: this build has no report drawing (built without the GUI); --xlsx and --pdf "
+               "are "
+               "not available\n";
+        return 2;
+    }
+#endif
+    if (!QFileInfo::exists(parsed.database_path)) {
+        err << parsed.database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
+        return 1;
+    }
+    try {
+        SqliteDatabase database(parsed.database_path, OpenMode::ExistingOnly);
+        const EcoReportFigures figures = EcoReportQuery(database).run(parsed.thresholds_g);
+        if (figures.isEmpty()) {
+            err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
+                << ")\n";
+            return 1;
+        }
+        const QStringList lines = EcoResultText::resultLines(figures, QLatin1Char('.'));
+        QTextStream out(stdout);
+        for (const QString& line : lines)
+            out << line << "\n";
+        out.flush();
+#ifdef TREVANO_CLI_REPORTS
+        writeOutputs(parsed, figures, lines);
+#endif
+        return 0;
+    } catch (const DatabaseError& error) {
+        err << "trevano-cli eco: " << error.message() << "\n";
+    } catch (const ReportFileError& error) {
+        err << "trevano-cli eco: " << error.message() << "\n";
+    }
+    return 1;
+}
+
+} // namespace trevano::cli

@@ -1,0 +1,73 @@
+#include "Commands.h"
+#include "SensorFileArguments.h"
+
+#include "core/common/DecimalCommaMode.h"
+#include "core/sensor/SensorTrackExtractor.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+namespace trevano::cli {
+
+namespace {
+
+const char* statusName(SensorTrackStatus status) {
+    switch (status) {
+    case SensorTrackStatus::Read:
+        return "read";
+    case SensorTrackStatus::Unreadable:
+        return "unreadable";
+    case SensorTrackStatus::NoDataTrack:
+        return "no_data_track";
+    case SensorTrackStatus::NoChunkOffsets:
+        return "no_chunk_offsets";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+int runProbe(const QStringList& arguments) {
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    SensorFileArguments args;
+    if (const QString error = args.parse(arguments, {}); !error.isEmpty()) {
+        err << "trevano-cli probe: " << error << "\n";
+        return 2;
+    }
+    if (!QFileInfo(args.path).isFile()) {
+        err << "trevano-cli probe: cannot read " << args.path << ": no such file\n";
+        return 1;
+    }
+    auto data = std::make_unique<SensorData>();
+    const SensorExtractionResult result =
+        SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
+    if (result.outcome == SensorExtractionOutcome::Unreadable) {
+        err << "trevano-cli probe: cannot read " << args.path << ": not a readable MP4 file (no movie box)\n";
+        return 1;
+    }
+    const SensorTrackReadResult& r = result.read;
+    // The two-video flag starts cleared and keeps that value when the reader leaves it.
+    out << "status=" << statusName(r.status) << "\n"
+        << "samples=" << r.sample_count << "\n"
+        << "gsensor=" << data->gsensor.size() << "\n"
+        << "gps=" << data->gps.size() << "\n"
+        << "video_tracks=" << r.video_tracks << "\n"
+        << "two_video=" << (r.two_video.value_or(false) ? 1 : 0) << "\n"
+        << "duration_ms=" << r.movie_duration_ms << "\n"
+        << "data_timescale=" << r.data_timescale << "\n"
+        << "chunk_offset_entries=" << r.chunk_offset_entries << "\n"
+        << "file_size=" << r.file_size << "\n"
+        << "bytes_read=" << r.bytes_read << "\n";
+    if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
+        out << "decode_error=" << result.error << "\n";
+        out.flush();
+        err << "trevano-cli probe: " << args.path << ": " << result.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace trevano::cli

@@ -1,0 +1,120 @@
+#include "Commands.h"
+
+#include "core/library/DatabaseError.h"
+#include "core/library/LibraryRepository.h"
+#include "core/library/SearchStatement.h"
+#include "core/library/SqliteDatabase.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace trevano::cli {
+
+namespace {
+
+bool parseDate(const QString& text, QDate* date) {
+    *date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date->isValid();
+}
+
+} // namespace
+
+// search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+//        [--g X,Y,Z] [--speed S]: one fname per line, in the order the library returns them.
+int runSearch(const QStringList& arguments) {
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    QString database_path;
+    SearchCriteria criteria;
+    QDate from, to;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (i + 1 >= arguments.size()) {
+            err << "trevano-cli search: '" << option << "' needs a value\n";
+            return 2;
+        }
+        const QString value = arguments[++i];
+        if (option == QLatin1String("--db")) {
+            database_path = value;
+        } else if (option == QLatin1String("--kinds")) {
+            criteria.kind_filter = true;
+            for (const QString& kind : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (kind == QLatin1String("normal"))
+                    criteria.normal = true;
+                else if (kind == QLatin1String("event"))
+                    criteria.event = true;
+                else if (kind == QLatin1String("manual"))
+                    criteria.manual = true;
+                else {
+                    err << "trevano-cli search: unknown kind '" << kind << "' (normal, event, manual)\n";
+                    return 2;
+                }
+            }
+        } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
+            criteria.date_filter = true;
+            if (!parseDate(value, option == QLatin1String("--from") ? &from : &to)) {
+                err << "trevano-cli search: " << option << " needs a date YYYY-MM-DD, not '" << value
+                    << "'\n";
+                return 2;
+            }
+        } else if (option == QLatin1String("--g")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            std::optional<double> x, y, z;
+            if (parts.size() == 3) {
+                x = SearchStatement::parseThreshold(parts[0]);
+                y = SearchStatement::parseThreshold(parts[1]);
+                z = SearchStatement::parseThreshold(parts[2]);
+            }
+            if (!x || !y || !z) {
+                err << "trevano-cli search: --g needs three numbers X,Y,Z in g, not '" << value << "'\n";
+                return 2;
+            }
+            criteria.gsensor_filter = true;
+            criteria.gx_above = *x;
+            criteria.gy_above = *y;
+            criteria.gz_above = *z;
+        } else if (option == QLatin1String("--speed")) {
+            const auto speed = SearchStatement::parseThreshold(value);
+            if (!speed) {
+                err << "trevano-cli search: --speed needs a number of miles per hour, not '" << value
+                    << "'\n";
+                return 2;
+            }
+            criteria.speed_filter = true;
+            criteria.speed_above_mph = *speed;
+        } else {
+            err << "trevano-cli search: unknown option '" << option << "'\n";
+            return 2;
+        }
+    }
+    if (database_path.isEmpty()) {
+        err << "usage: trevano-cli search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] "
+               "[--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]\n";
+        return 2;
+    }
+    if (criteria.date_filter) {
+        // An open end of the range reaches as far as any recording can.
+        criteria.from = from.isValid() ? from : QDate(1899, 12, 30);
+        criteria.to = to.isValid() ? to : QDate(9999, 12, 31);
+        if (criteria.to < criteria.from) {
+            err << "Check to Start and End Time.\n";
+            return 2;
+        }
+    }
+    if (!QFileInfo::exists(database_path)) {
+        err << database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
+        return 1;
+    }
+    try {
+        SqliteDatabase database(database_path, OpenMode::ExistingOnly);
+        LibraryRepository repository(database);
+        for (const auto& recording : repository.recordings(SearchStatement::build(criteria)))
+            out << recording.fname << "\n";
+        return 0;
+    } catch (const DatabaseError& error) {
+        err << "trevano-cli search: " << error.message() << "\n";
+        return 1;
+    }
+}
+
+} // namespace trevano::cli

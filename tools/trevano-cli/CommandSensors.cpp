@@ -1,0 +1,92 @@
+#include "Commands.h"
+#include "SensorFileArguments.h"
+
+#include "core/common/DecimalCommaMode.h"
+#include "core/sensor/SensorTrackExtractor.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+namespace trevano::cli {
+
+namespace {
+
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+void printSamples(QTextStream& out, const SensorData& data) {
+    out << "slot,time_ms,kind,gx,gy,gz,status,latitude,longitude,speed,course,date_time\n";
+    std::size_t next_gsensor = 0;
+    std::size_t next_gps = 0;
+    for (std::uint32_t slot = 0; slot < data.store.sampleCount(); ++slot) {
+        const std::uint8_t kind = data.store.slot(slot).data[0];
+        if (kind == 'M' && next_gsensor < data.gsensor.size()) {
+            const GSensorRecord& r = data.gsensor[next_gsensor++];
+            out << slot << ',' << r.time_ms << ",M," << fixed(r.gx, 6) << ',' << fixed(r.gy, 6) << ','
+                << fixed(r.gz, 6) << ",,,,,,\n";
+        } else if (kind == 'G' && next_gps < data.gps.size() && data.gps[next_gps].slot == slot) {
+            const GpsInfo& r = data.gps[next_gps++];
+            const QString status =
+                r.status == GpsInfo::kNoCharacter ? QString() : QString(QLatin1Char(r.status));
+            out << slot << ',' << r.time_ms << ",G,,,," << status << ',';
+            if (r.isValid())
+                out << fixed(r.latitude, 6) << ',' << fixed(r.longitude, 6) << ',' << r.speed << ','
+                    << fixed(r.course, 2) << ',' << r.date_time << '\n';
+            else
+                out << ",,,," << r.date_time << '\n';
+        }
+    }
+}
+
+void printTimeline(QTextStream& out, const SensorData& data) {
+    out << "second,slot\n";
+    for (std::size_t second = 0; second < GpsTimeline::kSeconds; ++second) {
+        const std::int32_t index = data.timeline.recordIndex(second);
+        out << second << ','
+            << (index == GpsTimeline::kPlaceholder ? -1 : qint64(data.gps[std::size_t(index)].slot)) << '\n';
+    }
+}
+
+} // namespace
+
+int runSensors(const QStringList& arguments) {
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    SensorFileArguments args;
+    if (const QString error = args.parse(arguments, {QStringLiteral("--timeline")}); !error.isEmpty()) {
+        err << "trevano-cli sensors: " << error << "\n";
+        return 2;
+    }
+    if (!QFileInfo(args.path).isFile()) {
+        err << "trevano-cli sensors: cannot read " << args.path << ": no such file\n";
+        return 1;
+    }
+    auto data = std::make_unique<SensorData>(); // the store is 11 MB: not on the stack
+    const SensorExtractionResult result =
+        SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
+    if (result.outcome == SensorExtractionOutcome::Unreadable) {
+        err << "trevano-cli sensors: cannot read " << args.path
+            << ": not a readable MP4 file (no movie box)\n";
+        return 1;
+    }
+    if (args.switches.contains(QLatin1String("--timeline"))) {
+        if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
+            err << "trevano-cli sensors: " << args.path << ": " << result.error << "\n";
+            return 1;
+        }
+        printTimeline(out, *data);
+        return 0;
+    }
+    printSamples(out, *data);
+    out.flush();
+    if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
+        err << "trevano-cli sensors: " << args.path << ": " << result.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace trevano::cli
