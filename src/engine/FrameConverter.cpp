@@ -17,20 +17,45 @@ int brightnessFixedPoint(int level)
 }
 } // namespace
 
-QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_level)
+const AVFrame* FrameConverter::scaled(const AVFrame& frame, QSize size)
 {
-    if (size.isEmpty() || frame.width <= 0 || frame.height <= 0)
-        return {};
-    brightness_level = std::clamp(brightness_level, kMinimumBrightness, kMaximumBrightness);
-
-    SwsContext* previous = context_.release();
-    SwsContext* context = sws_getCachedContext(previous, frame.width, frame.height,
-                                               static_cast<AVPixelFormat>(frame.format), size.width(),
-                                               size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                               nullptr);
-    context_.reset(context);
+    if (frame.width == size.width() && frame.height == size.height())
+        return &frame;
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    SwsContext* context =
+        sws_getCachedContext(scale_context_.release(), frame.width, frame.height, format, size.width(),
+                             size.height(), format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scale_context_.reset(context);
     if (!context)
-        return {};
+        return nullptr;
+    if (!scaled_frame_ || scaled_frame_->width != size.width() || scaled_frame_->height != size.height() ||
+        scaled_frame_->format != frame.format) {
+        scaled_frame_.reset(av_frame_alloc());
+        scaled_frame_->width = size.width();
+        scaled_frame_->height = size.height();
+        scaled_frame_->format = frame.format;
+        if (av_frame_get_buffer(scaled_frame_.get(), 0) < 0) {
+            scaled_frame_.reset();
+            return nullptr;
+        }
+    }
+    scaled_frame_->color_range = frame.color_range;
+    scaled_frame_->colorspace = frame.colorspace;
+    if (sws_scale(context, frame.data, frame.linesize, 0, frame.height, scaled_frame_->data,
+                  scaled_frame_->linesize) <= 0)
+        return nullptr;
+    return scaled_frame_.get();
+}
+
+bool FrameConverter::prepareColourContext(const AVFrame& frame, int brightness_level)
+{
+    SwsContext* previous = colour_context_.release();
+    SwsContext* context =
+        sws_getCachedContext(previous, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                             frame.width, frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    colour_context_.reset(context);
+    if (!context)
+        return false;
     if (context != previous || configured_brightness_ != brightness_level) {
         int* inverse_table = nullptr;
         int* table = nullptr;
@@ -46,13 +71,25 @@ QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_
         }
         configured_brightness_ = brightness_level;
     }
+    return true;
+}
 
+QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_level)
+{
+    if (size.isEmpty() || frame.width <= 0 || frame.height <= 0)
+        return {};
+    brightness_level = std::clamp(brightness_level, kMinimumBrightness, kMaximumBrightness);
+
+    const AVFrame* source = scaled(frame, size);
+    if (!source || !prepareColourContext(*source, brightness_level))
+        return {};
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
     int destination_stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(context, frame.data, frame.linesize, 0, frame.height, destination, destination_stride) <= 0)
+    if (sws_scale(colour_context_.get(), source->data, source->linesize, 0, source->height, destination,
+                  destination_stride) <= 0)
         return {};
     return image;
 }

@@ -150,7 +150,8 @@ PlaybackClock::Clock::duration PlaybackClock::wallTimeUntil(std::int64_t positio
         return Clock::duration::zero();
     if (!running_)
         return Clock::duration::max();
-    return std::chrono::microseconds(ahead_us * 100 / speed_percent_);
+    // Rounded up, so a wait never ends just before the picture is due.
+    return std::chrono::microseconds((ahead_us * 100 + speed_percent_ - 1) / speed_percent_);
 }
 
 std::int64_t PlaybackClock::positionLocked(Clock::time_point now) const

@@ -59,8 +59,9 @@ InformationPanelValues MainWindowReportSource::informationPanel() {
 }
 
 QImage MainWindowReportSource::gSensorChartPicture() {
-    // The chart alone: the "Big Chart" button lying on it is not part of the picture.
-    return picture(parts_.g_sensor_chart, QWidget::DrawWindowBackground);
+    // The chart with its own children (the plot is drawn by its viewport); the "Big
+    // Chart" button lying on it belongs to the page, so it is not in the picture.
+    return picture(parts_.g_sensor_chart);
 }
 
 void MainWindowReportSource::mapSnapshot(std::function<void(const QImage& picture)> done) {

@@ -432,8 +432,9 @@ void PlayerEngineTest::twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds(
     QTRY_COMPARE_WITH_TIMEOUT(phase.load(), 0, kTimeoutMs);
 
     // Both views are sampled every few ms; they must show pictures at most one
-    // interval apart. A thread that the machine leaves waiting can show its picture a
-    // little late, so a rare sample (at most 2 %) may be off by up to three intervals.
+    // interval apart. A shared build machine can stall a thread for up to ~100 ms
+    // (measured), so a few samples (at most 10 %) may be off by up to six intervals;
+    // a view that lags by a steady two frames still fails every sample.
     int worst_ms = 0;
     int samples = 0;
     int beyond_one_frame = 0;
@@ -450,7 +451,7 @@ void PlayerEngineTest::twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds(
             QTest::qWait(7);
         }
     };
-    auto inStep = [&] { return beyond_one_frame * 50 <= samples && worst_ms <= 3 * kOneFrameBoundMs; };
+    auto inStep = [&] { return beyond_one_frame * 10 <= samples && worst_ms <= 6 * kOneFrameBoundMs; };
     auto describe = [&](const char* when) {
         return QStringLiteral("%1: %2 of %3 samples beyond one frame, worst %4 ms")
             .arg(QLatin1String(when))

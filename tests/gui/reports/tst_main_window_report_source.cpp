@@ -4,6 +4,8 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPainter>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,8 +43,11 @@ private:
         QWidget main;
         Swatch* front = new Swatch(Qt::blue, QSize(500, 375), &main);
         Swatch* rear = new Swatch(Qt::green, QSize(320, 240), &main);
-        Swatch* chart = new Swatch(Qt::white, QSize(506, 45), &main);
-        QToolButton* big_chart = new QToolButton(chart);
+        // Like the chart strip: a graphics view whose plot is drawn by its viewport, with
+        // the "Big Chart" button lying on it as a sibling.
+        QGraphicsScene scene{QRectF(0, 0, 506, 45)};
+        QGraphicsView* chart = new QGraphicsView(&scene, &main);
+        QToolButton* big_chart = new QToolButton(&main);
         Swatch* map = new Swatch(Qt::cyan, QSize(501, 223), &main);
         QLabel* gx = new QLabel(QStringLiteral("0.7087"), &main);
         QLabel* gy = new QLabel(QStringLiteral("-0.4252"), &main);
@@ -57,7 +62,13 @@ private:
                                   },
                                   state}};
         Window() {
+            scene.setBackgroundBrush(Qt::white);
+            chart->setFrameShape(QFrame::NoFrame);
+            chart->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            chart->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            chart->setGeometry(0, 0, 506, 45);
             big_chart->setGeometry(440, 5, 60, 30);
+            big_chart->raise();
             big_chart->setStyleSheet(QStringLiteral("background: red"));
             speed->display(31);
             main.resize(1018, 768);
@@ -93,7 +104,8 @@ private slots:
         QCOMPARE(w.source.frontViewSize(), QSize(500, 375));
         const QImage chart = w.source.gSensorChartPicture();
         QCOMPARE(chart.size(), QSize(506, 45));
-        // Without the button lying on the chart.
+        // The plot itself, without the button lying on the chart.
+        QCOMPARE(QColor(chart.pixel(100, 20)), QColor(Qt::white));
         QCOMPARE(QColor(chart.pixel(470, 20)), QColor(Qt::white));
     }
 

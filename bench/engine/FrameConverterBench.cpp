@@ -1,0 +1,70 @@
+// Cost of turning one decoded picture into a view-sized QImage, against a single
+// swscale pass straight into RGB (the obvious way) as the reference.
+
+#include "engine/FfmpegHandles.h"
+#include "engine/FrameConverter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <random>
+
+using namespace trevano;
+
+namespace {
+
+FramePtr pictureOf(int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    av_frame_get_buffer(frame.get(), 0);
+    std::mt19937 random(3);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int plane_height = plane == 0 ? height : height / 2;
+        for (int y = 0; y < plane_height; ++y) {
+            for (int x = 0; x < frame->linesize[plane]; ++x)
+                frame->data[plane][y * frame->linesize[plane] + x] = static_cast<uint8_t>(random());
+        }
+    }
+    return frame;
+}
+
+void convertWithFrameConverter(benchmark::State& state)
+{
+    const FramePtr frame = pictureOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QSize view(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    FrameConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(*frame, view, 6));
+}
+
+void convertInOnePass(benchmark::State& state)
+{
+    const FramePtr frame = pictureOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QSize view(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    ScaleContextPtr context(sws_getContext(frame->width, frame->height, AV_PIX_FMT_YUV420P, view.width(),
+                                           view.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr));
+    for (auto _ : state) {
+        QImage image(view, QImage::Format_RGB32);
+        uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
+        int stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+        sws_scale(context.get(), frame->data, frame->linesize, 0, frame->height, destination, stride);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+// Front view 1280x720 and rear view 640x480 into the views' medium size 640x480.
+void viewSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Args({1280, 720, 640, 480})->Args({640, 480, 640, 480})->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+BENCHMARK(convertWithFrameConverter)->Apply(viewSizes);
+BENCHMARK(convertInOnePass)->Apply(viewSizes);
+BENCHMARK_MAIN();
