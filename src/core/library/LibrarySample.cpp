@@ -1,5 +1,7 @@
 #include "core/library/LibrarySample.h"
 
+#include "core/sensor/SensorUnits.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -12,9 +14,6 @@ namespace {
 
 constexpr int kGSensorRecordBytes = 18;
 constexpr int kGpsRecordBytes = 128;
-constexpr double kCountsPerG = 63.5;
-constexpr int kZeroGCount = 127;
-constexpr double kMphPerKnot = 1.151;
 
 // Pieces of a GPS record's text, split at commas, CR and LF; empty pieces do not count.
 enum GpsPiece {
@@ -70,14 +69,17 @@ double LibrarySample::acceleration(unsigned char count) {
     static const std::array<double, 256> kStored = [] {
         std::array<double, 256> table{};
         for (int b = 0; b < 256; ++b)
-            table[std::size_t(b)] = QByteArray::number((b - kZeroGCount) / kCountsPerG, 'f', 4).toDouble();
+            table[std::size_t(b)] =
+                QByteArray::number(SensorUnits::gFromCount(static_cast<std::uint8_t>(b)), 'f', 4).toDouble();
         return table;
     }();
     return kStored[count];
 }
 
 double LibrarySample::speedMph(double knots) {
-    return std::trunc(knots * kMphPerKnot);
+    // The same conversion as the information panel, so the library and the panel agree.
+    const std::optional<std::int32_t> mph = SensorUnits::mphFromKnots(knots);
+    return mph ? double(*mph) : std::trunc(knots * 1.151);
 }
 
 double LibrarySample::storedCoordinate(double degrees) {
