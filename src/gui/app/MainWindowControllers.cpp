@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLCDNumber>
 #include <QShortcut>
 
 namespace trevano {
@@ -164,6 +165,7 @@ void MainWindowControllers::formShown() {
     // The steps of the first showing that belong to the subsystems, in order.
     auto& ui = windows_.main().ui();
     windows_.main().skin().loadBitmap(ui.imgSpeed1MinusPlus, QStringLiteral("speed1_0"));
+    ui.AdvSmoothLedLabel1->display(QStringLiteral("000"));
     sensor_->clearCharts();
     view_layout_->resetVolume();
     library_->FormShow();
