@@ -1,7 +1,7 @@
 // Cost of turning one decoded picture into a view-sized QImage, against a single
 // swscale pass straight into RGB (the obvious way) as the reference.
 
-#include "engine/FfmpegHandles.h"
+#include "core/common/FfmpegHandles.h"
 #include "engine/FrameConverter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Demuxer.h"
-#include "engine/FfmpegHandles.h"
+#include "core/common/FfmpegHandles.h"
 
 #include <atomic>
 #include <condition_variable>

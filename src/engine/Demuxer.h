@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BoundedQueue.h"
-#include "engine/FfmpegHandles.h"
+#include "core/common/FfmpegHandles.h"
 #include "engine/PlayerRecords.h"
 
 #include <condition_variable>

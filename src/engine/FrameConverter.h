@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FfmpegHandles.h"
+#include "core/common/FfmpegHandles.h"
 
 #include <QImage>
 #include <QSize>

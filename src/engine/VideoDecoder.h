@@ -2,7 +2,7 @@
 
 #include "engine/BoundedQueue.h"
 #include "engine/Demuxer.h"
-#include "engine/FfmpegHandles.h"
+#include "core/common/FfmpegHandles.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "core/recording/AacTrackEncoder.h"
 
+#include "core/common/FfmpegError.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -11,21 +13,7 @@ extern "C" {
 
 namespace trevano {
 
-namespace {
-
-QString ffmpegError(const char* what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(text));
-}
-
-} // namespace
-
-AacTrackEncoder::~AacTrackEncoder() {
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_context);
-}
+AacTrackEncoder::~AacTrackEncoder() = default;
 
 int AacTrackEncoder::bitRate() const {
     return m_context ? static_cast<int>(m_context->bit_rate) : 0;
@@ -37,9 +25,9 @@ bool AacTrackEncoder::open(QString* error) {
         *error = QStringLiteral("no AAC encoder available");
         return false;
     }
-    m_context = avcodec_alloc_context3(codec);
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_context.reset(avcodec_alloc_context3(codec));
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
     if (!m_context || !m_frame || !m_packet) {
         *error = QStringLiteral("out of memory");
         return false;
@@ -50,9 +38,9 @@ bool AacTrackEncoder::open(QString* error) {
     m_context->bit_rate = 48000;
     m_context->time_base = AVRational{1, kSampleRate};
     m_context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int rc = avcodec_open2(m_context, codec, nullptr);
+    const int rc = avcodec_open2(m_context.get(), codec, nullptr);
     if (rc < 0) {
-        *error = ffmpegError("cannot open the AAC encoder", rc);
+        *error = ffmpegErrorText("cannot open the AAC encoder", rc);
         return false;
     }
     m_config = QByteArray(reinterpret_cast<const char*>(m_context->extradata), m_context->extradata_size);
@@ -75,9 +63,9 @@ bool AacTrackEncoder::encodeAll(int duration_ms, const std::vector<int>& speed_m
         m_frame->format = m_context->sample_fmt;
         av_channel_layout_copy(&m_frame->ch_layout, &m_context->ch_layout);
         m_frame->sample_rate = kSampleRate;
-        int rc = av_frame_get_buffer(m_frame, 0);
+        int rc = av_frame_get_buffer(m_frame.get(), 0);
         if (rc < 0) {
-            *error = ffmpegError("cannot allocate an audio frame", rc);
+            *error = ffmpegErrorText("cannot allocate an audio frame", rc);
             return false;
         }
         auto* samples = reinterpret_cast<float*>(m_frame->data[0]);
@@ -96,25 +84,25 @@ bool AacTrackEncoder::encodeAll(int duration_ms, const std::vector<int>& speed_m
                                             (0.15 + mph * 0.004) * low_pass);
         }
         m_frame->pts = first;
-        if (!send(m_frame, out, error))
+        if (!send(m_frame.get(), out, error))
             return false;
-        av_frame_unref(m_frame);
+        av_frame_unref(m_frame.get());
     }
     return send(nullptr, out, error);
 }
 
 bool AacTrackEncoder::send(AVFrame* frame, std::vector<EncodedPacket>& out, QString* error) {
-    int rc = avcodec_send_frame(m_context, frame);
+    int rc = avcodec_send_frame(m_context.get(), frame);
     if (rc < 0) {
-        *error = ffmpegError("AAC encoding failed", rc);
+        *error = ffmpegErrorText("AAC encoding failed", rc);
         return false;
     }
     for (;;) {
-        rc = avcodec_receive_packet(m_context, m_packet);
+        rc = avcodec_receive_packet(m_context.get(), m_packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0) {
-            *error = ffmpegError("AAC encoding failed", rc);
+            *error = ffmpegErrorText("AAC encoding failed", rc);
             return false;
         }
         EncodedPacket packet;
@@ -123,7 +111,7 @@ bool AacTrackEncoder::send(AVFrame* frame, std::vector<EncodedPacket>& out, QStr
         packet.duration = m_packet->duration > 0 ? static_cast<std::uint32_t>(m_packet->duration) : 1024;
         packet.keyframe = true;
         out.push_back(std::move(packet));
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/FfmpegHandles.h"
+
 #include "core/recording/EncodedPacket.h"
 
 #include <QByteArray>
@@ -37,9 +39,9 @@ public:
 private:
     bool send(AVFrame* frame, std::vector<EncodedPacket>& out, QString* error);
 
-    AVCodecContext* m_context = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
+    CodecContextPtr m_context;
+    FramePtr m_frame;
+    PacketPtr m_packet;
     QByteArray m_config;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/recording/NalUnits.h"
 
+#include "core/common/FfmpegError.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
@@ -10,21 +12,7 @@ extern "C" {
 
 namespace trevano {
 
-namespace {
-
-QString ffmpegError(const char* what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(text));
-}
-
-} // namespace
-
-H264TrackEncoder::~H264TrackEncoder() {
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_context);
-}
+H264TrackEncoder::~H264TrackEncoder() = default;
 
 bool H264TrackEncoder::open(int width, int height, int frames_per_second, int keyframe_interval_frames,
                             const QByteArray& preset, int constant_rate_factor, QString* error) {
@@ -34,9 +22,9 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
         return false;
     }
     m_frames_per_second = frames_per_second;
-    m_context = avcodec_alloc_context3(codec);
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_context.reset(avcodec_alloc_context3(codec));
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
     if (!m_context || !m_frame || !m_packet) {
         *error = QStringLiteral("out of memory");
         return false;
@@ -57,17 +45,17 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
     // Fixed GOP like a recorder: no scene-cut keyframes; sliced threads keep latency 0.
     av_opt_set(m_context->priv_data, "x264-params",
                "scenecut=0:sliced-threads=1:rc-lookahead=0:sync-lookahead=0", 0);
-    int rc = avcodec_open2(m_context, codec, nullptr);
+    int rc = avcodec_open2(m_context.get(), codec, nullptr);
     if (rc < 0) {
-        *error = ffmpegError("cannot open the H.264 encoder", rc);
+        *error = ffmpegErrorText("cannot open the H.264 encoder", rc);
         return false;
     }
     m_frame->format = AV_PIX_FMT_YUV420P;
     m_frame->width = width;
     m_frame->height = height;
-    rc = av_frame_get_buffer(m_frame, 0);
+    rc = av_frame_get_buffer(m_frame.get(), 0);
     if (rc < 0) {
-        *error = ffmpegError("cannot allocate a video frame", rc);
+        *error = ffmpegErrorText("cannot allocate a video frame", rc);
         return false;
     }
     return buildDecoderConfiguration(error);
@@ -107,24 +95,24 @@ bool H264TrackEncoder::buildDecoderConfiguration(QString* error) {
 }
 
 bool H264TrackEncoder::encode(std::int64_t index, std::vector<EncodedPacket>& out, QString* error) {
-    int rc = av_frame_make_writable(m_frame);
+    int rc = av_frame_make_writable(m_frame.get());
     if (rc < 0) {
-        *error = ffmpegError("cannot write a video frame", rc);
+        *error = ffmpegErrorText("cannot write a video frame", rc);
         return false;
     }
     m_frame->pts = index;
-    rc = avcodec_send_frame(m_context, m_frame);
+    rc = avcodec_send_frame(m_context.get(), m_frame.get());
     if (rc < 0) {
-        *error = ffmpegError("H.264 encoding failed", rc);
+        *error = ffmpegErrorText("H.264 encoding failed", rc);
         return false;
     }
     return drain(out, error);
 }
 
 bool H264TrackEncoder::flush(std::vector<EncodedPacket>& out, QString* error) {
-    const int rc = avcodec_send_frame(m_context, nullptr);
+    const int rc = avcodec_send_frame(m_context.get(), nullptr);
     if (rc < 0 && rc != AVERROR_EOF) {
-        *error = ffmpegError("H.264 encoding failed", rc);
+        *error = ffmpegErrorText("H.264 encoding failed", rc);
         return false;
     }
     return drain(out, error);
@@ -132,11 +120,11 @@ bool H264TrackEncoder::flush(std::vector<EncodedPacket>& out, QString* error) {
 
 bool H264TrackEncoder::drain(std::vector<EncodedPacket>& out, QString* error) {
     for (;;) {
-        const int rc = avcodec_receive_packet(m_context, m_packet);
+        const int rc = avcodec_receive_packet(m_context.get(), m_packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0) {
-            *error = ffmpegError("H.264 encoding failed", rc);
+            *error = ffmpegErrorText("H.264 encoding failed", rc);
             return false;
         }
         EncodedPacket packet;
@@ -156,7 +144,7 @@ bool H264TrackEncoder::drain(std::vector<EncodedPacket>& out, QString* error) {
         packet.duration = 1;
         packet.keyframe = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
         out.push_back(std::move(packet));
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
 }
 

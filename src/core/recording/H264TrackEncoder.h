@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/FfmpegHandles.h"
+
 #include "core/recording/EncodedPacket.h"
 
 #include <QByteArray>
@@ -26,7 +28,7 @@ public:
               const QByteArray& preset, int constant_rate_factor, QString* error);
 
     // The frame to fill before the next encode(); planes are 4:2:0.
-    AVFrame* frame() { return m_frame; }
+    AVFrame* frame() { return m_frame.get(); }
     // Encodes frame() as frame number index; finished packets are appended to out.
     bool encode(std::int64_t index, std::vector<EncodedPacket>& out, QString* error);
     bool flush(std::vector<EncodedPacket>& out, QString* error);
@@ -40,9 +42,9 @@ private:
     bool drain(std::vector<EncodedPacket>& out, QString* error);
     bool buildDecoderConfiguration(QString* error);
 
-    AVCodecContext* m_context = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
+    CodecContextPtr m_context;
+    FramePtr m_frame;
+    PacketPtr m_packet;
     int m_frames_per_second = 30;
     QByteArray m_avcc;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Every FFmpeg object the engine holds is owned by one of these aliases, so no
+// Every FFmpeg object the program holds is owned by one of these aliases, so no
 // code path frees a handle by hand and an early return never leaks one.
 
 extern "C" {
