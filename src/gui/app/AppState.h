@@ -24,10 +24,8 @@ struct AppState {
     // Continuous play down the file list.
     int32_t list_play_row = 0;
     bool list_play_active = false;
-    int32_t playback_speed_percent = 100;
-    // Sensor sample shown with the current frame.
-    int32_t current_sample_index = -1;
-    uint32_t last_frame_time_ms = 0;
+    // Sensor sample shown with the current frame (the lookup that finds it keeps its own
+    // place on the player's thread).
     int32_t shown_sample_index = 0;
 };
 

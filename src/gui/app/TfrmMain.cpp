@@ -92,10 +92,6 @@ void TfrmMain::FormCreate() {
     connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
     connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
 
-    state_.current_sample_index = -1;
-    state_.last_frame_time_ms = 0;
-    state_.playback_speed_percent = 100;
-
     // The acceleration display and the map marker are updated on the UI thread, one
     // update per burst of requests with the latest value.
     recv_msg_update_ = new CoalescedUpdate([](int32_t) {}, this);

@@ -2,7 +2,6 @@
 
 #include "core/playback/PlayTime.h"
 #include "core/playback/PlayerVolume.h"
-#include "core/sensor/SampleStore.h"
 #include "gui/app/AppState.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
@@ -275,7 +274,6 @@ void PlaybackController::updateTimeReadouts(std::uint32_t duration_ms, std::uint
 
 void PlaybackController::speedReset() {
     speed_.reset();
-    state_.playback_speed_percent = speed_.percent();
     if (controls_.imgSpeedMinusPlus)
         controls_.imgSpeedMinusPlus->hide();
     // A missing picture is reported but does not keep the recording from playing.
@@ -307,7 +305,6 @@ void PlaybackController::changeSpeed(bool faster) {
     const bool changed = faster ? speed_.faster() : speed_.slower();
     if (changed) {
         showSpeedPictures();
-        state_.playback_speed_percent = speed_.percent();
         setSpeed(main_, speed_.percent());
         setSpeed(second_, speed_.percent());
     }
@@ -475,14 +472,19 @@ bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- player threads -------------------------------------------------------------
 
+PlayerStatus PlaybackController::readStatus(PlayerContext& player) {
+    const PlayerStatus status = player.engine.status();
+    player.status_code = static_cast<std::uint32_t>(status.code);
+    player.position_ms = status.position_ms;
+    return status;
+}
+
 std::uint32_t PlaybackController::readOpenedContent(PlayerContext& player) {
     ContentInfo info;
     ContentDetail detail;
     player.engine.contentInfo(player.start_parameters, info, detail);
     player.duration_ms = info.duration_ms;
-    const PlayerStatus status = player.engine.status();
-    player.status_code = static_cast<std::uint32_t>(status.code);
-    player.position_ms = status.position_ms;
+    readStatus(player);
     player.state = PlayerState::Playing;
     return info.duration_ms;
 }
@@ -491,24 +493,8 @@ void PlaybackController::mainOpenCallback() {
     const std::uint32_t duration_ms = readOpenedContent(main_);
     sync_phase_ = kMainReady;
 
-    // The samples that go with the pictures, straight from the player's data track.
-    auto store = std::make_shared<SampleStore>();
-    std::uint32_t count = 0;
-    std::array<std::uint8_t, SampleStore::kSlotDataBytes> buffer{};
-    while (count < SampleStore::kCapacity) {
-        buffer.fill(0);
-        std::uint32_t length = static_cast<std::uint32_t>(buffer.size());
-        std::uint32_t time_ms = 0;
-        if (main_.engine.readTextSample(buffer, length, time_ms) < 0)
-            break;
-        auto& slot = store->slot(count);
-        slot.time_ms = time_ms;
-        std::copy_n(buffer.begin(), std::min<std::size_t>(length, buffer.size()), slot.data.begin());
-        ++count;
-    }
-    store->setSampleCount(count);
-    emit sampleStoreRefilled(store);
-
+    // The sample store already holds this file's data track: the opening read it with the
+    // sensor-track reader (both file modes), so the player's text track is not read again.
     seek(main_, 0, SeekMode::NearestKeyframe);
     main_.engine.setFrameCallback([this](const ShownFrameRecord& frame) {
         if (hooks_.frame_shown)
@@ -524,9 +510,7 @@ void PlaybackController::secondOpenCallback() {
 }
 
 void PlaybackController::mainStatusCallback() {
-    const PlayerStatus status = main_.engine.status();
-    main_.status_code = static_cast<std::uint32_t>(status.code);
-    main_.position_ms = status.position_ms;
+    const PlayerStatus status = readStatus(main_);
     if (status.code == PlayerStatusCode::Playing) {
         main_.state = PlayerState::Playing;
         int expected = kMainReady;
@@ -541,9 +525,7 @@ void PlaybackController::mainStatusCallback() {
 }
 
 void PlaybackController::secondStatusCallback() {
-    const PlayerStatus status = second_.engine.status();
-    second_.status_code = static_cast<std::uint32_t>(status.code);
-    second_.position_ms = status.position_ms;
+    const PlayerStatus status = readStatus(second_);
     if (status.code == PlayerStatusCode::Playing) {
         second_.state = PlayerState::Playing;
         int expected = kMainHeld;

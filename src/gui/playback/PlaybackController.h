@@ -10,12 +10,10 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 namespace trevano {
 
 class FrameSink;
-class SampleStore;
 class SkinLibrary;
 class UserDialogs;
 struct AppState;
@@ -93,8 +91,6 @@ signals:
     void secondContentReady(quint32 duration_ms);
     // Re-apply both views' current layouts.
     void layoutRequested();
-    // The main player re-read its data track: the samples that go with the pictures.
-    void sampleStoreRefilled(std::shared_ptr<trevano::SampleStore> store);
 
     // Posted by the players' threads; handled on the UI thread.
     void mainStatusPosted(quint32 position_ms, quint32 code, QPrivateSignal);
@@ -130,6 +126,8 @@ private:
     bool seekWithRetries(PlayerContext& player, std::uint32_t position_ms);
 
     // On the players' threads.
+    // Reads a player's status into its context.
+    PlayerStatus readStatus(PlayerContext& player);
     // Duration, status and state of a player whose content is ready; returns the duration.
     std::uint32_t readOpenedContent(PlayerContext& player);
     void mainOpenCallback();

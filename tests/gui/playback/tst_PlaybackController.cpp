@@ -210,7 +210,6 @@ private slots:
         for (int i = 0; i < 6; ++i)
             rig.playback->imgSpeedLeftClick();
         QCOMPARE(rig.playback->speedPercent(), 50);
-        QCOMPARE(rig.state.playback_speed_percent, 50);
         QVERIFY(!rig.window.speed_large.isHidden());
         QCOMPARE(rig.playback->clock().snapshot().speed_percent, 50);
         rig.playback->startMain(first_.front_path);
