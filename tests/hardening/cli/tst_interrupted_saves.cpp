@@ -135,6 +135,12 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
     int killed = 0;
     for (int step = 0; step < 16; ++step) {
         QVERIFY(writeEarlier());
+        // A killed save may leave its temporary file; only new ones count below.
+        const auto temporaries = [&] {
+            return QDir(dir_.path())
+                .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+        };
+        const QStringList temporaries_before = temporaries();
         QProcess process;
         process.start(QStringLiteral(TREVANO_CLI), resolve(newer));
         QVERIFY(process.waitForStarted());
@@ -155,11 +161,7 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
         }
         // No temporary file is left beside the target by a finished save.
         if (process.exitStatus() == QProcess::NormalExit)
-            QCOMPARE(QDir(dir_.path())
-                         .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
-                                    QDir::Files | QDir::Hidden)
-                         .size(),
-                     0);
+            QCOMPARE(temporaries(), temporaries_before);
     }
     QVERIFY2(killed > 0, "no save was still running when the kill came");
 }
