@@ -1,6 +1,7 @@
 // Measures the player engine on a recording written by the project's recording writer:
-//   engine_playback_bench [folder]
+//   engine_playback_bench [folder] [filter]
 // The folder keeps the generated recording between runs (default: a temporary folder).
+// A filter such as "ultrafast" or "150" runs only the measurements whose names contain it.
 
 #include "core/recording/RecordingWriter.h"
 #include "engine/FrameSink.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -43,6 +45,13 @@ double cpuSeconds(int who)
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+long minorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 long residentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -53,6 +62,45 @@ long residentKilobytes()
             return line.mid(6).trimmed().split(' ').front().toLong();
     }
     return -1;
+}
+
+// CPU time and number of runs of each live thread, summed by thread name, from the
+// scheduler's own accounting: it shows which stage costs and how often each wakes.
+struct ThreadCost {
+    double cpu_seconds = 0;
+    long runs = 0;
+    int threads = 0;
+};
+
+std::map<QByteArray, ThreadCost> threadCosts()
+{
+    std::map<QByteArray, ThreadCost> costs;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name_file(tasks.filePath(tid + "/comm"));
+        QFile schedstat(tasks.filePath(tid + "/schedstat"));
+        if (!name_file.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = schedstat.readAll().trimmed().split(' ');
+        if (fields.size() < 3)
+            continue;
+        ThreadCost& cost = costs[name_file.readAll().trimmed()];
+        cost.cpu_seconds += fields[0].toDouble() / 1e9;
+        cost.runs += fields[2].toLong();
+        ++cost.threads;
+    }
+    return costs;
+}
+
+void printThreadCosts(const std::map<QByteArray, ThreadCost>& before, const std::map<QByteArray, ThreadCost>& after)
+{
+    for (const auto& [name, cost] : after) {
+        ThreadCost earlier;
+        if (const auto found = before.find(name); found != before.end() && name == "engine_playback")
+            earlier = found->second; // the main thread lives through the whole run
+        std::printf("    %-16s %d thread(s): %.2f s CPU, %ld runs\n", name.constData(), cost.threads,
+                    cost.cpu_seconds - earlier.cpu_seconds, cost.runs - earlier.runs);
+    }
 }
 
 class CountingSink : public FrameSink {
@@ -79,13 +127,12 @@ struct BenchPlayer {
         engine.setVideoParameters(video);
         engine.setFrameCallback([this](const ShownFrameRecord& frame) {
             std::lock_guard lock(mutex);
-            last_frame_ms = frame.time_ms;
-            last_frame_at = SteadyClock::now();
             if (awaited_ms >= 0 && std::abs(static_cast<std::int64_t>(frame.time_ms) - awaited_ms) <= 1) {
                 awaited_ms = -1;
-                awaited_shown_at = last_frame_at;
+                awaited_shown_at = SteadyClock::now();
+                // Only then: a waiter woken for every picture would add its own cost to the players'.
+                condition.notify_all();
             }
-            condition.notify_all();
         });
     }
 
@@ -124,8 +171,6 @@ struct BenchPlayer {
     std::condition_variable condition;
     bool opened = false;
     bool ended = false;
-    std::int64_t last_frame_ms = -1;
-    SteadyClock::time_point last_frame_at;
     std::int64_t awaited_ms = -1; // a picture time to note the arrival of
     SteadyClock::time_point awaited_shown_at;
 };
@@ -136,7 +181,11 @@ struct PlayResult {
     PlaybackStatistics front;
     PlaybackStatistics rear;
     std::uint64_t steady_drops = 0; // after the first second
+    std::uint64_t steady_drops_after_late_wakeup = 0;
     long peak_rss_kb = 0;
+    long page_faults = 0;
+    std::map<QByteArray, ThreadCost> threads_before;
+    std::map<QByteArray, ThreadCost> threads_after;
 };
 
 PlayResult playBoth(const QString& front, const QString& rear, int speed_percent, QSize view_size)
@@ -147,7 +196,9 @@ PlayResult playBoth(const QString& front, const QString& rear, int speed_percent
     main_player.sink.size = view_size;
     second_player.sink.size = view_size;
     PlayResult result;
+    result.threads_before = threadCosts();
     const double cpu_start = cpuSeconds(RUSAGE_SELF);
+    const long faults_start = minorPageFaults();
     const auto wall_start = SteadyClock::now();
     if (!main_player.start(front, 0) || !second_player.start(rear, 1)) {
         std::fprintf(stderr, "start failed\n");
@@ -159,6 +210,8 @@ PlayResult playBoth(const QString& front, const QString& rear, int speed_percent
     std::this_thread::sleep_for(1s);
     const std::uint64_t early_drops =
         main_player.engine.statistics().frames_dropped + second_player.engine.statistics().frames_dropped;
+    const std::uint64_t early_late_wakeup_drops = main_player.engine.statistics().frames_dropped_after_late_wakeup +
+                                                  second_player.engine.statistics().frames_dropped_after_late_wakeup;
     const auto deadline = SteadyClock::now() + std::chrono::seconds(kRecordingSeconds * 3);
     while (SteadyClock::now() < deadline) {
         result.peak_rss_kb = std::max(result.peak_rss_kb, residentKilobytes());
@@ -170,7 +223,11 @@ PlayResult playBoth(const QString& front, const QString& rear, int speed_percent
     }
     result.wall_seconds = std::chrono::duration<double>(SteadyClock::now() - wall_start).count();
     result.cpu_seconds = cpuSeconds(RUSAGE_SELF) - cpu_start;
+    result.page_faults = minorPageFaults() - faults_start;
     result.steady_drops = result.front.frames_dropped + result.rear.frames_dropped - early_drops;
+    result.steady_drops_after_late_wakeup = result.front.frames_dropped_after_late_wakeup +
+                                            result.rear.frames_dropped_after_late_wakeup - early_late_wakeup_drops;
+    result.threads_after = threadCosts();
     main_player.engine.close();
     second_player.engine.close();
     return result;
@@ -252,8 +309,11 @@ bool prepare(const QString& folder, const Variant& variant, QString& front, QStr
     return files.ok();
 }
 
-void measure(const Variant& variant, const QString& front, const QString& rear)
+void measure(const Variant& variant, const QString& front, const QString& rear, const QString& filter)
 {
+    const auto wanted = [&](const QString& name) {
+        return filter.isEmpty() || (QString::fromLatin1(variant.name) + " " + name).contains(filter);
+    };
     std::printf("== %s recording: %.1f + %.1f MB\n", variant.name, QFile(front).size() / 1e6, QFile(rear).size() / 1e6);
     const double decode_cpu = decodeOnlyCpu({front, rear});
     std::printf("decode only (ffmpeg -threads 2 -f null, both files): %.2f s CPU\n", decode_cpu);
@@ -266,17 +326,25 @@ void measure(const Variant& variant, const QString& front, const QString& rear)
     // The last run converts nothing: it shows what the pipeline costs without the pictures.
     for (const Run& run : {Run{100, kViewSize, "640x480 views"}, Run{150, kViewSize, "640x480 views"},
                            Run{100, QSize(), "no conversion"}}) {
+        if (!wanted(QStringLiteral("play %1 %2").arg(run.speed).arg(QLatin1String(run.what))))
+            continue;
         const PlayResult result = playBoth(front, rear, run.speed, run.view);
         std::printf("play both at %d %% (%s): %.2f s wall, %.2f s CPU (%.2fx decode only), "
-                    "shown %llu + %llu, dropped %llu + %llu (%llu after the first second), peak RSS %.0f MB\n",
+                    "shown %llu + %llu, dropped %llu + %llu (%llu after the first second, %llu of them after the renderer "
+                    "was woken late by the system), peak RSS %.0f MB\n",
                     run.speed, run.what, result.wall_seconds, result.cpu_seconds, result.cpu_seconds / decode_cpu,
                     static_cast<unsigned long long>(result.front.frames_shown),
                     static_cast<unsigned long long>(result.rear.frames_shown),
                     static_cast<unsigned long long>(result.front.frames_dropped),
                     static_cast<unsigned long long>(result.rear.frames_dropped),
-                    static_cast<unsigned long long>(result.steady_drops), result.peak_rss_kb / 1024.0);
+                    static_cast<unsigned long long>(result.steady_drops),
+                    static_cast<unsigned long long>(result.steady_drops_after_late_wakeup), result.peak_rss_kb / 1024.0);
+        std::printf("    %ld page faults\n", result.page_faults);
+        printThreadCosts(result.threads_before, result.threads_after);
     }
 
+    if (!wanted(QStringLiteral("seek")))
+        return;
     std::vector<double> latencies = seekLatencies(front);
     if (!latencies.empty()) {
         std::sort(latencies.begin(), latencies.end());
@@ -315,6 +383,6 @@ int main(int argc, char** argv)
         return 0;
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        measure(variants[i], files[i].first, files[i].second);
+        measure(variants[i], files[i].first, files[i].second, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     return 0;
 }

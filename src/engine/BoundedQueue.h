@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace trevano {
 
@@ -67,6 +69,8 @@ public:
             inspect(items_[i]);
     }
 
+    std::size_t capacity() const { return capacity_; }
+
     std::size_t size() const
     {
         std::lock_guard lock(mutex_);
@@ -81,21 +85,25 @@ public:
         return takeFront(lock);
     }
 
-    // Drops queued items matching drop (all when drop is empty).
+    // Drops queued items matching drop. The renderer calls this on every pass, so
+    // when nothing matches it neither allocates nor wakes the producer.
     template <typename Drop>
     void removeIf(Drop drop)
     {
-        std::deque<T> dropped; // destroyed outside the lock
+        std::vector<T> dropped; // destroyed outside the lock
         {
             std::lock_guard lock(mutex_);
-            std::deque<T> kept;
-            for (auto& item : items_) {
-                if (drop(item))
-                    dropped.push_back(std::move(item));
+            const auto first = std::find_if(items_.begin(), items_.end(), drop);
+            if (first == items_.end())
+                return;
+            auto kept_end = first;
+            for (auto it = first; it != items_.end(); ++it) {
+                if (drop(*it))
+                    dropped.push_back(std::move(*it));
                 else
-                    kept.push_back(std::move(item));
+                    *kept_end++ = std::move(*it);
             }
-            items_.swap(kept);
+            items_.erase(kept_end, items_.end());
         }
         not_full_.notify_all();
     }

@@ -83,10 +83,11 @@ QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_
     const AVFrame* source = scaled(frame, size);
     if (!source || !prepareColourContext(*source, brightness_level))
         return {};
-    QImage image(size, QImage::Format_RGB32);
+    PicturePool::Picture picture = pictures_.take(size, QImage::Format_RGB32);
+    QImage& image = picture.image;
     if (image.isNull())
         return {};
-    uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
+    uint8_t* destination[4] = {picture.pixels, nullptr, nullptr, nullptr};
     int destination_stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     if (sws_scale(colour_context_.get(), source->data, source->linesize, 0, source->height, destination,
                   destination_stride) <= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/FfmpegHandles.h"
+#include "engine/PicturePool.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,6 +14,13 @@ namespace trevano {
 // libswscale, together about a third cheaper than scaling into RGB in one pass.
 class FrameConverter {
 public:
+    // pooled_pictures: how many converted pictures may be alive at once in normal
+    // use (queued, shown, painted); their memory is reused.
+    explicit FrameConverter(std::size_t pooled_pictures = 2)
+        : pictures_(pooled_pictures)
+    {
+    }
+
     static constexpr int kMinimumBrightness = 1;
     static constexpr int kNeutralBrightness = 5;
     static constexpr int kMaximumBrightness = 9;
@@ -28,6 +36,7 @@ private:
     FramePtr scaled_frame_;
     ScaleContextPtr colour_context_;
     int configured_brightness_ = 0;
+    PicturePool pictures_;
 };
 
 } // namespace trevano

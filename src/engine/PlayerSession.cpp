@@ -10,16 +10,18 @@
 namespace trevano {
 
 namespace {
-// About two seconds of packets at the recorder's rates; the frame queue stays short
-// because decoded pictures are large and late ones are dropped, not queued up.
-// Producers refill a queue once it has drained to the second number, so the stages
-// work in short bursts rather than waking each other for every item.
+// About two seconds of packets at the recorder's rates, and about half a second of
+// pictures. Producers refill a queue once it has drained to the second number, so
+// the stages work in bursts rather than waking each other for every item: a
+// processor kept busy through a burst decodes and converts at about half the cost
+// of one woken for every picture. Late pictures are still dropped, not queued up:
+// the queue only lets the decoder run ahead of the clock.
 constexpr std::size_t kVideoPacketCapacity = 60;
 constexpr std::size_t kVideoPacketRefill = 40;
 constexpr std::size_t kAudioPacketCapacity = 120;
 constexpr std::size_t kAudioPacketRefill = 80;
-constexpr std::size_t kFrameCapacity = 6;
-constexpr std::size_t kFrameRefill = 3;
+constexpr std::size_t kFrameCapacity = 16;
+constexpr std::size_t kFrameRefill = 4;
 // The main player is the one that plays sound.
 constexpr std::int32_t kMainDisplayIndex = 0;
 
@@ -54,7 +56,8 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const StartParameters& para
                 raw->renderer_->wake();
         },
         kFrameRefill);
-    session->decoder_ = std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_);
+    session->decoder_ = std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_,
+                                                         settings.sink, settings.brightness);
     if (!session->decoder_->open(error))
         return nullptr;
 

@@ -1,5 +1,6 @@
 #include "engine/VideoDecoder.h"
 
+#include "engine/FrameSink.h"
 #include "engine/MediaFile.h"
 
 #include <algorithm>
@@ -9,12 +10,19 @@ namespace trevano {
 namespace {
 // Two frame threads per player: with both views playing that fills the two cores.
 constexpr int kDecoderThreads = 2;
+// Converted pictures alive besides the queued ones: the one being shown, the view's
+// copy and the one the window system is painting.
+constexpr std::size_t kPicturesOutsideTheQueue = 3;
 } // namespace
 
-VideoDecoder::VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames)
+VideoDecoder::VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames,
+                           const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness)
     : file_(file)
     , packets_(packets)
     , frames_(frames)
+    , sink_(sink)
+    , brightness_(brightness)
+    , converter_(frames.capacity() + kPicturesOutsideTheQueue)
 {
 }
 
@@ -41,6 +49,12 @@ bool VideoDecoder::open(QString* error)
 
 bool VideoDecoder::deliver(VideoFrameItem item)
 {
+    if (item.kind == VideoFrameItem::Kind::Frame && item.frame) {
+        if (FrameSink* sink = sink_.load()) {
+            item.picture_brightness = brightness_.load();
+            item.picture = converter_.convert(*item.frame, sink->frameSize(), item.picture_brightness);
+        }
+    }
     return frames_.push(std::move(item));
 }
 

@@ -2,18 +2,24 @@
 
 #include "engine/BoundedQueue.h"
 #include "engine/Demuxer.h"
+#include "engine/FrameConverter.h"
 #include "core/common/FfmpegHandles.h"
 
+#include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace trevano {
 
+class FrameSink;
 class MediaFile;
 
 // A decoded picture on its way to the renderer, or the end of the stream with the
-// time at which the last picture stops being current.
+// time at which the last picture stops being current. The picture comes already
+// converted for the view as it was when it was decoded; the decoded frame stays
+// with it for a view that has changed size or brightness since.
 struct VideoFrameItem {
     enum class Kind { Frame, EndOfStream };
     Kind kind = Kind::Frame;
@@ -21,15 +27,21 @@ struct VideoFrameItem {
     FramePtr frame;
     std::int64_t time_us = 0;
     std::int64_t duration_us = 0;
+    QImage picture;
+    int picture_brightness = 0;
 };
 
 using VideoFrameQueue = BoundedQueue<VideoFrameItem>;
 
 // The video decoder stage. After a restart it skips the pictures that end before
 // the target, so the first picture it delivers is the one showing the target time.
+// It converts each picture it delivers for the view: the frame queue lets it work
+// in bursts, and a processor kept busy through a burst decodes and converts at a
+// fraction of the cost of waking once per picture.
 class VideoDecoder {
 public:
-    VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames);
+    VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames, const std::atomic<FrameSink*>& sink,
+                 const std::atomic<int>& brightness);
 
     // Opens the codec (with frame threads); false and a reason when it cannot.
     bool open(QString* error);
@@ -42,7 +54,10 @@ private:
     MediaFile& file_;
     PacketQueue& packets_;
     VideoFrameQueue& frames_;
+    const std::atomic<FrameSink*>& sink_;
+    const std::atomic<int>& brightness_;
     CodecContextPtr codec_;
+    FrameConverter converter_;
 
     std::uint64_t generation_ = 0;
     std::int64_t skip_until_us_ = 0;

@@ -10,6 +10,10 @@ namespace trevano {
 namespace {
 // The controller's progress bar and time read-outs follow the status reports.
 constexpr auto kStatusInterval = std::chrono::milliseconds(100);
+// A status report that falls due shortly before a picture waits for it, so the
+// thread wakes once for both; each wake-up of an idle processor costs far more
+// than the work done in it.
+constexpr auto kStatusMayWaitForPicture = std::chrono::milliseconds(40);
 
 std::uint32_t toMilliseconds(std::int64_t time_us)
 {
@@ -180,8 +184,10 @@ PlaybackStatistics VideoRenderer::statistics() const
 void VideoRenderer::waitUntil(Clock::time_point deadline)
 {
     std::unique_lock lock(mutex_);
-    wake_condition_.wait_until(lock, deadline, [&] { return wake_pending_ || stop_requested_; });
+    const bool woken = wake_condition_.wait_until(lock, deadline, [&] { return wake_pending_ || stop_requested_; });
     wake_pending_ = false;
+    if (!woken && Clock::now() - deadline > std::chrono::microseconds(frame_interval_us_))
+        woke_late_ = true;
 }
 
 VideoRenderer::Clock::time_point VideoRenderer::frameDeadline(std::int64_t time_us,
@@ -189,19 +195,25 @@ VideoRenderer::Clock::time_point VideoRenderer::frameDeadline(std::int64_t time_
 {
     const auto wait = clock_.wallTimeUntil(time_us);
     const auto now = Clock::now();
-    if (wait >= status_deadline - now)
+    if (wait > status_deadline + kStatusMayWaitForPicture - now)
         return status_deadline;
     return now + wait;
 }
 
-void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us)
+void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us, const QImage& converted,
+                            int converted_brightness)
 {
     FrameSink* sink = sink_.load();
     if (!sink)
         return;
     delivered_size_ = sink->frameSize();
     delivered_brightness_ = brightness_.load();
-    const QImage image = converter_.convert(frame, delivered_size_, delivered_brightness_);
+    if (delivered_size_.isEmpty())
+        return;
+    const bool converted_fits = !converted.isNull() && converted.size() == delivered_size_ &&
+                                converted_brightness == delivered_brightness_;
+    const QImage image =
+        converted_fits ? converted : converter_.convert(frame, delivered_size_, delivered_brightness_);
     if (!image.isNull())
         sink->presentFrame(image, toMilliseconds(time_us));
 }
@@ -218,7 +230,9 @@ void VideoRenderer::refreshStillPicture()
 
 void VideoRenderer::present(VideoFrameItem& item)
 {
-    deliver(*item.frame, item.time_us);
+    woke_late_ = false;
+    deliver(*item.frame, item.time_us, item.picture, item.picture_brightness);
+    item.picture = QImage(); // the view holds its own reference
     shown_frame_ = std::move(item.frame);
     shown_frame_time_us_ = item.time_us;
     {
@@ -365,6 +379,8 @@ void VideoRenderer::run()
             // Late: its successor is already due, so this picture is skipped.
             std::lock_guard lock(mutex_);
             ++statistics_.frames_dropped;
+            if (woke_late_)
+                ++statistics_.frames_dropped_after_late_wakeup;
             continue;
         }
         present(*item);

@@ -22,6 +22,9 @@ enum class StepDirection { Forward, Backward };
 struct PlaybackStatistics {
     std::uint64_t frames_shown = 0;
     std::uint64_t frames_dropped = 0; // late pictures skipped during playback
+    // Of those, the ones dropped because the renderer's thread woke more than a picture
+    // interval after it asked to: the system did not run it in time.
+    std::uint64_t frames_dropped_after_late_wakeup = 0;
 };
 
 // What the renderer asks of the player around it. All hooks run on the renderer's thread.
@@ -60,7 +63,8 @@ private:
     void leaveClock();
     void waitUntil(Clock::time_point deadline);
     void present(VideoFrameItem& item);
-    void deliver(const AVFrame& frame, std::int64_t time_us);
+    void deliver(const AVFrame& frame, std::int64_t time_us, const QImage& converted = {},
+                 int converted_brightness = 0);
     void refreshStillPicture();
     void haltAtEnd();
     bool stopping() const;
@@ -96,6 +100,7 @@ private:
     std::uint64_t followed_generation_ = 0;
     std::uint64_t pipeline_generation_ = 0;
     bool awaiting_first_picture_ = false;
+    bool woke_late_ = false; // since the last picture shown
 };
 
 } // namespace trevano

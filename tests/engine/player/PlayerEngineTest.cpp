@@ -106,6 +106,7 @@ private slots:
     void callbacks_mayCallBackIntoThePlayer_data();
     void callbacks_mayCallBackIntoThePlayer();
     void brightness_darkensAndBrightensThePicture();
+    void viewChangesWhilePlaying_reachTheNextPictures();
     void stopAndStart_atAnyMomentLeaveNoThreads();
 
 private:
@@ -634,6 +635,29 @@ void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
     player.engine.setBrightness(1);
     QTRY_VERIFY_WITH_TIMEOUT(meanLuminance(player.sink.lastFrame()) + 10 < luminance[2], kTimeoutMs);
     QCOMPARE(player.probe.frameCount(), frames);
+}
+
+// Pictures are converted when decoded, ahead of their time; a view that changes
+// size or brightness meanwhile must still get its next pictures in the new form.
+void PlayerEngineTest::viewChangesWhilePlaying_reachTheNextPictures()
+{
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    player.engine.setBrightness(9);
+    QVERIFY(player.start(clips_.single));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.frameCount() > 5, kTimeoutMs);
+    const double bright = meanLuminance(player.sink.lastFrame());
+
+    const QSize new_size(96, 72);
+    player.sink.setFrameSize(new_size);
+    player.engine.setBrightness(1);
+    // The picture in delivery at the moment of the change may still have the old form.
+    const int changed_at = player.probe.frameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.frameCount() >= changed_at + 2, kTimeoutMs);
+    const QImage picture = player.sink.lastFrame();
+    QCOMPARE(picture.size(), new_size);
+    QVERIFY2(meanLuminance(picture) + 10 < bright,
+             qPrintable(QStringLiteral("%1 then %2").arg(bright).arg(meanLuminance(picture))));
 }
 
 void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()

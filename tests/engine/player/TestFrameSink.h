@@ -17,7 +17,18 @@ public:
     {
     }
 
-    QSize frameSize() const override { return size_; }
+    QSize frameSize() const override
+    {
+        std::lock_guard lock(mutex_);
+        return size_;
+    }
+
+    // As a view that the user resizes.
+    void setFrameSize(QSize size)
+    {
+        std::lock_guard lock(mutex_);
+        size_ = size;
+    }
 
     void presentFrame(const QImage& frame, std::int64_t time_ms) override
     {
@@ -39,8 +50,8 @@ public:
     }
 
 private:
-    const QSize size_;
     mutable std::mutex mutex_;
+    QSize size_;
     QImage last_;
     std::int64_t last_time_ms_ = -1;
     int count_ = 0;

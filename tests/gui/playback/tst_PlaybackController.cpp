@@ -10,6 +10,7 @@
 #include "RecordingFixtures.h"
 #include "TestPaths.h"
 
+#include <QElapsedTimer>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QSlider>
@@ -304,10 +305,29 @@ private slots:
         QCOMPARE(rig.playback->rearFilePath(), third_.rear_path);
         QTRY_COMPARE_WITH_TIMEOUT(rig.playback->syncPhase(), int(PlaybackController::kInStep), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().position_ms.load() > 1000, 10000);
-        // In step: the two views' shown times differ by at most a frame or so.
-        const std::int64_t front = rig.main_sink.lastTimeMs();
-        const std::int64_t rear = rig.sub_sink.lastTimeMs();
-        QVERIFY2(std::abs(front - rear) <= 70, qPrintable(QStringLiteral("%1 vs %2").arg(front).arg(rear)));
+        // In step: the two views' shown times differ by at most a frame or so. The
+        // machine may stall a thread for ~100 ms now and then, so a view is sampled
+        // for half a second and a few samples may be off; a view that lags steadily
+        // fails every sample.
+        int samples = 0;
+        int apart_samples = 0;
+        QString apart_example;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500) {
+            const std::int64_t front = rig.main_sink.lastTimeMs();
+            const std::int64_t rear = rig.sub_sink.lastTimeMs();
+            ++samples;
+            if (std::abs(front - rear) > 70) {
+                ++apart_samples;
+                apart_example = QStringLiteral("%1 vs %2").arg(front).arg(rear);
+            }
+            QTest::qWait(10);
+        }
+        QVERIFY2(apart_samples * 10 <= samples, qPrintable(QStringLiteral("%1 of %2 samples apart, e.g. %3")
+                                                              .arg(apart_samples)
+                                                              .arg(samples)
+                                                              .arg(apart_example)));
         QVERIFY(rig.dialogs.messages.isEmpty());
     }
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <vector>
+
+namespace trevano {
+
+// Reuses the memory of converted pictures. A picture of a view is over a megabyte;
+// allocating a fresh one for every frame makes the system map, zero and unmap that
+// memory each time, which costs more than the conversion itself. A pooled picture is
+// handed out again only once nobody else holds it (the view and the frame queue share
+// pictures by reference), so a picture being painted is never overwritten.
+class PicturePool {
+public:
+    explicit PicturePool(std::size_t capacity)
+        : capacity_(capacity)
+    {
+    }
+
+    struct Picture {
+        QImage image;            // shares its memory with the pool's reference
+        uchar* pixels = nullptr; // where the caller writes the picture
+    };
+
+    // A picture of the given size whose pixels the caller may overwrite; a null image
+    // when the memory cannot be had.
+    Picture take(QSize size, QImage::Format format);
+
+private:
+    std::size_t capacity_;
+    std::vector<QImage> pictures_;
+};
+
+} // namespace trevano
