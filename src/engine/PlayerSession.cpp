@@ -57,7 +57,8 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const StartParameters& para
         },
         kFrameRefill);
     session->decoder_ = std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_,
-                                                         settings.sink, settings.brightness);
+                                                         settings.sink, settings.brightness,
+                                                         session->latest_generation_);
     if (!session->decoder_->open(error))
         return nullptr;
 
@@ -102,14 +103,17 @@ void PlayerSession::launch()
 std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where)
 {
     const std::uint64_t generation = latest_generation_.load() + 1;
-    // The queues are emptied before the demuxer hears of the restart, so its restart
-    // markers cannot be swept away with the stale packets.
+    // The stages hear of the new generation before the queues are emptied: a demuxer
+    // woken by the room made in its queue then turns to the restart instead of
+    // refilling the queue with packets from before it, and the decoder drops whatever
+    // older work still reaches it. The sweep keeps the restart markers, which carry
+    // the new generation.
+    latest_generation_ = generation;
+    demuxer_->restart(PipelineSeek{generation, std::max<std::int64_t>(0, where.target_us), where.mode});
     video_packets_->removeIf([&](const PacketItem& item) { return item.generation < generation; });
     if (audio_packets_)
         audio_packets_->removeIf([&](const PacketItem& item) { return item.generation < generation; });
     frames_->removeIf([&](const VideoFrameItem& item) { return item.generation < generation; });
-    latest_generation_ = generation;
-    demuxer_->restart(PipelineSeek{generation, std::max<std::int64_t>(0, where.target_us), where.mode});
     return generation;
 }
 

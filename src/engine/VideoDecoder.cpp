@@ -16,12 +16,14 @@ constexpr std::size_t kPicturesOutsideTheQueue = 3;
 } // namespace
 
 VideoDecoder::VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames,
-                           const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness)
+                           const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness,
+                           const std::atomic<std::uint64_t>& latest_generation)
     : file_(file)
     , packets_(packets)
     , frames_(frames)
     , sink_(sink)
     , brightness_(brightness)
+    , latest_generation_(latest_generation)
     , converter_(frames.capacity() + kPicturesOutsideTheQueue)
 {
 }
@@ -49,6 +51,8 @@ bool VideoDecoder::open(QString* error)
 
 bool VideoDecoder::deliver(VideoFrameItem item)
 {
+    if (superseded(item.generation))
+        return true; // the renderer would only throw it away
     if (item.kind == VideoFrameItem::Kind::Frame && item.frame) {
         if (FrameSink* sink = sink_.load()) {
             item.picture_brightness = brightness_.load();
@@ -103,7 +107,7 @@ void VideoDecoder::run()
             last_skipped_ = {};
             break;
         case PacketItem::Kind::EndOfStream:
-            if (item->generation != generation_)
+            if (item->generation != generation_ || superseded(item->generation))
                 break;
             avcodec_send_packet(codec_.get(), nullptr);
             if (!receiveFrames())
@@ -119,7 +123,9 @@ void VideoDecoder::run()
             avcodec_flush_buffers(codec_.get());
             break;
         case PacketItem::Kind::Packet:
-            if (item->generation != generation_)
+            // After a seek the queue may still hold a queue-full of older packets that
+            // the demuxer pushed before it heard of the seek.
+            if (item->generation != generation_ || superseded(item->generation))
                 break;
             // A damaged packet is skipped; the decoder recovers at the next keyframe.
             avcodec_send_packet(codec_.get(), item->packet.get());

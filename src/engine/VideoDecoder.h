@@ -40,8 +40,10 @@ using VideoFrameQueue = BoundedQueue<VideoFrameItem>;
 // fraction of the cost of waking once per picture.
 class VideoDecoder {
 public:
+    // latest_generation: the newest restart the player has asked for; packets and
+    // pictures of older ones are dropped at once, not decoded and converted first.
     VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames, const std::atomic<FrameSink*>& sink,
-                 const std::atomic<int>& brightness);
+                 const std::atomic<int>& brightness, const std::atomic<std::uint64_t>& latest_generation);
 
     // Opens the codec (with frame threads); false and a reason when it cannot.
     bool open(QString* error);
@@ -50,12 +52,14 @@ public:
 private:
     bool receiveFrames();
     bool deliver(VideoFrameItem item);
+    bool superseded(std::uint64_t generation) const { return generation < latest_generation_.load(); }
 
     MediaFile& file_;
     PacketQueue& packets_;
     VideoFrameQueue& frames_;
     const std::atomic<FrameSink*>& sink_;
     const std::atomic<int>& brightness_;
+    const std::atomic<std::uint64_t>& latest_generation_;
     CodecContextPtr codec_;
     FrameConverter converter_;
 
