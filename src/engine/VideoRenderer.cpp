@@ -183,10 +183,17 @@ PlaybackStatistics VideoRenderer::statistics() const
 
 void VideoRenderer::waitUntil(Clock::time_point deadline)
 {
-    std::unique_lock lock(mutex_);
-    const bool woken = wake_condition_.wait_until(lock, deadline, [&] { return wake_pending_ || stop_requested_; });
-    wake_pending_ = false;
-    if (!woken && Clock::now() - deadline > std::chrono::microseconds(frame_interval_us_))
+    bool woken = false;
+    {
+        std::unique_lock lock(mutex_);
+        woken = wake_condition_.wait_until(lock, deadline, [&] { return wake_pending_ || stop_requested_; });
+        wake_pending_ = false;
+    }
+    if (woken)
+        return;
+    // Late by more than a picture interval as the clock runs now (shorter above 100 %).
+    const int speed_percent = std::max(1, clock_.snapshot().speed_percent);
+    if (Clock::now() - deadline > std::chrono::microseconds(frame_interval_us_ * 100 / speed_percent))
         woke_late_ = true;
 }
 
