@@ -52,13 +52,22 @@ long minorPageFaults()
     return usage.ru_minflt;
 }
 
-long residentKilobytes()
+// The kernel keeps the peak resident size itself, so the run needs no polling thread
+// whose wake-ups would be counted against the players.
+void resetPeakResident()
+{
+    QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
+    if (clear_refs.open(QIODevice::WriteOnly))
+        clear_refs.write("5");
+}
+
+long peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').front().toLong();
     }
     return -1;
@@ -197,6 +206,7 @@ PlayResult playBoth(const QString& front, const QString& rear, int speed_percent
     second_player.sink.size = view_size;
     PlayResult result;
     result.threads_before = threadCosts();
+    resetPeakResident();
     const double cpu_start = cpuSeconds(RUSAGE_SELF);
     const long faults_start = minorPageFaults();
     const auto wall_start = SteadyClock::now();
@@ -213,14 +223,15 @@ PlayResult playBoth(const QString& front, const QString& rear, int speed_percent
     const std::uint64_t early_late_wakeup_drops = main_player.engine.statistics().frames_dropped_after_late_wakeup +
                                                   second_player.engine.statistics().frames_dropped_after_late_wakeup;
     const auto deadline = SteadyClock::now() + std::chrono::seconds(kRecordingSeconds * 3);
-    while (SteadyClock::now() < deadline) {
-        result.peak_rss_kb = std::max(result.peak_rss_kb, residentKilobytes());
-        result.front = main_player.engine.statistics();
-        result.rear = second_player.engine.statistics();
-        if (main_player.waitFor([](BenchPlayer& p) { return p.ended; }, 100ms) &&
-            second_player.waitFor([](BenchPlayer& p) { return p.ended; }, 0ms))
-            break;
-    }
+    const auto remaining = [&] {
+        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()));
+    };
+    if (!main_player.waitFor([](BenchPlayer& p) { return p.ended; }, remaining()) ||
+        !second_player.waitFor([](BenchPlayer& p) { return p.ended; }, remaining()))
+        std::fprintf(stderr, "the players did not reach the end in time\n");
+    result.front = main_player.engine.statistics();
+    result.rear = second_player.engine.statistics();
+    result.peak_rss_kb = peakResidentKilobytes();
     result.wall_seconds = std::chrono::duration<double>(SteadyClock::now() - wall_start).count();
     result.cpu_seconds = cpuSeconds(RUSAGE_SELF) - cpu_start;
     result.page_faults = minorPageFaults() - faults_start;
