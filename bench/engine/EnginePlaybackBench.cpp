@@ -3,6 +3,7 @@
 // The folder keeps the generated recording between runs (default: a temporary folder).
 // A filter such as "ultrafast" or "150" runs only the measurements whose names contain it.
 
+#include "core/common/FfmpegHandles.h"
 #include "core/recording/RecordingWriter.h"
 #include "engine/FrameSink.h"
 #include "engine/PlaybackClock.h"
@@ -255,6 +256,49 @@ double decodeOnlyCpu(const QStringList& files)
     return cpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
+// Decodes the file's video with the engine's decoder settings (two frame threads),
+// either flat out or paced at the recording's rate, and returns the process's CPU
+// time. Nothing of the player is involved: the difference shows what pacing alone
+// costs on this machine, which every real-time player pays.
+double decodeCpu(const QString& path, std::chrono::microseconds pause_per_picture)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return -1;
+    FormatContextPtr format(opened);
+    avformat_find_stream_info(format.get(), nullptr);
+    const int video = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return -1;
+    const AVCodec* codec = avcodec_find_decoder(format->streams[video]->codecpar->codec_id);
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), format->streams[video]->codecpar);
+    decoder->thread_count = 2;
+    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return -1;
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    const double before = cpuSeconds(RUSAGE_SELF);
+    const auto receive = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            av_frame_unref(frame.get());
+            if (pause_per_picture.count() > 0)
+                std::this_thread::sleep_for(pause_per_picture);
+        }
+    };
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == video) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            receive();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return cpuSeconds(RUSAGE_SELF) - before;
+}
+
 std::vector<double> seekLatencies(const QString& front)
 {
     PlaybackClock clock;
@@ -354,6 +398,13 @@ void measure(const Variant& variant, const QString& front, const QString& rear, 
         printThreadCosts(result.threads_before, result.threads_after);
     }
 
+    if (wanted(QStringLiteral("paced decode"))) {
+        const double flat_out = decodeCpu(front, std::chrono::microseconds(0));
+        const double paced = decodeCpu(front, std::chrono::microseconds(1'000'000 / 30));
+        std::printf("decoding the front view alone in this process: %.2f s CPU flat out, %.2f s paced at 30 "
+                    "pictures a second (%.2fx)\n",
+                    flat_out, paced, paced / flat_out);
+    }
     if (!wanted(QStringLiteral("seek")))
         return;
     std::vector<double> latencies = seekLatencies(front);
