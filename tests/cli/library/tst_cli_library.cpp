@@ -1,3 +1,5 @@
+#include "CliRun.h"
+
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -12,22 +14,10 @@ using namespace trevano;
 
 namespace {
 
-struct Run {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using test::CliRun;
 
-Run cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TREVANO_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exit_code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+CliRun cli(const QStringList& arguments) {
+    return test::runCli(arguments);
 }
 
 // One second of samples per fix: ten G-sensor samples with the given X count, one fix at knots.
@@ -78,13 +68,13 @@ void TestCliLibrary::initTestCase() {
 }
 
 void TestCliLibrary::indexPrintsCounts() {
-    const Run run = cli({"index", dir_.filePath("card"), "--db", database_});
+    const CliRun run = cli({"index", dir_.filePath("card"), "--db", database_});
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains("recordings: 3\n"), qPrintable(run.out));
     QVERIFY2(run.out.contains("samples: 66\n"), qPrintable(run.out)); // 60 'M' + 6 fixes
     QVERIFY2(run.out.contains("rear files: no\n"), qPrintable(run.out));
 
-    const Run empty = cli({"index", dir_.filePath("nothing"), "--db", dir_.filePath("other.db")});
+    const CliRun empty = cli({"index", dir_.filePath("nothing"), "--db", dir_.filePath("other.db")});
     QCOMPARE(empty.exit_code, 2);
 }
 
@@ -109,7 +99,7 @@ void TestCliLibrary::searchListsMatchingNames_data() {
 void TestCliLibrary::searchListsMatchingNames() {
     QFETCH(QStringList, options);
     QFETCH(QStringList, names);
-    const Run run = cli(QStringList{"search", "--db", database_} + options);
+    const CliRun run = cli(QStringList{"search", "--db", database_} + options);
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QStringList found = run.out.split('\n', Qt::SkipEmptyParts);
     found.sort();
@@ -132,7 +122,7 @@ void TestCliLibrary::searchRejectsBadArguments_data() {
 void TestCliLibrary::searchRejectsBadArguments() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = cli(QStringList{"search"} + arguments);
+    const CliRun run = cli(QStringList{"search"} + arguments);
     QCOMPARE(run.exit_code, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
@@ -140,7 +130,7 @@ void TestCliLibrary::searchRejectsBadArguments() {
 
 void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
     const QString kml = dir_.filePath("trace.kml");
-    Run run = cli({"kml", "--db", database_, "-o", kml});
+    CliRun run = cli({"kml", "--db", database_, "-o", kml});
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QFile kml_file(kml);
     QVERIFY(kml_file.open(QIODevice::ReadOnly));

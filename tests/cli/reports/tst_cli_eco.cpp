@@ -1,5 +1,6 @@
 #include "../../core/reports/EcoLibraryFixture.h"
 #include "../../gui/reports/PdfProbe.h"
+#include "CliRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,21 +10,12 @@ using namespace trevano;
 
 namespace {
 
-struct Run {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using test::CliRun;
 
-Run eco(const QStringList& arguments, const QByteArray& locale = "C.UTF-8") {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TREVANO_CLI), QStringList{QStringLiteral("eco")} + arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+CliRun eco(const QStringList& arguments, const QByteArray& locale = "C.UTF-8") {
+    test::CliOptions options;
+    options.environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    return test::runCli(QStringList{QStringLiteral("eco")} + arguments, options);
 }
 
 } // namespace
@@ -49,7 +41,7 @@ private slots:
     }
     void printsTheFiveResultLines() {
         QFETCH(QByteArray, locale);
-        const Run run = eco({"--db", database_, "--thresholds", "0.5,0.3,0.7"}, locale);
+        const CliRun run = eco({"--db", database_, "--thresholds", "0.5,0.3,0.7"}, locale);
         QCOMPARE(run.exit_code, 0);
         QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts),
                  (QStringList{"Default Number:X: 0.5 , Y: 0.3 , Z: 0.7",
@@ -58,7 +50,7 @@ private slots:
     }
 
     void defaultThresholdsAreHalfAG() {
-        const Run run = eco({"--db", database_});
+        const CliRun run = eco({"--db", database_});
         QCOMPARE(run.exit_code, 0);
         QVERIFY(run.out.startsWith(QLatin1String("Default Number:X: 0.5 , Y: 0.5 , Z: 0.5\n")));
     }
@@ -67,7 +59,7 @@ private slots:
         QTemporaryDir out;
         const QString xlsx = QDir(out.path()).filePath("eco.xlsx");
         const QString pdf = QDir(out.path()).filePath("eco.pdf");
-        const Run run = eco({"--db", database_, "--plate", "KL 55", "--driver", "Sam", "--remark", "Route 9",
+        const CliRun run = eco({"--db", database_, "--plate", "KL 55", "--driver", "Sam", "--remark", "Route 9",
                              "--xlsx", xlsx, "--pdf", pdf});
         QVERIFY2(run.exit_code == 0, qPrintable(run.err));
         const QString sheet1 = test::runTool("unzip", {"-p", xlsx, "xl/sharedStrings.xml"});
@@ -103,7 +95,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exit_code);
         QFETCH(QString, message);
-        const Run run = eco(arguments);
+        const CliRun run = eco(arguments);
         QCOMPARE(run.exit_code, exit_code);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
@@ -113,14 +105,14 @@ private slots:
         QTemporaryDir folder;
         const QString path = test::buildFixtureLibrary(folder.path(), {{"rec_141023_090000_1.mp4", {}, 2}});
         const QString xlsx = QDir(folder.path()).filePath("eco.xlsx");
-        const Run run = eco({"--db", path, "--xlsx", xlsx});
+        const CliRun run = eco({"--db", path, "--xlsx", xlsx});
         QCOMPARE(run.exit_code, 1);
         QVERIFY(run.err.contains(QLatin1String("There are no rows in the database")));
         QVERIFY(!QFile::exists(xlsx));
     }
 
     void unwritableOutputFails() {
-        const Run run = eco({"--db", database_, "--xlsx", "/no/such/folder/eco.xlsx"});
+        const CliRun run = eco({"--db", database_, "--xlsx", "/no/such/folder/eco.xlsx"});
         QCOMPARE(run.exit_code, 1);
         QVERIFY2(run.err.contains(QLatin1String("/no/such/folder/eco.xlsx")), qPrintable(run.err));
     }

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "DamagedRecordingCorpus.h"
 
 #include "core/library/LibraryRepository.h"
@@ -39,34 +40,16 @@ constexpr bool kSanitized = false;
 // sanitizers reserve their shadow memory as address space, so they run without it.
 constexpr rlim_t kAddressSpaceLimitBytes = rlim_t(2) << 30;
 
-struct Run {
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList& arguments, int timeout_ms = 60000) {
-    QProcess process;
+CliRun cli(const QStringList& arguments, int timeout_ms = 60000) {
+    CliOptions options;
+    options.timeout_ms = timeout_ms;
     if (!kSanitized) {
-        process.setChildProcessModifier([] {
+        options.in_child = [] {
             const rlimit limit{kAddressSpaceLimitBytes, kAddressSpaceLimitBytes};
             ::setrlimit(RLIMIT_AS, &limit);
-        });
+        };
     }
-    process.start(QStringLiteral(TREVANO_CLI), arguments);
-    Run run;
-    run.finished = process.waitForFinished(timeout_ms);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.status = process.exitStatus();
-    run.exit_code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(arguments, options);
 }
 
 void writeGoodCopies(const QString& source, const QString& folder, int count) {
@@ -132,7 +115,7 @@ void TestDamagedCli::sensorCommandsEndCleanly() {
     QFETCH(QString, path);
     QFETCH(DamageOutcome, outcome);
 
-    const Run run = cli({command, path}, 20000);
+    const CliRun run = cli({command, path}, 20000);
     QVERIFY2(run.finished, "the command hung");
     QCOMPARE(run.status, QProcess::NormalExit);
     // 0: read; 1: refused with a message. Anything else is a crash or a usage error.
@@ -149,7 +132,7 @@ void TestDamagedCli::sensorCommandsEndCleanly() {
 
 void TestDamagedCli::indexListsSkippedRecordings() {
     const QString database_path = dir_.filePath("index.db");
-    const Run run =
+    const CliRun run =
         cli({QStringLiteral("index"), dir_.filePath("card"), QStringLiteral("--db"), database_path});
     QVERIFY2(run.finished, "index hung");
     QCOMPARE(run.status, QProcess::NormalExit);
@@ -172,7 +155,7 @@ void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
     writeGoodCopies(good, small, 2);
     writeGoodCopies(good, large, 3000);
     const QString database_path = dir_.filePath("killed.db");
-    const Run first = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
+    const CliRun first = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
     QCOMPARE(first.exit_code, 0);
     const QStringList before = libraryRows(database_path);
     QCOMPARE(before.first(), QStringLiteral("ok"));
@@ -201,7 +184,7 @@ void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
     }
 
     // The next build runs over what the killed ones left.
-    const Run last = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
+    const CliRun last = cli({QStringLiteral("index"), small, QStringLiteral("--db"), database_path});
     QCOMPARE(last.exit_code, 0);
     QCOMPARE(libraryRows(database_path), before);
 }
