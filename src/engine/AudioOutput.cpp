@@ -11,23 +11,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace trevano {
 
 namespace {
 // Sound further than this from the clock is dropped (late) or held back (early).
 constexpr std::int64_t kSyncToleranceUs = 60'000;
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// The thread sleeps while the sink is full, the sound is early or the clock is held.
+// Every wake-up costs CPU, so it sleeps as long as the sink's buffer allows: until
+// about half of what is buffered has played. The bounds keep writes from becoming
+// tiny and keep a seek, a volume change or a resume noticed within a few hundredths
+// of a second, well inside the sync tolerance.
+constexpr std::chrono::microseconds kShortestWait{5'000};
+constexpr std::chrono::microseconds kLongestWait{50'000};
+constexpr std::chrono::microseconds kHeldClockWait{20'000};
 constexpr int kMaximumLevel = 0xFFFF;
-
-// Waits a little while keeping the sink's own timers running (it runs on a QThread
-// without an event loop of its own).
-void idle()
-{
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(kPollInterval);
-}
 } // namespace
 
 AudioOutput::AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock,
@@ -66,7 +64,27 @@ bool AudioOutput::open()
 
 void AudioOutput::stop()
 {
+    // Under the lock so a thread about to sleep either sees the flag or gets the wake.
+    std::lock_guard lock(sleep_mutex_);
     stop_requested_ = true;
+    sleep_condition_.notify_all();
+}
+
+void AudioOutput::interrupt()
+{
+    std::lock_guard lock(sleep_mutex_);
+    interrupted_ = true;
+    sleep_condition_.notify_all();
+}
+
+void AudioOutput::idleFor(std::chrono::microseconds wait)
+{
+    // The sink's own timers run on this thread, which has no event loop of its own.
+    QCoreApplication::processEvents();
+    std::unique_lock lock(sleep_mutex_);
+    sleep_condition_.wait_for(lock, std::clamp(wait, kShortestWait, kLongestWait),
+                              [&] { return interrupted_ || stop_requested_.load(); });
+    interrupted_ = false;
 }
 
 bool AudioOutput::stale() const
@@ -186,7 +204,7 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         if (!timeline.running) {
             if (sink.state() == QAudio::ActiveState || sink.state() == QAudio::IdleState)
                 sink.suspend();
-            idle();
+            idleFor(kHeldClockWait);
             continue;
         }
         if (sink.state() == QAudio::SuspendedState)
@@ -201,20 +219,23 @@ bool AudioOutput::play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& 
         const std::int64_t buffered_us = microseconds_of(sink.bufferSize() - sink.bytesFree());
         if (chunk_end_us < timeline.position_us - kSyncToleranceUs)
             return true; // late
-        if (chunk_time_us > timeline.position_us + buffered_us + kSyncToleranceUs) {
-            idle(); // early
+        const std::int64_t early_us = chunk_time_us - (timeline.position_us + buffered_us + kSyncToleranceUs);
+        if (early_us > 0) {
+            idleFor(std::chrono::microseconds(early_us));
             continue;
         }
         const qsizetype free_bytes = sink.bytesFree() / bytes_per_frame_ * bytes_per_frame_;
         if (free_bytes <= 0) {
-            idle();
+            idleFor(std::chrono::microseconds(buffered_us / 2));
             continue;
         }
         const qint64 written = device->write(pcm.constData() + offset, std::min(free_bytes, pcm.size() - offset));
-        if (written < 0)
+        if (written < 0) {
             device = nullptr; // the device went away: go on silently
-        else
+        } else {
             offset += written;
+            written_us_.fetch_add(microseconds_of(written));
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/common/FfmpegHandles.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -31,16 +32,22 @@ public:
     static bool outputAvailable();
     bool open();
     void stop();
+    // Cuts a sleep short, so news such as a seek is acted on at once.
+    void interrupt();
     void run();
     // Returns once run() has finished with this object (after the thread's own wait,
     // this also orders the two threads for tools that cannot see inside Qt).
     void waitFinished();
+    // Sound handed to the output device since the start, in playing time.
+    std::int64_t writtenUs() const { return written_us_.load(); }
 
 private:
     void playAll();
     bool decodePacket(const AVPacket* packet, QAudioSink& sink, QIODevice*& device);
     bool play(const QByteArray& pcm, std::int64_t time_us, QAudioSink& sink, QIODevice*& device);
     bool stale() const;
+    // Sleeps about the given time (within fixed bounds), or until stop() or interrupt().
+    void idleFor(std::chrono::microseconds wait);
 
     MediaFile& file_;
     PacketQueue& packets_;
@@ -48,6 +55,10 @@ private:
     const std::atomic<std::uint32_t>& volume_;
     const std::atomic<std::uint64_t>& latest_generation_;
     std::atomic<bool> stop_requested_{false};
+    std::mutex sleep_mutex_;
+    std::condition_variable sleep_condition_;
+    bool interrupted_ = false; // under sleep_mutex_
+    std::atomic<std::int64_t> written_us_{0};
     std::mutex finished_mutex_;
     std::condition_variable finished_condition_;
     bool finished_ = false;

@@ -1,5 +1,6 @@
 #include "engine/PlayerEngine.h"
 
+#include "engine/AudioOutput.h"
 #include "engine/FrameConverter.h"
 #include "engine/MediaFile.h"
 #include "engine/PlaybackClock.h"
@@ -210,7 +211,12 @@ PlayerStatus PlayerEngine::status() const
 PlaybackStatistics PlayerEngine::statistics() const
 {
     auto session = currentSession();
-    return session ? session->renderer().statistics() : PlaybackStatistics{};
+    if (!session)
+        return {};
+    PlaybackStatistics statistics = session->renderer().statistics();
+    if (const AudioOutput* audio = session->audio())
+        statistics.sound_written_us = audio->writtenUs();
+    return statistics;
 }
 
 bool PlayerEngine::contentInfo(const StartParameters& parameters, ContentInfo& info, ContentDetail& detail) const

@@ -114,6 +114,8 @@ std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where)
     if (audio_packets_)
         audio_packets_->removeIf([&](const PacketItem& item) { return item.generation < generation; });
     frames_->removeIf([&](const VideoFrameItem& item) { return item.generation < generation; });
+    if (audio_)
+        audio_->interrupt(); // stop sound from before the seek without waiting out a sleep
     return generation;
 }
 

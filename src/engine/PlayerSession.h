@@ -45,6 +45,8 @@ public:
     bool runsOnCurrentThread() const;
 
     VideoRenderer& renderer() { return *renderer_; }
+    // The sound stage; null when the player plays silently.
+    const AudioOutput* audio() const { return audio_.get(); }
     const MediaFile& file() const { return *file_; }
     const StartParameters& parameters() const { return parameters_; }
 

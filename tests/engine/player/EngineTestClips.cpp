@@ -47,6 +47,7 @@ bool EngineTestClips::write(const QString& folder, QString* error)
     front = folder + QStringLiteral("/pair_1.mp4");
     rear = folder + QStringLiteral("/pair_2.mp4");
     short_clip = folder + QStringLiteral("/short.mp4");
+    long_sound = folder + QStringLiteral("/long_sound.mp4");
     truncated = folder + QStringLiteral("/truncated.mp4");
     sensor_only = folder + QStringLiteral("/sensor_only.mp4");
     not_video = folder + QStringLiteral("/notes.mp4");
@@ -83,6 +84,12 @@ bool EngineTestClips::write(const QString& folder, QString* error)
         return false;
 
     if (!RecordingWriter::writeFile(short_clip, baseOptions(1000), error))
+        return false;
+
+    RecordingOptions with_sound = baseOptions(kLongDurationMs);
+    with_sound.video_tracks = {view(160, 120, QStringLiteral("FRONT"), CameraFacing::Forward)};
+    with_sound.audio = AudioTrack::Present;
+    if (!RecordingWriter::writeFile(long_sound, with_sound, error))
         return false;
 
     RecordingOptions sensors = baseOptions(kDurationMs);

@@ -11,12 +11,14 @@ namespace trevano {
 struct EngineTestClips {
     static constexpr int kFramesPerSecond = 30;
     static constexpr int kDurationMs = 3000;
+    static constexpr int kLongDurationMs = 10'000;
 
     QString single;      // one 320x240 view with sound and the data track
     QString two_tracks;  // one file, front 320x240 and rear 192x144 as two video tracks
     QString front;       // a front/rear pair of separate files
     QString rear;
     QString short_clip;  // one second, for the end of playback
+    QString long_sound;  // ten seconds of a small view with sound, for the sound output
     QString truncated;   // the single clip cut in half (its index is lost)
     QString sensor_only; // an MP4 with the data track and no video
     QString not_video;   // a text file

@@ -2,6 +2,7 @@
 #include "PlayerProbe.h"
 #include "TestFrameSink.h"
 
+#include "engine/AudioOutput.h"
 #include "engine/PlaybackClock.h"
 #include "engine/PlayerEngine.h"
 
@@ -108,6 +109,7 @@ private slots:
     void brightness_darkensAndBrightensThePicture();
     void viewChangesWhilePlaying_reachTheNextPictures();
     void stopAndStart_atAnyMomentLeaveNoThreads();
+    void sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted();
 
 private:
     QTemporaryDir folder_;
@@ -684,6 +686,47 @@ void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
         QCOMPARE(threadCount(), threads_before);
     }
     QCOMPARE(threadCount(), threads_before);
+}
+
+void PlayerEngineTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted()
+{
+    if (!AudioOutput::outputAvailable())
+        QSKIP("no sound device here; engine_player_with_sound runs these tests with one");
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    const auto written_ms = [&] { return player.engine.statistics().sound_written_us / 1000; };
+    QVERIFY(player.start(clips_.long_sound));
+
+    // A fresh stream may sit for a second or two before the sound server starts taking
+    // sound, so wait until more than the device's first buffer-full has gone out.
+    constexpr std::int64_t kMoreThanOneBufferMs = 300;
+    QTRY_VERIFY_WITH_TIMEOUT(written_ms() > kMoreThanOneBufferMs, EngineTestClips::kLongDurationMs / 2);
+
+    // From then on the sound keeps up with the pictures. Sleeping too long between
+    // writes would starve the device and show as less sound than time played.
+    const std::int64_t position_before = player.engine.status().position_ms;
+    const std::int64_t written_before = written_ms();
+    QTest::qWait(1000);
+    const std::int64_t played = player.engine.status().position_ms - position_before;
+    const std::int64_t written = written_ms() - written_before;
+    QVERIFY2(played > 0 && written * 10 >= played * 7,
+             qPrintable(QStringLiteral("%1 ms of sound for %2 ms played").arg(written).arg(played)));
+
+    // Nothing more goes out while the clock is held, nor while the speed is changed
+    // (the sound is muted then).
+    player.engine.pause();
+    QTest::qWait(150);
+    const std::int64_t written_when_paused = written_ms();
+    QTest::qWait(400);
+    QCOMPARE(written_ms(), written_when_paused);
+
+    QVERIFY(player.engine.resume());
+    QVERIFY(player.engine.setSpeed(150));
+    QTest::qWait(150);
+    const std::int64_t written_when_fast = written_ms();
+    QTest::qWait(400);
+    QCOMPARE(written_ms(), written_when_fast);
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
 }
 
 QTEST_GUILESS_MAIN(PlayerEngineTest)
