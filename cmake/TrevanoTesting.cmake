@@ -1,8 +1,9 @@
-# trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [XVFB])
+# trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [XVFB] [WITH_SOUND])
 # Builds one Qt Test program and registers it with CTest, headless.
 # XVFB runs it under xvfb-run (for WebEngine); everything else uses the offscreen platform.
+# WITH_SOUND registers NAME_with_sound as well: the same program with a private sound server.
 function(trevano_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;WITH_SOUND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test trevano_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
@@ -19,6 +20,14 @@ function(trevano_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}" WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  # WITH_SOUND: the same program once more with a private sound server, so the paths
+  # that only run when a sound device exists are tested on machines without one.
+  if(T_WITH_SOUND)
+    add_test(NAME ${T_NAME}_with_sound
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-sound-server.sh $<TARGET_FILE:${T_NAME}>)
+    set_tests_properties(${T_NAME}_with_sound PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT}
+      LABELS "${T_LABELS};sound" WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin SKIP_RETURN_CODE 77)
+  endif()
 endfunction()
 
 # Adds every subfolder below dir that has a CMakeLists.txt, so each subsystem's

@@ -13,13 +13,19 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 which="${1:-all}"
 jobs="$(nproc)"
 # The player engine's tests (tests/engine and the damaged recordings played).
-engine_tests='^(engine_.*|tst_damaged_playback)$'
+engine_tests='^(engine_.*|tst_damaged_playback(_with_sound)?)$'
 # Tests of the command line's report drawing, which only a build with the GUI has.
 gui_only_tests='^(tst_cli_eco)$'
 
 configure() { # dir sanitizers
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
     -DTREVANO_BUILD_BENCH=OFF -DTREVANO_SANITIZE="$2" >/dev/null
+}
+
+# The programs behind the tests ctest selects with the given -R/-E: a test's name is
+# its program's target name, with "_with_sound" after it for the run with a sound server.
+test_targets() { # dir ctest-selection...
+  ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^ *Test *#[0-9]*: //p' | sed 's/_with_sound$//' | sort -u
 }
 
 timed() { # label command...
@@ -31,9 +37,8 @@ timed() { # label command...
 run_asan() {
   local dir="${TREVANO_ASAN_DIR:-$here/build-asan-ci}"
   configure "$dir" "address;undefined"
-  # Test names are their programs' target names.
   local tests
-  tests="$(ctest --test-dir "$dir" -N -E "$engine_tests|$gui_only_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
+  tests="$(test_targets "$dir" -E "$engine_tests|$gui_only_tests")"
   # shellcheck disable=SC2086
   timed "asan build" cmake --build "$dir" -j "$jobs" --target trevano-cli $tests
   # Qt and FFmpeg keep a few process-lifetime allocations: leaks are reported from
@@ -48,7 +53,7 @@ run_tsan() {
   local dir="${TREVANO_TSAN_DIR:-$here/build-tsan-ci}"
   configure "$dir" "thread"
   local tests
-  tests="$(ctest --test-dir "$dir" -N -R "$engine_tests" | sed -n 's/^ *Test *#[0-9]*: //p')"
+  tests="$(test_targets "$dir" -R "$engine_tests")"
   # shellcheck disable=SC2086
   timed "tsan build" cmake --build "$dir" -j "$jobs" --target $tests
   TSAN_OPTIONS="suppressions=$here/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \

@@ -17,6 +17,7 @@ packages=(
   qt6-qpa-plugins qt6-image-formats-plugins libqt6sql6-sqlite
   # tests and checks
   xvfb xauth poppler-utils ffmpeg imagemagick unzip
+  pulseaudio  # a private sound server for the tests of the sound output
   fonts-dejavu-core
 )
 
