@@ -3,14 +3,14 @@
 #include "gui/common/NetworkAvailability.h"
 #include "gui/common/QtUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/common/WebViewSetup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    // The map and track pages share OpenGL contexts with the rest of the window.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    trevano::WebViewSetup::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.7"));

@@ -1,6 +1,7 @@
 #include "../../core/library/LibraryFixture.h"
 
 #include "gui/common/ScriptedUserDialogs.h"
+#include "gui/common/WebViewSetup.h"
 #include "gui/library/TfrmTraceMap.h"
 
 #include "ui_TfrmTraceMap.h"
@@ -129,7 +130,7 @@ void TestTraceMap::libraryWithoutGpsKeepsEarlierTrace() {
 
 int main(int argc, char* argv[]) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    trevano::WebViewSetup::beforeApplication();
     QApplication app(argc, argv);
     TestTraceMap test;
     return QTest::qExec(&test, argc, argv);

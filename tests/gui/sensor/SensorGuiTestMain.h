@@ -1,13 +1,15 @@
 #pragma once
 
+#include "gui/common/WebViewSetup.h"
+
 #include <QApplication>
 #include <QTest>
 
-// The information page holds a web view, so the application must share OpenGL contexts
-// from the start (QTEST_MAIN cannot set that attribute before creating the application).
+// The information page holds a web view, which needs settings made before the
+// application exists (QTEST_MAIN cannot make them).
 #define TREVANO_SENSOR_GUI_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv) {                                                                        \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                          \
+        trevano::WebViewSetup::beforeApplication();                                                          \
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestClass test;                                                                                      \
