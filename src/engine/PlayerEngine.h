@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PlaybackStatistics.h"
 #include "engine/PlayerRecords.h"
 #include "engine/TextTrackReader.h"
 #include "engine/VideoRenderer.h"

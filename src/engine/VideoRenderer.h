@@ -2,6 +2,7 @@
 
 #include "engine/FrameConverter.h"
 #include "engine/PlaybackClock.h"
+#include "engine/PlaybackStatistics.h"
 #include "engine/PlayerRecords.h"
 #include "engine/VideoDecoder.h"
 
@@ -18,17 +19,6 @@ namespace trevano {
 class FrameSink;
 
 enum class StepDirection { Forward, Backward };
-
-struct PlaybackStatistics {
-    std::uint64_t frames_shown = 0;
-    std::uint64_t frames_dropped = 0; // late pictures skipped during playback
-    // Of those, the ones dropped because the renderer's thread woke more than a picture
-    // interval after it asked to: the system did not run it in time.
-    std::uint64_t frames_dropped_after_late_wakeup = 0;
-    // Sound handed to the output device, in playing time: zero without a device, on
-    // the second player, and while the speed is not 100 % (the sound is muted then).
-    std::int64_t sound_written_us = 0;
-};
 
 // What the renderer asks of the player around it. All hooks run on the renderer's thread.
 struct RendererHooks {
