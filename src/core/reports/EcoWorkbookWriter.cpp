@@ -1,17 +1,18 @@
 #include "core/reports/EcoWorkbookWriter.h"
 
+#include "core/library/AtomicFile.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace trevano {
@@ -150,53 +151,51 @@ void fillFileSheet(lxw_workbook* workbook, Sheet sheet, const QList<EcoFileFigur
 } // namespace
 
 void EcoWorkbookWriter::write(const QString& path, const EcoWorkbookContent& content) {
-    const QFileInfo target(path);
-    QTemporaryFile reserved(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!reserved.open())
-        throw ReportFileError(QStringLiteral("The workbook %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), reserved.errorString()));
-    const QString partial_path = reserved.fileName();
-    reserved.close();
+    const QString shown_path = QDir::toNativeSeparators(path);
+    // The library writes the workbook into a private folder; the finished bytes then go
+    // through the one safe save, which checks every write on the target's disk and
+    // leaves an earlier workbook as it was on any failure.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw ReportFileError(QStringLiteral("The workbook %1 cannot be written: no temporary folder: %2")
+                                  .arg(shown_path, scratch.errorString()));
+    const QString partial_path = scratch.filePath(QStringLiteral("workbook.xlsx"));
+    const QByteArray scratch_folder = QFile::encodeName(scratch.path());
 
-    {
-        std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
-            workbook_new(QFile::encodeName(partial_path).constData()));
-        if (!workbook)
-            throw ReportFileError(
-                QStringLiteral("The workbook %1 cannot be created").arg(QDir::toNativeSeparators(path)));
-        lxw_worksheet* summary = workbook_add_worksheet(workbook.get(), kSummarySheet);
-        lxw_worksheet* files = workbook_add_worksheet(workbook.get(), kFileSheet);
-        try {
-            fillSummarySheet(workbook.get(), Sheet(summary), content);
-            fillFileSheet(workbook.get(), Sheet(files), content.rows);
-        } catch (...) {
-            workbook.reset();
-            QFile::remove(partial_path);
-            throw;
-        }
-        const lxw_error error = workbook_close(workbook.release());
-        if (error != LXW_NO_ERROR) {
-            QFile::remove(partial_path);
-            throw ReportFileError(
-                QStringLiteral("The workbook %1 cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
-        }
-    }
-    // The temporary file object removes its file when it goes out of scope; take the
-    // finished workbook over the target name first.
-    reserved.setAutoRemove(false);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial_path).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error) {
-        QFile::remove(partial_path);
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(scratch_folder.constData());
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(QFile::encodeName(partial_path).constData(), &options));
+    if (!workbook)
+        throw ReportFileError(QStringLiteral("The workbook %1 cannot be created").arg(shown_path));
+    lxw_worksheet* summary = workbook_add_worksheet(workbook.get(), kSummarySheet);
+    lxw_worksheet* files = workbook_add_worksheet(workbook.get(), kFileSheet);
+    fillSummarySheet(workbook.get(), Sheet(summary), content);
+    fillFileSheet(workbook.get(), Sheet(files), content.rows);
+    errno = 0;
+    const lxw_error error = workbook_close(workbook.release());
+    if (error != LXW_NO_ERROR) {
+        // The library names its step; the system's error number, when it set one, says why.
+        const int error_number = errno;
+        QString reason = QString::fromUtf8(lxw_strerror(error));
+        if (error_number != 0)
+            reason += QStringLiteral(" (%1)").arg(AtomicFile::reasonFor(error_number));
         throw ReportFileError(
-            QStringLiteral("The workbook %1 cannot be written (the file is in use or read-only)")
-                .arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("The workbook %1 cannot be written: %2").arg(shown_path, reason));
     }
-    // The reserved temporary file was private to the owner; a workbook is an ordinary document.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    QFile finished(partial_path);
+    if (!finished.open(QIODevice::ReadOnly))
+        throw ReportFileError(
+            QStringLiteral("The workbook %1 cannot be written: %2").arg(shown_path, finished.errorString()));
+    const QByteArray bytes = finished.readAll();
+    if (finished.error() != QFileDevice::NoError)
+        throw ReportFileError(
+            QStringLiteral("The workbook %1 cannot be written: %2").arg(shown_path, finished.errorString()));
+    const AtomicFile::Result saved = AtomicFile::save(path, bytes);
+    if (!saved.saved())
+        throw ReportFileError(
+            QStringLiteral("The workbook %1 cannot be written: %2").arg(shown_path, saved.reason));
 }
 
 } // namespace trevano

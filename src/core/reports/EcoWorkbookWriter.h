@@ -7,8 +7,9 @@ namespace trevano {
 // Writes the ECO Drive Report workbook (.xlsx): "Sheet1" with the inputs, the figures
 // and the two chart pictures, "Sheet2" with one row per recording, the SUM and AVERAGE
 // rows. Formulas carry their computed values, so readers that do not recalculate show
-// the right numbers. The file is written under a temporary name and renamed, so a
-// failure leaves an earlier workbook intact. Throws ReportFileError.
+// the right numbers. The workbook is assembled in a private temporary folder and then
+// saved through AtomicFile, so a failure (a full disk, say) leaves an earlier workbook
+// intact. Throws ReportFileError naming the file and the reason.
 class EcoWorkbookWriter {
 public:
     static constexpr const char* kSummarySheet = "Sheet1";

@@ -176,6 +176,12 @@ QString setUserDate(SetupInfo& info, const QString& value) {
     if (!date.isValid())
         return rangeError(QStringLiteral("user_date"), value,
                           QStringLiteral("give a calendar date as YYYY-MM-DD"));
+    if (!setup::isStorableUserDate(date))
+        return rangeError(QStringLiteral("user_date"), value,
+                          QStringLiteral("give a date from %1-01-01 to %2-12-31, the range the recorder's "
+                                         "clock can store")
+                              .arg(setup::kFirstUserYear)
+                              .arg(setup::kLastUserYear));
     // The clock part stays as stored; an invalid stored time becomes midnight.
     const QTime time = setup::storedUserTime(info).value_or(QTime(0, 0));
     setup::storeUserDateTime(info, date, time);
@@ -218,7 +224,7 @@ const std::vector<Key>& keys() {
          setTimeZone},
         {"user_time_active", "user_time_active=yes|no            set the device clock to user_date/user_time",
          flagSetter("user_time_active", &SetupInfo::user_time_active, "yes", "no")},
-        {"user_date", "user_date=YYYY-MM-DD", setUserDate},
+        {"user_date", "user_date=YYYY-MM-DD               2000-01-01 to 9999-12-31", setUserDate},
         {"user_time", "user_time=HH:MM:SS", setUserTime},
     };
     return kKeys;

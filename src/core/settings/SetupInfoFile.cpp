@@ -1,11 +1,12 @@
 #include "core/settings/SetupInfoFile.h"
 
+#include "core/library/AtomicFile.h"
+#include "core/settings/RegularFile.h"
 #include "core/settings/SetupInfoCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace trevano {
 
@@ -29,13 +30,15 @@ SetupInfoFile::SaveResult saveFailure(const QString& path, const QString& reason
 } // namespace
 
 SetupInfoFile::LoadResult SetupInfoFile::load(const QString& path) {
-    QFile file(path);
+    QFile file;
     if (QFileInfo(path).isDir())
         return {std::nullopt,
                 QStringLiteral("\"%1\" is a folder, not a configuration file.").arg(shown(path))};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("Cannot open the configuration file \"%1\": %2.")
-                                  .arg(shown(path), file.errorString())};
+    // A FIFO or a device would block the open or the read: regular files only.
+    QString reason;
+    if (!RegularFile::openForReading(file, path, reason))
+        return {std::nullopt,
+                QStringLiteral("Cannot open the configuration file \"%1\": %2.").arg(shown(path), reason)};
     const QByteArray head = file.read(kRecordSize_bytes);
     file.close();
     if (head.size() < kRecordSize_bytes) {
@@ -53,7 +56,7 @@ SetupInfoFile::SaveResult SetupInfoFile::save(const QString& path, const SetupIn
     const QByteArray record = SetupInfoCodec::encodeToByteArray(info);
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
-        return saveFailure(path, QStringLiteral("it is not a file"));
+        return saveFailure(path, QStringLiteral("it is not a regular file"));
     if (target.exists() && !target.isWritable())
         return saveFailure(path, QStringLiteral("the file is read-only"));
     if (target.exists() && target.size() > kLargestCopiedFile_bytes)
@@ -61,30 +64,24 @@ SetupInfoFile::SaveResult SetupInfoFile::save(const QString& path, const SetupIn
 
     QByteArray contents = record;
     if (target.exists()) {
-        QFile existing(path);
-        if (!existing.open(QIODevice::ReadOnly))
+        QFile existing;
+        QString reason;
+        if (!RegularFile::openForReading(existing, path, reason))
             return saveInPlace(path, record);
         const QByteArray old = existing.readAll();
+        if (existing.error() != QFileDevice::NoError)
+            return saveFailure(path, existing.errorString());
         if (old.size() > kRecordSize_bytes)
             contents += old.mid(kRecordSize_bytes);
     }
 
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        // No temporary file can be made beside the target (read-only folder): an
-        // existing, writable file can still take the record in place.
-        if (target.exists())
-            return saveInPlace(path, record);
-        return saveFailure(path, out.errorString());
-    }
-    if (out.write(contents) != contents.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return saveFailure(path, reason);
-    }
-    if (!out.commit())
-        return saveFailure(path, out.errorString());
+    const AtomicFile::Result result = AtomicFile::save(path, contents);
+    // No temporary file can be made beside the target (read-only folder): an existing,
+    // writable file can still take the record in place.
+    if (result.outcome == AtomicFile::Outcome::NoTemporaryFile && target.exists())
+        return saveInPlace(path, record);
+    if (!result.saved())
+        return saveFailure(path, result.reason);
     return {true, QString()};
 }
 

@@ -220,6 +220,10 @@ void storeUserDateTime(SetupInfo& info, const QDate& date, const QTime& time) {
     info.user_second = static_cast<std::uint16_t>(time.second());
 }
 
+bool isStorableUserDate(const QDate& date) {
+    return date.isValid() && date.year() >= kFirstUserYear && date.year() <= kLastUserYear;
+}
+
 void storeSaveMarkers(SetupInfo& info) {
     info.magic = SetupInfoCodec::kMagic;
     info.fixed_value = kFixedValue;

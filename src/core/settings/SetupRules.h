@@ -93,7 +93,15 @@ std::uint16_t brightnessCode(int level);
 // exactly 24:00:00 is midnight.
 std::optional<QDate> storedUserDate(const SetupInfo& info);
 std::optional<QTime> storedUserTime(const SetupInfo& info);
+// Stores the date as it is; a caller taking a date from the user checks it first.
 void storeUserDateTime(SetupInfo& info, const QDate& date, const QTime& time);
+
+// The dates a save may store: the record keeps the year less 2000 in an unsigned 16-bit
+// field, so an earlier year would wrap (1999 would be stored as 65535), and a date is
+// read back only up to the year 9999 (four digits, the window's date field too).
+inline constexpr int kFirstUserYear = kYearBase;
+inline constexpr int kLastUserYear = 9999;
+bool isStorableUserDate(const QDate& date);
 
 // Fields every save sets: the magic and the fixed value.
 void storeSaveMarkers(SetupInfo& info);

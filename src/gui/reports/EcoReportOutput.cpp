@@ -5,6 +5,7 @@
 #include "core/reports/ReportFileError.h"
 #include "gui/reports/EcoCharts.h"
 #include "gui/reports/EcoReportLayout.h"
+#include "gui/reports/PictureFile.h"
 #include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ReportStyle.h"
 
@@ -20,9 +21,9 @@ namespace {
 QString saveChartPicture(QChartView& chart, const QString& folder, const char* file_name) {
     const QString path = QDir(folder).filePath(QLatin1String(file_name));
     const QImage picture = EcoCharts::picture(chart, chart.viewport()->size());
-    if (!picture.save(path, "JPG", 90))
-        throw ReportFileError(
-            QStringLiteral("The chart picture %1 cannot be written").arg(QDir::toNativeSeparators(path)));
+    if (const QString reason = PictureFile::save(picture, path, "JPG", 90); !reason.isEmpty())
+        throw ReportFileError(QStringLiteral("The chart picture %1 cannot be written: %2")
+                                  .arg(QDir::toNativeSeparators(path), reason));
     return path;
 }
 
@@ -57,8 +58,14 @@ void EcoReportOutput::writeWorkbook(const QString& path, const EcoReportInputs& 
     content.remark = inputs.remark;
     content.summary = summary;
     content.rows = rows;
-    content.chart1_jpeg_path = saveChartPicture(chart1, picture_folder, kChart1FileName);
-    content.chart2_jpeg_path = saveChartPicture(chart2, picture_folder, kChart2FileName);
+    try {
+        content.chart1_jpeg_path = saveChartPicture(chart1, picture_folder, kChart1FileName);
+        content.chart2_jpeg_path = saveChartPicture(chart2, picture_folder, kChart2FileName);
+    } catch (const ReportFileError& error) {
+        // The pictures are only a step: the message is about the workbook the user asked for.
+        throw ReportFileError(QStringLiteral("The workbook %1 cannot be written. %2")
+                                  .arg(QDir::toNativeSeparators(path), error.message()));
+    }
     EcoWorkbookWriter::write(path, content);
 }
 

@@ -1,19 +1,16 @@
 #include "gui/reports/ReportRenderer.h"
 
+#include "core/library/AtomicFile.h"
 #include "core/reports/ReportFileError.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryFile>
-
-#include <filesystem>
 
 namespace trevano {
 
@@ -57,11 +54,13 @@ bool canChangeLayoutWhilePainting(QPagedPaintDevice& device) {
 
 } // namespace
 
-void ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const ReportDocument& document) {
+bool ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const ReportDocument& document) {
     if (document.pages.isEmpty())
-        return;
+        return true;
     device.setPageLayout(a4(document.pages.first().orientation));
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
     for (int i = 0; i < document.pages.size(); ++i) {
         const ReportPage& page = document.pages[i];
         if (i > 0) {
@@ -71,36 +70,30 @@ void ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const
         }
         paintPage(painter, device, resolution_dpi, page);
     }
+    return painter.end();
 }
 
 void ReportRenderer::savePdf(const QString& path, const ReportDocument& document) {
-    const QFileInfo target(path);
-    QTemporaryFile partial(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!partial.open())
-        throw ReportFileError(QStringLiteral("The PDF file %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), partial.errorString()));
+    const QString shown_path = QDir::toNativeSeparators(path);
+    // The PDF engine reports no write errors of its own: the page is drawn into memory
+    // and the safe save checks every write of the file.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&partial);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolutionDpi);
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("Trevano"));
-        render(writer, kPdfResolutionDpi, document);
+        if (!render(writer, kPdfResolutionDpi, document))
+            throw ReportFileError(
+                QStringLiteral("The PDF file %1 cannot be written: the report could not be drawn")
+                    .arg(shown_path));
     }
-    if (!partial.flush() || partial.error() != QFileDevice::NoError)
-        throw ReportFileError(QStringLiteral("The PDF file %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), partial.errorString()));
-    partial.close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error)
+    buffer.close();
+    const AtomicFile::Result saved = AtomicFile::save(path, buffer.data());
+    if (!saved.saved())
         throw ReportFileError(
-            QStringLiteral("The PDF file %1 cannot be written: %2")
-                .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
-    partial.setAutoRemove(false);
-    // QTemporaryFile creates files readable by the owner only; a report is an ordinary document.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QStringLiteral("The PDF file %1 cannot be written: %2").arg(shown_path, saved.reason));
 }
 
 } // namespace trevano

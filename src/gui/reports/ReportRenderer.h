@@ -12,10 +12,12 @@ class ReportRenderer {
 public:
     static constexpr int kPdfResolutionDpi = 300;
 
-    // The device must not be painted on yet.
-    static void render(QPagedPaintDevice& device, int resolution_dpi, const ReportDocument& document);
-    // Writes the report as a PDF file (through a temporary file, so a failure leaves an
-    // earlier file in place). Throws ReportFileError.
+    // The device must not be painted on yet. False when painting could not begin or
+    // end (the device reported a failure).
+    static bool render(QPagedPaintDevice& device, int resolution_dpi, const ReportDocument& document);
+    // Writes the report as a PDF file through the one safe save, so a failure (a full
+    // disk, say) leaves an earlier file as it was. Throws ReportFileError naming the
+    // file and the reason.
     static void savePdf(const QString& path, const ReportDocument& document);
 };
 

@@ -3,6 +3,7 @@
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/PanelFields.h"
+#include "gui/reports/PictureFile.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 #include "gui/reports/ScreenPrintLayout.h"
@@ -11,7 +12,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QImageWriter>
 #include <QPainter>
 
 namespace trevano {
@@ -87,11 +87,10 @@ void TfrmImagePrint::btnSPSaveImageClick() {
     }
     for (const auto& [picture, path] :
          {std::pair{&front_, names.front_path}, std::pair{&rear_, names.rear_path}}) {
-        QImageWriter writer(path, format);
-        if (!writer.write(*picture)) {
-            dialogs_.showMessage(this, MessageKind::Error,
-                                 QStringLiteral("Cannot write %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), writer.errorString()));
+        if (const QString reason = PictureFile::save(*picture, path, format); !reason.isEmpty()) {
+            dialogs_.showMessage(
+                this, MessageKind::Error,
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
             return;
         }
     }

@@ -60,6 +60,10 @@ private slots:
                                              << "user_time_active" << QList<int>{0};
         QTest::newRow("user_date=2024-02-29") << "user_date=2024-02-29"
                                               << "user_year,user_month,user_day" << QList<int>{24, 2, 29};
+        QTest::newRow("user_date=2000-01-01") << "user_date=2000-01-01"
+                                              << "user_year,user_month,user_day" << QList<int>{0, 1, 1};
+        QTest::newRow("user_date=9999-12-31") << "user_date=9999-12-31"
+                                              << "user_year,user_month,user_day" << QList<int>{7999, 12, 31};
         QTest::newRow("user_time=23:59:58") << "user_time=23:59:58"
                                             << "user_hour,user_minute,user_second" << QList<int>{23, 59, 58};
     }
@@ -86,11 +90,32 @@ private slots:
               "time_zone=-1",      "buzzer=maybe",     "user_time_active=on", "user_date=2023-02-29",
               "user_time=24:00:00"})
             QTest::newRow(bad) << QString::fromLatin1(bad) << QString::fromLatin1(bad);
+        // Values that would wrap in a 16-bit field to an accepted one.
+        for (const char* wrapping : {"record_time=65596", "event_before=65541", "event_after=65551",
+                                     "brightness=65532", "time_zone=65548", "record_time=-65476"})
+            QTest::newRow(wrapping) << QString::fromLatin1(wrapping) << QString::fromLatin1(wrapping);
         QTest::newRow("unknown key") << "volume=3"
                                      << "unknown key \"volume\"";
         QTest::newRow("no equals sign") << "quality"
                                         << "expected KEY=VALUE";
     }
+    void userDateOutsideTheRecordIsRefused_data() {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("1999-12-31, stored as 65535") << "1999-12-31";
+        QTest::newRow("1970-01-01") << "1970-01-01";
+        QTest::newRow("0100-01-01") << "0100-01-01";
+    }
+    // The year is stored less 2000 in an unsigned 16-bit field: an earlier year would
+    // wrap. The message names the key and the dates that can be stored.
+    void userDateOutsideTheRecordIsRefused() {
+        QFETCH(QString, date);
+        SetupInfo info = sampleSetupRecord();
+        const QString error = SetupFieldEditor::apply(info, QStringLiteral("user_date=") + date);
+        QVERIFY2(error.contains(QStringLiteral("user_date=") + date), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("2000-01-01 to 9999-12-31")), qPrintable(error));
+        QVERIFY(info == sampleSetupRecord());
+    }
+
     void outOfRangeValuesChangeNothing() {
         QFETCH(QString, assignment);
         QFETCH(QString, message_part);

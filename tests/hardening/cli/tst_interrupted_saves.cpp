@@ -1,6 +1,7 @@
 #include "DamagedRecordingCorpus.h"
 
 #include "../../core/settings/SetupTestRecords.h"
+#include "CliRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +12,12 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trevano;
 using namespace trevano::test;
@@ -42,6 +48,46 @@ bool completeWorkbook(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04") && bytes.right(64).contains(QByteArray("PK\x05\x06", 4));
 }
 
+// The file-size limit makes every write past `limit_bytes` fail with EFBIG, as a full
+// card fails with ENOSPC: the program sees a write error part-way through its save.
+// SIGXFSZ is ignored, so the write returns the error instead of ending the program.
+CliOptions limitedFileSize(rlim_t limit_bytes) {
+    CliOptions options;
+    options.in_child = [limit_bytes] {
+        const rlimit limit{limit_bytes, limit_bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    };
+    return options;
+}
+
+// Every save of the command line: how to write an earlier file and the save to test.
+void addSaveRows() {
+    QTest::addColumn<QString>("file_name");
+    QTest::addColumn<QStringList>("earlier"); // writes the earlier file ("@" is the target)
+    QTest::addColumn<QStringList>("newer");   // the save under test
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("configuration file")
+        << "user_setup.cfg" << QStringList{}
+        << QStringList{"config", "set", "@", "quality=Compact", "mic=off"} << "cfg";
+    QTest::newRow("Road Track KML") << "trace.kml" << QStringList{"kml", "--db", "@small", "-o", "@"}
+                                    << QStringList{"kml", "--db", "@large", "-o", "@"} << "xml";
+    QTest::newRow("GPX") << "trace.gpx" << QStringList{"gpx", "--db", "@small", "-o", "@"}
+                         << QStringList{"gpx", "--db", "@large", "-o", "@"} << "xml";
+#ifdef TREVANO_CLI_WRITES_REPORTS
+    QTest::newRow("ECO workbook") << "eco.xlsx" << QStringList{"eco", "--db", "@small", "--xlsx", "@"}
+                                  << QStringList{"eco", "--db", "@large", "--xlsx", "@"} << "xlsx";
+    QTest::newRow("ECO report PDF") << "eco.pdf" << QStringList{"eco", "--db", "@small", "--pdf", "@"}
+                                    << QStringList{"eco", "--db", "@large", "--pdf", "@"} << "pdf";
+#endif
+}
+
+QStringList temporariesOf(const QString& folder, const QString& file_name) {
+    return QDir(folder).entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 // Saves killed part-way, with a real SIGKILL of the command line at many points of its
@@ -52,8 +98,15 @@ private slots:
     void initTestCase();
     void killedSaveKeepsPreviousFile_data();
     void killedSaveKeepsPreviousFile();
+    void failedWritesKeepPreviousFile_data();
+    void failedWritesKeepPreviousFile();
+    void saveKeepsModeAndOwner_data();
+    void saveKeepsModeAndOwner();
 
 private:
+    QStringList resolve(QStringList arguments, const QString& target) const;
+    bool writeEarlier(const QString& kind, const QStringList& earlier, const QString& target) const;
+
     QTemporaryDir dir_;
     QString small_db_;
     QString large_db_;
@@ -138,7 +191,8 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
         // A killed save may leave its temporary file; only new ones count below.
         const auto temporaries = [&] {
             return QDir(dir_.path())
-                .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+                .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
+                           QDir::Files | QDir::Hidden);
         };
         const QStringList temporaries_before = temporaries();
         QProcess process;
@@ -164,6 +218,95 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
             QCOMPARE(temporaries(), temporaries_before);
     }
     QVERIFY2(killed > 0, "no save was still running when the kill came");
+}
+
+QStringList TestInterruptedSaves::resolve(QStringList arguments, const QString& target) const {
+    for (QString& argument : arguments) {
+        if (argument == QLatin1String("@"))
+            argument = target;
+        else if (argument == QLatin1String("@small"))
+            argument = small_db_;
+        else if (argument == QLatin1String("@large"))
+            argument = large_db_;
+    }
+    return arguments;
+}
+
+bool TestInterruptedSaves::writeEarlier(const QString& kind, const QStringList& earlier,
+                                        const QString& target) const {
+    if (kind == QLatin1String("cfg"))
+        return testing::writeWholeFile(target,
+                                       SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
+                                           QByteArray("tail kept by every save"));
+    return runToEnd(resolve(earlier, target));
+}
+
+void TestInterruptedSaves::failedWritesKeepPreviousFile_data() {
+    addSaveRows();
+}
+
+// A save whose writes fail part-way (a full card) leaves the earlier file byte for byte,
+// says which file and why, and ends with a failure status.
+void TestInterruptedSaves::failedWritesKeepPreviousFile() {
+    QFETCH(QString, file_name);
+    QFETCH(QStringList, earlier);
+    QFETCH(QStringList, newer);
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(file_name);
+    QVERIFY(writeEarlier(kind, earlier, target));
+    const QByteArray before = contents(target);
+    QVERIFY(!before.isEmpty());
+
+    // Far less than any of the new files: the first block of the save fails.
+    const CliRun run = runCli(resolve(newer, target), limitedFileSize(16));
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(run.exit_code != 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(target), qPrintable(run.err));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QCOMPARE(contents(target), before);
+    QCOMPARE(temporariesOf(folder.path(), file_name), QStringList());
+}
+
+void TestInterruptedSaves::saveKeepsModeAndOwner_data() {
+    addSaveRows();
+}
+
+// A replaced file keeps its permissions and, for a save by the super-user, its owner
+// and group.
+void TestInterruptedSaves::saveKeepsModeAndOwner() {
+    QFETCH(QString, file_name);
+    QFETCH(QStringList, earlier);
+    QFETCH(QStringList, newer);
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(file_name);
+    QVERIFY(writeEarlier(kind, earlier, target));
+    const QByteArray native = QFile::encodeName(target);
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+    const bool as_root = ::geteuid() == 0;
+    constexpr uid_t kOwner = 4321;
+    constexpr gid_t kGroup = 4322;
+    if (as_root)
+        QCOMPARE(::chown(native.constData(), kOwner, kGroup), 0);
+    const QByteArray before = contents(target);
+
+    const CliRun run = runCli(resolve(newer, target));
+    QVERIFY2(run.finished && run.exit_code == 0, qPrintable(run.err));
+    QVERIFY(contents(target) != before);
+    struct stat status {};
+    QCOMPARE(::stat(native.constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), 0640);
+    if (as_root) {
+        QCOMPARE(status.st_uid, kOwner);
+        QCOMPARE(status.st_gid, kGroup);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInterruptedSaves)

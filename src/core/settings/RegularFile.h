@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace trevano {
+
+// Opens a path for reading only when it is a regular file. Opening a FIFO blocks until
+// a writer comes, and a device may never end: the check is made on the opened file
+// itself (opened without blocking), so a path swapped after a look cannot slip through.
+class RegularFile {
+public:
+    // On failure `reason` says why ("it is not a regular file", "No such file or
+    // directory", …) and the file stays closed.
+    static bool openForReading(QFile& file, const QString& path, QString& reason);
+};
+
+} // namespace trevano
