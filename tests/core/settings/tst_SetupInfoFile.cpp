@@ -1,3 +1,4 @@
+#include "core/library/AtomicFile.h"
 #include "core/settings/SetupInfoCodec.h"
 #include "core/settings/SetupInfoFile.h"
 
@@ -5,6 +6,12 @@
 
 #include "SetupTestRecords.h"
 
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace trevano;
@@ -138,6 +145,60 @@ private slots:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!saved.saved);
         QCOMPARE(readWholeFile(file), before);
+    }
+
+    void failedWritesKeepTheEarlierFile_data() {
+        QTest::addColumn<int>("error_number");
+        QTest::addColumn<int>("after_bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full at the first byte") << ENOSPC << 0 << "the disk is full";
+        QTest::newRow("disk full after 16 bytes") << ENOSPC << 16 << "the disk is full";
+        QTest::newRow("file too large after 56 bytes")
+            << EFBIG << 56 << QString::fromLocal8Bit(std::strerror(EFBIG));
+    }
+    // A full card: the earlier file stays byte for byte and the message names the file
+    // and says why.
+    void failedWritesKeepTheEarlierFile() {
+        QFETCH(int, error_number);
+        QFETCH(int, after_bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir clean;
+        const QString file = clean.filePath("user_setup.cfg");
+        const QByteArray before = patterned(80, 5);
+        QVERIFY(writeWholeFile(file, before));
+        AtomicFile::failWritesForTesting(error_number, after_bytes);
+        const auto saved = SetupInfoFile::save(file, sampleSetupRecord());
+        AtomicFile::failWritesForTesting(0);
+        QVERIFY(!saved.saved);
+        QVERIFY2(saved.error.contains(file), qPrintable(saved.error));
+        QVERIFY2(saved.error.contains(reason), qPrintable(saved.error));
+        QCOMPARE(readWholeFile(file), before);
+        QCOMPARE(QDir(clean.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"user_setup.cfg"});
+    }
+
+    // Opening a FIFO for reading waits for a writer. Should the load still wait, the
+    // test opens the writing end itself after a time limit, so it fails instead of hanging.
+    void fifoIsRefusedWithoutWaiting() {
+        const QString fifo = path("fifo.cfg");
+        const QByteArray native = QFile::encodeName(fifo);
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        auto loading = std::async(std::launch::async, [fifo] { return SetupInfoFile::load(fifo); });
+        const bool in_time = loading.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        if (!in_time) {
+            const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        const auto loaded = loading.get();
+        QVERIFY2(in_time, "the load waited on the FIFO");
+        QVERIFY(!loaded.info);
+        QVERIFY2(loaded.error.contains(fifo), qPrintable(loaded.error));
+        QVERIFY2(loaded.error.contains(QStringLiteral("not a regular file")), qPrintable(loaded.error));
+
+        const auto saved = SetupInfoFile::save(fifo, sampleSetupRecord());
+        QVERIFY(!saved.saved);
+        QVERIFY2(saved.error.contains(QStringLiteral("not a regular file")), qPrintable(saved.error));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
     }
 
     void saveKeepsNoTemporaryFilesBehind() {
