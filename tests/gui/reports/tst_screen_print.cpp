@@ -1,6 +1,8 @@
 #include "PdfProbe.h"
 #include "ReportTestSource.h"
 
+#include "core/library/AtomicFile.h"
+#include "core/reports/ReportFileError.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ScreenPrintController.h"
@@ -12,6 +14,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace trevano;
 
@@ -165,6 +170,69 @@ private slots:
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages.first().kind, MessageKind::Error);
         QVERIFY(f.dialogs.messages.first().text.contains(QLatin1String("shot_1.jpg")));
+    }
+
+    void failedWritesKeepTheEarlierFiles_data() {
+        QTest::addColumn<int>("error_number");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << ENOSPC << "the disk is full";
+        QTest::newRow("file too large") << EFBIG << QString::fromLocal8Bit(std::strerror(EFBIG));
+    }
+    // Saving over earlier pictures on a full card: the earlier pictures stay as they were
+    // and the message names the file and the reason.
+    void failedWritesKeepTheEarlierFiles() {
+        QFETCH(int, error_number);
+        QFETCH(QString, reason);
+        Fixture f;
+        const QByteArray earlier("earlier picture");
+        for (const char* name : {"shot_1.jpg", "shot_2.jpg"}) {
+            QFile file(f.path(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(earlier), earlier.size());
+        }
+        f.dialogs.file_answers << f.path(QStringLiteral("shot.jpg"));
+        AtomicFile::failWritesForTesting(error_number, 100);
+        QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton);
+        AtomicFile::failWritesForTesting(0);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages.first().kind, MessageKind::Error);
+        const QString message = f.dialogs.messages.first().text;
+        QVERIFY2(message.contains(QDir::toNativeSeparators(f.path(QStringLiteral("shot_1.jpg")))),
+                 qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        for (const char* name : {"shot_1.jpg", "shot_2.jpg"}) {
+            QFile file(f.path(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), earlier);
+        }
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"shot_1.jpg", "shot_2.jpg"}));
+    }
+
+    // The same for the report page saved as PDF.
+    void failedPdfWriteKeepsTheEarlierFile() {
+        Fixture f;
+        const QString pdf = f.path(QStringLiteral("image-report.pdf"));
+        const QByteArray earlier("%PDF-1.4 earlier report");
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(earlier), earlier.size());
+        }
+        AtomicFile::failWritesForTesting(ENOSPC, 1000);
+        QString message;
+        try {
+            ReportRenderer::savePdf(pdf, f.window.reportDocument());
+        } catch (const ReportFileError& error) {
+            message = error.message();
+        }
+        AtomicFile::failWritesForTesting(0);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(pdf)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("the disk is full")), qPrintable(message));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"image-report.pdf"});
     }
 
     void imageReportPage() {
