@@ -110,14 +110,15 @@ AtomicFile::Result savePosix(const QString& path, const QByteArray& contents) {
     if (const int error_number = writeAll(fd, contents); error_number != 0)
         return abandon(error_number);
     if (existed) {
-        if (::fchmod(fd, previous.st_mode & 07777) != 0)
-            return abandon(errno);
         // Only root (or the owner, for a group it belongs to) may give a file away;
-        // anyone else's save leaves the file theirs, as writing a new file would.
+        // anyone else's save leaves the file theirs, as writing a new file would. The
+        // owner goes first: a change of owner clears the set-user and set-group bits.
         if (previous.st_uid != ::geteuid() || previous.st_gid != ::getegid()) {
             if (::fchown(fd, previous.st_uid, previous.st_gid) != 0 && errno != EPERM)
                 return abandon(errno);
         }
+        if (::fchmod(fd, previous.st_mode & 07777) != 0)
+            return abandon(errno);
     }
     // A full disk may only show when the data reaches it (network and delayed-allocation
     // file systems): the flush and the close are checked as every write is.
