@@ -178,8 +178,8 @@ QString setUserDate(SetupInfo& info, const QString& value) {
                           QStringLiteral("give a calendar date as YYYY-MM-DD"));
     if (!setup::isStorableUserDate(date))
         return rangeError(QStringLiteral("user_date"), value,
-                          QStringLiteral("give a date from %1-01-01 to %2-12-31, the range the recorder's "
-                                         "clock can store")
+                          QStringLiteral("give a date from %1-01-01 to %2-12-31 (the record keeps the year "
+                                         "less 2000, so an earlier year cannot be stored)")
                               .arg(setup::kFirstUserYear)
                               .arg(setup::kLastUserYear));
     // The clock part stays as stored; an invalid stored time becomes midnight.

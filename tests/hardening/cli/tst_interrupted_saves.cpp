@@ -260,16 +260,21 @@ void TestInterruptedSaves::failedWritesKeepPreviousFile() {
     const QByteArray before = contents(target);
     QVERIFY(!before.isEmpty());
 
-    // Far less than any of the new files: the first block of the save fails.
-    const CliRun run = runCli(resolve(newer, target), limitedFileSize(16));
-    QVERIFY(run.finished);
-    QCOMPARE(run.status, QProcess::NormalExit);
-    QVERIFY2(run.exit_code != 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(target), qPrintable(run.err));
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
-    QCOMPARE(contents(target), before);
-    QCOMPARE(temporariesOf(folder.path(), file_name), QStringList());
+    // Far less than any of the new files: the first block of the save fails; half the
+    // earlier file: the save fails part-way (for the workbook, after its pictures).
+    for (const rlim_t limit_bytes : {rlim_t(16), rlim_t(before.size() / 2)}) {
+        const CliRun run = runCli(resolve(newer, target), limitedFileSize(limit_bytes));
+        const QByteArray context =
+            QByteArray::number(qulonglong(limit_bytes)) + " bytes: " + run.err.toUtf8();
+        QVERIFY(run.finished);
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.exit_code != 0, context.constData());
+        QVERIFY2(run.err.contains(target), context.constData());
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(run.err.contains(reason), context.constData());
+        QCOMPARE(contents(target), before);
+        QCOMPARE(temporariesOf(folder.path(), file_name), QStringList());
+    }
 }
 
 void TestInterruptedSaves::saveKeepsModeAndOwner_data() {
