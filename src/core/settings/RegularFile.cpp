@@ -23,9 +23,18 @@ QString notRegular() {
 } // namespace
 
 bool RegularFile::openForReading(QFile& file, const QString& path, QString& reason) {
+    return open(file, path, QIODevice::ReadOnly, reason);
+}
+
+bool RegularFile::openForUpdate(QFile& file, const QString& path, QString& reason) {
+    return open(file, path, QIODevice::ReadWrite, reason);
+}
+
+bool RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString& reason) {
 #ifdef Q_OS_UNIX
     // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    const int fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = AtomicFile::reasonFor(errno);
         return false;
@@ -40,7 +49,7 @@ bool RegularFile::openForReading(QFile& file, const QString& path, QString& reas
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         reason = file.errorString();
         ::close(fd);
         return false;
@@ -52,7 +61,7 @@ bool RegularFile::openForReading(QFile& file, const QString& path, QString& reas
         return false;
     }
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(mode | QIODevice::ExistingOnly)) {
         reason = file.errorString();
         return false;
     }

@@ -66,8 +66,11 @@ SetupInfoFile::SaveResult SetupInfoFile::save(const QString& path, const SetupIn
     if (target.exists()) {
         QFile existing;
         QString reason;
-        if (!RegularFile::openForReading(existing, path, reason))
+        if (!RegularFile::openForReading(existing, path, reason)) {
+            // Perhaps a file its user may write but not read: the record can still go
+            // in place (which checks again that it is a regular file).
             return saveInPlace(path, record);
+        }
         const QByteArray old = existing.readAll();
         if (existing.error() != QFileDevice::NoError)
             return saveFailure(path, existing.errorString());
@@ -86,10 +89,12 @@ SetupInfoFile::SaveResult SetupInfoFile::save(const QString& path, const SetupIn
 }
 
 SetupInfoFile::SaveResult SetupInfoFile::saveInPlace(const QString& path, const QByteArray& record) {
-    QFile file(path);
-    // ReadWrite never truncates: the bytes after the record stay.
-    if (!file.open(QIODevice::ReadWrite))
-        return saveFailure(path, file.errorString());
+    QFile file;
+    // ReadWrite never truncates: the bytes after the record stay. A FIFO put in the
+    // file's place would block the read below: regular files only.
+    QString reason_not_opened;
+    if (!RegularFile::openForUpdate(file, path, reason_not_opened))
+        return saveFailure(path, reason_not_opened);
     const QByteArray previous = file.read(kRecordSize_bytes);
     bool written = file.seek(0) && file.write(record) == record.size() && file.flush();
     QString reason = file.errorString();
