@@ -45,6 +45,7 @@ private slots:
     void folderChoiceScansAndGroupsByKind();
     void folderDialogStartsAtHomeThenAtLastFolder();
     void cancelledOrEmptyFolderChangesNothing();
+    void folderThatCannotBeReadSaysWhy();
     void headerClicksSortTheFolderList();
     void checkAllChecksEveryRow();
     void makeDbThatReadsNothingKeepsLibrary_data();
@@ -164,6 +165,24 @@ void TestLibraryController::cancelledOrEmptyFolderChangesNothing() {
     controller_->btnFolderChoiceClick();
     QCOMPARE(dialogs_->messageTexts(), QStringList{"File Not Found"});
     QCOMPARE(dialogs_->messages[0].kind, MessageKind::Plain);
+    QCOMPARE(column(FileListGrid::kNameColumn), before);
+}
+
+void TestLibraryController::folderThatCannotBeReadSaysWhy() {
+    chooseFolder();
+    const QStringList before = column(FileListGrid::kNameColumn);
+    // Tests run as root, and chmod 000 does not stop root from reading a folder: a path that
+    // is a file stands for the folder that cannot be read.
+    const QString not_a_folder = dir_.filePath("not-a-folder");
+    QFile file(not_a_folder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    controller_->chooseFolder(not_a_folder);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages[0].kind, MessageKind::Plain);
+    QVERIFY2(dialogs_->messages[0].text.startsWith(
+                 QStringLiteral("File Not Found\n\nThe folder could not be read:\n%1: ").arg(not_a_folder)),
+             qPrintable(dialogs_->messages[0].text));
     QCOMPARE(column(FileListGrid::kNameColumn), before);
 }
 
