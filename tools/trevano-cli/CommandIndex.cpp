@@ -72,6 +72,9 @@ int runIndex(const QStringList& arguments) {
                 << QDir::toNativeSeparators(folder) << " could be read. "
                 << LibraryMessages::keptUnchanged(database_path) << "\n";
             printSkipped(err, result.skipped);
+            if (!result.damaged_library_kept_as.isEmpty())
+                err << "The damaged library could not be moved back and is kept as "
+                    << QDir::toNativeSeparators(result.damaged_library_kept_as) << "\n";
             return 1;
         }
         if (!result.damaged_library_kept_as.isEmpty())

@@ -116,8 +116,12 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
         return result;
     }
     const QFileInfo library(database_path);
+    const QFileInfo folder(library.absolutePath());
+    if (!folder.isDir())
+        throw LibraryBuildError(
+            LibraryMessages::cannotOpen(database_path, QStringLiteral("its folder does not exist")));
     // The rollback journal is made beside the library: the folder must take new files too.
-    if ((library.exists() && !library.isWritable()) || !QFileInfo(library.absolutePath()).isWritable())
+    if ((library.exists() && !library.isWritable()) || !folder.isWritable())
         throw LibraryBuildError(LibraryMessages::readOnly(database_path));
 
     const ExistingLibrary existing = inspect(database_path);
@@ -126,8 +130,10 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
     // Leaves the path as it was before the build: the damaged file back, or no file.
     const auto restore = [&]() -> QString {
         if (existing == ExistingLibrary::Damaged) {
+            // If it cannot go back, damaged_library_kept_as still says where it is.
             const QString kept = putBack(result.damaged_library_kept_as, database_path);
-            result.damaged_library_kept_as.clear();
+            if (kept.isEmpty())
+                result.damaged_library_kept_as.clear();
             return kept;
         }
         if (existing == ExistingLibrary::Missing) {

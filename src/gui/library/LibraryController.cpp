@@ -189,7 +189,12 @@ void LibraryController::btnMakeDBClick() {
                 QStringLiteral("MakeDB read nothing: none of the %1 checked recordings could "
                                "be read. %2\n\n%3")
                     .arg(entries.size())
-                    .arg(LibraryMessages::keptUnchanged(database_path_), lines.join(QLatin1Char('\n'))));
+                    .arg(
+                        result.damaged_library_kept_as.isEmpty()
+                            ? LibraryMessages::keptUnchanged(database_path_)
+                            : QStringLiteral("The damaged library could not be moved back and is kept as %1.")
+                                  .arg(QDir::toNativeSeparators(result.damaged_library_kept_as)),
+                        lines.join(QLatin1Char('\n'))));
             return;
         }
         const QString moved_aside = result.damaged_library_kept_as.isEmpty()

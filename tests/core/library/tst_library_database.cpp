@@ -86,6 +86,7 @@ private slots:
     void failedBuildKeepsPreviousLibrary();
     void damagedLibrary_data();
     void damagedLibrary();
+    void damagedLibraryStaysWhenNothingIsRead();
     void readOnlyLibrary_data();
     void readOnlyLibrary();
     void unreadableRecordingsAreSkippedWithReason();
@@ -474,6 +475,28 @@ void TestLibraryDatabase::damagedLibrary() {
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QVERIFY(aside.readAll() == original);
     QCOMPARE(dumpRecordings(library).size(), 2);
+}
+
+void TestLibraryDatabase::damagedLibraryStaysWhenNothingIsRead() {
+    const QString folder = dir_.filePath(QStringLiteral("damaged-nothing-read"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString library = folder + "/blackbox.db";
+    const QByteArray noise(10000, char(0x5a));
+    {
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(noise), noise.size());
+    }
+    recordings_.unreadable = QStringList{"rec_141023_090000_1.mp4"};
+    const BuildResult result = LibraryBuilder(recordings_.reader())
+                                   .build(library, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+    QCOMPARE(result.outcome, BuildResult::Outcome::NothingRead);
+    QVERIFY(result.damaged_library_kept_as.isEmpty());
+    // The damaged file is back where it was, every byte of it, and nothing else is left.
+    QFile file(library);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == noise);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"blackbox.db"});
 }
 
 void TestLibraryDatabase::readOnlyLibrary_data() {
