@@ -28,6 +28,11 @@ struct LibraryMessages {
         return QStringLiteral("The library %1 could not be written (%2): the disk may be full or failing.")
             .arg(QDir::toNativeSeparators(database_path), reason);
     }
+    static QString inUse(const QString& database_path) {
+        return QStringLiteral("The library %1 is in use by another program (or another copy of this one); "
+                              "close it and try again.")
+            .arg(QDir::toNativeSeparators(database_path));
+    }
     static QString cannotOpen(const QString& database_path, const QString& reason) {
         return QStringLiteral("The library %1 cannot be opened (%2).")
             .arg(QDir::toNativeSeparators(database_path), reason);

@@ -39,6 +39,8 @@ DatabaseError SqliteDatabase::failure(int result_code, const QString& database_p
             return DatabaseError(technical);
         return DatabaseError(
             LibraryMessages::cannotWrite(database_path, QString::fromUtf8(sqlite3_errstr(result_code))));
+    case SQLITE_BUSY:
+        return DatabaseError(LibraryMessages::inUse(database_path));
     case SQLITE_CANTOPEN:
         return DatabaseError(
             LibraryMessages::cannotOpen(database_path, QString::fromUtf8(sqlite3_errstr(result_code))));

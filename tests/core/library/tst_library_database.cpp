@@ -87,6 +87,7 @@ private slots:
     void damagedLibrary_data();
     void damagedLibrary();
     void damagedLibraryStaysWhenNothingIsRead();
+    void libraryInUseSaysSo();
     void readOnlyLibrary_data();
     void readOnlyLibrary();
     void unreadableRecordingsAreSkippedWithReason();
@@ -497,6 +498,29 @@ void TestLibraryDatabase::damagedLibraryStaysWhenNothingIsRead() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == noise);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"blackbox.db"});
+}
+
+void TestLibraryDatabase::libraryInUseSaysSo() {
+    LibraryBuilder(recordings_.reader())
+        .build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    const QStringList recordings_before = dumpRecordings(database_path_);
+    QString message;
+    {
+        // Another program is writing to the library.
+        SqliteDatabase other(database_path_, OpenMode::ExistingOnly);
+        SqliteTransaction writing(other);
+        try {
+            LibraryBuilder(recordings_.reader())
+                .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+        } catch (const LibraryBuildError& error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message,
+             QStringLiteral("The library %1 is in use by another program (or another copy of this one); "
+                            "close it and try again.")
+                 .arg(QDir::toNativeSeparators(database_path_)));
+    QCOMPARE(dumpRecordings(database_path_), recordings_before);
 }
 
 void TestLibraryDatabase::readOnlyLibrary_data() {
