@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/LibraryRepository.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/reports/EcoReportQuery.h"
 #include "core/reports/EcoResultText.h"
@@ -166,7 +167,9 @@ int runEco(const QStringList& arguments) {
     }
     try {
         SqliteDatabase database(parsed.database_path, OpenMode::ExistingOnly);
-        const EcoReportFigures figures = EcoReportQuery(database).run(parsed.thresholds_g);
+        const EcoReportFigures figures = LibraryRepository(database).requireLibraryTables()
+                                             ? EcoReportQuery(database).run(parsed.thresholds_g)
+                                             : EcoReportFigures{};
         if (figures.isEmpty()) {
             err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
                 << ")\n";

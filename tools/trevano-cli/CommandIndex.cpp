@@ -2,10 +2,12 @@
 
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryBuilder.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace trevano::cli {
@@ -27,18 +29,33 @@ int runIndex(const QStringList& arguments) {
             return 2;
         }
     }
-    if (folder.isEmpty() || !QDir(folder).exists()) {
+    if (folder.isEmpty()) {
         err << "usage: trevano-cli index DIR [--db PATH]  (DIR must be a folder)\n";
+        return 2;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        err << "usage: trevano-cli index DIR [--db PATH]  (DIR must be a folder: "
+            << QDir::toNativeSeparators(folder)
+            << (QFileInfo::exists(folder) ? " is not a folder" : " does not exist") << ")\n"
+            << LibraryMessages::keptUnchanged(database_path) << "\n";
         return 2;
     }
 
     QElapsedTimer timer;
     timer.start();
     const bool rear_files = FolderScanner::containsRearFiles(folder);
-    const FolderList records = FolderScanner::scan(folder);
+    QStringList unreadable_folders;
+    const FolderList records = FolderScanner::scan(folder, &unreadable_folders);
+    for (const QString& unreadable : unreadable_folders)
+        err << "trevano-cli index: cannot read the folder " << unreadable << "\n";
     QList<BuildEntry> entries;
     for (const auto& record : records)
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
+    const auto printSkipped = [](QTextStream& stream, const QList<SkippedRecording>& skipped) {
+        for (const SkippedRecording& item : skipped)
+            stream << "skipped " << QDir::toNativeSeparators(QDir(item.folder).filePath(item.name)) << ": "
+                   << item.reason << "\n";
+    };
     try {
         const BuildResult result =
             LibraryBuilder(LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
@@ -46,23 +63,34 @@ int runIndex(const QStringList& arguments) {
                 .build(database_path, entries);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             err << "There is no file for making database (" << QDir::toNativeSeparators(folder)
-                << " holds no recording); the library " << database_path << " is now empty\n";
+                << (unreadable_folders.isEmpty() ? " holds no recording" : " could not be read") << "). "
+                << LibraryMessages::keptUnchanged(database_path) << "\n";
             return 1;
         }
+        if (result.outcome == BuildResult::Outcome::NothingRead) {
+            err << "trevano-cli index: none of the " << entries.size() << " recordings in "
+                << QDir::toNativeSeparators(folder) << " could be read. "
+                << LibraryMessages::keptUnchanged(database_path) << "\n";
+            printSkipped(err, result.skipped);
+            if (!result.damaged_library_kept_as.isEmpty())
+                err << "The damaged library could not be moved back and is kept as "
+                    << QDir::toNativeSeparators(result.damaged_library_kept_as) << "\n";
+            return 1;
+        }
+        if (!result.damaged_library_kept_as.isEmpty())
+            err << LibraryMessages::movedAside(database_path, result.damaged_library_kept_as) << "\n";
         out << "recordings: " << result.recordings << "\n"
             << "samples: " << result.samples << "\n"
             << "unusable samples: " << result.unusable_samples << "\n"
             << "skipped: " << result.skipped.size() << "\n";
-        for (const SkippedRecording& skipped : result.skipped)
-            out << "skipped " << QDir::toNativeSeparators(QDir(skipped.folder).filePath(skipped.name)) << ": "
-                << skipped.reason << "\n";
+        printSkipped(out, result.skipped);
         out << "rear files: " << (rear_files ? "yes" : "no") << "\n"
             << "bytes read: " << result.bytes_read << "\n"
             << "seconds: " << QString::number(timer.elapsed() / 1000.0, 'f', 3) << "\n";
         return 0;
     } catch (const LibraryBuildError& error) {
-        err << "trevano-cli index: " << error.message() << "\nThe library " << database_path
-            << " was left as it was.\n";
+        err << "trevano-cli index: " << error.message() << "\n"
+            << LibraryMessages::keptUnchanged(database_path) << "\n";
         return 1;
     }
 }

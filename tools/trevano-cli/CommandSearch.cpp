@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/SearchStatement.h"
 #include "core/library/SqliteDatabase.h"
@@ -108,6 +109,10 @@ int runSearch(const QStringList& arguments) {
     try {
         SqliteDatabase database(database_path, OpenMode::ExistingOnly);
         LibraryRepository repository(database);
+        if (!repository.requireLibraryTables()) {
+            err << LibraryMessages::noRows() << " (" << database_path << " holds no table yet)\n";
+            return 1;
+        }
         for (const auto& recording : repository.recordings(SearchStatement::build(criteria)))
             out << recording.fname << "\n";
         return 0;

@@ -33,7 +33,8 @@ int runTrackExport(const char* command, const QStringList& arguments,
     try {
         SqliteDatabase database(database_path, OpenMode::ExistingOnly);
         LibraryRepository repository(database);
-        const QList<RecordingTrack> tracks = TrackQuery::run(repository);
+        const QList<RecordingTrack> tracks =
+            repository.requireLibraryTables() ? TrackQuery::run(repository) : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
             err << "There are no rows in the database (no GPS fix in " << database_path << "); "
                 << output_path << " was not written.\n";

@@ -35,13 +35,18 @@ struct SkippedRecording {
 };
 
 struct BuildResult {
-    enum class Outcome { Built, NothingToBuild };
+    // NothingToBuild: no entry was given. NothingRead: entries were given but none could be
+    // read (all are in skipped, with the reason). In both cases the library is untouched.
+    enum class Outcome { Built, NothingToBuild, NothingRead };
     Outcome outcome = Outcome::Built;
     int recordings = 0;
     qint64 samples = 0;          // file_data rows written
     qint64 unusable_samples = 0; // records that stored nothing (invalid fix, other kinds, bad numbers)
     qint64 bytes_read = 0;
     QList<SkippedRecording> skipped; // in list order; they have no row in the library
+    // Where a damaged library (or another program's database) found at the library's path
+    // was moved before the build; empty when there was none.
+    QString damaged_library_kept_as;
 };
 
 // A build that failed: the library keeps its previous content. The message names the
@@ -58,10 +63,17 @@ private:
 };
 
 // Rebuilds blackbox.db from the checked recordings. Emptying both tables and every
-// insert run in one transaction, so a build that fails part-way (a name listed twice,
-// a full disk, the process killed) leaves the previous library exactly as it was.
-// A recording that cannot be read (a damaged card, a file cut short) does not fail the
-// build: it gets no row and is listed in the result with the reason.
+// insert run in one transaction, so a build that fails part-way (a full disk, the
+// process killed) leaves the previous library exactly as it was; and the transaction is
+// committed only when at least one recording was read, so a build over a card that was
+// pulled out, an empty folder or an unreadable one never empties the library.
+// A recording that cannot be read (a damaged card, a file cut short, a name that is not
+// valid UTF-8) does not fail the build: it gets no row and is listed in the result with
+// the reason. So does a second recording of a name already added from another folder
+// (fname is the library's key).
+// A file at the library's path that is damaged or not a library is moved aside to a
+// dated name beside it and a new library is built; if that build fails or reads
+// nothing, the file is put back.
 class LibraryBuilder {
 public:
     // (recordings done, recordings to do, name of the recording about to be read)
@@ -69,7 +81,8 @@ public:
 
     explicit LibraryBuilder(SampleRecordReader reader);
 
-    // With no entries the library is emptied and NothingToBuild returned.
+    // With no entries the library is left as it was and NothingToBuild returned. Throws
+    // LibraryBuildError with a sentence naming the file (read-only, cannot be moved aside).
     BuildResult build(const QString& database_path, const QList<BuildEntry>& entries,
                       const Progress& progress = {}) const;
 

@@ -1,6 +1,10 @@
 #include "core/library/LibraryRepository.h"
 
+#include "core/library/DatabaseError.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/SqliteDatabase.h"
+
+#include <QSet>
 
 namespace trevano {
 
@@ -15,6 +19,10 @@ constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_gps_by_f
 constexpr const char* kIndexColumns[] = {"(fname, datatype, gx, gy, gz)",
                                          "(fname, speed) WHERE datatype = 'G'"};
 
+const QStringList kFileInfoColumns = {"fname", "ctime_date", "ctime_time", "size", "path", "evttype"};
+const QStringList kFileDataColumns = {"fname", "datatype", "gx",       "gy",
+                                      "gz",    "speed",    "latitude", "longitude"};
+
 } // namespace
 
 LibraryRepository::LibraryRepository(SqliteDatabase& database)
@@ -23,6 +31,29 @@ LibraryRepository::LibraryRepository(SqliteDatabase& database)
 bool LibraryRepository::hasTables() {
     return database_.tableExists(QStringLiteral("file_info")) &&
            database_.tableExists(QStringLiteral("file_data"));
+}
+
+bool LibraryRepository::requireLibraryTables() {
+    SqliteStatement tables = database_.prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"));
+    if (!tables.step() || tables.integer(0) == 0)
+        return false;
+    const auto hasColumns = [this](const QString& table, const QStringList& wanted) {
+        SqliteStatement columns =
+            database_.prepare(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?);"));
+        columns.bind(1, table);
+        QSet<QString> found;
+        while (columns.step())
+            found.insert(columns.text(0));
+        for (const QString& column : wanted)
+            if (!found.contains(column))
+                return false;
+        return true;
+    };
+    if (!hasColumns(QStringLiteral("file_info"), kFileInfoColumns) ||
+        !hasColumns(QStringLiteral("file_data"), kFileDataColumns))
+        throw DatabaseError(LibraryMessages::damaged(database_.path()), DatabaseProblem::Damaged);
+    return true;
 }
 
 void LibraryRepository::emptyTables() {

@@ -31,6 +31,11 @@ public:
     explicit LibraryRepository(SqliteDatabase& database);
 
     bool hasTables();
+    // False when the file holds no table at all (a new, empty file). Throws DatabaseError
+    // (DatabaseProblem::Damaged, a sentence naming the file) when it holds tables that
+    // are not the library's: another program's database, or file_info / file_data
+    // without their columns.
+    bool requireLibraryTables();
     // Empties both tables, creating those that are missing. The search indexes are
     // dropped too: filling unindexed tables and indexing once at the end is much faster.
     void emptyTables();

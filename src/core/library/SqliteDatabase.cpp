@@ -1,6 +1,7 @@
 #include "core/library/SqliteDatabase.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/LibraryMessages.h"
 
 #include <sqlite3.h>
 
@@ -13,13 +14,54 @@ SqliteDatabase::SqliteDatabase(const QString& path, OpenMode mode)
     if (result != SQLITE_OK) {
         const QString reason = connection_ ? QString::fromUtf8(sqlite3_errmsg(connection_))
                                            : QString::fromUtf8(sqlite3_errstr(result));
+        const int code = connection_ ? sqlite3_extended_errcode(connection_) : result;
         sqlite3_close(connection_);
         connection_ = nullptr;
-        throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, reason));
+        throw failure(code, path, QStringLiteral("Cannot open the database %1: %2").arg(path, reason));
     }
     sqlite3_extended_result_codes(connection_, 1);
     // Another program (or a second copy of this one) reading the library should make us wait, not fail.
     sqlite3_busy_timeout(connection_, 2000);
+}
+
+DatabaseError SqliteDatabase::failure(int result_code, const QString& database_path,
+                                      const QString& technical) {
+    switch (result_code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DatabaseError(LibraryMessages::damaged(database_path), DatabaseProblem::Damaged);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return DatabaseError(LibraryMessages::readOnly(database_path), DatabaseProblem::ReadOnly);
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        if (result_code == SQLITE_IOERR_READ || result_code == SQLITE_IOERR_SHORT_READ)
+            return DatabaseError(technical);
+        return DatabaseError(
+            LibraryMessages::cannotWrite(database_path, QString::fromUtf8(sqlite3_errstr(result_code))));
+    case SQLITE_BUSY:
+        return DatabaseError(LibraryMessages::inUse(database_path));
+    case SQLITE_CANTOPEN:
+        return DatabaseError(
+            LibraryMessages::cannotOpen(database_path, QString::fromUtf8(sqlite3_errstr(result_code))));
+    default:
+        return DatabaseError(technical);
+    }
+}
+
+void SqliteDatabase::close() {
+    if (!connection_)
+        return;
+    if (inTransaction())
+        sqlite3_exec(connection_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    const int result = sqlite3_close(connection_);
+    if (result != SQLITE_OK) {
+        // Statements still open: leave the rest to the destructor.
+        throw failure(result, path_,
+                      QStringLiteral("Cannot close the database %1: %2")
+                          .arg(path_, QString::fromUtf8(sqlite3_errstr(result))));
+    }
+    connection_ = nullptr;
 }
 
 SqliteDatabase::~SqliteDatabase() {

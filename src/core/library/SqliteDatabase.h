@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/DatabaseError.h"
 #include "core/library/SqliteResultTable.h"
 #include "core/library/SqliteStatement.h"
 
@@ -39,6 +40,13 @@ public:
 
     bool inTransaction() const;
     sqlite3* handle() const { return connection_; }
+
+    // Closes the connection now and says whether SQLite could (DatabaseError otherwise).
+    void close();
+
+    // The error for a failed call: a sentence naming the file when the file is damaged,
+    // not a database or read-only; otherwise the technical message with SQLite's words.
+    static DatabaseError failure(int result_code, const QString& database_path, const QString& technical);
 
 private:
     QString path_;

@@ -1,6 +1,7 @@
 #include "core/library/SqliteStatement.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/SqliteDatabase.h"
 
 #include <sqlite3.h>
 
@@ -13,8 +14,10 @@ SqliteStatement::SqliteStatement(sqlite3* connection, const QString& sql)
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(connection_, utf8.constData(), int(utf8.size()), &statement_, nullptr) !=
         SQLITE_OK)
-        throw DatabaseError(QStringLiteral("Cannot prepare \"%1\": %2")
-                                .arg(sql, QString::fromUtf8(sqlite3_errmsg(connection_))));
+        throw SqliteDatabase::failure(sqlite3_extended_errcode(connection_),
+                                      QString::fromUtf8(sqlite3_db_filename(connection_, "main")),
+                                      QStringLiteral("Cannot prepare \"%1\": %2")
+                                          .arg(sql, QString::fromUtf8(sqlite3_errmsg(connection_))));
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -35,9 +38,11 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 }
 
 void SqliteStatement::fail(const char* action) const {
-    throw DatabaseError(QStringLiteral("Database error while %1 \"%2\": %3")
-                            .arg(QLatin1String(action), QString::fromUtf8(sqlite3_sql(statement_)),
-                                 QString::fromUtf8(sqlite3_errmsg(connection_))));
+    throw SqliteDatabase::failure(sqlite3_extended_errcode(connection_),
+                                  QString::fromUtf8(sqlite3_db_filename(connection_, "main")),
+                                  QStringLiteral("Database error while %1 \"%2\": %3")
+                                      .arg(QLatin1String(action), QString::fromUtf8(sqlite3_sql(statement_)),
+                                           QString::fromUtf8(sqlite3_errmsg(connection_))));
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const SqlValue& value) {

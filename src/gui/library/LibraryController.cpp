@@ -89,10 +89,18 @@ void LibraryController::chooseFolder(const QString& folder) {
     BusyCursor busy;
     state_.rear_files = FolderScanner::containsRearFiles(folder);
     state_.single_file_mode = !state_.rear_files;
-    folder_list_ = FolderScanner::scan(folder);
+    QStringList unreadable_folders;
+    folder_list_ = FolderScanner::scan(folder, &unreadable_folders);
     sorter_.reset();
     sorter_.sortByKind(folder_list_);
     file_list_.header().setSortIndicator(FileListGrid::kKindColumn, Qt::AscendingOrder);
+    if (folder_list_.isEmpty() && !unreadable_folders.isEmpty()) {
+        // Say why: a card pulled out or a folder that cannot be read is not an empty card.
+        dialogs_.showMessage(&page_, MessageKind::Plain,
+                             QStringLiteral("File Not Found\n\nThe folder could not be read:\n%1")
+                                 .arg(unreadable_folders.join(QLatin1Char('\n'))));
+        return;
+    }
     fillFromFolderList();
 }
 
@@ -160,12 +168,12 @@ void LibraryController::btnMakeDBClick() {
                                                                           : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
-            dialogs_.showMessage(&page_, MessageKind::Information,
-                                 QStringLiteral("There is no file for making database"));
-            return;
-        }
-        if (result.skipped.isEmpty()) {
-            dialogs_.showMessage(&page_, MessageKind::Information, QStringLiteral("Make database complete"));
+            dialogs_.showMessage(
+                &page_, MessageKind::Information,
+                QStringLiteral("There is no file for making database\n\n%1 %2")
+                    .arg(filled ? QStringLiteral("No row of the file list is checked.")
+                                : QStringLiteral("The file list holds no recording: choose a folder first."),
+                         LibraryMessages::keptUnchanged(database_path_)));
             return;
         }
         // The good recordings are in the library; say which ones are not, and why.
@@ -175,13 +183,36 @@ void LibraryController::btnMakeDBClick() {
             lines << QStringLiteral("%1: %2").arg(skipped.name, skipped.reason);
         if (result.skipped.size() > kListedAtMost)
             lines << QStringLiteral("... and %1 more").arg(result.skipped.size() - kListedAtMost);
+        if (result.outcome == BuildResult::Outcome::NothingRead) {
+            dialogs_.showMessage(
+                &page_, MessageKind::Warning,
+                QStringLiteral("MakeDB read nothing: none of the %1 checked recordings could "
+                               "be read. %2\n\n%3")
+                    .arg(entries.size())
+                    .arg(
+                        result.damaged_library_kept_as.isEmpty()
+                            ? LibraryMessages::keptUnchanged(database_path_)
+                            : QStringLiteral("The damaged library could not be moved back and is kept as %1.")
+                                  .arg(QDir::toNativeSeparators(result.damaged_library_kept_as)),
+                        lines.join(QLatin1Char('\n'))));
+            return;
+        }
+        const QString moved_aside = result.damaged_library_kept_as.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral("\n\n%1").arg(LibraryMessages::movedAside(
+                                              database_path_, result.damaged_library_kept_as));
+        if (result.skipped.isEmpty()) {
+            dialogs_.showMessage(&page_, MessageKind::Information,
+                                 QStringLiteral("Make database complete") + moved_aside);
+            return;
+        }
         dialogs_.showMessage(
             &page_, MessageKind::Warning,
-            QStringLiteral("Make database complete\n\n%1 of %2 recordings could not be read and "
+            QStringLiteral("Make database complete%4\n\n%1 of %2 recordings could not be read and "
                            "are not in the library:\n%3")
                 .arg(result.skipped.size())
                 .arg(entries.size())
-                .arg(lines.join(QLatin1Char('\n'))));
+                .arg(lines.join(QLatin1Char('\n')), moved_aside));
     } catch (const LibraryBuildError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error,
                              QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")
@@ -254,7 +285,7 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
     try {
         SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
         LibraryRepository repository(database);
-        if (repository.hasTables())
+        if (repository.requireLibraryTables())
             recordings = repository.recordings(statement);
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error, error.message());

@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace trevano;
+
+Q_DECLARE_METATYPE(BuildResult::Outcome)
 
 namespace {
 
@@ -44,12 +48,38 @@ void writeRecording(const QString& path, int seconds, std::uint8_t x_count, Moov
     QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
 }
 
+QList<BuildEntry> entriesOf(const FolderList& records) {
+    QList<BuildEntry> entries;
+    for (const auto& record : records)
+        entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
+    return entries;
+}
+
+BuildResult buildFrom(const QList<BuildEntry>& entries, const QString& database_path) {
+    return LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile))
+        .build(database_path, entries);
+}
+
+qint64 recordingCount(const QString& database_path) {
+    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
+    return database.query(QStringLiteral("select count(*) from file_info;")).integer(0);
+}
+
+// Renames a file to a name made of raw bytes, as a card written by another system can hold.
+bool renameToBytes(const QString& from, const QByteArray& to) {
+    return std::rename(QFile::encodeName(from).constData(), to.constData()) == 0;
+}
+
 } // namespace
 
 class TestLibraryBuildFiles : public QObject {
     Q_OBJECT
 private slots:
     void buildsFromRecordedFiles();
+    void rebuildThatReadsNothingKeepsLibrary_data();
+    void rebuildThatReadsNothingKeepsLibrary();
+    void namesThatAreNotUtf8AreListedWithReason();
+    void sameNameOnTwoCardsIndexesTheFirst();
 };
 
 void TestLibraryBuildFiles::buildsFromRecordedFiles() {
@@ -112,6 +142,120 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
     // Times are the files' local modification times.
     QCOMPARE(recordings,
              QStringList({"evt_141023_120500_1.mp4 41935 43200 1", "rec_141023_120000_1.mp4 41935 43200 0"}));
+}
+
+void TestLibraryBuildFiles::rebuildThatReadsNothingKeepsLibrary_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<BuildResult::Outcome>("outcome");
+
+    QTest::newRow("card moved away after the scan") << "vanished" << BuildResult::Outcome::NothingRead;
+    QTest::newRow("empty folder or mount point") << "empty" << BuildResult::Outcome::NothingToBuild;
+    // Tests run as root, and chmod 000 does not stop root from reading a folder: a path that
+    // is a file is the folder that cannot be read here.
+    QTest::newRow("folder that cannot be read") << "file" << BuildResult::Outcome::NothingToBuild;
+}
+
+void TestLibraryBuildFiles::rebuildThatReadsNothingKeepsLibrary() {
+    QFETCH(QString, how);
+    QFETCH(BuildResult::Outcome, outcome);
+
+    QTemporaryDir dir;
+    const QString database_path = dir.filePath("blackbox.db");
+    writeRecording(dir.filePath("card/rec_141023_120000_1.mp4"), 1, 200, MoovPlacement::AfterMediaData);
+    writeRecording(dir.filePath("card/evt_141023_120500_1.mp4"), 1, 200, MoovPlacement::AfterMediaData);
+    QCOMPARE(buildFrom(entriesOf(FolderScanner::scan(dir.filePath("card"))), database_path).recordings, 2);
+
+    const QString again = dir.filePath("again");
+    QStringList unreadable_folders;
+    FolderList records;
+    if (how == QLatin1String("vanished")) {
+        writeRecording(again + "/rec_141024_120000_1.mp4", 1, 200, MoovPlacement::AfterMediaData);
+        records = FolderScanner::scan(again, &unreadable_folders);
+        QCOMPARE(records.size(), 1);
+        QVERIFY(QDir().rename(again, dir.filePath("moved-away")));
+    } else if (how == QLatin1String("empty")) {
+        QVERIFY(QDir().mkpath(again));
+        records = FolderScanner::scan(again, &unreadable_folders);
+    } else {
+        QFile file(again);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        records = FolderScanner::scan(again, &unreadable_folders);
+        // The scan says why it found nothing.
+        QCOMPARE(unreadable_folders.size(), 1);
+        QVERIFY2(unreadable_folders[0].startsWith(again + ": ") &&
+                     unreadable_folders[0].contains("directory"),
+                 qPrintable(unreadable_folders[0]));
+    }
+
+    const BuildResult result = buildFrom(entriesOf(records), database_path);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(result.recordings, 0);
+    QCOMPARE(result.skipped.size(), records.size());
+    for (const SkippedRecording& skipped : result.skipped)
+        QVERIFY2(!skipped.reason.isEmpty(), qPrintable(skipped.name));
+    QCOMPARE(recordingCount(database_path), 2);
+}
+
+void TestLibraryBuildFiles::namesThatAreNotUtf8AreListedWithReason() {
+    QTemporaryDir dir;
+    const QString card = dir.filePath("card");
+    writeRecording(card + "/rec_141023_120000_1.mp4", 1, 200, MoovPlacement::AfterMediaData);
+    // A name in Latin-1 ("\xe9" is not UTF-8), and a folder named so.
+    writeRecording(card + "/plain-name.mp4", 1, 200, MoovPlacement::AfterMediaData);
+    QVERIFY(renameToBytes(card + "/plain-name.mp4",
+                          QFile::encodeName(card) + "/rec_141023_120100_1_caf\xe9.mp4"));
+    writeRecording(card + "/plain-folder/evt_141023_120200_1.mp4", 1, 200, MoovPlacement::AfterMediaData);
+    QVERIFY(renameToBytes(card + "/plain-folder", QFile::encodeName(card) + "/Fahrzeug-\xe4"));
+
+    QStringList unreadable_folders;
+    const FolderList records = FolderScanner::scan(card, &unreadable_folders);
+    QVERIFY(unreadable_folders.isEmpty());
+    QStringList listed;
+    for (const auto& record : records)
+        listed << QDir(record.path).filePath(record.name).mid(card.size() + 1);
+    listed.sort();
+    // Listed, shown with the replacement character.
+    QCOMPARE(listed,
+             QStringList({QStringLiteral("Fahrzeug-\uFFFD/evt_141023_120200_1.mp4"),
+                          "rec_141023_120000_1.mp4", QStringLiteral("rec_141023_120100_1_caf\uFFFD.mp4")}));
+
+    const BuildResult result = buildFrom(entriesOf(records), dir.filePath("blackbox.db"));
+    QCOMPARE(result.outcome, BuildResult::Outcome::Built);
+    QCOMPARE(result.recordings, 1);
+    QCOMPARE(result.skipped.size(), 2);
+    for (const SkippedRecording& skipped : result.skipped)
+        QVERIFY2(skipped.reason.contains("not valid UTF-8"), qPrintable(skipped.reason));
+    QCOMPARE(recordingCount(dir.filePath("blackbox.db")), 1);
+}
+
+void TestLibraryBuildFiles::sameNameOnTwoCardsIndexesTheFirst() {
+    QTemporaryDir dir;
+    const QString cards = dir.filePath("cards");
+    writeRecording(cards + "/car-a/rec_141023_120000_1.mp4", 2, 200, MoovPlacement::AfterMediaData);
+    writeRecording(cards + "/car-a/evt_141023_120500_1.mp4", 1, 200, MoovPlacement::AfterMediaData);
+    writeRecording(cards + "/car-b/rec_141023_120000_1.mp4", 1, 127, MoovPlacement::AfterMediaData);
+    const FolderList records = FolderScanner::scan(cards);
+    QCOMPARE(records.size(), 3);
+    QString first_folder, later_folder;
+    for (const auto& record : records)
+        if (record.name == QLatin1String("rec_141023_120000_1.mp4"))
+            (first_folder.isEmpty() ? first_folder : later_folder) = record.path;
+
+    const BuildResult result = buildFrom(entriesOf(records), dir.filePath("blackbox.db"));
+    QCOMPARE(result.outcome, BuildResult::Outcome::Built);
+    QCOMPARE(result.recordings, 2);
+    QCOMPARE(result.skipped.size(), 1);
+    QCOMPARE(result.skipped[0].name, QStringLiteral("rec_141023_120000_1.mp4"));
+    QCOMPARE(result.skipped[0].folder, later_folder);
+    QVERIFY2(result.skipped[0].reason.contains(first_folder) &&
+                 result.skipped[0].reason.contains(later_folder),
+             qPrintable(result.skipped[0].reason));
+    SqliteDatabase database(dir.filePath("blackbox.db"), OpenMode::ExistingOnly);
+    QCOMPARE(database
+                 .query(QStringLiteral("select path from file_info where fname = ?;"),
+                        {SqlValue(QStringLiteral("rec_141023_120000_1.mp4"))})
+                 .text(0),
+             first_folder);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryBuildFiles)

@@ -9,14 +9,19 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace trevano;
 using namespace trevano::test;
 
 Q_DECLARE_METATYPE(std::optional<LibrarySample>)
+Q_DECLARE_METATYPE(BuildResult::Outcome)
 
 namespace {
 
@@ -72,9 +77,19 @@ private slots:
 
     void buildWritesSchemaAndEncodings();
     void buildStoresSameValuesInDecimalCommaLocale();
-    void buildWithNothingCheckedEmptiesLibrary();
+    void buildThatReadsNothingKeepsLibrary_data();
+    void buildThatReadsNothingKeepsLibrary();
+    void buildThatReadsNothingCreatesNoLibrary();
+    void sameNameTwiceKeepsTheFirstAndNamesBothFolders_data();
+    void sameNameTwiceKeepsTheFirstAndNamesBothFolders();
     void failedBuildKeepsPreviousLibrary_data();
     void failedBuildKeepsPreviousLibrary();
+    void damagedLibrary_data();
+    void damagedLibrary();
+    void damagedLibraryStaysWhenNothingIsRead();
+    void libraryInUseSaysSo();
+    void readOnlyLibrary_data();
+    void readOnlyLibrary();
     void unreadableRecordingsAreSkippedWithReason();
     void buildReportsProgress();
     void libraryLivesBesideTheProgramWhenWritable();
@@ -230,30 +245,123 @@ void TestLibraryDatabase::buildStoresSameValuesInDecimalCommaLocale() {
     QCOMPARE(dumpSamples(database_path_), point_rows);
 }
 
-void TestLibraryDatabase::buildWithNothingCheckedEmptiesLibrary() {
-    LibraryBuilder builder(recordings_.reader());
-    builder.build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
-    QCOMPARE(dumpRecordings(database_path_).size(), 1);
-    const BuildResult result = builder.build(database_path_, {});
-    QCOMPARE(result.outcome, BuildResult::Outcome::NothingToBuild);
-    QVERIFY(dumpRecordings(database_path_).isEmpty());
-    QVERIFY(dumpSamples(database_path_).isEmpty());
+void TestLibraryDatabase::buildThatReadsNothingKeepsLibrary_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("unreadable");
+    QTest::addColumn<BuildResult::Outcome>("outcome");
+
+    // MakeDB with no row checked, or a folder that holds no recording.
+    QTest::newRow("nothing checked") << QStringList{} << QStringList{}
+                                     << BuildResult::Outcome::NothingToBuild;
+    // The card pulled out (or the folder moved away) after the scan: no file can be read.
+    QTest::newRow("every recording gone") << QStringList{"rec_141023_090000_1.mp4", "evt_141023_123519_1.mp4"}
+                                          << QStringList{"rec_141023_090000_1.mp4", "evt_141023_123519_1.mp4"}
+                                          << BuildResult::Outcome::NothingRead;
+}
+
+void TestLibraryDatabase::buildThatReadsNothingKeepsLibrary() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, unreadable);
+    QFETCH(BuildResult::Outcome, outcome);
+
+    LibraryBuilder(recordings_.reader())
+        .build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4")),
+                                entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+    const QStringList recordings_before = dumpRecordings(database_path_);
+    const QStringList samples_before = dumpSamples(database_path_);
+    QCOMPARE(recordings_before.size(), 2);
+
+    recordings_.unreadable = unreadable;
+    QList<BuildEntry> entries;
+    for (const auto& name : names)
+        entries << entry(name);
+    const BuildResult result = LibraryBuilder(recordings_.reader()).build(database_path_, entries);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(result.recordings, 0);
+    // Why: every recording that was asked for is listed with its reason.
+    QCOMPARE(result.skipped.size(), names.size());
+    for (const SkippedRecording& skipped : result.skipped)
+        QCOMPARE(skipped.reason, QStringLiteral("Permission denied"));
+    QCOMPARE(dumpRecordings(database_path_), recordings_before);
+    QCOMPARE(dumpSamples(database_path_), samples_before);
+}
+
+void TestLibraryDatabase::buildThatReadsNothingCreatesNoLibrary() {
+    recordings_.unreadable = QStringList{"rec_141023_090000_1.mp4"};
+    const BuildResult result = LibraryBuilder(recordings_.reader())
+                                   .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+    QCOMPARE(result.outcome, BuildResult::Outcome::NothingRead);
+    QVERIFY(!QFileInfo::exists(database_path_));
+    QVERIFY(!QFileInfo::exists(database_path_ + "-journal"));
+}
+
+void TestLibraryDatabase::sameNameTwiceKeepsTheFirstAndNamesBothFolders_data() {
+    QTest::addColumn<QStringList>("folders"); // of rec_141023_090000_1.mp4, in list order
+    QTest::addColumn<QStringList>("unreadable_folders");
+    QTest::addColumn<QString>("indexed_from");
+
+    // Two cars' cards, or a card and a copy of it, under the folder that was chosen.
+    QTest::newRow("two folders") << QStringList{"/cards/car-a", "/cards/car-b"} << QStringList{}
+                                 << "/cards/car-a";
+    QTest::newRow("listed twice") << QStringList{"/cards/car-a", "/cards/car-a"} << QStringList{}
+                                  << "/cards/car-a";
+    // The first copy cannot be read: the second one is the one in the library.
+    QTest::newRow("first copy unreadable") << QStringList{"/cards/car-a", "/cards/car-b", "/cards/car-c"}
+                                           << QStringList{"/cards/car-a"} << "/cards/car-b";
+}
+
+void TestLibraryDatabase::sameNameTwiceKeepsTheFirstAndNamesBothFolders() {
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, unreadable_folders);
+    QFETCH(QString, indexed_from);
+
+    const QString name = QStringLiteral("rec_141023_090000_1.mp4");
+    QList<BuildEntry> entries{entry(QStringLiteral("evt_141023_123519_1.mp4"))};
+    for (const QString& folder : folders)
+        entries << entry(name, QDateTime(QDate(2014, 10, 23), QTime(9, 0)), folder);
+    const SampleRecordReader fake = recordings_.reader();
+    const SampleRecordReader reader = [&](const QString& path) {
+        if (unreadable_folders.contains(path.section('/', 0, -2)))
+            return SampleRecords{false, QStringLiteral("Input/output error"), {}, 0};
+        return fake(path);
+    };
+    const BuildResult result = LibraryBuilder(reader).build(database_path_, entries);
+    QCOMPARE(result.outcome, BuildResult::Outcome::Built);
+    QCOMPARE(result.recordings, 2);
+    const QStringList recordings = dumpRecordings(database_path_);
+    QCOMPARE(recordings.size(), 2);
+    QVERIFY2(recordings[1].startsWith(name + "|") && recordings[1].contains("|" + indexed_from + "|"),
+             qPrintable(recordings[1]));
+    // Only the samples of the copy in the library: one fix.
+    QCOMPARE(dumpSamples(database_path_).filter(name).size(), 1);
+
+    // Every later copy is listed with both folders named.
+    int duplicates = 0;
+    for (const SkippedRecording& skipped : result.skipped) {
+        if (unreadable_folders.contains(skipped.folder))
+            continue;
+        ++duplicates;
+        QCOMPARE(skipped.name, name);
+        QVERIFY2(skipped.reason.contains(indexed_from) && skipped.reason.contains(skipped.folder) &&
+                     skipped.reason.contains("same name"),
+                 qPrintable(skipped.reason));
+    }
+    QCOMPARE(duplicates, int(folders.size() - unreadable_folders.size() - 1));
 }
 
 void TestLibraryDatabase::failedBuildKeepsPreviousLibrary_data() {
-    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("recordings_to_add");
     QTest::addColumn<QStringList>("unreadable");
     QTest::addColumn<QString>("message_part");
 
-    QTest::newRow("same name twice") << QStringList{"rec_141023_090000_1.mp4", "rec_141023_090000_1.mp4"}
-                                     << QStringList{} << "UNIQUE";
-    QTest::newRow("same name twice, one unreadable")
-        << QStringList{"rec_141023_090000_1.mp4", "evt_141023_123519_1.mp4", "rec_141023_090000_1.mp4"}
-        << QStringList{"evt_141023_123519_1.mp4"} << "UNIQUE";
+    // The disk fills up part-way: the file size limit makes every write past it fail.
+    QTest::newRow("disk full") << 200 << QStringList{} << "could not be written";
+    QTest::newRow("disk full, one unreadable")
+        << 200 << QStringList{"rec_141023_090001_1.mp4"} << "could not be written";
 }
 
 void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
-    QFETCH(QStringList, names);
+    QFETCH(int, recordings_to_add);
     QFETCH(QStringList, unreadable);
     QFETCH(QString, message_part);
 
@@ -265,16 +373,188 @@ void TestLibraryDatabase::failedBuildKeepsPreviousLibrary() {
 
     recordings_.unreadable = unreadable;
     QList<BuildEntry> entries;
-    for (const auto& name : names)
+    for (int i = 0; i < recordings_to_add; ++i) {
+        const QString name = QStringLiteral("rec_141023_09%1_1.mp4").arg(i, 4, 10, QLatin1Char('0'));
+        recordings_.records_by_name[name] = QList<QByteArray>(50, gSensorRecord(200, 100, 50));
         entries << entry(name);
+    }
+    // Writes past 64 KiB fail with "File too large", as on a full disk.
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
     try {
         LibraryBuilder(recordings_.reader()).build(database_path_, entries);
-        QFAIL("the build should have failed");
     } catch (const LibraryBuildError& error) {
-        QVERIFY2(error.message().contains(message_part), qPrintable(error.message()));
+        message = error.message();
     }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    QVERIFY2(message.contains(message_part), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(database_path_)), qPrintable(message));
     QCOMPARE(dumpRecordings(database_path_), recordings_before);
     QCOMPARE(dumpSamples(database_path_), samples_before);
+}
+
+void TestLibraryDatabase::damagedLibrary_data() {
+    QTest::addColumn<QByteArray>("contents"); // empty: half of a real library
+
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("library cut in half") << QByteArray();
+    QTest::newRow("another program's database") << QByteArray("contacts");
+    QTest::newRow("library tables without their columns") << QByteArray("file_info");
+}
+
+void TestLibraryDatabase::damagedLibrary() {
+    QFETCH(QByteArray, contents);
+
+    const QString folder = dir_.filePath(QStringLiteral("damaged-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString library = folder + "/blackbox.db";
+    if (contents.isEmpty()) {
+        QList<BuildEntry> entries;
+        for (int i = 0; i < 100; ++i) {
+            const QString name = QStringLiteral("rec_141023_09%1_1.mp4").arg(i, 4, 10, QLatin1Char('0'));
+            recordings_.records_by_name[name] = QList<QByteArray>(40, gSensorRecord(200, 100, 50));
+            entries << entry(name);
+        }
+        LibraryBuilder(recordings_.reader()).build(library, entries);
+        QFile file(library);
+        QVERIFY(file.resize(file.size() / 2));
+    } else if (contents == "contacts" || contents == "file_info") {
+        SqliteDatabase database(library, OpenMode::CreateIfMissing);
+        if (contents == "contacts") {
+            database.execute(QStringLiteral("create table contacts (name TEXT, phone TEXT);"));
+        } else {
+            database.execute(QStringLiteral("create table file_info (fname TEXT);"));
+            database.execute(QStringLiteral("create table file_data (fname TEXT, value REAL);"));
+        }
+    } else {
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+    const QByteArray original = [&] {
+        QFile file(library);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!original.isEmpty());
+
+    // Reading it says what is wrong in words, not in SQL.
+    try {
+        SqliteDatabase database(library, OpenMode::ExistingOnly);
+        LibraryRepository repository(database);
+        if (repository.requireLibraryTables())
+            repository.recordings(SearchStatement::allRecordings());
+        QFAIL("reading a damaged library should fail");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.problem(), DatabaseProblem::Damaged);
+        QVERIFY2(error.message().contains(QStringLiteral("The library %1 is damaged or not a Trevano library")
+                                              .arg(QDir::toNativeSeparators(library))),
+                 qPrintable(error.message()));
+        QVERIFY2(!error.message().contains("select", Qt::CaseInsensitive), qPrintable(error.message()));
+    }
+
+    // Building moves it aside to a dated name, keeping every byte, and makes a new library.
+    const BuildResult result = LibraryBuilder(recordings_.reader())
+                                   .build(library, {entry(QStringLiteral("evt_141023_123519_1.mp4")),
+                                                    entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+    QCOMPARE(result.outcome, BuildResult::Outcome::Built);
+    QCOMPARE(result.recordings, 2);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^%1\\.damaged-\\d{8}-\\d{6}$").arg(QRegularExpression::escape(library)))
+                 .match(result.damaged_library_kept_as)
+                 .hasMatch(),
+             qPrintable(result.damaged_library_kept_as));
+    QFile aside(result.damaged_library_kept_as);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QVERIFY(aside.readAll() == original);
+    QCOMPARE(dumpRecordings(library).size(), 2);
+}
+
+void TestLibraryDatabase::damagedLibraryStaysWhenNothingIsRead() {
+    const QString folder = dir_.filePath(QStringLiteral("damaged-nothing-read"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString library = folder + "/blackbox.db";
+    const QByteArray noise(10000, char(0x5a));
+    {
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(noise), noise.size());
+    }
+    recordings_.unreadable = QStringList{"rec_141023_090000_1.mp4"};
+    const BuildResult result = LibraryBuilder(recordings_.reader())
+                                   .build(library, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+    QCOMPARE(result.outcome, BuildResult::Outcome::NothingRead);
+    QVERIFY(result.damaged_library_kept_as.isEmpty());
+    // The damaged file is back where it was, every byte of it, and nothing else is left.
+    QFile file(library);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == noise);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"blackbox.db"});
+}
+
+void TestLibraryDatabase::libraryInUseSaysSo() {
+    LibraryBuilder(recordings_.reader())
+        .build(database_path_, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    const QStringList recordings_before = dumpRecordings(database_path_);
+    QString message;
+    {
+        // Another program is writing to the library.
+        SqliteDatabase other(database_path_, OpenMode::ExistingOnly);
+        SqliteTransaction writing(other);
+        try {
+            LibraryBuilder(recordings_.reader())
+                .build(database_path_, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+        } catch (const LibraryBuildError& error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message,
+             QStringLiteral("The library %1 is in use by another program (or another copy of this one); "
+                            "close it and try again.")
+                 .arg(QDir::toNativeSeparators(database_path_)));
+    QCOMPARE(dumpRecordings(database_path_), recordings_before);
+}
+
+void TestLibraryDatabase::readOnlyLibrary_data() {
+    QTest::addColumn<bool>("folder_read_only"); // else the file
+
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+void TestLibraryDatabase::readOnlyLibrary() {
+    QFETCH(bool, folder_read_only);
+
+    const QString folder = dir_.filePath(QStringLiteral("read-only-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString library = folder + "/blackbox.db";
+    LibraryBuilder(recordings_.reader()).build(library, {entry(QStringLiteral("evt_141023_123519_1.mp4"))});
+    const QStringList recordings_before = dumpRecordings(library);
+    QString message;
+    {
+        ReadOnlyPath read_only(folder_read_only ? folder : library);
+        if (!read_only.ok())
+            QSKIP(qPrintable("this file system cannot make a file read-only for root: " + read_only.error()));
+        try {
+            LibraryBuilder(recordings_.reader())
+                .build(library, {entry(QStringLiteral("rec_141023_090000_1.mp4"))});
+        } catch (const LibraryBuildError& error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message,
+             QStringLiteral("The library %1 is read-only: the file or its folder cannot be written, so "
+                            "the library cannot be built there.")
+                 .arg(QDir::toNativeSeparators(library)));
+    QCOMPARE(dumpRecordings(library), recordings_before);
 }
 
 void TestLibraryDatabase::unreadableRecordingsAreSkippedWithReason() {

@@ -45,9 +45,12 @@ private slots:
     void folderChoiceScansAndGroupsByKind();
     void folderDialogStartsAtHomeThenAtLastFolder();
     void cancelledOrEmptyFolderChangesNothing();
+    void folderThatCannotBeReadSaysWhy();
     void headerClicksSortTheFolderList();
     void checkAllChecksEveryRow();
-    void makeDbWithNothingCheckedEmptiesLibrary();
+    void makeDbThatReadsNothingKeepsLibrary_data();
+    void makeDbThatReadsNothingKeepsLibrary();
+    void makeDbRebuildsDamagedLibrary();
     void makeDbBuildsCheckedRows();
     void makeDbFailureKeepsLibraryAndSaysWhy();
     void searchMessages();
@@ -165,6 +168,24 @@ void TestLibraryController::cancelledOrEmptyFolderChangesNothing() {
     QCOMPARE(column(FileListGrid::kNameColumn), before);
 }
 
+void TestLibraryController::folderThatCannotBeReadSaysWhy() {
+    chooseFolder();
+    const QStringList before = column(FileListGrid::kNameColumn);
+    // Tests run as root, and chmod 000 does not stop root from reading a folder: a path that
+    // is a file stands for the folder that cannot be read.
+    const QString not_a_folder = dir_.filePath("not-a-folder");
+    QFile file(not_a_folder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    controller_->chooseFolder(not_a_folder);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages[0].kind, MessageKind::Plain);
+    QVERIFY2(dialogs_->messages[0].text.startsWith(
+                 QStringLiteral("File Not Found\n\nThe folder could not be read:\n%1: ").arg(not_a_folder)),
+             qPrintable(dialogs_->messages[0].text));
+    QCOMPARE(column(FileListGrid::kNameColumn), before);
+}
+
 void TestLibraryController::headerClicksSortTheFolderList() {
     // Before any folder choice a header click has nothing to sort.
     controller_->List_OnClickSort(2);
@@ -214,18 +235,98 @@ void TestLibraryController::checkAllChecksEveryRow() {
     QCOMPARE(first_checked.size(), 1);
 }
 
-void TestLibraryController::makeDbWithNothingCheckedEmptiesLibrary() {
+void TestLibraryController::makeDbThatReadsNothingKeepsLibrary_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason"); // in the message
+
+    QTest::newRow("no row checked") << "none checked"
+                                    << "There is no file for making database\n\nNo row";
+    QTest::newRow("no folder chosen") << "empty list"
+                                      << "There is no file for making database\n\nThe file list";
+    // The card pulled out (or its folder moved away) after the folder choice.
+    QTest::newRow("card pulled out") << "vanished"
+                                     << "none of the 5 checked recordings could be read";
+}
+
+void TestLibraryController::makeDbThatReadsNothingKeepsLibrary() {
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+
+    // The library as the reader of real files builds it, so a vanished file cannot be read.
+    delete controller_;
+    controller_ =
+        new LibraryController(*page_, *dialogs_, *skin_, state_,
+                              dir_.filePath(QStringLiteral("nothing-%1.db").arg(QTest::currentDataTag())),
+                              [fake = recordings_.reader()](const QString& path) {
+                                  if (!QFile::exists(path))
+                                      return SampleRecords{false, QStringLiteral("No such file"), {}, 0};
+                                  return fake(path);
+                              });
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
     QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
-    controller_->fileList().setAllChecked(false);
+    const auto count = [this] {
+        SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+        return LibraryRepository(database).recordings(SearchStatement::allRecordings()).size();
+    };
+    QCOMPARE(count(), kRecordings.size());
+
+    if (how == QLatin1String("none checked")) {
+        controller_->fileList().setAllChecked(false);
+    } else if (how == QLatin1String("empty list")) {
+        controller_->fileList().clearRows();
+    } else {
+        QVERIFY(QDir().rename(folder_, folder_ + "-moved"));
+        controller_->fileList().setAllChecked(true);
+    }
     QSignalSpy halt(controller_, &LibraryController::haltPlaybackRequested);
     controller_->btnMakeDBClick();
     QCOMPARE(halt.size(), 1);
-    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There is no file for making database"));
-    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
-    QCOMPARE(LibraryRepository(database).recordings(SearchStatement::allRecordings()).size(), 0);
+    const QString message = dialogs_->messageTexts().last();
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("The library %1 was left as it was.")
+                                  .arg(QDir::toNativeSeparators(controller_->databasePath()))),
+             qPrintable(message));
+    if (how == QLatin1String("vanished"))
+        QVERIFY2(message.contains("ini_141023_100000_1.mp4: No such file"), qPrintable(message));
+    QCOMPARE(count(), kRecordings.size());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestLibraryController::makeDbRebuildsDamagedLibrary() {
+    QByteArray noise(8192, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char(i * 31 + 5);
+    {
+        QFile file(controller_->databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(noise), noise.size());
+    }
+    const QString sentence = QStringLiteral("The library %1 is damaged or not a Trevano library.")
+                                 .arg(QDir::toNativeSeparators(controller_->databasePath()));
+    controller_->btnInitClick();
+    QVERIFY2(dialogs_->messageTexts().last().startsWith(sentence),
+             qPrintable(dialogs_->messageTexts().last()));
+
+    chooseFolder();
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    const QString message = dialogs_->messageTexts().last();
+    QVERIFY2(message.startsWith("Make database complete\n\n"), qPrintable(message));
+    const QStringList aside =
+        QDir(dir_.path())
+            .entryList({QFileInfo(controller_->databasePath()).fileName() + ".damaged-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(message.contains(
+                 QStringLiteral("moved aside to %1").arg(QDir::toNativeSeparators(dir_.filePath(aside[0])))),
+             qPrintable(message));
+    QFile kept(dir_.filePath(aside[0]));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == noise);
+
+    controller_->btnInitClick();
+    QCOMPARE(controller_->fileList().rowCount(), kRecordings.size() + 1);
 }
 
 void TestLibraryController::makeDbBuildsCheckedRows() {
@@ -316,8 +417,11 @@ void TestLibraryController::searchMessages() {
     controller_->btnSearchClick();
     QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("Check to Start and End Time."));
 
-    chooseFolder();
-    controller_->btnMakeDBClick(); // nothing checked: an empty library
+    {
+        // An empty library: both tables, no row.
+        SqliteDatabase database(controller_->databasePath(), OpenMode::CreateIfMissing);
+        LibraryRepository(database).emptyTables();
+    }
     ui.chkTime->setChecked(false);
     controller_->btnSearchClick();
     QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There are no rows in the database"));
