@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryRecordReader.h"
@@ -54,8 +55,10 @@ int runIndex(const QStringList& arguments) {
             << "unusable samples: " << result.unusable_samples << "\n"
             << "skipped: " << result.skipped.size() << "\n";
         for (const SkippedRecording& skipped : result.skipped)
-            out << "skipped " << QDir::toNativeSeparators(QDir(skipped.folder).filePath(skipped.name)) << ": "
-                << skipped.reason << "\n";
+            out << "skipped "
+                << DisplayName::singleLine(
+                       QDir::toNativeSeparators(QDir(skipped.folder).filePath(skipped.name)))
+                << ": " << DisplayName::singleLine(skipped.reason) << "\n";
         out << "rear files: " << (rear_files ? "yes" : "no") << "\n"
             << "bytes read: " << result.bytes_read << "\n"
             << "seconds: " << QString::number(timer.elapsed() / 1000.0, 'f', 3) << "\n";

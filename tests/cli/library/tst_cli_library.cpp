@@ -53,6 +53,7 @@ private slots:
     void searchRejectsBadArguments_data();
     void searchRejectsBadArguments();
     void kmlAndGpxWriteEveryTrack();
+    void searchPrintsOneLinePerRecording();
 
 private:
     QTemporaryDir dir_;
@@ -158,6 +159,49 @@ void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
     run = cli({"kml", "--db", dir_.filePath("missing.db"), "-o", kml});
     QCOMPARE(run.exit_code, 1);
     QVERIFY(run.err.contains("does not exist"));
+}
+
+// Linux names may hold markup, line breaks, escapes and direction overrides: each
+// recording is still one line, and nothing on it is a character a terminal acts on.
+void TestCliLibrary::searchPrintsOneLinePerRecording() {
+    const QString card = dir_.filePath("hostile");
+    const QList<std::pair<QString, QString>> names_and_lines{
+        {"rec_<b>BOLD<i>ITAL_1.mp4", "rec_<b>BOLD<i>ITAL_1.mp4"},
+        {"rec_141023_\u202e4pm.exe_1.mp4", "rec_141023_\\u202E4pm.exe_1.mp4"},
+        {"rec_141023_090000_1.mp4\nemg_141025_090000_1.mp4",
+         "rec_141023_090000_1.mp4\\u000Aemg_141025_090000_1.mp4"},
+        {"rec_141023_\r_1.mp4", "rec_141023_\\u000D_1.mp4"},
+        {"rec_\x1b[2J\x1b[31mRED_1.mp4", "rec_\\u001B[2J\\u001B[31mRED_1.mp4"},
+        {"rec_\u2067isolate\u2069_\u200f_1.mp4", "rec_\\u2067isolate\\u2069_\\u200F_1.mp4"},
+        {"rec_caf\u00e9_\u65e5\u672c_1.mp4", "rec_caf\u00e9_\u65e5\u672c_1.mp4"},
+    };
+    QStringList expected;
+    for (const auto& [name, line] : names_and_lines) {
+        writeRecording(card + "/" + name, QDate(2014, 10, 23), 127, 10.0, 1);
+        expected << line;
+    }
+    expected.sort();
+    const QString database = dir_.filePath("hostile.db");
+    const CliRun index = cli({"index", card, "--db", database});
+    QVERIFY2(index.exit_code == 0, qPrintable(index.err));
+    QVERIFY2(index.out.contains(QStringLiteral("recordings: %1\n").arg(names_and_lines.size())),
+             qPrintable(index.out));
+
+    const CliRun run = cli({"search", "--db", database});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QVERIFY(run.out.endsWith('\n'));
+    QStringList lines = run.out.chopped(1).split('\n');
+    QCOMPARE(lines.size(), names_and_lines.size());
+    for (const QString& line : lines) {
+        for (const char32_t code_point : line.toUcs4()) {
+            const QChar::Category category = QChar::category(code_point);
+            QVERIFY2(category != QChar::Other_Control && category != QChar::Other_Format &&
+                         category != QChar::Separator_Line && category != QChar::Separator_Paragraph,
+                     qPrintable(QStringLiteral("U+%1 in %2").arg(uint(code_point), 4, 16).arg(line)));
+        }
+    }
+    lines.sort();
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCliLibrary)
