@@ -5,6 +5,8 @@
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
+#include "gui/playback/PlaybackController.h"
+#include "gui/playback/RecordingOpener.h"
 #include "gui/sensor/InfoPage.h"
 
 #include "ui_InfoPage.h"
@@ -107,6 +109,8 @@ private slots:
     void fileListAndProgressShowNamesLiterally();
     void skippedRecordingIsOneLineOfTheWarning_data();
     void skippedRecordingIsOneLineOfTheWarning();
+    void openedRecordingIsNamedLiterally_data();
+    void openedRecordingIsNamedLiterally();
     void labelsOfFileDataArePlainText_data();
     void labelsOfFileDataArePlainText();
     void messageBoxShowsTextAsWritten_data();
@@ -214,6 +218,49 @@ void TestShownNames::skippedRecordingIsOneLineOfTheWarning() {
     QVERIFY2(lines.contains(shown + QStringLiteral(": Permission denied")),
              qPrintable(lines.join(QStringLiteral(" | "))));
     QCOMPARE(hiddenCharacters(lines.join(QString())), QStringList());
+}
+
+void TestShownNames::openedRecordingIsNamedLiterally_data() {
+    addHostileNames();
+}
+
+// The information page names the recording being opened, from the list or by File Open;
+// the file opened is the one with the real name.
+void TestShownNames::openedRecordingIsNamedLiterally() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    const QString folder =
+        dir_.filePath(QStringLiteral("open-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    writeFile(folder + "/" + name);
+    controller_ = new LibraryController(*page_, *dialogs_, *skin_, state_, folder + "/library.db",
+                                        recordings_.reader());
+    controller_->chooseFolder(folder);
+    controller_->fileList().setChecked(1, true);
+
+    InfoPage info_page;
+    QLabel* current_file = info_page.ui().lblInfo_CurrentFile;
+    PlaybackController playback(PlaybackControls{}, state_, *skin_, *dialogs_);
+    QStringList opened;
+    RecordingOpener::Hooks hooks;
+    // Nothing is played: the opening ends where the sensor data would be read.
+    hooks.extract_sensor_track = [&opened](const QString& path) {
+        opened << path;
+        return false;
+    };
+    RecordingOpener opener(RecordingOpener::Controls{current_file}, state_, playback, controller_->fileList(),
+                           *dialogs_, hooks);
+
+    opener.asgrdFileListDblClickCell(1, FileListGrid::kNameColumn);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened.last()).fileName(), name);
+    QCOMPARE(current_file->textFormat(), Qt::PlainText);
+    QCOMPARE(current_file->text(), shown);
+
+    current_file->clear();
+    opener.openFile(folder + "/" + name);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(QFileInfo(opened.last()).fileName(), name);
+    QCOMPARE(current_file->text(), shown);
 }
 
 void TestShownNames::labelsOfFileDataArePlainText_data() {
