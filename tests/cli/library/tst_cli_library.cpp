@@ -41,6 +41,19 @@ void writeRecording(const QString& path, const QDate& date, std::uint8_t x_count
     QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
 }
 
+// Characters of a line that are not seen themselves but act: controls (line breaks,
+// escapes), format characters (direction overrides), line and paragraph separators.
+QStringList hiddenCharacters(const QString& line) {
+    QStringList hidden;
+    for (const char32_t code_point : line.toUcs4()) {
+        const QChar::Category category = QChar::category(code_point);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            hidden << QStringLiteral("U+%1").arg(uint(code_point), 4, 16, QLatin1Char('0'));
+    }
+    return hidden;
+}
+
 } // namespace
 
 class TestCliLibrary : public QObject {
@@ -54,6 +67,7 @@ private slots:
     void searchRejectsBadArguments();
     void kmlAndGpxWriteEveryTrack();
     void searchPrintsOneLinePerRecording();
+    void indexNamesSkippedRecordingsOnOneLine();
 
 private:
     QTemporaryDir dir_;
@@ -192,16 +206,37 @@ void TestCliLibrary::searchPrintsOneLinePerRecording() {
     QVERIFY(run.out.endsWith('\n'));
     QStringList lines = run.out.chopped(1).split('\n');
     QCOMPARE(lines.size(), names_and_lines.size());
-    for (const QString& line : lines) {
-        for (const char32_t code_point : line.toUcs4()) {
-            const QChar::Category category = QChar::category(code_point);
-            QVERIFY2(category != QChar::Other_Control && category != QChar::Other_Format &&
-                         category != QChar::Separator_Line && category != QChar::Separator_Paragraph,
-                     qPrintable(QStringLiteral("U+%1 in %2").arg(uint(code_point), 4, 16).arg(line)));
-        }
-    }
+    for (const QString& line : lines)
+        QVERIFY2(hiddenCharacters(line).isEmpty(),
+                 qPrintable(hiddenCharacters(line).join(' ') + " in " + line));
     lines.sort();
     QCOMPARE(lines, expected);
+}
+
+void TestCliLibrary::indexNamesSkippedRecordingsOnOneLine() {
+    const QString card = dir_.filePath("hostile-skipped");
+    QVERIFY(QDir().mkpath(card));
+    const QStringList names{"rec_141023_\nevt_1.mp4", "rec_\x1b[31mRED_1.mp4", "rec_\u202e4pm.exe_1.mp4"};
+    for (const QString& name : names) {
+        QFile file(card + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a recording");
+    }
+    const CliRun run = cli({"index", card, "--db", dir_.filePath("hostile-skipped.db")});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("skipped: 3\n"), qPrintable(run.out));
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QStringList skipped;
+    for (const QString& line : lines) {
+        QVERIFY2(hiddenCharacters(line).isEmpty(),
+                 qPrintable(hiddenCharacters(line).join(' ') + " in " + line));
+        if (line.startsWith("skipped "))
+            skipped << line;
+    }
+    QCOMPARE(skipped.size(), 3);
+    for (const char* shown :
+         {"rec_141023_\\u000Aevt_1.mp4: ", "rec_\\u001B[31mRED_1.mp4: ", "rec_\\u202E4pm.exe_1.mp4: "})
+        QVERIFY2(skipped.filter(shown).size() == 1, qPrintable(skipped.join(" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestCliLibrary)
