@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryMessages.h"
@@ -53,8 +54,9 @@ int runIndex(const QStringList& arguments) {
         entries << BuildEntry{record.name, record.path, record.time, QString::number(record.size_bytes)};
     const auto printSkipped = [](QTextStream& stream, const QList<SkippedRecording>& skipped) {
         for (const SkippedRecording& item : skipped)
-            stream << "skipped " << QDir::toNativeSeparators(QDir(item.folder).filePath(item.name)) << ": "
-                   << item.reason << "\n";
+            stream << "skipped "
+                   << DisplayName::singleLine(QDir::toNativeSeparators(QDir(item.folder).filePath(item.name)))
+                   << ": " << DisplayName::singleLine(item.reason) << "\n";
     };
     try {
         const BuildResult result =

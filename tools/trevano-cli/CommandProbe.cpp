@@ -2,6 +2,7 @@
 #include "SensorFileArguments.h"
 
 #include "core/common/DecimalCommaMode.h"
+#include "core/common/DisplayName.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
 #include <QFileInfo>
@@ -62,9 +63,11 @@ int runProbe(const QStringList& arguments) {
         << "file_size=" << r.file_size << "\n"
         << "bytes_read=" << r.bytes_read << "\n";
     if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
-        out << "decode_error=" << result.error << "\n";
+        // The reason quotes bytes of the recording: one line, nothing a terminal acts on.
+        const QString error = DisplayName::singleLine(result.error);
+        out << "decode_error=" << error << "\n";
         out.flush();
-        err << "trevano-cli probe: " << args.path << ": " << result.error << "\n";
+        err << "trevano-cli probe: " << args.path << ": " << error << "\n";
         return 1;
     }
     return 0;

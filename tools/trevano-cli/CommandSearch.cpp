@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRepository.h"
@@ -22,6 +23,8 @@ bool parseDate(const QString& text, QDate* date) {
 
 // search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //        [--g X,Y,Z] [--speed S]: one fname per line, in the order the library returns them.
+// A name holding a line break, an escape or a direction override is printed with those
+// characters escaped, so each line is one recording and reads as what the name holds.
 int runSearch(const QStringList& arguments) {
     QTextStream err(stderr);
     QTextStream out(stdout);
@@ -114,7 +117,7 @@ int runSearch(const QStringList& arguments) {
             return 1;
         }
         for (const auto& recording : repository.recordings(SearchStatement::build(criteria)))
-            out << recording.fname << "\n";
+            out << DisplayName::singleLine(recording.fname) << "\n";
         return 0;
     } catch (const DatabaseError& error) {
         err << "trevano-cli search: " << error.message() << "\n";

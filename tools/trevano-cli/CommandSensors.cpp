@@ -2,6 +2,7 @@
 #include "SensorFileArguments.h"
 
 #include "core/common/DecimalCommaMode.h"
+#include "core/common/DisplayName.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
 #include <QFileInfo>
@@ -29,8 +30,10 @@ void printSamples(QTextStream& out, const SensorData& data) {
                 << fixed(r.gz, 6) << ",,,,,,\n";
         } else if (kind == 'G' && next_gps < data.gps.size() && data.gps[next_gps].slot == slot) {
             const GpsInfo& r = data.gps[next_gps++];
-            const QString status =
-                r.status == GpsInfo::kNoCharacter ? QString() : QString(QLatin1Char(r.status));
+            // The status is a byte of the recording: one that is not a letter is shown escaped.
+            const QString status = r.status == GpsInfo::kNoCharacter
+                                       ? QString()
+                                       : DisplayName::singleLine(QString(QLatin1Char(r.status)));
             out << slot << ',' << r.time_ms << ",G,,,," << status << ',';
             if (r.isValid())
                 out << fixed(r.latitude, 6) << ',' << fixed(r.longitude, 6) << ',' << r.speed << ','
@@ -74,7 +77,8 @@ int runSensors(const QStringList& arguments) {
     }
     if (args.switches.contains(QLatin1String("--timeline"))) {
         if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
-            err << "trevano-cli sensors: " << args.path << ": " << result.error << "\n";
+            err << "trevano-cli sensors: " << args.path << ": " << DisplayName::singleLine(result.error)
+                << "\n";
             return 1;
         }
         printTimeline(out, *data);
@@ -83,7 +87,7 @@ int runSensors(const QStringList& arguments) {
     printSamples(out, *data);
     out.flush();
     if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
-        err << "trevano-cli sensors: " << args.path << ": " << result.error << "\n";
+        err << "trevano-cli sensors: " << args.path << ": " << DisplayName::singleLine(result.error) << "\n";
         return 1;
     }
     return 0;

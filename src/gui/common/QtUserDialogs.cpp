@@ -1,5 +1,7 @@
 #include "gui/common/QtUserDialogs.h"
 
+#include "core/common/DisplayName.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -20,30 +22,41 @@ QString QtUserDialogs::existingDirectory(QWidget* parent, const QString& caption
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 
+// Messages quote names and reasons read from files. They are shown as plain text, never
+// guessed to be markup, and with the characters that could disguise a name made visible.
 void QtUserDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& text) {
-    const QString title = QApplication::applicationName();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
     case MessageKind::Information:
-        QMessageBox::information(parent, title, text);
+        icon = QMessageBox::Information;
         break;
     case MessageKind::Warning:
-        QMessageBox::warning(parent, title, text);
+        icon = QMessageBox::Warning;
         break;
     case MessageKind::Error:
-        QMessageBox::critical(parent, title, text);
+        icon = QMessageBox::Critical;
         break;
-    case MessageKind::Plain: {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-        box.exec();
+    case MessageKind::Plain:
         break;
     }
-    }
+    QMessageBox box(icon, QApplication::applicationName(), DisplayName::multiLine(text), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QMessageBox::StandardButton QtUserDialogs::ask(QWidget* parent, const QString& text,
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton default_button) {
-    return QMessageBox::question(parent, QApplication::applicationName(), text, buttons, default_button);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), DisplayName::multiLine(text),
+                    buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (default_button != QMessageBox::NoButton)
+        box.setDefaultButton(default_button);
+    // As QMessageBox::question answers: a box closed without a button is a cancel.
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
 }
 
 int QtUserDialogs::runModal(QDialog* dialog) {

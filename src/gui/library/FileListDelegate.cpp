@@ -1,5 +1,7 @@
 #include "gui/library/FileListDelegate.h"
 
+#include "core/common/DisplayName.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -48,6 +50,13 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     }
     painter->restore();
+}
+
+QString FileListDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    // Before the base class turns a line feed into a line separator that would still break the line.
+    if (value.typeId() == QMetaType::QString)
+        return QStyledItemDelegate::displayText(DisplayName::singleLine(value.toString()), locale);
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 } // namespace trevano

@@ -6,7 +6,9 @@ namespace trevano {
 
 // Draws the file list as the recorder's viewer always has: checked rows in the
 // selection colour, a brown bottom border under every data cell, and the kind
-// picture 30 pixels right of and 3 below the kind cell's corner.
+// picture 30 pixels right of and 3 below the kind cell's corner. Names come from the
+// card as they are: the cells keep them (playback opens what they hold) and the list
+// shows them neutralised, so no control or direction character can disguise a name.
 class FileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
 
 private:
     QColor fixed_colour_{79, 93, 124};

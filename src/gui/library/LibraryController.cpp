@@ -1,5 +1,6 @@
 #include "gui/library/LibraryController.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryDate.h"
@@ -158,7 +159,7 @@ void LibraryController::btnMakeDBClick() {
     ui.prgMakeDB->setRange(0, std::max(0, int(entries.size()) - 1));
     const auto progress = [&ui](int done, int, const QString& name) {
         ui.prgMakeDB->setValue(done);
-        ui.dB_FileName->setText(name.left(name.size() - 4));
+        ui.dB_FileName->setText(DisplayName::singleLine(name.left(name.size() - 4)));
         ui.dB_FileName->repaint();
     };
     try {
@@ -180,7 +181,8 @@ void LibraryController::btnMakeDBClick() {
         constexpr int kListedAtMost = 20;
         QStringList lines;
         for (const SkippedRecording& skipped : result.skipped.mid(0, kListedAtMost))
-            lines << QStringLiteral("%1: %2").arg(skipped.name, skipped.reason);
+            lines << QStringLiteral("%1: %2").arg(DisplayName::singleLine(skipped.name),
+                                                  DisplayName::singleLine(skipped.reason));
         if (result.skipped.size() > kListedAtMost)
             lines << QStringLiteral("... and %1 more").arg(result.skipped.size() - kListedAtMost);
         if (result.outcome == BuildResult::Outcome::NothingRead) {

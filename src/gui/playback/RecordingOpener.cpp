@@ -1,5 +1,6 @@
 #include "gui/playback/RecordingOpener.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/RecordingName.h"
 #include "core/playback/ContinuousPlay.h"
 #include "core/playback/PlayTime.h"
@@ -77,7 +78,7 @@ void RecordingOpener::playListRow(int row) {
     tmrListPlay_.setInterval(kListTimerMs);
     const QString name = file_list_.fileName(row);
     if (controls_.lblInfo_CurrentFile)
-        controls_.lblInfo_CurrentFile->setText(name);
+        controls_.lblInfo_CurrentFile->setText(DisplayName::singleLine(name));
     if (controls_.pnlMainView)
         controls_.pnlMainView->update();
     if (hooks_.show_information_page)
@@ -133,7 +134,7 @@ void RecordingOpener::btnMOpenClick() {
 void RecordingOpener::openFile(const QString& path) {
     const QFileInfo file(path);
     if (controls_.lblInfo_CurrentFile)
-        controls_.lblInfo_CurrentFile->setText(file.fileName());
+        controls_.lblInfo_CurrentFile->setText(DisplayName::singleLine(file.fileName()));
     if (hooks_.show_information_page)
         hooks_.show_information_page();
     playback_.stopPlayback();

@@ -9,6 +9,7 @@
 #include "ui_TfrmAccPrint.h"
 
 #include <QDateTime>
+#include <QTextDocument>
 
 namespace trevano {
 
@@ -44,7 +45,8 @@ void TfrmAccPrint::refreshPictureList() {
         const QString lines = QString(item.caption).replace(QChar(13), QLatin1Char('\n'));
         auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(item.picture)), lines);
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        row->setToolTip(lines);
+        // Tooltips guess markup; the caption is shown as the lines it is.
+        row->setToolTip(Qt::convertFromPlainText(lines));
         list->addItem(row);
     }
 }

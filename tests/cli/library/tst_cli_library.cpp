@@ -41,6 +41,19 @@ void writeRecording(const QString& path, const QDate& date, std::uint8_t x_count
     QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
 }
 
+// Characters of a line that are not seen themselves but act: controls (line breaks,
+// escapes), format characters (direction overrides), line and paragraph separators.
+QStringList hiddenCharacters(const QString& line) {
+    QStringList hidden;
+    for (const char32_t code_point : line.toUcs4()) {
+        const QChar::Category category = QChar::category(code_point);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            hidden << QStringLiteral("U+%1").arg(uint(code_point), 4, 16, QLatin1Char('0'));
+    }
+    return hidden;
+}
+
 } // namespace
 
 class TestCliLibrary : public QObject {
@@ -53,6 +66,8 @@ private slots:
     void searchRejectsBadArguments_data();
     void searchRejectsBadArguments();
     void kmlAndGpxWriteEveryTrack();
+    void searchPrintsOneLinePerRecording();
+    void indexNamesSkippedRecordingsOnOneLine();
 
 private:
     QTemporaryDir dir_;
@@ -158,6 +173,70 @@ void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
     run = cli({"kml", "--db", dir_.filePath("missing.db"), "-o", kml});
     QCOMPARE(run.exit_code, 1);
     QVERIFY(run.err.contains("does not exist"));
+}
+
+// Linux names may hold markup, line breaks, escapes and direction overrides: each
+// recording is still one line, and nothing on it is a character a terminal acts on.
+void TestCliLibrary::searchPrintsOneLinePerRecording() {
+    const QString card = dir_.filePath("hostile");
+    const QList<std::pair<QString, QString>> names_and_lines{
+        {"rec_<b>BOLD<i>ITAL_1.mp4", "rec_<b>BOLD<i>ITAL_1.mp4"},
+        {"rec_141023_\u202e4pm.exe_1.mp4", "rec_141023_\\u202E4pm.exe_1.mp4"},
+        {"rec_141023_090000_1.mp4\nemg_141025_090000_1.mp4",
+         "rec_141023_090000_1.mp4\\u000Aemg_141025_090000_1.mp4"},
+        {"rec_141023_\r_1.mp4", "rec_141023_\\u000D_1.mp4"},
+        {"rec_\x1b[2J\x1b[31mRED_1.mp4", "rec_\\u001B[2J\\u001B[31mRED_1.mp4"},
+        {"rec_\u2067isolate\u2069_\u200f_1.mp4", "rec_\\u2067isolate\\u2069_\\u200F_1.mp4"},
+        {"rec_caf\u00e9_\u65e5\u672c_1.mp4", "rec_caf\u00e9_\u65e5\u672c_1.mp4"},
+    };
+    QStringList expected;
+    for (const auto& [name, line] : names_and_lines) {
+        writeRecording(card + "/" + name, QDate(2014, 10, 23), 127, 10.0, 1);
+        expected << line;
+    }
+    expected.sort();
+    const QString database = dir_.filePath("hostile.db");
+    const CliRun index = cli({"index", card, "--db", database});
+    QVERIFY2(index.exit_code == 0, qPrintable(index.err));
+    QVERIFY2(index.out.contains(QStringLiteral("recordings: %1\n").arg(names_and_lines.size())),
+             qPrintable(index.out));
+
+    const CliRun run = cli({"search", "--db", database});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QVERIFY(run.out.endsWith('\n'));
+    QStringList lines = run.out.chopped(1).split('\n');
+    QCOMPARE(lines.size(), names_and_lines.size());
+    for (const QString& line : lines)
+        QVERIFY2(hiddenCharacters(line).isEmpty(),
+                 qPrintable(hiddenCharacters(line).join(' ') + " in " + line));
+    lines.sort();
+    QCOMPARE(lines, expected);
+}
+
+void TestCliLibrary::indexNamesSkippedRecordingsOnOneLine() {
+    const QString card = dir_.filePath("hostile-skipped");
+    QVERIFY(QDir().mkpath(card));
+    const QStringList names{"rec_141023_\nevt_1.mp4", "rec_\x1b[31mRED_1.mp4", "rec_\u202e4pm.exe_1.mp4"};
+    for (const QString& name : names) {
+        QFile file(card + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a recording");
+    }
+    const CliRun run = cli({"index", card, "--db", dir_.filePath("hostile-skipped.db")});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("skipped: 3\n"), qPrintable(run.out));
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QStringList skipped;
+    for (const QString& line : lines) {
+        QVERIFY2(hiddenCharacters(line).isEmpty(),
+                 qPrintable(hiddenCharacters(line).join(' ') + " in " + line));
+        if (line.startsWith("skipped "))
+            skipped << line;
+    }
+    QCOMPARE(skipped.size(), 3);
+    for (const char* shown :
+         {"rec_141023_\\u000Aevt_1.mp4: ", "rec_\\u001B[31mRED_1.mp4: ", "rec_\\u202E4pm.exe_1.mp4: "})
+        QVERIFY2(skipped.filter(shown).size() == 1, qPrintable(skipped.join(" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestCliLibrary)
