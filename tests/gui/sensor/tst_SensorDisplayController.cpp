@@ -217,12 +217,14 @@ private slots:
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
         QCOMPARE(f.controller->mapPosition().longitude, -121.97236);
 
-        // Beyond the timeline: empty texts, the speed stays.
+        // Long after the last record (the panel once went blank from second 211 on): the
+        // last record still shows, here a fix that is not valid.
+        f.speed.display(QStringLiteral("042"));
         f.controller->trbarProgressChange(211000);
         QCOMPARE(ui.lblMovieCurrentTime->text(), QStringLiteral("00:03:31"));
-        QCOMPARE(ui.lblInfo_Time->text(), QString());
-        QCOMPARE(ui.lblInfo_Latitude->text(), QString());
-        QCOMPARE(ui.lblInfo_Longitude->text(), QString());
+        QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(ui.lblInfo_Latitude->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("Data Not Valid"));
         QCOMPARE(f.speed.intValue(), 0);
         QTRY_VERIFY(f.map_runs >= 2);
     }
