@@ -328,6 +328,45 @@ private slots:
         QCOMPARE(store.sampleCount(), r.sample_count);
     }
 
+    // A chunk offset table of 100 000 real entries in a file with room for a handful of
+    // samples: the slots follow the room, not the table (nor its declared count).
+    void aTableLargerThanItsFileHasRoomFor() {
+        const auto box = [](const char* type, const QByteArray& payload) {
+            QByteArray bytes(4, '\0');
+            putBe32(bytes, 0, quint32(8 + payload.size()));
+            return bytes + type + payload;
+        };
+        const QByteArray version_and_flags(4, '\0');
+        constexpr int kEntries = 100000;
+        const QByteArray sample = SensorSampleEncoder::gSensor(1, 2, 3);
+        // moov > trak > mdia > minf > (nmhd, stbl > stco), then the media data.
+        const qsizetype moov_size = 8 * 5 + (8 + 4) + (8 + 8 + 4 * kEntries);
+        const quint32 sample_offset = quint32(moov_size + 8);
+        QByteArray table = version_and_flags + QByteArray(4, '\0');
+        putBe32(table, 4, kEntries);
+        for (int i = 0; i < kEntries; ++i) {
+            QByteArray entry(4, '\0');
+            putBe32(entry, 0, sample_offset);
+            table += entry;
+        }
+        const QByteArray moov =
+            box("moov", box("trak", box("mdia", box("minf", box("nmhd", version_and_flags) +
+                                                                box("stbl", box("stco", table))))));
+        QCOMPARE(moov.size(), moov_size);
+        const QString path = m_dir.filePath(QStringLiteral("big-table.mp4"));
+        writeAll(path, moov + box("mdat", sample));
+
+        SampleStore store;
+        const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+        QCOMPARE(r.status, SensorTrackStatus::Read);
+        QCOMPARE(r.chunk_offset_entries, quint32(kEntries));
+        const std::uint64_t outside_the_table = r.file_size - (8 + 4 * kEntries);
+        QCOMPARE(r.sample_count, std::uint32_t(outside_the_table / 18));
+        QVERIFY(r.sample_count < 10);
+        QCOMPARE(store.slotCount(), std::size_t(r.sample_count));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(store.slot(0).data.data()), sample.size()), sample);
+    }
+
     void onlyTheMovieBoxAndSamplesAreRead() {
         RecordingOptions options = sensorOnly(interleaved(4));
         options.duration_ms = 4000;
