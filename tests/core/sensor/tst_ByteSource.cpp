@@ -1,5 +1,6 @@
 #include "SensorFixtures.h"
 
+#include "core/library/LibraryRecordReader.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/sensor/MemoryByteSource.h"
 #include "core/sensor/PositionedFile.h"
@@ -17,7 +18,8 @@ using namespace trevano;
 using namespace trevano::fixtures;
 
 // The two byte sources behind the sensor-track reader: a recording on disk and one in
-// memory read the same, and a file that is not a regular file is refused with its reason.
+// memory read the same, and a file that is not a regular file is refused with its reason,
+// without ever waiting on it.
 class TestByteSource : public QObject {
     Q_OBJECT
 
@@ -134,6 +136,15 @@ private slots:
         QCOMPARE(r.status, reason.isEmpty() ? SensorTrackStatus::Read : SensorTrackStatus::Unreadable);
         if (!reason.isEmpty())
             QCOMPARE(r.sample_count, 0u);
+
+        // So does the library build's pass, which leaves such a file out with that reason.
+        const SampleRecords records = LibraryRecordReader::reader()(path);
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(records.readable, reason.isEmpty());
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(records.error, QStringLiteral("it is a folder, not a file"));
+        else
+            QCOMPARE(records.error, reason);
     }
 };
 
