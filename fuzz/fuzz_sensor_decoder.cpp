@@ -13,16 +13,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trevano;
-    static const auto store = std::make_unique<SampleStore>();
-    // Zero only the slots this input uses: clearing the whole 11 MB store would dominate.
+    // A store of its own for every input; each slot takes at least one input byte.
+    const auto store = std::make_unique<SampleStore>();
     std::size_t slot = 0;
     std::size_t at = 0;
     std::uint32_t time_ms = 0;
-    while (at < size && slot < SampleStore::kCapacity) {
+    while (at < size) {
         const std::uint8_t selector = data[at++];
         const std::size_t length = std::min<std::size_t>(size - at, 1 + selector % 128);
+        store->setSampleCount(static_cast<std::uint32_t>(slot + 1));
         auto& s = store->slot(slot++);
-        s.data.fill(0);
         std::memcpy(s.data.data(), data + at, length);
         s.data[0] = selector < 100 ? 'M' : selector < 220 ? 'G' : s.data[0];
         time_ms += selector * 37u;
@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         GpsTimeline timeline;
         timeline.build(gps);
-        for (std::size_t second = 0; second < GpsTimeline::kSeconds; ++second)
-            (void)timeline.at(second, gps).status;
+        for (const GpsInfo& info : gps)
+            for (std::size_t second : {info.time_ms / 1000u, info.time_ms / 1000u + 1})
+                (void)timeline.at(second, gps).status;
+        (void)timeline.at(timeline.placedSeconds(), gps).status;
     }
     RecorderTextFields::split(reinterpret_cast<const char*>(data), size);
     return 0;

@@ -75,7 +75,9 @@ std::size_t scanWholeFile(const QString& path, SampleStore& store) {
     if (nmhd == std::size_t(-1))
         return 0;
     const std::size_t stco = find(nmhd, "stco");
-    const std::uint32_t count = std::min<std::uint32_t>(be32(&buffer[stco + 8]), SampleStore::kCapacity);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(be32(&buffer[stco + 8]), std::uint32_t((std::size_t(size) - stco - 12) / 4));
+    store.setSampleCount(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t offset = be32(&buffer[stco + 12 + 4 * i]);
         if (offset + 128 > std::size_t(size))
@@ -89,16 +91,16 @@ std::size_t scanWholeFile(const QString& path, SampleStore& store) {
     const std::uint32_t entries = be32(&buffer[stts + 8]);
     std::uint32_t total = 0;
     std::size_t k = 0;
-    store.slot(0).time_ms = 0;
+    if (count > 0)
+        store.slot(0).time_ms = 0;
     for (std::uint32_t e = 0; e + 1 < entries; ++e) {
         const std::uint32_t n = be32(&buffer[stts + 12 + 8 * e]);
         const std::uint32_t delta = be32(&buffer[stts + 16 + 8 * e]);
-        for (std::uint32_t s = 0; s < n && k + 1 < SampleStore::kCapacity; ++s) {
+        for (std::uint32_t s = 0; s < n && k + 1 < count; ++s) {
             total += delta;
             store.slot(++k).time_ms = total;
         }
     }
-    store.setSampleCount(count);
     return std::size_t(size);
 }
 
@@ -130,11 +132,13 @@ void WholeFileByteScan(benchmark::State& state) {
 }
 BENCHMARK(WholeFileByteScan)->Unit(benchmark::kMicrosecond);
 
-// A full store: 11 200 samples, one GPS fix per ten G-sensor samples.
+// 11 200 samples (about 17 minutes of recording), one GPS fix per ten G-sensor samples.
 void DecodeFullStore(benchmark::State& state) {
+    constexpr std::uint32_t kSamples = 11200;
     auto store = std::make_unique<SampleStore>();
+    store->setSampleCount(kSamples);
     const QDateTime start(QDate(2014, 5, 23), QTime(12, 0), Qt::UTC);
-    for (std::size_t i = 0; i < SampleStore::kCapacity; ++i) {
+    for (std::size_t i = 0; i < kSamples; ++i) {
         const QByteArray bytes = i % 11 == 1
                                      ? SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
                                            start.addSecs(qint64(i / 11)), 'A', 37.38, -121.97, 30.5, 84.4))
@@ -142,7 +146,6 @@ void DecodeFullStore(benchmark::State& state) {
         store->slot(i).time_ms = std::uint32_t(i * 91);
         std::memcpy(store->slot(i).data.data(), bytes.constData(), std::size_t(bytes.size()));
     }
-    store->setSampleCount(SampleStore::kCapacity);
     GSensorList g;
     GpsList gps;
     for (auto _ : state) {

@@ -15,7 +15,7 @@ using namespace trevano;
 
 namespace {
 
-// A full sample store's worth of decoded data: 11 200 samples over 211 s, one GPS fix per
+// Decoded data of a dense track: 11 200 samples over 211 s, one GPS fix per
 // second and G-sensor samples in between.
 struct RecordingLists {
     GSensorList gsensor;

@@ -5,7 +5,6 @@
 #include "core/common/DisplayName.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -38,15 +37,12 @@ int runProbe(const QStringList& arguments) {
         err << "trevano-cli probe: " << error << "\n";
         return 2;
     }
-    if (!QFileInfo(args.path).isFile()) {
-        err << "trevano-cli probe: cannot read " << args.path << ": no such file\n";
-        return 1;
-    }
     auto data = std::make_unique<SensorData>();
     const SensorExtractionResult result =
         SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
     if (result.outcome == SensorExtractionOutcome::Unreadable) {
-        err << "trevano-cli probe: cannot read " << args.path << ": not a readable MP4 file (no movie box)\n";
+        err << "trevano-cli probe: cannot read " << args.path << ": "
+            << SensorFileArguments::unreadableReason(result.read) << "\n";
         return 1;
     }
     const SensorTrackReadResult& r = result.read;

@@ -5,9 +5,9 @@
 #include "core/common/DisplayName.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace trevano::cli {
@@ -44,9 +44,15 @@ void printSamples(QTextStream& out, const SensorData& data) {
     }
 }
 
+// Every whole second the data track covers, from 0 to its last sample's second (or to the
+// last second a GPS record was placed at, one later when it moved on). Sample times are
+// 32-bit ms, so even a file that claims absurd times gives a bounded listing.
 void printTimeline(QTextStream& out, const SensorData& data) {
     out << "second,slot\n";
-    for (std::size_t second = 0; second < GpsTimeline::kSeconds; ++second) {
+    const std::uint32_t count = data.store.sampleCount();
+    const std::size_t track_seconds = count == 0 ? 0 : data.store.slot(count - 1).time_ms / 1000 + 1;
+    const std::size_t seconds = std::max(track_seconds, data.timeline.placedSeconds());
+    for (std::size_t second = 0; second < seconds; ++second) {
         const std::int32_t index = data.timeline.recordIndex(second);
         out << second << ','
             << (index == GpsTimeline::kPlaceholder ? -1 : qint64(data.gps[std::size_t(index)].slot)) << '\n';
@@ -63,16 +69,12 @@ int runSensors(const QStringList& arguments) {
         err << "trevano-cli sensors: " << error << "\n";
         return 2;
     }
-    if (!QFileInfo(args.path).isFile()) {
-        err << "trevano-cli sensors: cannot read " << args.path << ": no such file\n";
-        return 1;
-    }
-    auto data = std::make_unique<SensorData>(); // the store is 11 MB: not on the stack
+    auto data = std::make_unique<SensorData>();
     const SensorExtractionResult result =
         SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
     if (result.outcome == SensorExtractionOutcome::Unreadable) {
-        err << "trevano-cli sensors: cannot read " << args.path
-            << ": not a readable MP4 file (no movie box)\n";
+        err << "trevano-cli sensors: cannot read " << args.path << ": "
+            << SensorFileArguments::unreadableReason(result.read) << "\n";
         return 1;
     }
     if (args.switches.contains(QLatin1String("--timeline"))) {

@@ -16,4 +16,10 @@ QString SensorFileArguments::parse(const QStringList& arguments, const QStringLi
     return path.isEmpty() ? QStringLiteral("no file given") : QString();
 }
 
+QString SensorFileArguments::unreadableReason(const SensorTrackReadResult& read) {
+    if (!read.open_error.isEmpty())
+        return read.open_error;
+    return QStringLiteral("not a readable MP4 file (no movie box)");
+}
+
 } // namespace trevano::cli

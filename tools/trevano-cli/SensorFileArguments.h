@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sensor/RecordingFileMode.h"
+#include "core/sensor/SensorTrackReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@ struct SensorFileArguments {
 
     // Returns an error text, empty on success.
     QString parse(const QStringList& arguments, const QStringList& allowed_switches);
+
+    // Why a file the reader found unreadable was: what completes "cannot read FILE: ...".
+    // "no such file", "not a regular file" (a pipe, device or socket) and the like when it
+    // could not be opened, else that it holds no movie box.
+    static QString unreadableReason(const SensorTrackReadResult& read);
 };
 
 } // namespace trevano::cli

@@ -1,11 +1,9 @@
 #include "core/library/LibraryRecordReader.h"
 
+#include "core/sensor/PositionedFile.h"
 #include "core/sensor/SampleStore.h"
 #include "core/sensor/SensorSampleFormat.h"
 #include "core/sensor/SensorTrackReader.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -18,15 +16,14 @@ SampleRecords readRecords(const QString& path, RecordingFileMode mode, SampleSto
     const SensorTrackReadResult read = SensorTrackReader::read(path, mode, store);
     records.bytes_read = qint64(read.bytes_read);
     if (read.status == SensorTrackStatus::Unreadable) {
-        // Nothing of it can be read: the build leaves it out and says why.
+        // Nothing of it can be read: the build leaves it out and says why. The reason comes
+        // from the reader's own open, which never waits on a pipe or a device.
         records.readable = false;
-        const QFileInfo info(path);
-        QFile file(path);
-        if (info.isDir())
+        if (read.open_error == PositionedFile::kFolder)
             records.error = QStringLiteral("it is a folder, not a file");
-        else if (!file.open(QIODevice::ReadOnly))
-            records.error = file.errorString();
-        else if (file.size() == 0)
+        else if (!read.open_error.isEmpty())
+            records.error = read.open_error;
+        else if (read.file_size == 0)
             records.error = QStringLiteral("the file is empty");
         else
             records.error =

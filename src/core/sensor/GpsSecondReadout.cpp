@@ -5,10 +5,6 @@ namespace trevano {
 GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,
                                              DecimalCommaMode mode) {
     GpsSecondReadout readout;
-    if (second >= GpsTimeline::kSeconds) {
-        readout.kind = Kind::BeyondTimeline;
-        return readout;
-    }
     const GpsInfo& info = timeline.at(second, gps);
     if (!info.isValid()) {
         readout.kind = Kind::NotValid;

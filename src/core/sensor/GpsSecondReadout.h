@@ -11,15 +11,14 @@
 
 namespace trevano {
 
-// What the information panel shows for one whole second of play: the GPS timeline's
-// entry for it turned into the date-time, latitude and longitude texts, the speed and
-// the position for the map marker.
+// What the information panel shows for one whole second of play, at any point of a
+// recording of any length: the GPS timeline's entry for it turned into the date-time,
+// latitude and longitude texts, the speed and the position for the map marker.
 struct GpsSecondReadout {
     enum class Kind {
-        BeyondTimeline, // second 211 or later: the texts are emptied
-        NotValid,       // the receiver had no valid fix: "Data Not Valid", speed 0
-        NoFixYet,       // before the first fix: the texts are emptied, the speed stays
-        Fix,            // a valid fix: texts, speed and map position
+        NotValid, // the receiver had no valid fix: "Data Not Valid", speed 0
+        NoFixYet, // before the first fix: the texts are emptied, the speed stays
+        Fix,      // a valid fix: texts, speed and map position
     };
 
     struct Position {
@@ -27,7 +26,7 @@ struct GpsSecondReadout {
         double longitude = 0;
     };
 
-    Kind kind = Kind::BeyondTimeline;
+    Kind kind = Kind::NoFixYet;
     QString time_text;
     QString latitude_text;
     QString longitude_text;

@@ -1,6 +1,6 @@
 #include "core/sensor/IsoBox.h"
 
-#include "core/sensor/PositionedFile.h"
+#include "core/sensor/ByteSource.h"
 
 namespace trevano {
 
@@ -12,7 +12,7 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 } // namespace
 
-IsoBoxIterator::IsoBoxIterator(PositionedFile& file, std::uint64_t begin, std::uint64_t end)
+IsoBoxIterator::IsoBoxIterator(ByteSource& file, std::uint64_t begin, std::uint64_t end)
     : m_file(file)
     , m_position(begin)
     , m_end(end < file.size() ? end : file.size()) {}
@@ -44,7 +44,7 @@ bool IsoBoxIterator::next(IsoBox& box) {
     return true;
 }
 
-bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
+bool findChildBox(ByteSource& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
                   IsoBox& found) {
     IsoBoxIterator children(file, begin, end);
     IsoBox box;

@@ -4,7 +4,7 @@
 
 namespace trevano {
 
-class PositionedFile;
+class ByteSource;
 
 // One box of an ISO base media (MP4) file: where its payload lies. Boxes are read by their
 // headers only; sizes are checked against the enclosing box so a bad size can neither
@@ -27,7 +27,7 @@ struct IsoBox {
 class IsoBoxIterator {
 public:
     // Children of the range [begin, end) of file.
-    IsoBoxIterator(PositionedFile& file, std::uint64_t begin, std::uint64_t end);
+    IsoBoxIterator(ByteSource& file, std::uint64_t begin, std::uint64_t end);
 
     // The next child, or false at the end of the range or at the first malformed header.
     // A size that reaches past the range is cut at its end (truncated files).
@@ -39,13 +39,13 @@ public:
 
 private:
     int m_children = 0;
-    PositionedFile& m_file;
+    ByteSource& m_file;
     std::uint64_t m_position;
     std::uint64_t m_end;
 };
 
 // Finds the first child of the given type in [begin, end).
-bool findChildBox(PositionedFile& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
+bool findChildBox(ByteSource& file, std::uint64_t begin, std::uint64_t end, std::uint32_t type,
                   IsoBox& found);
 
 } // namespace trevano

@@ -1,18 +1,15 @@
 #include "core/sensor/SampleStore.h"
 
-#include <algorithm>
-
 namespace trevano {
 
-SampleStore::SampleStore()
-    : m_slots(kCapacity) {}
-
 void SampleStore::setSampleCount(std::uint32_t count) {
-    m_sample_count = std::min<std::uint32_t>(count, kCapacity);
+    if (count > m_slots.size())
+        m_slots.resize(count);
+    m_sample_count = count;
 }
 
 void SampleStore::clear() {
-    std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    std::vector<Slot>().swap(m_slots);
     m_sample_count = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/sensor/SensorTrackReader.h"
 
+#include "core/sensor/ByteSource.h"
 #include "core/sensor/IsoBox.h"
 #include "core/sensor/PositionedFile.h"
 #include "core/sensor/SensorSampleFormat.h"
@@ -52,7 +53,7 @@ struct TrackInfo {
 };
 
 // The media header's timescale: version 0 has 32-bit times, version 1 64-bit ones.
-std::uint32_t readTimescale(PositionedFile& file, const IsoBox& mdhd) {
+std::uint32_t readTimescale(ByteSource& file, const IsoBox& mdhd) {
     std::uint8_t buffer[24];
     const std::size_t got =
         file.readAt(mdhd.payload_offset, buffer, std::min<std::uint64_t>(24, mdhd.payloadSize()));
@@ -63,7 +64,7 @@ std::uint32_t readTimescale(PositionedFile& file, const IsoBox& mdhd) {
 }
 
 // Movie duration in ms from 'mvhd'.
-std::uint64_t readMovieDurationMs(PositionedFile& file, const IsoBox& mvhd) {
+std::uint64_t readMovieDurationMs(ByteSource& file, const IsoBox& mvhd) {
     std::uint8_t buffer[32];
     const std::size_t got =
         file.readAt(mvhd.payload_offset, buffer, std::min<std::uint64_t>(32, mvhd.payloadSize()));
@@ -90,7 +91,7 @@ std::uint64_t readMovieDurationMs(PositionedFile& file, const IsoBox& mvhd) {
                : static_cast<std::uint64_t>(ms);
 }
 
-TrackInfo inspectTrack(PositionedFile& file, const IsoBox& trak) {
+TrackInfo inspectTrack(ByteSource& file, const IsoBox& trak) {
     TrackInfo info;
     IsoBox mdia;
     if (!findChildBox(file, trak.payload_offset, trak.end, kMdia, mdia))
@@ -124,7 +125,7 @@ struct PendingSample {
 };
 
 // Copies each sample to its slot, reading neighbouring samples in one go.
-void copySamples(PositionedFile& file, std::vector<PendingSample>& samples, SampleStore& store) {
+void copySamples(ByteSource& file, std::vector<PendingSample>& samples, SampleStore& store) {
     std::sort(samples.begin(), samples.end(),
               [](const PendingSample& a, const PendingSample& b) { return a.offset < b.offset; });
     const std::uint64_t file_size = file.size();
@@ -167,9 +168,10 @@ void copySamples(PositionedFile& file, std::vector<PendingSample>& samples, Samp
     }
 }
 
-// Reads the chunk offset table into the slots. Returns the number of entries in the
-// file (before the capacity limit) and sets *slot_count to the number of slots assigned.
-std::uint32_t readChunkOffsets(PositionedFile& file, const IsoBox& table, bool wide, SampleStore& store,
+// Reads the chunk offset table into the slots. Returns the number of entries the table
+// declares and sets *slot_count to the number of slots assigned, which is also the store's
+// sample count from then on.
+std::uint32_t readChunkOffsets(ByteSource& file, const IsoBox& table, bool wide, SampleStore& store,
                                std::uint32_t* slot_count) {
     *slot_count = 0;
     std::uint8_t head[8];
@@ -178,9 +180,13 @@ std::uint32_t readChunkOffsets(PositionedFile& file, const IsoBox& table, bool w
     const std::uint32_t declared = be32(head + 4);
     const std::size_t entry_bytes = wide ? 8 : 4;
     const std::uint64_t present = (table.payloadSize() - 8) / entry_bytes;
-    const auto count = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({declared, present, static_cast<std::uint64_t>(SampleStore::kCapacity)}));
-    std::vector<std::uint8_t> entries(count * entry_bytes);
+    // The declared count is not trusted: only entries the table really holds are read, and
+    // never more samples than the rest of the file has room for (each takes at least the
+    // 18 bytes of a G-sensor sample), so what a file makes us allocate stays proportional
+    // to its size however long the recording.
+    const std::uint64_t room = (file.size() - table.payloadSize()) / SensorSampleFormat::kGSensorSampleBytes;
+    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>({declared, present, room}));
+    std::vector<std::uint8_t> entries(std::size_t(count) * entry_bytes);
     const std::size_t got = file.readAt(table.payload_offset + 8, entries.data(), entries.size());
     const auto readable = static_cast<std::uint32_t>(got / entry_bytes);
     std::vector<PendingSample> pending;
@@ -189,38 +195,51 @@ std::uint32_t readChunkOffsets(PositionedFile& file, const IsoBox& table, bool w
         const std::uint8_t* p = entries.data() + std::size_t(i) * entry_bytes;
         pending.push_back({wide ? be64(p) : be32(p), i});
     }
+    store.setSampleCount(readable);
     copySamples(file, pending, store);
     *slot_count = readable;
     return declared;
 }
 
+// Start of sample k in ms, rounded down: ticks * 1000 / timescale without the product
+// overflowing, and at most the largest 32-bit time.
+std::uint32_t ticksToMs(std::uint64_t ticks, std::uint32_t timescale) {
+    constexpr std::uint64_t kMaxMs = std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t whole_seconds = ticks / timescale;
+    if (whole_seconds > kMaxMs / 1000)
+        return std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t ms = whole_seconds * 1000 + (ticks % timescale) * 1000 / timescale;
+    return static_cast<std::uint32_t>(std::min(ms, kMaxMs));
+}
+
 // Sets slot k's time to the start of sample k: the sum of the durations of samples
-// 0 .. k-1, converted to ms with the track's timescale.
-void readSampleTimes(PositionedFile& file, const IsoBox& stts, std::uint32_t timescale, SampleStore& store) {
+// 0 .. k-1, converted to ms with the track's timescale. Only the recording's samples
+// (the store's sample count) get a time, however many the table describes.
+void readSampleTimes(ByteSource& file, const IsoBox& stts, std::uint32_t timescale, SampleStore& store) {
     std::uint8_t head[8];
     if (stts.payloadSize() < 8 || file.readAt(stts.payload_offset, head, 8) != 8)
         return;
     const std::uint64_t declared = be32(head + 4);
     const std::uint64_t entries = std::min<std::uint64_t>(declared, (stts.payloadSize() - 8) / 8);
+    const std::size_t samples_total = store.sampleCount();
+    // At most 2^32 samples of at most 2^32 ticks each: the sum fits in 64 bits.
     std::uint64_t ticks = 0;
     std::size_t k = 0;
     std::vector<std::uint8_t> block;
-    for (std::uint64_t e = 0; e < entries && k < SampleStore::kCapacity;) {
+    for (std::uint64_t e = 0; e < entries && k < samples_total;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(kSttsBlockEntries, entries - e));
         block.resize(n * 8);
         const std::size_t got = file.readAt(stts.payload_offset + 8 + e * 8, block.data(), block.size()) / 8;
         if (got == 0)
             return;
-        for (std::size_t i = 0; i < got && k < SampleStore::kCapacity; ++i) {
+        for (std::size_t i = 0; i < got && k < samples_total; ++i) {
             const std::uint32_t count = be32(block.data() + i * 8);
             const std::uint32_t delta = be32(block.data() + i * 8 + 4);
-            const std::uint64_t samples = std::min<std::uint64_t>(count, SampleStore::kCapacity - k);
+            const std::uint64_t samples = std::min<std::uint64_t>(count, samples_total - k);
             for (std::uint64_t s = 0; s < samples; ++s) {
-                const std::uint64_t ms = ticks * 1000 / timescale;
-                store.slot(k++).time_ms = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(ms, std::numeric_limits<std::uint32_t>::max()));
-                ticks += delta; // at most 11200 * 2^32: no overflow
+                store.slot(k++).time_ms = ticksToMs(ticks, timescale);
+                ticks += delta;
             }
         }
         e += got;
@@ -231,11 +250,19 @@ void readSampleTimes(PositionedFile& file, const IsoBox& stts, std::uint32_t tim
 
 SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFileMode mode,
                                               SampleStore& store) {
+    PositionedFile file;
+    if (!file.open(path)) {
+        store.setSampleCount(0);
+        SensorTrackReadResult result;
+        result.open_error = file.openError();
+        return result;
+    }
+    return read(file, mode, store);
+}
+
+SensorTrackReadResult SensorTrackReader::read(ByteSource& file, RecordingFileMode mode, SampleStore& store) {
     SensorTrackReadResult result;
     store.setSampleCount(0);
-    PositionedFile file;
-    if (!file.open(path))
-        return result;
     result.file_size = file.size();
 
     IsoBox moov;
@@ -300,7 +327,6 @@ SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFile
             result.status = SensorTrackStatus::NoChunkOffsets;
         } else {
             result.status = SensorTrackStatus::Read;
-            store.setSampleCount(slot_count);
             result.sample_count = store.sampleCount();
         }
         if (has_stts)

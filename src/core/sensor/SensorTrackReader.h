@@ -10,6 +10,8 @@
 
 namespace trevano {
 
+class ByteSource;
+
 enum class SensorTrackStatus {
     Read,           // the data track was found and its samples copied
     Unreadable,     // the file could not be opened or read, or holds no movie box
@@ -20,7 +22,7 @@ enum class SensorTrackStatus {
 struct SensorTrackReadResult {
     SensorTrackStatus status = SensorTrackStatus::Unreadable;
     std::uint32_t sample_count = 0;         // also stored in the SampleStore
-    std::uint32_t chunk_offset_entries = 0; // in the file, before the store's capacity limit
+    std::uint32_t chunk_offset_entries = 0; // as the chunk offset table declares
     // In single-file mode: whether exactly two video tracks come before the data track.
     // Empty when the reader leaves the caller's two-video flag as it was (two-file mode,
     // unreadable files, or no video track before the point where the search stopped).
@@ -30,6 +32,9 @@ struct SensorTrackReadResult {
     std::uint64_t movie_duration_ms = 0; // from the movie header
     std::uint64_t bytes_read = 0;        // from the file, headers and samples together
     std::uint64_t file_size = 0;
+    // Why the file could not be opened (see PositionedFile::openError), e.g. "not a
+    // regular file" for a pipe or a device; empty when it was opened.
+    QString open_error;
 };
 
 // Reads a recording's sensor data track into the sample store by walking the MP4 box tree
@@ -44,13 +49,17 @@ struct SensorTrackReadResult {
 // Slot i receives chunk-offset entry i: an 'M' sample's 18 bytes or a 'G' sample's 128;
 // a slot whose byte is neither, or whose sample would reach past the end of the file, is
 // left as it was. Slot k's time is the start of sample k from the expanded 'stts' table,
-// converted from the track's timescale to milliseconds (rounded down). At most
-// SampleStore::kCapacity slots are written. The sample count is set in every case: 0
-// unless the data track was read. Hostile files (bad sizes, huge counts) are bounded by
-// the file size and the store's capacity.
+// converted from the track's timescale to milliseconds (rounded down). Every sample of the
+// track is read, whatever the recording's length: the store grows to hold them. The sample
+// count is set in every case: 0 unless the data track was read. Hostile files (bad sizes,
+// huge counts) are bounded by what they hold: only the entries a table really contains
+// are read, and no more samples than the file has room for.
 class SensorTrackReader {
 public:
+    // Reads a recording on disk; only regular files are opened.
     static SensorTrackReadResult read(const QString& path, RecordingFileMode mode, SampleStore& store);
+    // Reads a recording already in memory or any other source of bytes.
+    static SensorTrackReadResult read(ByteSource& source, RecordingFileMode mode, SampleStore& store);
 };
 
 } // namespace trevano

@@ -18,6 +18,7 @@ namespace trevano {
 namespace {
 // A chart with nothing but the origin still shows a sensible stretch of time.
 constexpr double kMinimumSpanMs = 10000.0;
+constexpr double kMsPerHour = 3600000.0;
 // At most this many tick intervals on the time axis.
 constexpr double kMaximumTickSteps = 12.0;
 const QColor kChartBackground(0x12, 0x15, 0x1a);
@@ -148,6 +149,10 @@ void SensorChartView::fitTimeAxis() {
     }
     const double begin = std::floor(first / step) * step;
     const int steps = std::max(1, static_cast<int>(std::ceil((last - begin) / step)));
+    // Minutes and seconds would start again at 00:00 after an hour: a chart of a longer
+    // recording shows the hours too.
+    const bool past_an_hour = begin + steps * step > kMsPerHour;
+    time_axis_->setFormat(past_an_hour ? QStringLiteral("hh:mm:ss") : QStringLiteral("mm:ss"));
     time_axis_->setTickCount(steps + 1);
     time_axis_->setRange(
         QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin)),

@@ -16,7 +16,7 @@ namespace trevano {
 // Base of the sensor charts: a dark chart with a date-time X axis showing the time into
 // the recording, a fixed value axis, line curves filled in one pass, and a vertical
 // cursor line at the play position. Curves are given with X as a fraction of a day;
-// the axis shows them as minutes and seconds.
+// the axis shows them as minutes and seconds, with the hours once it reaches past one.
 //
 // The cursor moves with every shown frame, so it is not part of the chart: the chart is
 // drawn once into a picture, redrawn only when it changes, and the cursor line is drawn

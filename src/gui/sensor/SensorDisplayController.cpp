@@ -53,8 +53,9 @@ void SensorDisplayController::setTimeTextSource(std::function<QString()> time_te
 }
 
 void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
-    // The store may be refilled by the player while this runs; the lookup tolerates
-    // times that change under it and the count is re-read once per frame.
+    // The store is refilled (and may grow, moving its slots) only while the players are
+    // stopped, when no frame is shown; the lookup still tolerates times that change under
+    // it, and the count is re-read once per frame.
     const SampleStore& store = services_.data.store;
     const int32_t count = static_cast<int32_t>(store.sampleCount());
     const int32_t found = lookup_.find(

@@ -1,12 +1,16 @@
+#include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace trevano;
 
@@ -18,15 +22,19 @@ struct Cli {
     QByteArray err;
 };
 
-Cli cli(const QStringList& arguments) {
+// A run that has not ended within timeout_ms is killed and reported with exit code -1.
+Cli cli(const QStringList& arguments, int timeout_ms = 180000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TREVANO_CLI_PATH), arguments);
     Cli c;
-    if (!p.waitForFinished(180000))
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
         return c;
+    }
     c.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     const QByteArray out = p.readAllStandardOutput();
     c.lines = out.isEmpty() ? QList<QByteArray>{} : out.trimmed().split('\n');
@@ -83,12 +91,50 @@ private slots:
     void sensorsTimeline() {
         const Cli c = cli({QStringLiteral("sensors"), m_known, QStringLiteral("--timeline")});
         QCOMPARE(c.exit_code, 0);
-        QCOMPARE(c.lines.size(), 212);
-        QCOMPARE(c.lines[0], QByteArray("second,slot"));
-        QCOMPARE(c.lines[1], QByteArray("0,1")); // the 'V' record fills second 0
-        QCOMPARE(c.lines[2], QByteArray("1,3"));
-        QCOMPARE(c.lines[3], QByteArray("2,4")); // 1900 ms: second 1 is taken, moves on
-        QCOMPARE(c.lines[211], QByteArray("210,4"));
+        // The seconds the data track covers (its last sample starts at 2000 ms), no longer
+        // always 0 to 210 whatever the recording's length.
+        const QList<QByteArray> expected{
+            "second,slot",
+            "0,1", // the 'V' record fills second 0
+            "1,3",
+            "2,4", // 1900 ms: second 1 is taken, moves on
+        };
+        QCOMPARE(c.lines, expected);
+    }
+
+    // Twenty minutes of data: every sample is listed, and the timeline runs to the last
+    // second (the listing once stopped at 11 200 samples and at second 210).
+    void twentyMinuteRecording() {
+        RecordingRequest request;
+        request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
+        request.duration_s = 1200;
+        RecordingOptions o;
+        o.sensor_samples = DemoDrive(request).samples();
+        o.video_tracks = {VideoTrackOptions{32, 32, QStringLiteral("FRONT")}}; // one frame: quick to write
+        o.frames_per_second = 1;
+        o.duration_ms = 1000;
+        const QString path = m_dir.filePath(QStringLiteral("twenty.mp4"));
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(path, o, &error), qPrintable(error));
+
+        const Cli samples = cli({QStringLiteral("sensors"), path});
+        QCOMPARE(samples.exit_code, 0);
+        QCOMPARE(samples.lines.size(), 1 + 1200 * 11);
+        QVERIFY2(samples.lines.last().startsWith("13199,1199900,M,"), samples.lines.last().constData());
+        QVERIFY2(samples.lines[1 + 13190].startsWith("13190,1199050,G,,,,A,"),
+                 samples.lines[1 + 13190].constData());
+
+        const Cli timeline = cli({QStringLiteral("sensors"), path, QStringLiteral("--timeline")});
+        QCOMPARE(timeline.exit_code, 0);
+        QCOMPARE(timeline.lines.size(), 1 + 1200);
+        QCOMPARE(timeline.lines[1 + 211], QByteArray("211,2322"));
+        QCOMPARE(timeline.lines.last(), QByteArray("1199,13190"));
+
+        const Cli probe = cli({QStringLiteral("probe"), path});
+        QCOMPARE(probe.exit_code, 0);
+        QVERIFY(probe.lines.contains("samples=13200"));
+        QVERIFY(probe.lines.contains("gsensor=12000"));
+        QVERIFY(probe.lines.contains("gps=1200"));
     }
 
     void probe() {
@@ -115,6 +161,40 @@ private slots:
         QVERIFY(not_mp4.err.contains("cannot read"));
         const Cli usage = cli({command});
         QCOMPARE(usage.exit_code, 2);
+    }
+
+    // A pipe or a device is never opened (a read could block for ever) and the message
+    // says why, rather than that the file does not exist.
+    void nonRegularFilesAreRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kind");
+        for (const char* command : {"probe", "sensors"}) {
+            QTest::addRow("%s, pipe", command) << QString::fromLatin1(command) << QStringLiteral("pipe");
+            QTest::addRow("%s, device", command) << QString::fromLatin1(command) << QStringLiteral("device");
+        }
+    }
+    void nonRegularFilesAreRefused() {
+        QFETCH(QString, command);
+        QFETCH(QString, kind);
+        QString path = QStringLiteral("/dev/null");
+        if (kind == QLatin1String("pipe")) {
+            path = m_dir.filePath(QStringLiteral("pipe-%1").arg(command));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 || QFileInfo::exists(path));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Cli c = cli({command, path}, 20000);
+        QVERIFY2(c.exit_code == 1,
+                 qPrintable(QStringLiteral("exit %1 after %2 ms").arg(c.exit_code).arg(timer.elapsed())));
+        QVERIFY2(c.err.contains(": not a regular file"), c.err.constData());
+        QVERIFY2(!c.err.contains("no such file"), c.err.constData());
+        QVERIFY(c.lines.isEmpty());
+    }
+
+    void missingFileIsNamedSo() {
+        const Cli c = cli({QStringLiteral("probe"), m_dir.filePath(QStringLiteral("nothing.mp4"))});
+        QCOMPARE(c.exit_code, 1);
+        QVERIFY2(c.err.contains(": no such file"), c.err.constData());
     }
 
     void mkdemoWritesALibrary() {

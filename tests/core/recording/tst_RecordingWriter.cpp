@@ -299,12 +299,12 @@ private slots:
         QCOMPARE(drive.samples().size(), std::size_t(40 * 11));
 
         auto store = std::make_unique<SampleStore>();
+        store->setSampleCount(std::uint32_t(drive.samples().size()));
         for (std::size_t i = 0; i < drive.samples().size(); ++i) {
             store->slot(i).time_ms = drive.samples()[i].time_ms;
             std::memcpy(store->slot(i).data.data(), drive.samples()[i].bytes.constData(),
                         std::size_t(drive.samples()[i].bytes.size()));
         }
-        store->setSampleCount(std::uint32_t(drive.samples().size()));
         GSensorList g;
         GpsList gps;
         qputenv("TZ", "UTC");

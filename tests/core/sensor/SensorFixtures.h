@@ -3,6 +3,7 @@
 // Fixture helpers for the sensor tests: sample lists and small files written by the
 // project's recording writer at test time.
 
+#include "core/recording/DemoDrive.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -44,6 +45,23 @@ inline std::vector<SensorSample> interleaved(int seconds) {
         }
     }
     return samples;
+}
+
+// A recording of the given length as far as its data track goes: the simulated drive's
+// samples for every second (11 a second: 10 'M', one 'G', 'V' fixes for the first three
+// seconds), with a one-frame 32x32 video track so the file is a whole recording that is
+// quick to write however long the data track runs.
+inline RecordingOptions longDrive(int seconds) {
+    RecordingRequest request;
+    request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
+    request.duration_s = seconds;
+    request.invalid_gps_seconds = 3;
+    RecordingOptions options;
+    options.sensor_samples = DemoDrive(request).samples();
+    options.video_tracks = {VideoTrackOptions{32, 32, QStringLiteral("FRONT")}};
+    options.frames_per_second = 1;
+    options.duration_ms = 1000;
+    return options;
 }
 
 inline QString write(const QTemporaryDir& dir, const QString& name, const RecordingOptions& options) {

@@ -47,7 +47,8 @@ private slots:
         const GpsList gps = records(times);
         GpsTimeline timeline;
         timeline.build(gps);
-        for (std::size_t s = 0; s < GpsTimeline::kSeconds; ++s) {
+        // Well past the listed length: the last value holds for a recording of any length.
+        for (std::size_t s = 0; s < 400; ++s) {
             const int want = expected[qMin<qsizetype>(qsizetype(s), expected.size() - 1)];
             QCOMPARE(timeline.recordIndex(s), want);
             QCOMPARE(timeline.isFilled(s), want >= 0);
@@ -70,13 +71,46 @@ private slots:
         QCOMPARE(timeline.recordIndex(2), 1);
     }
 
-    void recordsPastTheEndAreDropped() {
+    // The timeline once ended at second 210 and dropped later records; it has no end now.
+    void recordsLateInLongRecordingsArePlaced() {
         const GpsList gps = records({209000, 210000, 210500, 211000, 400000});
         GpsTimeline timeline;
         timeline.build(gps);
-        QCOMPARE(timeline.recordIndex(209), 0);
-        QCOMPARE(timeline.recordIndex(210), 1); // 210500 would move to 211: dropped
         QCOMPARE(timeline.recordIndex(208), -1);
+        QCOMPARE(timeline.recordIndex(209), 0);
+        QCOMPARE(timeline.recordIndex(210), 1);
+        QCOMPARE(timeline.recordIndex(211), 2); // 210500: second 210 is taken, moves on
+        QCOMPARE(timeline.recordIndex(212), 3); // 211000: second 211 is taken, moves on
+        QCOMPARE(timeline.recordIndex(399), 3);
+        QCOMPARE(timeline.recordIndex(400), 4);
+        QCOMPARE(timeline.placedSeconds(), std::size_t(401));
+        QCOMPARE(timeline.recordIndex(7199), 4);
+        QCOMPARE(&timeline.at(7199, gps), &gps[4]);
+    }
+
+    // Two hours of 1 Hz fixes: every second shows its own fix, the last one included.
+    void twoHoursOfFixes() {
+        QList<qint64> times;
+        for (qint64 s = 0; s < 7200; ++s)
+            times << s * 1000 + 50;
+        const GpsList gps = records(times);
+        GpsTimeline timeline;
+        timeline.build(gps);
+        QCOMPARE(timeline.placedSeconds(), std::size_t(7200));
+        for (std::size_t s = 0; s < 7200; ++s)
+            QCOMPARE(timeline.recordIndex(s), int(s));
+        QCOMPARE(timeline.recordIndex(7200), 7199);
+    }
+
+    // Times near the end of the 32-bit range place and look up without wrapping around.
+    void largestTimes() {
+        const GpsList gps = records({1000, 4294967295, 4294967000});
+        GpsTimeline timeline;
+        timeline.build(gps);
+        QCOMPARE(timeline.recordIndex(4294966), 0);
+        QCOMPARE(timeline.recordIndex(4294967), 1);
+        QCOMPARE(timeline.recordIndex(4294968), 2); // second 4294967 is taken: moves on
+        QCOMPARE(timeline.placedSeconds(), std::size_t(4294969));
     }
 
     void placeholder() {
@@ -89,7 +123,8 @@ private slots:
         timeline.build(records({1000}));
         timeline.clear();
         QCOMPARE(timeline.recordIndex(5), GpsTimeline::kPlaceholder);
-        QCOMPARE(&timeline.at(500, {}), &p); // out of range: the placeholder
+        QCOMPARE(&timeline.at(500, {}), &p); // nothing placed: the placeholder
+        QCOMPARE(timeline.placedSeconds(), std::size_t(0));
     }
 };
 

@@ -32,13 +32,13 @@ private:
 
     void fill(const std::vector<SensorSample>& samples) {
         m_store->clear();
+        m_store->setSampleCount(std::uint32_t(samples.size()));
         for (std::size_t i = 0; i < samples.size(); ++i) {
             auto& slot = m_store->slot(i);
             slot.time_ms = samples[i].time_ms;
             std::memcpy(slot.data.data(), samples[i].bytes.constData(),
                         std::min<std::size_t>(slot.data.size(), std::size_t(samples[i].bytes.size())));
         }
-        m_store->setSampleCount(std::uint32_t(samples.size()));
     }
 
     SensorDecodeResult decode(const std::vector<SensorSample>& samples, GSensorList& g, GpsList& gps,
@@ -346,11 +346,12 @@ private slots:
     }
 
     void textEndsWithinTheSample() {
-        // A GPS slot without NUL in its 128 bytes: the text stops there, whatever follows.
+        // A GPS slot without NUL in its 128 bytes: the text stops there, whatever follows
+        // (the slot holds exactly 128 bytes; the next slot's bytes lie after them).
         SensorSample sample{0, QByteArray(128, 'x')};
         sample.bytes[0] = 'G';
-        fill({sample});
-        std::memset(m_store->slot(0).data.data() + 128, 'y', 64);
+        fill({sample, SensorSample{0x79797979, QByteArray(128, 'y')}});
+        QCOMPARE(m_store->slot(0).data.size(), std::size_t(128));
         GSensorList g;
         GpsList gps;
         const SensorDecodeResult r = SensorSampleDecoder::decode(*m_store, DecimalCommaMode::Point, g, gps);

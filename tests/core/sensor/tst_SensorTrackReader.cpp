@@ -17,12 +17,14 @@ class TestSensorTrackReader : public QObject {
     Q_OBJECT
 
 private:
+    static constexpr std::uint32_t kPoisonedSlots = 200;
     QTemporaryDir m_dir;
     std::unique_ptr<SampleStore> m_store;
 
     // Marks every slot so the test sees which bytes the reader wrote.
     void poisonStore() {
-        for (std::size_t i = 0; i < SampleStore::kCapacity; ++i) {
+        m_store->setSampleCount(kPoisonedSlots);
+        for (std::size_t i = 0; i < m_store->slotCount(); ++i) {
             m_store->slot(i).data.fill(0xAA);
             m_store->slot(i).time_ms = 0xDEADBEEF;
         }
@@ -72,8 +74,9 @@ private slots:
             const std::size_t copied = expected.bytes[0] == 'G' ? 128 : 18;
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(slot.data.data()), qsizetype(copied)),
                      expected.bytes);
-            // The rest of the slot is not written.
-            QCOMPARE(slot.data[copied], std::uint8_t(0xAA));
+            // The rest of the slot is not written (a GPS sample fills its slot).
+            if (copied < slot.data.size())
+                QCOMPARE(slot.data[copied], std::uint8_t(0xAA));
         }
         QCOMPARE(m_store->slot(33).time_ms, 0xDEADBEEFu);
         // Only the movie box and the sample bytes are read.
@@ -205,7 +208,8 @@ private slots:
         QCOMPARE(m_store->slot(1).data[3], std::uint8_t(7));
     }
 
-    void atMostTheStoreCapacity() {
+    // The store once held 11 200 slots and cut longer tracks there; every sample is read now.
+    void everySampleOfALongTrackIsRead() {
         std::vector<SensorSample> samples;
         for (std::uint32_t i = 0; i < 12000; ++i)
             samples.push_back(
@@ -213,12 +217,15 @@ private slots:
         const QString path = write(m_dir, QStringLiteral("many.mp4"), sensorOnly(samples));
         const SensorTrackReadResult r = read(path);
         QCOMPARE(r.chunk_offset_entries, 12000u);
-        QCOMPARE(r.sample_count, std::uint32_t(SampleStore::kCapacity));
-        QCOMPARE(m_store->sampleCount(), std::uint32_t(SampleStore::kCapacity));
-        const std::size_t last = SampleStore::kCapacity - 1;
-        QCOMPARE(m_store->slot(last).time_ms, std::uint32_t(last * 10));
-        QCOMPARE(m_store->slot(last).data[1], std::uint8_t(last));
-        QCOMPARE(m_store->slot(last).data[2], std::uint8_t(last >> 8));
+        QCOMPARE(r.sample_count, 12000u);
+        QCOMPARE(m_store->sampleCount(), 12000u);
+        QVERIFY(m_store->slotCount() >= 12000u);
+        for (const std::size_t i : {std::size_t(11199), std::size_t(11200), std::size_t(11999)}) {
+            QCOMPARE(m_store->slot(i).time_ms, std::uint32_t(i * 10));
+            QCOMPARE(m_store->slot(i).data[0], std::uint8_t('M'));
+            QCOMPARE(m_store->slot(i).data[1], std::uint8_t(i));
+            QCOMPARE(m_store->slot(i).data[2], std::uint8_t(i >> 8));
+        }
     }
 
     void missingPiecesGiveAnEmptyTrack_data() {
@@ -312,10 +319,52 @@ private slots:
         putBe32(bytes, at + field, value);
         writeAll(path, bytes);
 
-        const SensorTrackReadResult r = read(path);
-        QVERIFY(r.sample_count <= SampleStore::kCapacity);
+        // A store of its own: its slots are what this file made the reader allocate.
+        SampleStore store;
+        const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+        QVERIFY(std::uint64_t(r.sample_count) * 18 <= r.file_size);
+        QVERIFY(std::uint64_t(store.slotCount()) * 18 <= r.file_size);
         QVERIFY(r.bytes_read <= 4 * r.file_size);
-        QCOMPARE(m_store->sampleCount(), r.sample_count);
+        QCOMPARE(store.sampleCount(), r.sample_count);
+    }
+
+    // A chunk offset table of 100 000 real entries in a file with room for a handful of
+    // samples: the slots follow the room, not the table (nor its declared count).
+    void aTableLargerThanItsFileHasRoomFor() {
+        const auto box = [](const char* type, const QByteArray& payload) {
+            QByteArray bytes(4, '\0');
+            putBe32(bytes, 0, quint32(8 + payload.size()));
+            return bytes + type + payload;
+        };
+        const QByteArray version_and_flags(4, '\0');
+        constexpr int kEntries = 100000;
+        const QByteArray sample = SensorSampleEncoder::gSensor(1, 2, 3);
+        // moov > trak > mdia > minf > (nmhd, stbl > stco), then the media data.
+        const qsizetype moov_size = 8 * 5 + (8 + 4) + (8 + 8 + 4 * kEntries);
+        const quint32 sample_offset = quint32(moov_size + 8);
+        QByteArray table = version_and_flags + QByteArray(4, '\0');
+        putBe32(table, 4, kEntries);
+        for (int i = 0; i < kEntries; ++i) {
+            QByteArray entry(4, '\0');
+            putBe32(entry, 0, sample_offset);
+            table += entry;
+        }
+        const QByteArray moov =
+            box("moov", box("trak", box("mdia", box("minf", box("nmhd", version_and_flags) +
+                                                                box("stbl", box("stco", table))))));
+        QCOMPARE(moov.size(), moov_size);
+        const QString path = m_dir.filePath(QStringLiteral("big-table.mp4"));
+        writeAll(path, moov + box("mdat", sample));
+
+        SampleStore store;
+        const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+        QCOMPARE(r.status, SensorTrackStatus::Read);
+        QCOMPARE(r.chunk_offset_entries, quint32(kEntries));
+        const std::uint64_t outside_the_table = r.file_size - (8 + 4 * kEntries);
+        QCOMPARE(r.sample_count, std::uint32_t(outside_the_table / 18));
+        QVERIFY(r.sample_count < 10);
+        QCOMPARE(store.slotCount(), std::size_t(r.sample_count));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(store.slot(0).data.data()), sample.size()), sample);
     }
 
     void onlyTheMovieBoxAndSamplesAreRead() {

@@ -87,15 +87,17 @@ private slots:
         QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20"
                                         << "37.387500-N"
                                         << "-121.972300-W" << 12 << true;
-        QTest::newRow("last second of the timeline") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
-                                                     << "37.387500-N"
-                                                     << "-121.972300-W" << 12 << true;
-        QTest::newRow("beyond the timeline") << 211u << int(Kind::BeyondTimeline) << ""
-                                             << ""
-                                             << "" << -1 << false;
-        QTest::newRow("far beyond") << 5000u << int(Kind::BeyondTimeline) << ""
-                                    << ""
-                                    << "" << -1 << false;
+        QTest::newRow("second 210") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                    << "37.387500-N"
+                                    << "-121.972300-W" << 12 << true;
+        // The timeline once ended at second 210 and emptied the texts from 211 on; the
+        // last fix now holds to the end of a recording of any length.
+        QTest::newRow("second 211") << 211u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                    << "37.387500-N"
+                                    << "-121.972300-W" << 12 << true;
+        QTest::newRow("two hours in") << 7199u << int(Kind::Fix) << "14-05-23 12:35:20"
+                                      << "37.387500-N"
+                                      << "-121.972300-W" << 12 << true;
     }
     void gpsSecondReadout() {
         QFETCH(uint32_t, second);

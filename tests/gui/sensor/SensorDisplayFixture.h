@@ -55,9 +55,19 @@ struct SensorDisplayFixture {
         map_update.start();
     }
 
+    // Makes slot i exist without changing the sample count (the test sets it after).
+    SampleStore::Slot& slotAt(size_t i) {
+        if (i >= data->store.slotCount()) {
+            const uint32_t count = data->store.sampleCount();
+            data->store.setSampleCount(static_cast<uint32_t>(i + 1));
+            data->store.setSampleCount(count);
+        }
+        return data->store.slot(i);
+    }
+
     // Slot i: a G-sensor sample with the three axis counts.
     void setGSensorSlot(size_t i, uint32_t time_ms, uint8_t x, uint8_t y, uint8_t z) {
-        SampleStore::Slot& slot = data->store.slot(i);
+        SampleStore::Slot& slot = slotAt(i);
         slot.time_ms = time_ms;
         slot.data[0] = SensorSampleFormat::kGSensorKind;
         slot.data[SensorSampleFormat::kAxisXOffset] = x;
@@ -65,7 +75,7 @@ struct SensorDisplayFixture {
         slot.data[SensorSampleFormat::kAxisZOffset] = z;
     }
     void setGpsSlot(size_t i, uint32_t time_ms) {
-        SampleStore::Slot& slot = data->store.slot(i);
+        SampleStore::Slot& slot = slotAt(i);
         slot.time_ms = time_ms;
         slot.data[0] = SensorSampleFormat::kGpsKind;
     }

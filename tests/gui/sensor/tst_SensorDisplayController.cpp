@@ -2,6 +2,7 @@
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
 
+#include "core/recording/DemoDrive.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/AccelerationReadout.h"
@@ -217,12 +218,14 @@ private slots:
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
         QCOMPARE(f.controller->mapPosition().longitude, -121.97236);
 
-        // Beyond the timeline: empty texts, the speed stays.
+        // Long after the last record (the panel once went blank from second 211 on): the
+        // last record still shows, here a fix that is not valid.
+        f.speed.display(QStringLiteral("042"));
         f.controller->trbarProgressChange(211000);
         QCOMPARE(ui.lblMovieCurrentTime->text(), QStringLiteral("00:03:31"));
-        QCOMPARE(ui.lblInfo_Time->text(), QString());
-        QCOMPARE(ui.lblInfo_Latitude->text(), QString());
-        QCOMPARE(ui.lblInfo_Longitude->text(), QString());
+        QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(ui.lblInfo_Latitude->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("Data Not Valid"));
         QCOMPARE(f.speed.intValue(), 0);
         QTRY_VERIFY(f.map_runs >= 2);
     }
@@ -319,6 +322,65 @@ private slots:
         QCOMPARE(big_x, strip_x.mid(1));
         QCOMPARE(speed->curvePoints(0).size(), valid_gps ? 4 : 0);
         QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    // A two-hour recording is charted whole, and its time axis shows the hours (minutes and
+    // seconds alone would start again at 00:00 after the first hour).
+    void chartsOfATwoHourRecording() {
+        RecordingRequest request;
+        request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19));
+        request.duration_s = 7200;
+        request.invalid_gps_seconds = 3;
+        RecordingOptions options;
+        options.video_tracks.clear();
+        options.sensor_samples = DemoDrive(request).samples();
+        QTemporaryDir folder;
+        const QString path = folder.filePath("rec_141023_123519_1.mp4");
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
+
+        SensorDisplayFixture f;
+        f.chart_big.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.chart_big));
+        const auto extract = [&f](const QString& file) {
+            return SensorTrackExtractor::extract(file, RecordingFileMode::TwoFile, DecimalCommaMode::Point,
+                                                 *f.data,
+                                                 [&f](const GSensorList& gsensor, const GpsList& gps) {
+                                                     f.controller->refreshCharts(gsensor, gps);
+                                                 });
+        };
+        QCOMPARE(int(extract(path).outcome), int(SensorExtractionOutcome::Extracted));
+
+        GSensorChart* strip = f.page.ui().chartGSensor;
+        SpeedChart* speed = f.chart_big.ui().chartSpeed;
+        const QList<QPointF> strip_x = strip->curvePoints(GSensorChart::X);
+        QCOMPARE(strip_x.size(), 1 + 7200 * 10); // the origin, then every 'M' sample
+        QCOMPARE(qRound(strip_x.last().x() * 86400000.0), 7199900);
+        const QList<QPointF> speed_points = speed->curvePoints(0);
+        QCOMPARE(speed_points.size(), 7200 - 3); // every valid fix
+        QCOMPARE(qRound(speed_points.last().x() * 86400000.0), 7199050);
+        for (SensorChartView* chart :
+             {static_cast<SensorChartView*>(strip), static_cast<SensorChartView*>(speed)}) {
+            QVERIFY(chart->timeAxis()->max().toMSecsSinceEpoch() -
+                        chart->timeAxis()->min().toMSecsSinceEpoch() >=
+                    7199900);
+            QCOMPARE(chart->timeAxis()->format(), QStringLiteral("hh:mm:ss"));
+        }
+        // At the last second the cursor is on the shown chart, at its right end.
+        f.controller->trbarProgressChange(7199500);
+        QTRY_VERIFY(speed->isCursorShown());
+        const QRectF plot = speed->chart()->plotArea();
+        QVERIFY((speed->cursorViewX() - plot.left()) / plot.width() > 0.99);
+
+        // A short recording after it: minutes and seconds again.
+        RecordingOptions short_options;
+        short_options.video_tracks.clear();
+        short_options.sensor_samples = {options.sensor_samples.begin(), options.sensor_samples.begin() + 22};
+        const QString short_path = folder.filePath("rec_141023_123519_2.mp4");
+        QVERIFY2(RecordingWriter::writeFile(short_path, short_options, &error), qPrintable(error));
+        QCOMPARE(int(extract(short_path).outcome), int(SensorExtractionOutcome::Extracted));
+        QCOMPARE(strip->curvePoints(GSensorChart::X).size(), 1 + 20);
+        QCOMPARE(strip->timeAxis()->format(), QStringLiteral("mm:ss"));
     }
 
     void bigChartWindow() {

@@ -66,7 +66,8 @@ void TestDamagedRecordings::sensorExtractionEndsCleanly() {
     // Bounded by the file: whatever the boxes claim, nothing beyond it is read.
     QVERIFY2(read.bytes_read <= read.file_size,
              qPrintable(QStringLiteral("%1 bytes read of %2").arg(read.bytes_read).arg(read.file_size)));
-    QVERIFY(read.sample_count <= SampleStore::kCapacity);
+    // However many samples a table claims, each needs room in the file.
+    QVERIFY(std::uint64_t(read.sample_count) * 18 <= read.file_size);
     switch (outcome) {
     case DamageOutcome::Readable:
         QCOMPARE(result.outcome, SensorExtractionOutcome::Extracted);
