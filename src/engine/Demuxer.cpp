@@ -83,20 +83,22 @@ PlaybackFailure Demuxer::failureAtEnd(int read_result) const
     } else {
         // Asked of the file system now, not the size avio saw when it opened the file.
         const std::int64_t size_now = io ? avio_size(io) : -1;
+        const std::int64_t indexed_end = file_.indexedDataEndBytes();
         const bool shrank = size_now >= 0 && file_.sizeAtOpenBytes() > 0 && size_now < file_.sizeAtOpenBytes();
-        const bool shorter_than_index = size_now >= 0 && file_.indexedDataEndBytes() > size_now;
-        // Without an index only the time reached tells; a little short of the stated
-        // duration is normal for the last picture's rounding.
-        const bool short_of_duration = file_.indexedDataEndBytes() == 0 && reached_us_ >= 0 &&
-                                       failure.duration_ms > 0 &&
-                                       reached_us_ / 1000 + kEndToleranceMs < failure.duration_ms;
-        if (shrank) {
+        const bool shorter_than_index = size_now >= 0 && indexed_end > size_now;
+        // A little short of the stated duration is normal for the last picture's rounding.
+        const bool short_of_duration =
+            reached_us_ >= 0 && failure.duration_ms > 0 && reached_us_ / 1000 + kEndToleranceMs < failure.duration_ms;
+        // A file that shrank lost data only when its index lists data past the new end,
+        // or, where the index may not tell (no index, or one that grows as the file is
+        // read), when the pictures stop early. Losing only the index at the end of a file
+        // (already read) costs nothing that plays.
+        if (shorter_than_index || (shrank && short_of_duration)) {
             failure.kind = PlaybackFailureKind::CutShort;
-            failure.reason = QStringLiteral("the file was cut short while it played");
-        } else if (shorter_than_index) {
-            failure.kind = PlaybackFailureKind::CutShort;
-            failure.reason = QStringLiteral("the file was cut short (it holds less data than its index lists)");
-        } else if (short_of_duration) {
+            failure.reason = shrank
+                                 ? QStringLiteral("the file was cut short while it played")
+                                 : QStringLiteral("the file was cut short (it holds less data than its index lists)");
+        } else if (indexed_end == 0 && short_of_duration) {
             failure.kind = PlaybackFailureKind::CutShort;
             failure.reason = QStringLiteral("the file was cut short (its data ends before its stated duration)");
         }
