@@ -252,6 +252,22 @@ private slots:
         QVERIFY(rig.window.pause.isHidden());
     }
 
+    // Opened by itself, a file that cannot be played is reported once, though the
+    // last recording left both views in use.
+    void openingAFileThatCannotPlaySaysSoOnce() {
+        Rig rig;
+        rig.state.two_video = true;
+        const QString path = folder_.filePath("notes_1.mp4");
+        rig.opener->openFile(path);
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+        QVERIFY2(rig.dialogs.messages.first().text.startsWith(QStringLiteral("Player Start Error\n")),
+                 qPrintable(rig.dialogs.messages.first().text));
+        QVERIFY(rig.dialogs.messages.first().text.contains(QStringLiteral("not a video file")));
+        QVERIFY(rig.playback->rearFilePath().isEmpty());
+        QCOMPARE(rig.playback->secondPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QVERIFY(rig.window.pause.isHidden());
+    }
+
     void startWithoutAFileSaysNothing() {
         Rig rig;
         QVERIFY(!rig.playback->startMain(QString()));
