@@ -45,7 +45,9 @@ bool writeCutRecording(const QString& path, MoovPlacement placement, QString* er
     RecordingOptions options;
     options.video_tracks = {VideoTrackOptions{160, 120, QStringLiteral("FRONT"), CameraFacing::Forward}};
     options.duration_ms = kCutRecordingMs;
-    options.audio = AudioTrack::Present;
+    // No sound: the sound system's first use starts threads that live as long as the
+    // program, which the count of threads left behind would take for the player's.
+    options.audio = AudioTrack::Absent;
     options.sensor_track = SensorTrack::Absent;
     options.moov_placement = placement;
     return RecordingWriter::writeFile(path, options, error);
