@@ -48,7 +48,8 @@ QString startErrorText(const QString& path, const QString& reason) {
 QString failureText(const QString& path, const PlaybackFailure& failure) {
     QString text =
         QStringLiteral("Playback Stopped\n\n%1: %2.").arg(QDir::toNativeSeparators(path), failure.reason);
-    if (failure.duration_ms > 0)
+    // Nothing read since the last seek leaves no point to name.
+    if (failure.duration_ms > 0 && failure.reached_ms > 0)
         text += QStringLiteral("\nIt plays only up to %1 of %2.")
                     .arg(PlayTime::format(failure.reached_ms), PlayTime::format(failure.duration_ms));
     return text;
