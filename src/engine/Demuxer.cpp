@@ -1,8 +1,18 @@
 #include "engine/Demuxer.h"
 
+#include "core/common/FfmpegError.h"
 #include "engine/MediaFile.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace trevano {
+
+namespace {
+// How far short of its stated duration a file without an index may end normally.
+constexpr std::uint32_t kEndToleranceMs = 1000;
+} // namespace
 
 Demuxer::Demuxer(MediaFile& file, PacketQueue& video_packets, PacketQueue* audio_packets)
     : file_(file)
@@ -43,6 +53,61 @@ void Demuxer::seekFile(const PipelineSeek& seek)
         avformat_seek_file(file_.format(), file_.videoIndex(), INT64_MIN, INT64_MIN, INT64_MIN, 0);
 }
 
+void Demuxer::noteVideoPacket(const AVPacket& packet)
+{
+    const AVRational time_base = file_.videoStream()->time_base;
+    const std::int64_t start_us =
+        file_.recordingTimeUs(packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts, time_base);
+    if (start_us == AV_NOPTS_VALUE)
+        return;
+    const std::int64_t duration_us = packet.duration > 0
+                                         ? av_rescale_q(packet.duration, time_base, AVRational{1, 1'000'000})
+                                         : file_.frameIntervalUs();
+    reached_us_ = std::max(reached_us_, start_us + duration_us);
+}
+
+PlaybackFailure Demuxer::failureAtEnd(int read_result) const
+{
+    PlaybackFailure failure;
+    failure.duration_ms = file_.durationMs();
+    failure.reached_ms = reached_us_ >= 0 ? static_cast<std::uint32_t>(reached_us_ / 1000) : 0;
+
+    AVIOContext* io = file_.format()->pb;
+    // avio keeps the error of a failed read; the end of the file is no error there.
+    const int io_error = io && io->error < 0 && io->error != AVERROR_EOF ? io->error : 0;
+    const bool read_failed = io_error != 0 || (read_result != AVERROR_EOF && read_result != AVERROR_INVALIDDATA);
+    if (read_failed) {
+        failure.kind = PlaybackFailureKind::ReadError;
+        failure.reason =
+            ffmpegErrorText("the file could not be read to its end", io_error != 0 ? io_error : read_result);
+    } else {
+        // Asked of the file system now, not the size avio saw when it opened the file.
+        const std::int64_t size_now = io ? avio_size(io) : -1;
+        const std::int64_t indexed_end = file_.indexedDataEndBytes();
+        const bool shrank = size_now >= 0 && file_.sizeAtOpenBytes() > 0 && size_now < file_.sizeAtOpenBytes();
+        const bool shorter_than_index = size_now >= 0 && indexed_end > size_now;
+        // A little short of the stated duration is normal for the last picture's rounding.
+        const bool short_of_duration =
+            reached_us_ >= 0 && failure.duration_ms > 0 && reached_us_ / 1000 + kEndToleranceMs < failure.duration_ms;
+        // A file that shrank lost data only when its index lists data past the new end,
+        // or, where the index may not tell (no index, or one that grows as the file is
+        // read), when the pictures stop early. Losing only the index at the end of a file
+        // (already read) costs nothing that plays.
+        if (shorter_than_index || (shrank && short_of_duration)) {
+            failure.kind = PlaybackFailureKind::CutShort;
+            failure.reason = shrank
+                                 ? QStringLiteral("the file was cut short while it played")
+                                 : QStringLiteral("the file was cut short (it holds less data than its index lists)");
+        } else if (indexed_end == 0 && short_of_duration) {
+            failure.kind = PlaybackFailureKind::CutShort;
+            failure.reason = QStringLiteral("the file was cut short (its data ends before its stated duration)");
+        }
+    }
+    if (failure.failed() && !QFileInfo::exists(file_.path()))
+        failure.reason += QStringLiteral("; the file is gone (removed, or its card taken out)");
+    return failure;
+}
+
 void Demuxer::run()
 {
     bool at_end = true; // nothing is read before the first restart
@@ -61,6 +126,7 @@ void Demuxer::run()
         if (restart) {
             seekFile(*restart);
             generation = restart->generation;
+            reached_us_ = -1;
             at_end = false;
             PacketItem marker{PacketItem::Kind::Restart, generation, nullptr, *restart};
             if (!deliver(std::move(marker), video_packets_))
@@ -75,19 +141,22 @@ void Demuxer::run()
         if (result == AVERROR(EAGAIN))
             continue;
         if (result < 0) {
-            // End of file, or a truncated or damaged file: what was read is played out.
+            // End of file, or a truncated or damaged file: what was read is played out,
+            // and the end marker says whether the file ended early.
             at_end = true;
-            if (!deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}}, video_packets_))
+            const PlaybackFailure failure = failureAtEnd(result);
+            if (!deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}, failure}, video_packets_))
                 return;
             if (audio_packets_ &&
-                !deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}}, *audio_packets_))
+                !deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}, failure}, *audio_packets_))
                 return;
             continue;
         }
         PacketQueue* target = nullptr;
-        if (packet->stream_index == file_.videoIndex())
+        if (packet->stream_index == file_.videoIndex()) {
             target = &video_packets_;
-        else if (audio_packets_ && packet->stream_index == file_.audioIndex())
+            noteVideoPacket(*packet);
+        } else if (audio_packets_ && packet->stream_index == file_.audioIndex())
             target = audio_packets_;
         if (!target) {
             av_packet_unref(packet.get());

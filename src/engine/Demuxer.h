@@ -22,13 +22,15 @@ struct PipelineSeek {
 };
 
 // A packet travelling from the demuxer to a decoder, or a marker: a restart
-// marker opens a generation, an end marker closes the stream.
+// marker opens a generation, an end marker closes the stream (with the reason
+// when the file could not be read to its end).
 struct PacketItem {
     enum class Kind { Packet, Restart, EndOfStream };
     Kind kind = Kind::Packet;
     std::uint64_t generation = 0;
     PacketPtr packet;
     PipelineSeek restart;
+    PlaybackFailure failure;
 };
 
 using PacketQueue = BoundedQueue<PacketItem>;
@@ -36,6 +38,9 @@ using PacketQueue = BoundedQueue<PacketItem>;
 // The demuxer stage: reads the file's packets in order and hands the chosen video
 // track's (and, when wanted, the audio track's) to their decoders. It reads nothing
 // until the first restart request, and after the end waits for the next one.
+// It tells a normal end of the file from one where the data stops early: the file
+// shrank since it was opened (cut short while playing: a card pulled out, a copy
+// overwritten), it is shorter than its index says, or reading failed outright.
 class Demuxer {
 public:
     Demuxer(MediaFile& file, PacketQueue& video_packets, PacketQueue* audio_packets);
@@ -47,10 +52,16 @@ public:
 private:
     bool deliver(PacketItem item, PacketQueue& queue);
     void seekFile(const PipelineSeek& seek);
+    void noteVideoPacket(const AVPacket& packet);
+    // Why reading stopped with read_result, or no failure at a normal end of the file.
+    PlaybackFailure failureAtEnd(int read_result) const;
 
     MediaFile& file_;
     PacketQueue& video_packets_;
     PacketQueue* audio_packets_;
+    // Owned by the demuxer's thread: where the video packets read since the last
+    // restart end, in recording time (-1: none read yet).
+    std::int64_t reached_us_ = -1;
 
     std::mutex mutex_;
     std::condition_variable wake_;

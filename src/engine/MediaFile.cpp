@@ -1,7 +1,14 @@
 #include "engine/MediaFile.h"
 
+#include "core/common/FfmpegError.h"
+
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace trevano {
@@ -20,6 +27,36 @@ bool isUsableVideo(const AVStream* stream)
            avcodec_find_decoder(parameters->codec_id) != nullptr;
 }
 
+QString systemError(int error_number)
+{
+    // std::error_code words the error without strerror's shared buffer.
+    return QString::fromStdString(std::error_code(error_number, std::generic_category()).message());
+}
+
+// An MP4 file opens with a file type box; one that does and still cannot be opened
+// is a damaged recording (most often cut short before its index was written), not
+// some other kind of file.
+bool startsLikeMp4(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(8).mid(4) == "ftyp";
+}
+
+QString openFailure(const QString& path, int result)
+{
+    if (result == AVERROR(ENOENT))
+        return QStringLiteral("no such file");
+    if (result == AVERROR(EACCES) || result == AVERROR(EPERM))
+        return QStringLiteral("cannot be read: permission denied");
+    if (result == AVERROR_INVALIDDATA || result == AVERROR_EOF) {
+        return startsLikeMp4(path) ? QStringLiteral("a damaged recording (cut short, or its index is missing)")
+                                   : QStringLiteral("not a video file");
+    }
+    return ffmpegErrorText("cannot be read", result);
+}
+
 } // namespace
 
 std::unique_ptr<MediaFile> MediaFile::open(const QString& path, VideoTrackChoice track, QString* error)
@@ -32,14 +69,33 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString& path, VideoTrackChoice
     if (path.isEmpty())
         return fail(QStringLiteral("no file given"));
 
+    // Checked before the demuxer opens the file: opening a FIFO would wait for a
+    // writer, and a folder or an empty file would only be called "invalid data".
     const QByteArray encoded_path = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(encoded_path.constData(), &info) != 0) {
+        const int stat_error = errno;
+        return fail(stat_error == ENOENT || stat_error == ENOTDIR
+                        ? QStringLiteral("no such file")
+                        : QStringLiteral("cannot be read: %1").arg(systemError(stat_error)));
+    }
+    if (S_ISDIR(info.st_mode))
+        return fail(QStringLiteral("not a regular file (a folder)"));
+    if (!S_ISREG(info.st_mode))
+        return fail(QStringLiteral("not a regular file"));
+    if (info.st_size == 0)
+        return fail(QStringLiteral("the file is empty"));
+
     AVFormatContext* raw_format = nullptr;
-    if (avformat_open_input(&raw_format, encoded_path.constData(), nullptr, nullptr) < 0)
-        return fail(QStringLiteral("cannot open %1").arg(path));
+    const int opened = avformat_open_input(&raw_format, encoded_path.constData(), nullptr, nullptr);
+    if (opened < 0)
+        return fail(openFailure(path, opened));
     std::unique_ptr<MediaFile> file(new MediaFile);
+    file->path_ = path;
     file->format_.reset(raw_format);
     if (avformat_find_stream_info(raw_format, nullptr) < 0)
-        return fail(QStringLiteral("cannot read the tracks of %1").arg(path));
+        return fail(QStringLiteral("the file is damaged (its tracks cannot be read)"));
+    file->size_at_open_bytes_ = raw_format->pb ? avio_size(raw_format->pb) : -1;
 
     std::vector<int> video_indices;
     for (unsigned i = 0; i < raw_format->nb_streams; ++i) {
@@ -54,8 +110,10 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString& path, VideoTrackChoice
             file->text_index_ = static_cast<int>(i);
     }
     const std::size_t wanted = track == VideoTrackChoice::SecondVideoTrack ? 1 : 0;
+    if (video_indices.empty())
+        return fail(QStringLiteral("not a video file (it holds no video track)"));
     if (video_indices.size() <= wanted)
-        return fail(QStringLiteral("%1 has no video track %2").arg(path).arg(wanted + 1));
+        return fail(QStringLiteral("it has no video track %1").arg(wanted + 1));
     file->video_index_ = video_indices[wanted];
 
     if (raw_format->start_time != AV_NOPTS_VALUE && raw_format->start_time > 0)
@@ -82,6 +140,18 @@ std::unique_ptr<MediaFile> MediaFile::open(const QString& path, VideoTrackChoice
     detail.video_track_count = static_cast<int>(video_indices.size());
     detail.has_audio = file->audio_index_ >= 0;
     detail.has_text_track = file->text_index_ >= 0;
+
+    // Where the data the file's index lists ends: a file that is shorter than that
+    // lost its end.
+    for (unsigned i = 0; i < raw_format->nb_streams; ++i) {
+        AVStream* stream = raw_format->streams[i];
+        const int entries = avformat_index_get_entries_count(stream);
+        for (int entry = 0; entry < entries; ++entry) {
+            const AVIndexEntry* index = avformat_index_get_entry(stream, entry);
+            if (index && index->pos >= 0 && index->size > 0)
+                file->indexed_data_end_bytes_ = std::max(file->indexed_data_end_bytes_, index->pos + index->size);
+        }
+    }
     return file;
 }
 

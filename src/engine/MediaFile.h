@@ -15,10 +15,12 @@ namespace trevano {
 // out are measured from the recording start.
 class MediaFile {
 public:
-    // Nothing when the file is missing, unreadable, has no decodable video track,
-    // or lacks the chosen one; error then says why.
+    // Nothing when the file is missing, unreadable, not a regular file, empty, has no
+    // decodable video track, or lacks the chosen one; error then says why (without
+    // the file's name, for a message that names it).
     static std::unique_ptr<MediaFile> open(const QString& path, VideoTrackChoice track, QString* error);
 
+    const QString& path() const { return path_; }
     AVFormatContext* format() const { return format_.get(); }
     AVStream* videoStream() const { return format_->streams[video_index_]; }
     int videoIndex() const { return video_index_; }
@@ -28,6 +30,10 @@ public:
     std::uint32_t durationMs() const { return duration_ms_; }
     std::int64_t frameIntervalUs() const { return frame_interval_us_; }
     ContentDetail detail() const { return detail_; }
+    // The file's size when it was opened; -1 when unknown.
+    std::int64_t sizeAtOpenBytes() const { return size_at_open_bytes_; }
+    // Where the last piece of data the file's index lists ends; 0 without an index.
+    std::int64_t indexedDataEndBytes() const { return indexed_data_end_bytes_; }
 
     // Recording time of a timestamp in the stream's time base; AV_NOPTS_VALUE stays so.
     std::int64_t recordingTimeUs(std::int64_t timestamp, AVRational time_base) const;
@@ -37,12 +43,15 @@ public:
 private:
     MediaFile() = default;
 
+    QString path_;
     FormatContextPtr format_;
     int video_index_ = -1;
     int audio_index_ = -1;
     int text_index_ = -1;
     std::int64_t start_us_ = 0;
     std::uint32_t duration_ms_ = 0;
+    std::int64_t size_at_open_bytes_ = -1;
+    std::int64_t indexed_data_end_bytes_ = 0;
     std::int64_t frame_interval_us_ = 33'333;
     ContentDetail detail_;
 };

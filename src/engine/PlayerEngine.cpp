@@ -77,7 +77,7 @@ void PlayerEngine::setFrameCallback(FrameCallback callback)
     frame_callback_ = std::move(callback);
 }
 
-bool PlayerEngine::start(const StartParameters& parameters)
+bool PlayerEngine::start(const StartParameters& parameters, QString* error)
 {
     if (handle() == 0)
         return false;
@@ -88,10 +88,10 @@ bool PlayerEngine::start(const StartParameters& parameters)
     hooks.content_ready = [this] { notify(&OpenParameters::open_callback); };
     hooks.status_tick = [this] { notify(&OpenParameters::status_callback); };
     hooks.reached_end = [this] { notify(&OpenParameters::stop_callback); };
+    hooks.failed = [this] { notify(&OpenParameters::failure_callback); };
     hooks.frame_shown = [this](std::uint32_t time_ms) { notifyFrame(time_ms); };
-    QString error;
     std::shared_ptr<PlayerSession> session =
-        PlayerSession::create(parameters, clock_, PlayerSettings{sink_, brightness_, volume_}, std::move(hooks), &error);
+        PlayerSession::create(parameters, clock_, PlayerSettings{sink_, brightness_, volume_}, std::move(hooks), error);
     if (!session)
         return false;
     {
@@ -206,6 +206,12 @@ PlayerStatus PlayerEngine::status() const
 {
     auto session = currentSession();
     return session ? session->renderer().status() : PlayerStatus{};
+}
+
+PlaybackFailure PlayerEngine::failure() const
+{
+    auto session = currentSession();
+    return session ? session->renderer().failure() : PlaybackFailure{};
 }
 
 PlaybackStatistics PlayerEngine::statistics() const

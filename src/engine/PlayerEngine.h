@@ -50,9 +50,10 @@ public:
     void setFrameCallback(FrameCallback callback);
 
     // Opens the file and starts playing; false (and nothing running) when the file is
-    // missing, damaged or holds no such video track. Any earlier playback is stopped.
-    // The open callback follows once the first picture is shown.
-    bool start(const StartParameters& parameters);
+    // missing, not a regular file, empty, damaged or holds no such video track; error
+    // then says why. Any earlier playback is stopped. The open callback follows once
+    // the first picture is shown.
+    bool start(const StartParameters& parameters, QString* error = nullptr);
     void stop();
     void pause();
     bool resume();
@@ -63,6 +64,9 @@ public:
     bool stepFrame(StepDirection direction);
 
     PlayerStatus status() const;
+    // Why the started file halted early (the failure callback's news); no failure
+    // when it did not, or when nothing is started.
+    PlaybackFailure failure() const;
     // Duration and details of a file, read from the started session when it is the
     // same file, otherwise from the file itself.
     bool contentInfo(const StartParameters& parameters, ContentInfo& info, ContentDetail& detail) const;

@@ -77,6 +77,23 @@ struct ContentDetail {
     bool has_text_track = false;
 };
 
+// Why a player halted before the end of its content: the file could not be read to
+// its end. The player shows what it read, halts there and reports the failure.
+enum class PlaybackFailureKind {
+    None,
+    CutShort,  // the data ends early: the file shrank while it played, or lacks data its index lists
+    ReadError, // reading failed (a card pulled out, a failing medium)
+};
+
+struct PlaybackFailure {
+    PlaybackFailureKind kind = PlaybackFailureKind::None;
+    QString reason;               // for the user, without the file name
+    std::uint32_t reached_ms = 0; // where the readable content ends
+    std::uint32_t duration_ms = 0;
+
+    bool failed() const { return kind != PlaybackFailureKind::None; }
+};
+
 // What the per-frame callback receives: the time of the picture just shown.
 struct ShownFrameRecord {
     std::uint32_t time_ms = 0;
@@ -89,6 +106,9 @@ struct OpenParameters {
     PlayerCallback open_callback;   // once per start, when the first picture is shown
     PlayerCallback stop_callback;   // when playback halts by itself at the end
     PlayerCallback status_callback; // about every 100 ms while started
+    // When playback halts early because the file could not be read to its end (instead
+    // of the stop callback); PlayerEngine::failure() says why.
+    PlayerCallback failure_callback;
     void* user_data = nullptr;
 };
 

@@ -106,7 +106,7 @@ void VideoDecoder::run()
             last_end_us_ = 0;
             last_skipped_ = {};
             break;
-        case PacketItem::Kind::EndOfStream:
+        case PacketItem::Kind::EndOfStream: {
             if (item->generation != generation_ || superseded(item->generation))
                 break;
             avcodec_send_packet(codec_.get(), nullptr);
@@ -117,11 +117,14 @@ void VideoDecoder::run()
                 if (!deliver(std::move(last_skipped_)))
                     return;
             }
-            if (!deliver(VideoFrameItem{VideoFrameItem::Kind::EndOfStream, generation_, nullptr, last_end_us_, 0}))
+            VideoFrameItem end{VideoFrameItem::Kind::EndOfStream, generation_, nullptr, last_end_us_, 0};
+            end.failure = std::move(item->failure);
+            if (!deliver(std::move(end)))
                 return;
             // Draining leaves the decoder closed for input; the next restart reopens it.
             avcodec_flush_buffers(codec_.get());
             break;
+        }
         case PacketItem::Kind::Packet:
             // After a seek the queue may still hold a queue-full of older packets that
             // the demuxer pushed before it heard of the seek.

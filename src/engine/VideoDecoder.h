@@ -17,7 +17,8 @@ class FrameSink;
 class MediaFile;
 
 // A decoded picture on its way to the renderer, or the end of the stream with the
-// time at which the last picture stops being current. The picture comes already
+// time at which the last picture stops being current (and why the stream ended
+// early, when it did). The picture comes already
 // converted for the view as it was when it was decoded; the decoded frame stays
 // with it for a view that has changed size or brightness since.
 struct VideoFrameItem {
@@ -29,6 +30,7 @@ struct VideoFrameItem {
     std::int64_t duration_us = 0;
     QImage picture;
     int picture_brightness = 0;
+    PlaybackFailure failure;
 };
 
 using VideoFrameQueue = BoundedQueue<VideoFrameItem>;

@@ -181,6 +181,12 @@ PlaybackStatistics VideoRenderer::statistics() const
     return statistics_;
 }
 
+PlaybackFailure VideoRenderer::failure() const
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
 void VideoRenderer::waitUntil(Clock::time_point deadline)
 {
     bool woken = false;
@@ -251,16 +257,24 @@ void VideoRenderer::present(VideoFrameItem& item)
         hooks_.frame_shown(toMilliseconds(item.time_us));
 }
 
-void VideoRenderer::haltAtEnd()
+void VideoRenderer::haltAtEnd(PlaybackFailure failure)
 {
+    const bool failed = failure.failed();
     {
         std::lock_guard lock(mutex_);
         if (ended_ || stop_requested_)
             return;
         ended_ = true;
+        if (failed)
+            failure_ = std::move(failure);
     }
     clock_.setDetached(member_, true);
-    hooks_.reached_end();
+    // A file that ends early is not the end of the recording: the controller hears
+    // of the failure instead.
+    if (failed)
+        hooks_.failed();
+    else
+        hooks_.reached_end();
 }
 
 void VideoRenderer::run()
@@ -348,7 +362,7 @@ void VideoRenderer::run()
                 next_status = Clock::now();
             }
             if (item->kind == VideoFrameItem::Kind::EndOfStream)
-                haltAtEnd(); // nothing at or after the target: the content ends here
+                haltAtEnd(std::move(item->failure)); // nothing at or after the target: the content ends here
             continue;
         }
 
@@ -374,7 +388,7 @@ void VideoRenderer::run()
             std::optional<VideoFrameItem> end = frames_.tryPop();
             if (!end || end->generation != pipeline_generation_ || end->kind != VideoFrameItem::Kind::EndOfStream)
                 continue;
-            haltAtEnd();
+            haltAtEnd(std::move(end->failure));
             continue;
         }
 

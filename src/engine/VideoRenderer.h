@@ -26,6 +26,7 @@ struct RendererHooks {
     std::function<void()> content_ready;
     std::function<void()> status_tick;
     std::function<void()> reached_end;
+    std::function<void()> failed; // halted early: the file could not be read to its end
     std::function<void(std::uint32_t time_ms)> frame_shown;
 };
 
@@ -45,6 +46,8 @@ public:
     bool step(StepDirection direction);
     PlayerStatus status() const;
     PlaybackStatistics statistics() const;
+    // Why the renderer halted early; stays once set, for the file will not read further.
+    PlaybackFailure failure() const;
 
     void wake();
     void stop();
@@ -59,7 +62,7 @@ private:
     void deliver(const AVFrame& frame, std::int64_t time_us, const QImage& converted = {},
                  int converted_brightness = 0);
     void refreshStillPicture();
-    void haltAtEnd();
+    void haltAtEnd(PlaybackFailure failure);
     bool stopping() const;
     Clock::time_point frameDeadline(std::int64_t time_us, Clock::time_point status_deadline) const;
 
@@ -83,6 +86,7 @@ private:
     std::optional<PipelineSeek> local_seek_; // a seek while halted moves only this player
     std::int64_t shown_time_us_ = 0;
     PlaybackStatistics statistics_;
+    PlaybackFailure failure_;
 
     // Owned by the renderer's thread.
     FrameConverter converter_;

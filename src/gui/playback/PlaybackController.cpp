@@ -6,6 +6,7 @@
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLCDNumber>
 #include <QLabel>
@@ -39,6 +40,21 @@ int sliderValueAt(const QSlider& slider, int x) {
     return QStyle::sliderValueFromPosition(slider.minimum(), slider.maximum(), x - handle.width() / 2, span);
 }
 
+// The message keeps its first line and names the file and the player's reason.
+QString startErrorText(const QString& path, const QString& reason) {
+    return QStringLiteral("Player Start Error\n\n%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString failureText(const QString& path, const PlaybackFailure& failure) {
+    QString text =
+        QStringLiteral("Playback Stopped\n\n%1: %2.").arg(QDir::toNativeSeparators(path), failure.reason);
+    // Nothing read since the last seek leaves no point to name.
+    if (failure.duration_ms > 0 && failure.reached_ms > 0)
+        text += QStringLiteral("\nIt plays only up to %1 of %2.")
+                    .arg(PlayTime::format(failure.reached_ms), PlayTime::format(failure.duration_ms));
+    return text;
+}
+
 } // namespace
 
 PlaybackController::PlaybackController(PlaybackControls controls, AppState& state, const SkinLibrary& skin,
@@ -56,6 +72,8 @@ PlaybackController::PlaybackController(PlaybackControls controls, AppState& stat
     connect(this, &PlaybackController::mainStatusPosted, this, &PlaybackController::onMainStatus);
     connect(this, &PlaybackController::mainStoppedPosted, this, &PlaybackController::onMainStopped);
     connect(this, &PlaybackController::secondStoppedPosted, this, &PlaybackController::onSecondStopped);
+    connect(this, &PlaybackController::mainFailedPosted, this, [this] { onPlaybackFailed(main_); });
+    connect(this, &PlaybackController::secondFailedPosted, this, [this] { onPlaybackFailed(second_); });
 
     if (controls_.btnCtrlPlay)
         connect(controls_.btnCtrlPlay, &QToolButton::clicked, this, &PlaybackController::btnCtrlPlayClick);
@@ -104,6 +122,7 @@ void PlaybackController::openPlayer(PlayerContext& player, FrameSink& view) {
         open.status_callback = [this](void*) { secondStatusCallback(); };
     }
     open.stop_callback = [this, &player](void*) { stopCallback(player); };
+    open.failure_callback = [this, &player](void*) { failureCallback(player); };
     open.user_data = &player;
     player.handle = player.engine.open(open);
 
@@ -154,8 +173,9 @@ bool PlaybackController::startMain(const QString& path) {
     }
     main_.start_parameters = StartParameters{path, 0, VideoTrackChoice::FirstVideoTrack};
     main_.duration_ms = 0;
-    if (!main_.engine.start(main_.start_parameters)) {
-        dialogs_.showMessage(nullptr, MessageKind::Error, QStringLiteral("Player Start Error"));
+    QString error;
+    if (!main_.engine.start(main_.start_parameters, &error)) {
+        dialogs_.showMessage(nullptr, MessageKind::Error, startErrorText(path, error));
         return false;
     }
     showPauseButton(true);
@@ -175,8 +195,9 @@ bool PlaybackController::startSecond(const QString& path, bool single_file_mode)
     second_.start_parameters = StartParameters{
         path, 1, single_file_mode ? VideoTrackChoice::SecondVideoTrack : VideoTrackChoice::FirstVideoTrack};
     second_.duration_ms = 0;
-    if (!second_.engine.start(second_.start_parameters)) {
-        dialogs_.showMessage(nullptr, MessageKind::Error, QStringLiteral("Player Start Error"));
+    QString error;
+    if (!second_.engine.start(second_.start_parameters, &error)) {
+        dialogs_.showMessage(nullptr, MessageKind::Error, startErrorText(path, error));
         return false;
     }
     return true;
@@ -334,6 +355,10 @@ void PlaybackController::btnCtrlPlayClick() {
             hooks_.first_checked_row();
         return;
     }
+    // Nothing started (stopped, or halted by a file that could not be read): nothing to
+    // resume, so the button stays Play.
+    if (main_.state == PlayerState::Stopped && main_.engine.status().code == PlayerStatusCode::Idle)
+        return;
     resume(main_);
     resume(second_);
     showPauseButton(true);
@@ -541,6 +566,15 @@ void PlaybackController::secondStatusCallback() {
     emit secondStatusPosted(status.position_ms, static_cast<quint32>(status.code), QPrivateSignal());
 }
 
+void PlaybackController::failureCallback(PlayerContext& player) {
+    // The UI thread asks the player why; a report that arrives after the playback was
+    // stopped or replaced then finds nothing and is dropped.
+    if (player.role == PlayerRole::Main)
+        emit mainFailedPosted(QPrivateSignal());
+    else
+        emit secondFailedPosted(QPrivateSignal());
+}
+
 void PlaybackController::stopCallback(PlayerContext& player) {
     player.state = PlayerState::PausedOrHalted;
     if (player.role == PlayerRole::Main)
@@ -586,6 +620,23 @@ void PlaybackController::onMainStopped() {
 
 void PlaybackController::onSecondStopped() {
     seek(second_, 0, SeekMode::NearestKeyframe);
+}
+
+void PlaybackController::onPlaybackFailed(PlayerContext& player) {
+    const PlaybackFailure failure = player.engine.failure();
+    if (!failure.failed())
+        return;
+    const QString path = player.start_parameters.path;
+    // Both views stop: the other one would play on alone, or wait for this one for good.
+    stopPlayback();
+    stopSecond();
+    showPauseButton(false);
+    // Nothing to seek in until the next start, which enables the bar again.
+    if (controls_.trbarProgress)
+        controls_.trbarProgress->setEnabled(false);
+    if (controls_.lblMovieCurrentTime)
+        controls_.lblMovieCurrentTime->setText(time_text_);
+    dialogs_.showMessage(nullptr, MessageKind::Error, failureText(path, failure));
 }
 
 } // namespace trevano

@@ -99,6 +99,9 @@ signals:
     void secondStoppedPosted(QPrivateSignal);
     void mainOpenedPosted(quint32 duration_ms, QPrivateSignal);
     void secondOpenedPosted(quint32 duration_ms, QPrivateSignal);
+    // A player halted early: its file could not be read to its end.
+    void mainFailedPosted(QPrivateSignal);
+    void secondFailedPosted(QPrivateSignal);
 
 public slots:
     void btnCtrlPlayClick();
@@ -135,6 +138,7 @@ private:
     void mainStatusCallback();
     void secondStatusCallback();
     void stopCallback(PlayerContext& player);
+    void failureCallback(PlayerContext& player);
 
     // On the UI thread.
     void onMainOpened(quint32 duration_ms);
@@ -142,6 +146,7 @@ private:
     void onMainStatus(quint32 position_ms, quint32 code);
     void onMainStopped();
     void onSecondStopped();
+    void onPlaybackFailed(PlayerContext& player);
 
     PlaybackControls controls_;
     AppState& state_;

@@ -52,8 +52,10 @@ void RecordingOpener::showViews() {
         controls_.pnlMainView->show();
 }
 
-void RecordingOpener::startSecondOnSameFile(const QString& path) {
-    if (state_.two_video) {
+void RecordingOpener::startSecondOnSameFile(const QString& path, bool main_started) {
+    // A file the main player could not start has been reported once; the rear view
+    // would only fail on it again, with a second message.
+    if (state_.two_video && main_started) {
         playback_.setRearFilePath(path);
         playback_.startSecond(path, state_.single_file_mode);
     } else {
@@ -93,10 +95,10 @@ void RecordingOpener::playListRow(int row) {
         playback_.stopSecond();
         if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
             return;
-        playback_.startMain(path);
+        const bool main_started = playback_.startMain(path);
         if (controls_.pnlSubView)
             controls_.pnlSubView->update();
-        startSecondOnSameFile(path);
+        startSecondOnSameFile(path, main_started);
     } else {
         playback_.stopPlayback();
         if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
@@ -145,10 +147,10 @@ void RecordingOpener::openFile(const QString& path) {
     const QString full_path = file.absoluteFilePath();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
         return;
-    playback_.startMain(full_path);
+    const bool main_started = playback_.startMain(full_path);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
-    startSecondOnSameFile(full_path);
+    startSecondOnSameFile(full_path, main_started);
     showViews();
 }
 

@@ -67,7 +67,7 @@ public slots:
 private:
     void playListRow(int row);
     void showViews();
-    void startSecondOnSameFile(const QString& path);
+    void startSecondOnSameFile(const QString& path, bool main_started);
 
     Controls controls_;
     AppState& state_;

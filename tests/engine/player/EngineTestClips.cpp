@@ -3,7 +3,10 @@
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -51,6 +54,9 @@ bool EngineTestClips::write(const QString& folder, QString* error)
     truncated = folder + QStringLiteral("/truncated.mp4");
     sensor_only = folder + QStringLiteral("/sensor_only.mp4");
     not_video = folder + QStringLiteral("/notes.mp4");
+    empty = folder + QStringLiteral("/empty.mp4");
+    directory = folder + QStringLiteral("/folder.mp4");
+    fifo = folder + QStringLiteral("/pipe.mp4");
     missing = folder + QStringLiteral("/missing.mp4");
 
     // Samples 250 ms apart with distinct bytes, G-sensor and GPS kinds mixed.
@@ -111,6 +117,16 @@ bool EngineTestClips::write(const QString& folder, QString* error)
     QFile text(not_video);
     if (!text.open(QIODevice::WriteOnly) || text.write("not a recording\n") < 0) {
         *error = QStringLiteral("cannot write the text file");
+        return false;
+    }
+    QFile nothing(empty);
+    if (!nothing.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the empty file");
+        return false;
+    }
+    nothing.close();
+    if (!QDir().mkpath(directory) || ::mkfifo(QFile::encodeName(fifo).constData(), 0644) != 0) {
+        *error = QStringLiteral("cannot make the folder or the named pipe");
         return false;
     }
     return true;

@@ -22,6 +22,9 @@ struct EngineTestClips {
     QString truncated;   // the single clip cut in half (its index is lost)
     QString sensor_only; // an MP4 with the data track and no video
     QString not_video;   // a text file
+    QString empty;       // a file of no bytes
+    QString directory;   // a folder named like a recording
+    QString fifo;        // a named pipe named like a recording
     QString missing;
 
     struct TextSample {

@@ -7,6 +7,7 @@
 #include "engine/PlayerEngine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -64,13 +65,13 @@ struct TestPlayer {
     }
 
     bool start(const QString& path, std::int32_t display_index = 0,
-               VideoTrackChoice track = VideoTrackChoice::FirstVideoTrack)
+               VideoTrackChoice track = VideoTrackChoice::FirstVideoTrack, QString* error = nullptr)
     {
         StartParameters parameters;
         parameters.path = path;
         parameters.display_index = display_index;
         parameters.video_track = track;
-        return engine.start(parameters);
+        return engine.start(parameters, error);
     }
 
     // The probe dies before the player: the player's threads must be gone by then.
@@ -104,6 +105,8 @@ private slots:
     void twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds();
     void start_failsCleanlyOnFilesItCannotPlay_data();
     void start_failsCleanlyOnFilesItCannotPlay();
+    void fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data();
+    void fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd();
     void callbacks_mayCallBackIntoThePlayer_data();
     void callbacks_mayCallBackIntoThePlayer();
     void brightness_darkensAndBrightensThePicture();
@@ -299,6 +302,9 @@ void PlayerEngineTest::end_haltsWithOneStopCallbackAndResumePlaysAgain()
     QVERIFY(player.start(clips_.short_clip));
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 1, kTimeoutMs);
     QCOMPARE(player.engine.status().code, PlayerStatusCode::Ended);
+    // The normal end of a file is no failure.
+    QCOMPARE(player.probe.failures(), 0);
+    QVERIFY(!player.engine.failure().failed());
     const std::int64_t last = player.probe.lastFrame();
     QVERIFY2(last >= 1000 - kOneFrameBoundMs - 1 && last < 1000, qPrintable(QString::number(last)));
     QTest::qWait(300);
@@ -507,24 +513,32 @@ void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("track");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing file") << clips_.missing << 0;
-    QTest::newRow("no path") << QString() << 0;
-    QTest::newRow("truncated file") << clips_.truncated << 0;
-    QTest::newRow("text file") << clips_.not_video << 0;
-    QTest::newRow("data track only") << clips_.sensor_only << 0;
-    QTest::newRow("no second video track") << clips_.single << 1;
+    QTest::newRow("missing file") << clips_.missing << 0 << "no such file";
+    QTest::newRow("no path") << QString() << 0 << "no file given";
+    QTest::newRow("truncated file") << clips_.truncated << 0 << "damaged recording (cut short";
+    QTest::newRow("text file") << clips_.not_video << 0 << "not a video file";
+    QTest::newRow("empty file") << clips_.empty << 0 << "the file is empty";
+    QTest::newRow("folder") << clips_.directory << 0 << "not a regular file";
+    // Opening a pipe would wait for a writer for good.
+    QTest::newRow("named pipe") << clips_.fifo << 0 << "not a regular file";
+    QTest::newRow("data track only") << clips_.sensor_only << 0 << "no video track";
+    QTest::newRow("no second video track") << clips_.single << 1 << "no video track 2";
 }
 
 void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
 {
     QFETCH(QString, path);
     QFETCH(int, track);
+    QFETCH(QString, reason);
 
     PlaybackClock clock;
     TestPlayer player(clock);
     const int threads = threadCount();
-    QVERIFY(!player.start(path, track, static_cast<VideoTrackChoice>(track)));
+    QString error;
+    QVERIFY(!player.start(path, track, static_cast<VideoTrackChoice>(track), &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(player.engine.status().code, PlayerStatusCode::Idle);
     QCOMPARE(threadCount(), threads);
     ContentInfo info;
@@ -540,6 +554,61 @@ void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
     // The player is still usable.
     QVERIFY(player.start(clips_.short_clip));
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
+}
+
+void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data()
+{
+    QTest::addColumn<int>("kept_percent");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("cut to 40 %") << 40 << false;
+    QTest::newRow("cut to nothing") << 0 << false;
+    // An open file keeps its data when its name goes, so the cut is what ends it.
+    QTest::newRow("cut to 40 % and removed") << 40 << true;
+}
+
+// A recording cut short on disk while it plays (a card pulled out, a copy replaced):
+// the player plays what it had read, halts, and says the file was cut short, instead
+// of halting as if the recording had ended there.
+void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd()
+{
+    QFETCH(int, kept_percent);
+    QFETCH(bool, removed);
+
+    const QString path = folder_.filePath(QStringLiteral("cut_%1_%2.mp4").arg(kept_percent).arg(removed));
+    QVERIFY(QFile::copy(clips_.long_sound, path));
+    const qint64 size = QFileInfo(path).size();
+
+    PlaybackClock clock;
+    TestPlayer player(clock);
+    QVERIFY(player.start(path));
+    QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 300, kTimeoutMs);
+    QVERIFY(!player.engine.failure().failed());
+
+    QVERIFY(QFile::resize(path, size * kept_percent / 100));
+    if (removed)
+        QVERIFY(QFile::remove(path));
+    QVERIFY(player.engine.setSpeed(200));
+
+    // Reported within a bounded wait, not a picture frozen with nothing said.
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.failures(), 1, 3 * EngineTestClips::kLongDurationMs);
+    const PlaybackFailure failure = player.engine.failure();
+    QCOMPARE(failure.kind, PlaybackFailureKind::CutShort);
+    QVERIFY2(failure.reason.contains(QStringLiteral("cut short")), qPrintable(failure.reason));
+    QCOMPARE(failure.reason.contains(QStringLiteral("gone")), removed);
+    QCOMPARE(failure.duration_ms, std::uint32_t(EngineTestClips::kLongDurationMs));
+    QVERIFY2(failure.reached_ms < failure.duration_ms, qPrintable(QString::number(failure.reached_ms)));
+    // Halted where the data ends, not reported as the end of the recording.
+    QCOMPARE(player.engine.status().code, PlayerStatusCode::Ended);
+    QCOMPARE(player.probe.stops(), 0);
+    QVERIFY(player.probe.lastFrame() < EngineTestClips::kLongDurationMs - 1000);
+
+    // Stopping clears it; the player plays other files as before.
+    player.engine.stop();
+    QVERIFY(!player.engine.failure().failed());
+    QVERIFY(player.start(clips_.short_clip));
+    QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 1, kTimeoutMs);
+    QCOMPARE(player.probe.failures(), 1);
+    QVERIFY(!player.engine.failure().failed());
 }
 
 void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer_data()

@@ -25,6 +25,7 @@ public:
         parameters.open_callback = [](void* user) { static_cast<PlayerProbe*>(user)->opened(); };
         parameters.stop_callback = [](void* user) { static_cast<PlayerProbe*>(user)->stopped(); };
         parameters.status_callback = [](void* user) { static_cast<PlayerProbe*>(user)->statusReported(); };
+        parameters.failure_callback = [](void* user) { static_cast<PlayerProbe*>(user)->failed(); };
         handle_ = engine_.open(parameters);
         engine_.setFrameCallback([this](const ShownFrameRecord& frame) { frameShown(frame.time_ms); });
     }
@@ -37,6 +38,7 @@ public:
 
     int opens() const { std::lock_guard lock(mutex_); return opens_; }
     int stops() const { std::lock_guard lock(mutex_); return stops_; }
+    int failures() const { std::lock_guard lock(mutex_); return failures_; }
     int statuses() const { std::lock_guard lock(mutex_); return static_cast<int>(status_times_.size()); }
     bool playingReportedBeforeOpen() const { std::lock_guard lock(mutex_); return playing_before_open_; }
     int frameCount() const { std::lock_guard lock(mutex_); return static_cast<int>(frames_.size()); }
@@ -52,6 +54,11 @@ public:
 private:
     void opened() { countAndAct(opens_, on_open_); }
     void stopped() { countAndAct(stops_, on_stop_); }
+    void failed()
+    {
+        std::lock_guard lock(mutex_);
+        ++failures_;
+    }
     void countAndAct(int& count, const Action& configured)
     {
         Action action;
@@ -88,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     int opens_ = 0;
     int stops_ = 0;
+    int failures_ = 0;
     bool playing_before_open_ = false;
     std::vector<std::uint32_t> frames_;
     std::vector<Clock::time_point> status_times_;

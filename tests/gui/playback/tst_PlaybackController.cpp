@@ -141,6 +141,13 @@ private slots:
         second_ = test::writeSmallRecording(folder_.path(), "evt", at(2), 3);
         third_ = test::writeSmallRecording(folder_.path(), "emg", at(3), 3);
         QVERIFY(first_.ok() && second_.ok() && third_.ok());
+        QFile text(folder_.filePath("notes_1.mp4"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a recording\n") > 0);
+        text.close();
+        QFile empty(folder_.filePath("empty_1.mp4"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(QDir(folder_.path()).mkdir("folder_1.mp4"));
     }
 
     // Opening a two-file row: both players start, the front view waits for the rear
@@ -219,13 +226,103 @@ private slots:
         QVERIFY(rig.dialogs.messages.isEmpty());
     }
 
-    void startFailuresAreReported() {
+    // The message keeps its title and says why the file cannot be played.
+    void startFailuresAreReportedWithTheReason_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file named .mp4") << folder_.filePath("notes_1.mp4") << "not a video file";
+        QTest::newRow("empty file") << folder_.filePath("empty_1.mp4") << "the file is empty";
+        QTest::newRow("missing file") << folder_.filePath("missing_1.mp4") << "no such file";
+        // The tests run as root, whom permissions do not stop: a folder is what cannot be read.
+        QTest::newRow("folder named .mp4") << folder_.filePath("folder_1.mp4") << "not a regular file";
+    }
+    void startFailuresAreReportedWithTheReason() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
         Rig rig;
-        QVERIFY(!rig.playback->startMain(folder_.filePath("missing_1.mp4")));
-        QCOMPARE(rig.dialogs.messageTexts(), QStringList{"Player Start Error"});
-        QVERIFY(!rig.playback->startMain(QString())); // empty path: no message
+        QVERIFY(!rig.playback->startMain(path));
         QCOMPARE(rig.dialogs.messages.size(), 1);
+        const ScriptedUserDialogs::Message message = rig.dialogs.messages.first();
+        QCOMPARE(message.kind, MessageKind::Error);
+        const QStringList lines = message.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Player Start Error"));
+        QVERIFY2(message.text.contains(QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason),
+                 qPrintable(message.text));
         QVERIFY(!rig.playback->everStarted());
+        QVERIFY(rig.window.pause.isHidden());
+    }
+
+    // Opened by itself, a file that cannot be played is reported once, though the
+    // last recording left both views in use.
+    void openingAFileThatCannotPlaySaysSoOnce() {
+        Rig rig;
+        rig.state.two_video = true;
+        const QString path = folder_.filePath("notes_1.mp4");
+        rig.opener->openFile(path);
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+        QVERIFY2(rig.dialogs.messages.first().text.startsWith(QStringLiteral("Player Start Error\n")),
+                 qPrintable(rig.dialogs.messages.first().text));
+        QVERIFY(rig.dialogs.messages.first().text.contains(QStringLiteral("not a video file")));
+        QVERIFY(rig.playback->rearFilePath().isEmpty());
+        QCOMPARE(rig.playback->secondPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QVERIFY(rig.window.pause.isHidden());
+    }
+
+    void startWithoutAFileSaysNothing() {
+        Rig rig;
+        QVERIFY(!rig.playback->startMain(QString()));
+        QVERIFY(rig.dialogs.messages.isEmpty());
+        QVERIFY(!rig.playback->everStarted());
+    }
+
+    // A recording cut short on disk while it plays (a card pulled out, a copy replaced):
+    // both views stop, the button goes back to Play and the user is told, once.
+    void fileCutShortWhilePlayingStopsAndSaysSo() {
+        QTemporaryDir cut_folder;
+        QVERIFY(cut_folder.isValid());
+        const RecordingFiles recording =
+            test::writeSmallRecording(cut_folder.path(), "cut", at(4), 10, RecordingLayout::SingleFile);
+        QVERIFY(recording.ok());
+        const QString path = recording.front_path;
+        const qint64 size = QFileInfo(path).size();
+
+        Rig rig;
+        rig.state.single_file_mode = true;
+        rig.state.two_video = true; // both players read the file
+        rig.opener->openFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window.progress.value() > 300, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->secondPlayer().isPlayingCode(), 5000);
+        QVERIFY(rig.window.play.isHidden());
+        QVERIFY(rig.dialogs.messages.isEmpty());
+
+        QVERIFY(QFile::resize(path, size * 40 / 100));
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.messages.size(), 1, 30000);
+        const ScriptedUserDialogs::Message message = rig.dialogs.messages.first();
+        QCOMPARE(message.kind, MessageKind::Error);
+        QVERIFY2(message.text.startsWith(QStringLiteral("Playback Stopped\n")), qPrintable(message.text));
+        QVERIFY2(message.text.contains(QDir::toNativeSeparators(path)), qPrintable(message.text));
+        QVERIFY2(message.text.contains(QStringLiteral("cut short")), qPrintable(message.text));
+        QVERIFY2(message.text.contains(QStringLiteral("of 00:00:10")), qPrintable(message.text));
+        QVERIFY(!rig.window.play.isHidden());
+        QVERIFY(rig.window.pause.isHidden());
+        QCOMPARE(rig.playback->mainPlayer().state.load(), PlayerState::Stopped);
+        QCOMPARE(rig.playback->secondPlayer().state.load(), PlayerState::Stopped);
+        QCOMPARE(rig.playback->mainPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QCOMPARE(rig.playback->secondPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QVERIFY(!rig.window.progress.isEnabled());
+
+        // Nothing to resume: Play stays Play, and the second player's report says nothing more.
+        rig.playback->btnCtrlPlayClick();
+        QVERIFY(!rig.window.play.isHidden());
+        QTest::qWait(300);
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+
+        // The next recording plays as before.
+        rig.opener->openFile(first_.front_path);
+        QVERIFY(rig.window.progress.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().isPlayingCode(), 10000);
+        QVERIFY(rig.window.play.isHidden());
     }
 
     void playBeforeAnyStartOpensTheFirstCheckedRow() {
