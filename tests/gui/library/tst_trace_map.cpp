@@ -210,12 +210,14 @@ void TestTraceMap::namesAreShownAsText() {
     QWebEngineView* view = window->ui().wbrGoogleMap;
     QCOMPARE(evaluate(view, "traceLineCount()").toInt(), 1);
     QCOMPARE(evaluate(view, "traceLineNames()").toStringList(), QStringList{name});
-    // On hover the tooltip shows the name itself, and holds no element made from it.
-    QCOMPARE(evaluate(view, kHoverFirstTrack).toString(), name);
-    QCOMPARE(evaluate(view, "document.querySelectorAll('.leaflet-tooltip *').length").toInt(), 1);
-    QCOMPARE(evaluate(view, "document.querySelector('.leaflet-tooltip *').textContent").toString(), name);
+    const QString tooltip = evaluate(view, kHoverFirstTrack).toString();
+    // Nothing planted in the name has run, even once its tooltip was open.
     QVERIFY(imageErrorsHandled(view));
     QVERIFY(evaluate(view, kMarkerUntouched).toBool());
+    // The tooltip shows the name itself, and holds no element made from it.
+    QCOMPARE(tooltip, name);
+    QCOMPARE(evaluate(view, "document.querySelectorAll('.leaflet-tooltip *').length").toInt(), 1);
+    QCOMPARE(evaluate(view, "document.querySelector('.leaflet-tooltip *').textContent").toString(), name);
 }
 
 void TestTraceMap::pageRunsNoInlineScriptAndReadsNoFile() {
