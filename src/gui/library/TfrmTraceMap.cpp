@@ -103,15 +103,11 @@ void TfrmTraceMap::btnViewClick() {
     emit traceShown();
 }
 
-QString TfrmTraceMap::showKmlScript() const {
-    return WebViewSetup::scriptCall(u"traceShowKml", {shown_kml_});
-}
-
 void TfrmTraceMap::pageLoaded(bool ok) {
     // Only our page gets the tracks, and each time it has (re)loaded.
     if (!ok || shown_page_.isEmpty() || ui_->wbrGoogleMap->url() != shown_page_)
         return;
-    ui_->wbrGoogleMap->page()->runJavaScript(showKmlScript());
+    ui_->wbrGoogleMap->page()->runJavaScript(WebViewSetup::scriptCall(u"traceShowKml", {shown_kml_}));
 }
 
 } // namespace trevano

@@ -30,8 +30,6 @@ public:
     Ui::TfrmTraceMap& ui() { return *ui_; }
     QString kmlPath() const;
     QString databasePath() const;
-    // The script that hands the last exported document to the page.
-    QString showKmlScript() const;
 
 public slots:
     void btnViewClick();
