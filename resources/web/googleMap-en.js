@@ -86,3 +86,6 @@ function track_point_count() {
 function map_ready() {
   return map !== null;
 }
+
+// The page's own start: the content security policy allows no script in the page itself.
+window.addEventListener("load", initialize);

@@ -1,12 +1,11 @@
-// Road Track page: draws every recording of "trace.kml" (beside this page, or the file
-// named by the "kml" query item) as one coloured line, fitted to the tracks' bounds,
-// with the recording's name on hover. Map tiles are optional: without a network the
-// lines are drawn on a plain background.
+// Road Track page: draws every recording of "trace.kml", which the program hands over
+// with traceShowKml(text), as one coloured line, fitted to the tracks' bounds, with the
+// recording's name on hover. The page reads no file itself. Map tiles are optional:
+// without a network the lines are drawn on a plain background.
 (function () {
   "use strict";
 
   var params = new URLSearchParams(window.location.search);
-  var kmlUrl = params.get("kml") || "trace.kml";
 
   // Distinct, readable colours; recordings beyond the list reuse them in turn.
   var palette = ["#e6194b", "#3cb44b", "#4363d8", "#f58231", "#911eb4", "#42d4f4", "#f032e6",
@@ -47,6 +46,14 @@
     return found.length ? found[0].textContent : "";
   }
 
+  // A recording's name comes from a file: it is shown as text, never read as markup
+  // (Leaflet writes string content as HTML, an element as it is).
+  function nameLabel(name) {
+    var label = document.createElement("span");
+    label.textContent = name;
+    return label;
+  }
+
   function draw(kmlText) {
     var doc = new DOMParser().parseFromString(kmlText, "application/xml");
     if (doc.getElementsByTagName("parsererror").length) throw new Error("trace.kml is not a valid document");
@@ -57,7 +64,7 @@
       var points = parseCoordinates(firstText(placemarks[i], "coordinates"));
       if (!points.length) continue;
       var line = L.polyline(points, { color: palette[lines.length % palette.length], weight: 5, opacity: 0.85 });
-      line.bindTooltip(name, { sticky: true });
+      line.bindTooltip(nameLabel(name), { sticky: true });
       line.addTo(map);
       lines.push(line);
       bounds.extend(line.getBounds());
@@ -66,38 +73,32 @@
     showStatus(lines.length ? "" : "There is no track to show.");
   }
 
-  function load() {
-    var request = new XMLHttpRequest();
-    request.open("GET", kmlUrl, true);
-    request.overrideMimeType("application/xml");
-    request.onload = function () {
-      // file:// answers with status 0.
-      if (request.status !== 0 && request.status !== 200) {
-        state = "error: HTTP " + request.status;
-        showStatus("Cannot load the track file.");
-        return;
-      }
-      try {
-        draw(request.responseText);
-        state = "ready";
-      } catch (error) {
-        state = "error: " + error.message;
-        showStatus("Cannot read the track file: " + error.message);
-      }
-    };
-    request.onerror = function () {
-      state = "error: cannot load " + kmlUrl;
-      showStatus("Cannot load the track file.");
-    };
-    request.send();
+  function clear() {
+    lines.forEach(function (line) { map.removeLayer(line); });
+    lines = [];
   }
+
+  // The program hands the document over as a string; the page never reads the file.
+  window.traceShowKml = function (kmlText) {
+    clear();
+    if (typeof kmlText !== "string") {
+      state = "error: no track document";
+      showStatus("Cannot read the track file.");
+      return;
+    }
+    try {
+      draw(kmlText);
+      state = "ready";
+    } catch (error) {
+      state = "error: " + error.message;
+      showStatus("Cannot read the track file: " + error.message);
+    }
+  };
 
   // For the program and its tests.
   window.traceState = function () { return state; };
   window.traceLineCount = function () { return lines.length; };
   window.traceLineNames = function () {
-    return lines.map(function (line) { return line.getTooltip().getContent(); });
+    return lines.map(function (line) { return line.getTooltip().getContent().textContent; });
   };
-
-  load();
 })();

@@ -8,6 +8,7 @@
 #include "core/library/TrackFileError.h"
 #include "core/library/TrackQuery.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/common/WebViewSetup.h"
 
 #include "ui_TfrmTraceMap.h"
 
@@ -15,8 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QUrlQuery>
-#include <QWebEngineSettings>
+#include <QWebEnginePage>
 
 #include <utility>
 
@@ -30,10 +32,9 @@ TfrmTraceMap::TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString pa
     , page_folder_(std::move(page_folder)) {
     ui_->setupUi(this);
     setFixedSize(878, 668);
-    QWebEngineSettings* settings = ui_->wbrGoogleMap->settings();
-    // The page reads trace.kml from disk and may fetch map tiles.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // The page reads no file: the program hands the tracks over once it has loaded.
+    WebViewSetup::forOwnPage(ui_->wbrGoogleMap->page());
+    connect(ui_->wbrGoogleMap, &QWebEngineView::loadFinished, this, &TfrmTraceMap::pageLoaded);
     connect(ui_->btnView, &QPushButton::clicked, this, &TfrmTraceMap::btnViewClick);
 }
 
@@ -53,6 +54,8 @@ void TfrmTraceMap::showEvent(QShowEvent* event) {
 }
 
 void TfrmTraceMap::FormShow() {
+    shown_page_.clear();
+    shown_kml_.clear();
     ui_->wbrGoogleMap->setUrl(QUrl(QStringLiteral("about:blank")));
     ui_->prgMakeDB->setValue(0);
 }
@@ -81,6 +84,8 @@ void TfrmTraceMap::btnViewClick() {
             return;
         }
         KmlTraceWriter::save(tracks, kmlPath());
+        // The very document just saved, for the page.
+        shown_kml_ = QString::fromUtf8(KmlTraceWriter::document(tracks));
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
         return;
@@ -90,12 +95,19 @@ void TfrmTraceMap::btnViewClick() {
     }
     QUrl page = QUrl::fromLocalFile(QDir(page_folder_).filePath(QLatin1String(kPageFileName)));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("kml"), QUrl::fromLocalFile(kmlPath()).toString(QUrl::FullyEncoded));
-    // A new address for every export, so the page never shows a cached document.
+    // A new address for every export, so every export is a fresh load of the page.
     query.addQueryItem(QStringLiteral("v"), QString::number(QDateTime::currentMSecsSinceEpoch()));
     page.setQuery(query);
+    shown_page_ = page;
     ui_->wbrGoogleMap->setUrl(page);
     emit traceShown();
+}
+
+void TfrmTraceMap::pageLoaded(bool ok) {
+    // Only our page gets the tracks, and each time it has (re)loaded.
+    if (!ok || shown_page_.isEmpty() || ui_->wbrGoogleMap->url() != shown_page_)
+        return;
+    ui_->wbrGoogleMap->page()->runJavaScript(WebViewSetup::scriptCall(u"traceShowKml", {shown_kml_}));
 }
 
 } // namespace trevano

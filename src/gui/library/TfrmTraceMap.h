@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -13,7 +15,8 @@ namespace trevano {
 class UserDialogs;
 
 // The Road Track window: "View" writes the GPS tracks of the library to "trace.kml"
-// and shows them on our own map page "trace.html".
+// and shows them on our own map page "trace.html": once the page has loaded, the
+// document is handed to it as one JSON string (the page reads no file).
 class TfrmTraceMap : public QDialog {
     Q_OBJECT
 public:
@@ -40,10 +43,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void pageLoaded(bool ok);
+
     std::unique_ptr<Ui::TfrmTraceMap> ui_;
     UserDialogs& dialogs_;
     QString data_folder_;
     QString page_folder_;
+    QUrl shown_page_;
+    QString shown_kml_;
 };
 
 } // namespace trevano

@@ -1,6 +1,9 @@
 #include "gui/sensor/MapPageBridge.h"
 
+#include "gui/common/WebViewSetup.h"
+
 #include <QDir>
+#include <QJsonArray>
 #include <QLocale>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -12,6 +15,7 @@ namespace trevano {
 MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent)
     : QObject(parent)
     , page_(page) {
+    WebViewSetup::forOwnPage(page_);
     connect(page_, &QWebEnginePage::loadFinished, this, &MapPageBridge::onLoadFinished);
 }
 
@@ -25,6 +29,11 @@ void MapPageBridge::load(const QUrl& url) {
 }
 
 void MapPageBridge::onLoadFinished(bool ok) {
+    // Once the page is shown, the only loads are navigations the page itself starts,
+    // which the view refuses (WebViewSetup::forOwnPage) and reports as failed loads:
+    // the page is still there. load() starts over with ready_ false.
+    if (!ok && ready_)
+        return;
     ready_ = ok;
     if (!ok) {
         emit pageFailed();
@@ -44,27 +53,29 @@ QString MapPageBridge::number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+QString MapPageBridge::callScript(QStringView function, const QJsonArray& arguments) {
+    return WebViewSetup::scriptCall(function, arguments);
+}
+
 QString MapPageBridge::markerMoveScript(double latitude, double longitude) {
-    return QStringLiteral("marker_move(%1, %2);").arg(number(latitude), number(longitude));
+    return callScript(u"marker_move", {latitude, longitude});
 }
 
 QString MapPageBridge::markerInitScript(double latitude, double longitude) {
-    return QStringLiteral("marker_init(%1, %2);").arg(number(latitude), number(longitude));
+    return callScript(u"marker_init", {latitude, longitude});
 }
 
 QString MapPageBridge::trackShowScript(const GpsList& gps) {
-    QString points;
-    points.reserve(static_cast<qsizetype>(gps.size()) * 40);
+    QJsonArray points;
     for (const GpsInfo& info : gps) {
         if (!info.isValid() || info.latitude == 0 || !std::isfinite(info.latitude) ||
             !std::isfinite(info.longitude))
             continue;
-        if (!points.isEmpty())
-            points += QLatin1Char(',');
-        points += QLatin1Char('[') + number(info.latitude) + QLatin1Char(',') + number(info.longitude) +
-                  QLatin1Char(']');
+        points.append(QJsonArray{info.latitude, info.longitude});
     }
-    return QStringLiteral("track_show([%1]);").arg(points);
+    QJsonArray arguments;
+    arguments.append(points);
+    return callScript(u"track_show", arguments);
 }
 
 void MapPageBridge::markerMove(double latitude, double longitude) {
@@ -101,6 +112,11 @@ void MapPageBridge::clearTrack() {
         run(script);
     else
         pending_track_ = script;
+}
+
+void MapPageBridge::call(QStringView function, const QJsonArray& arguments,
+                         const std::function<void(const QVariant&)>& on_result) {
+    runScript(callScript(function, arguments), on_result);
 }
 
 void MapPageBridge::runScript(const QString& script, const std::function<void(const QVariant&)>& on_result) {

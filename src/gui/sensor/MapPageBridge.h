@@ -2,6 +2,7 @@
 
 #include "core/sensor/GpsInfo.h"
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -15,8 +16,9 @@ namespace trevano {
 
 // The one way between the program and the map page (googleMap-en.html, shipped beside
 // the program with the Leaflet files it loads). Every call becomes a call of one of the
-// page's script functions, with numbers always written with "." whatever the user's
-// locale:
+// page's script functions with its arguments written as JSON (callScript), so numbers
+// are always written with "." whatever the user's locale, and no value is ever read as
+// script:
 //   marker_move(latitude, longitude)  centre the map on the point and move the marker
 //   marker_init(latitude, longitude)  centre the map on the point only
 //   track_show([[latitude, longitude], ...])  draw the recording's track under the marker
@@ -42,11 +44,18 @@ public:
     void showTrack(const GpsList& gps);
     void clearTrack();
 
-    // Runs any script on the page, queued like the calls above when the page is not
-    // ready yet; the result (if any) is handed to on_result.
+    // Calls the page's function `function` with the arguments as JSON values, queued
+    // like runScript; the way for any value that is not the program's own text.
+    void call(QStringView function, const QJsonArray& arguments,
+              const std::function<void(const QVariant&)>& on_result = {});
+    // Runs the program's own script on the page, queued like the calls above when the
+    // page is not ready yet; the result (if any) is handed to on_result. Never splice
+    // a value into the script: hand values over with call().
     void runScript(const QString& script, const std::function<void(const QVariant&)>& on_result = {});
 
     static QString number(double value);
+    // "function(argument, ...);" with each argument written as JSON.
+    static QString callScript(QStringView function, const QJsonArray& arguments);
     static QString markerMoveScript(double latitude, double longitude);
     static QString markerInitScript(double latitude, double longitude);
     static QString trackShowScript(const GpsList& gps);

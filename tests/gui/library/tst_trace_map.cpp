@@ -15,6 +15,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 using namespace trevano;
 using namespace trevano::test;
 
@@ -37,6 +39,32 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every script planted below sets this marker (or the title) if it ever runs.
+const char* const kMarkerUntouched =
+    "typeof window.__pwned === 'undefined' && document.title === 'Road Track'";
+
+// Waits until the page has handled an image that fails to load, as a planted
+// "<img src=x onerror=...>" would: the handlers of images that failed before it have
+// run by then.
+bool imageErrorsHandled(QWebEngineView* view) {
+    evaluate(view, "window.__barrier = false; (function () { var probe = new Image();"
+                   " probe.addEventListener('error', function () { window.__barrier = true; });"
+                   " probe.src = 'x'; })(); true");
+    return QTest::qWaitFor([view] { return evaluate(view, "window.__barrier").toBool(); }, 10000);
+}
+
+// Hovers the first track, as the mouse does, and returns the text of the tooltip that
+// opens, or null.
+const char* const kHoverFirstTrack =
+    "(function () {"
+    "  var path = document.querySelector('path.leaflet-interactive');"
+    "  var box = path.getBoundingClientRect();"
+    "  path.dispatchEvent(new MouseEvent('mouseover', { bubbles: true,"
+    "      clientX: box.left + box.width / 2, clientY: box.top + box.height / 2 }));"
+    "  var tip = document.querySelector('.leaflet-tooltip');"
+    "  return tip ? tip.textContent : null;"
+    "})()";
+
 } // namespace
 
 class TestTraceMap : public QObject {
@@ -45,8 +73,15 @@ private slots:
     void viewDrawsEveryTrack();
     void missingLibrary();
     void libraryWithoutGpsKeepsEarlierTrace();
+    void namesAreShownAsText_data();
+    void namesAreShownAsText();
+    void pageRunsNoInlineScriptAndReadsNoFile();
+    void pageCannotNavigateAway();
 
 private:
+    // A library of the one recording, the window showing it, the page ready.
+    std::unique_ptr<TfrmTraceMap> showLibraryOf(const QString& folder, const QString& name);
+
     QTemporaryDir dir_;
     ScriptedUserDialogs dialogs_;
 };
@@ -126,6 +161,106 @@ void TestTraceMap::libraryWithoutGpsKeepsEarlierTrace() {
     window.btnViewClick();
     QCOMPARE(dialogs_.messageTexts(), QStringList{"There are no rows in the database"});
     QCOMPARE(readFile(window.kmlPath()), QByteArray("earlier"));
+}
+
+std::unique_ptr<TfrmTraceMap> TestTraceMap::showLibraryOf(const QString& folder, const QString& name) {
+    const QString data = dir_.filePath(folder);
+    QDir().mkpath(data);
+    FakeRecordings recordings;
+    // The fake reader finds records by what follows the path's last "/".
+    recordings.records_by_name[name.section('/', -1)] = {
+        validFix("3730.0000", 'N', "12700.0000", 'E', "10.0"),
+        validFix("3730.6000", 'N', "12700.6000", 'E', "10.0")};
+    LibraryBuilder(recordings.reader()).build(QDir(data).filePath("blackbox.db"), {entry(name)});
+    auto window = std::make_unique<TfrmTraceMap>(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
+    window->show();
+    dialogs_.messages.clear();
+    window->btnViewClick();
+    if (!dialogs_.messages.isEmpty())
+        qWarning("View said: %s", qPrintable(dialogs_.messageTexts().join(' ')));
+    if (!QTest::qWaitFor(
+            [&] { return evaluate(window->ui().wbrGoogleMap, "traceState()").toString() == "ready"; }, 20000))
+        return nullptr;
+    return window;
+}
+
+void TestTraceMap::namesAreShownAsText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("img onerror") << QStringLiteral("rec_<img src=x onerror=window.__pwned=1>_1.mp4");
+    QTest::newRow("img onerror quoted")
+        << QStringLiteral("evt_<img src=\"x\" onerror=\"document.title='PWNED'\">_1.mp4");
+    QTest::newRow("img replaces itself")
+        << QStringLiteral("emg_<img src=y onerror=this.outerHTML='SCRIPT-RAN'>_1.mp4");
+    QTest::newRow("svg onload") << QStringLiteral("rec_<svg onload=window.__pwned=1>_1.mp4");
+    QTest::newRow("script element") << QStringLiteral(
+        "rec_</script><script>window.__pwned=1</script><b>bold</b>_1.mp4");
+    QTest::newRow("entities") << QStringLiteral("rec_&lt;img src=x onerror=window.__pwned=1&gt;&amp;_1.mp4");
+    QTest::newRow("single quotes") << QStringLiteral("rec_');window.__pwned=1;('_1.mp4");
+    QTest::newRow("double quotes") << QStringLiteral("rec_\");window.__pwned=1;(\"_1.mp4");
+    QTest::newRow("backslashes") << QStringLiteral("rec_\\\");window.__pwned=1;//\\_1.mp4");
+    QTest::newRow("line separators") << (QStringLiteral("rec_") + QChar(0x2028) +
+                                         QStringLiteral("window.__pwned=1") + QChar(0x2029) +
+                                         QStringLiteral("\"_1.mp4"));
+}
+
+void TestTraceMap::namesAreShownAsText() {
+    QFETCH(QString, name);
+    const auto window = showLibraryOf(QStringLiteral("names_%1").arg(QTest::currentDataTag()), name);
+    QVERIFY(window);
+    QWebEngineView* view = window->ui().wbrGoogleMap;
+    QCOMPARE(evaluate(view, "traceLineCount()").toInt(), 1);
+    QCOMPARE(evaluate(view, "traceLineNames()").toStringList(), QStringList{name});
+    const QString tooltip = evaluate(view, kHoverFirstTrack).toString();
+    // Nothing planted in the name has run, even once its tooltip was open.
+    QVERIFY(imageErrorsHandled(view));
+    QVERIFY(evaluate(view, kMarkerUntouched).toBool());
+    // The tooltip shows the name itself, and holds no element made from it.
+    QCOMPARE(tooltip, name);
+    QCOMPARE(evaluate(view, "document.querySelectorAll('.leaflet-tooltip *').length").toInt(), 1);
+    QCOMPARE(evaluate(view, "document.querySelector('.leaflet-tooltip *').textContent").toString(), name);
+}
+
+void TestTraceMap::pageRunsNoInlineScriptAndReadsNoFile() {
+    const auto window = showLibraryOf(QStringLiteral("policy"), QStringLiteral("rec_141023_100000_1.mp4"));
+    QVERIFY(window);
+    QWebEngineView* view = window->ui().wbrGoogleMap;
+    QVERIFY(evaluate(view, "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')"
+                           ".content.includes(\"script-src 'self';\")")
+                .toBool());
+    // Markup and script put into the page, as a name made into HTML would be, do not run.
+    evaluate(view,
+             "window.__violations = [];"
+             "document.addEventListener('securitypolicyviolation',"
+             "    function (e) { window.__violations.push(e.violatedDirective); });"
+             "document.body.insertAdjacentHTML('beforeend', '<img src=x onerror=\"window.__pwned=1\">');"
+             "var planted = document.createElement('script');"
+             "planted.textContent = 'window.__pwned = 2';"
+             "document.body.appendChild(planted); true");
+    QVERIFY(imageErrorsHandled(view));
+    QTRY_COMPARE(evaluate(view, "window.__violations.length").toInt(), 2);
+    QVERIFY(evaluate(view, kMarkerUntouched).toBool());
+    // Nor can a script of the page read a file, not even the track file beside it.
+    const QString read_kml = QStringLiteral("(function () { try { var request = new XMLHttpRequest();"
+                                            " request.open('GET', '%1', false); request.send();"
+                                            " return 'read ' + request.responseText.length; }"
+                                            " catch (error) { return 'refused'; } })()")
+                                 .arg(QUrl::fromLocalFile(window->kmlPath()).toString(QUrl::FullyEncoded));
+    QVERIFY(QFile::exists(window->kmlPath()));
+    QCOMPARE(evaluate(view, read_kml).toString(), QStringLiteral("refused"));
+}
+
+void TestTraceMap::pageCannotNavigateAway() {
+    const auto window = showLibraryOf(QStringLiteral("navigate"), QStringLiteral("rec_141023_100000_1.mp4"));
+    QVERIFY(window);
+    QWebEngineView* view = window->ui().wbrGoogleMap;
+    const QUrl page = view->url();
+    // A script of the page can send the view neither to a local file nor away.
+    evaluate(view, QStringLiteral("location.href = '%1'; true")
+                       .arg(QUrl::fromLocalFile(window->kmlPath()).toString(QUrl::FullyEncoded)));
+    evaluate(view, "document.querySelector('.leaflet-control-attribution a').click(); true");
+    QTest::qWait(1000);
+    QCOMPARE(view->url(), page);
+    QCOMPARE(evaluate(view, "traceState()").toString(), QStringLiteral("ready"));
 }
 
 int main(int argc, char* argv[]) {

@@ -5,10 +5,14 @@
 #include "gui/sensor/MapPageBridge.h"
 #include "ui_InfoPage.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <limits>
 
 using namespace trevano;
 
@@ -32,6 +36,32 @@ QList<double> numbers(const QVariant& value) {
     for (const QVariant& item : value.toList())
         list << item.toDouble();
     return list;
+}
+
+// Every script planted below sets this marker (or the title) if it ever runs.
+const char* const kMarkerUntouched = "typeof window.__pwned === 'undefined' && document.title === 'Qora'";
+
+// Waits until the page has handled an image that fails to load, as a planted
+// "<img src=x onerror=...>" would: the handlers of images that failed before it have
+// run by then.
+bool imageErrorsHandled(QWebEnginePage& page) {
+    evaluate(page, "window.__barrier = false; (function () { var probe = new Image();"
+                   " probe.addEventListener('error', function () { window.__barrier = true; });"
+                   " probe.src = 'x'; })(); true");
+    return QTest::qWaitFor([&page] { return evaluate(page, "window.__barrier").toBool(); }, 10000);
+}
+
+// Hands a value to the page through the bridge and returns what the page received.
+QVariant handOver(MapPageBridge& bridge, const QString& function, const QJsonArray& arguments) {
+    QVariant result;
+    bool done = false;
+    bridge.call(function, arguments, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        qWarning("no answer from the page for %s", qPrintable(function));
+    return result;
 }
 
 bool loadPage(QWebEngineView& view, MapPageBridge& bridge) {
@@ -58,6 +88,106 @@ private slots:
                                             test::validFix(1000, 0, 0), test::validFix(2000, 1.5, 2.75)}),
             QStringLiteral("track_show([[1.25,2.5],[1.5,2.75]]);"));
         QLocale::setDefault(QLocale::c());
+    }
+
+    void callsWriteEveryValueAsJson() {
+        QCOMPARE(
+            MapPageBridge::callScript(u"marker_move", {QStringLiteral("1'); window.__pwned = 1; ('"), 2}),
+            QStringLiteral("marker_move(\"1'); window.__pwned = 1; ('\", 2);"));
+        QCOMPARE(MapPageBridge::callScript(u"f", {QStringLiteral("a\"b\\c</script>") + QChar(0x2028) +
+                                                  QChar(0x2029) + QChar('\n')}),
+                 QStringLiteral("f(\"a\\\"b\\\\c</script>\\u2028\\u2029\\n\");"));
+        QCOMPARE(MapPageBridge::callScript(u"f", {std::numeric_limits<double>::quiet_NaN(), QJsonValue()}),
+                 QStringLiteral("f(null, null);"));
+        // Only a function name is written as it is.
+        QTest::ignoreMessage(QtWarningMsg, "not a script function name: alert(1);f");
+        QCOMPARE(MapPageBridge::callScript(u"alert(1);f", {}), QString());
+    }
+
+    void valuesReachThePageLiterally_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("img onerror") << QStringLiteral("rec_<img src=x onerror=window.__pwned=1>_1.mp4");
+        QTest::newRow("img onerror quoted")
+            << QStringLiteral("evt_<img src=\"x\" onerror=\"document.title='PWNED'\">_1.mp4");
+        QTest::newRow("script element")
+            << QStringLiteral("rec_</script><script>window.__pwned=1</script><b>bold</b>_1.mp4");
+        QTest::newRow("single quotes") << QStringLiteral("rec_');window.__pwned=1;('_1.mp4");
+        QTest::newRow("double quotes") << QStringLiteral("rec_\");window.__pwned=1;(\"_1.mp4");
+        QTest::newRow("backslashes") << QStringLiteral("rec_\\\");window.__pwned=1;//\\_1.mp4");
+        QTest::newRow("line separators")
+            << (QStringLiteral("rec_") + QChar(0x2028) + QStringLiteral("window.__pwned=1") + QChar(0x2029) +
+                QStringLiteral("\"_1.mp4"));
+    }
+
+    void valuesReachThePageLiterally() {
+        QFETCH(QString, text);
+        QWebEngineView view;
+        MapPageBridge bridge(view.page());
+        QVERIFY(loadPage(view, bridge));
+        // The page receives exactly the string, as a string.
+        QCOMPARE(handOver(bridge, QStringLiteral("String"), {text}).toString(), text);
+        // Shown as the page shows text, it stays text.
+        QCOMPARE(handOver(bridge, QStringLiteral("document.body.insertAdjacentText"),
+                          {QStringLiteral("beforeend"), text}),
+                 QVariant());
+        QVERIFY(evaluate(*view.page(), "document.body.textContent").toString().endsWith(text));
+        // A page function given it where it expects numbers ignores it.
+        bridge.markerMove(37.5, 127.0);
+        handOver(bridge, QStringLiteral("marker_move"), {text, text});
+        QCOMPARE(numbers(evaluate(*view.page(), "marker_position()")), (QList<double>{37.5, 127.0}));
+        QVERIFY(imageErrorsHandled(*view.page()));
+        QVERIFY(evaluate(*view.page(), kMarkerUntouched).toBool());
+    }
+
+    void pageRunsNoInlineScriptAndReadsNoFile() {
+        QWebEngineView view;
+        MapPageBridge bridge(view.page());
+        QVERIFY(loadPage(view, bridge));
+        QVERIFY(evaluate(*view.page(),
+                         "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')"
+                         ".content.includes(\"script-src 'self';\")")
+                    .toBool());
+        evaluate(*view.page(),
+                 "window.__violations = [];"
+                 "document.addEventListener('securitypolicyviolation',"
+                 "    function (e) { window.__violations.push(e.violatedDirective); });"
+                 "document.body.insertAdjacentHTML('beforeend', '<img src=x onerror=\"window.__pwned=1\">');"
+                 "var planted = document.createElement('script');"
+                 "planted.textContent = 'window.__pwned = 2';"
+                 "document.body.appendChild(planted); true");
+        QVERIFY(imageErrorsHandled(*view.page()));
+        QTRY_COMPARE(evaluate(*view.page(), "window.__violations.length").toInt(), 2);
+        QVERIFY(evaluate(*view.page(), kMarkerUntouched).toBool());
+        // A script of the page cannot read a file, not even the page beside it.
+        const QString read_page =
+            QStringLiteral("(function () { try { var request = new XMLHttpRequest();"
+                           " request.open('GET', '%1', false); request.send();"
+                           " return 'read ' + request.responseText.length; }"
+                           " catch (error) { return 'refused'; } })()")
+                .arg(MapPageBridge::pageUrl(test::programDir()).toString(QUrl::FullyEncoded));
+        QCOMPARE(evaluate(*view.page(), read_page).toString(), QStringLiteral("refused"));
+    }
+
+    void pageCannotNavigateAway() {
+        QWebEngineView view;
+        MapPageBridge bridge(view.page());
+        QVERIFY(loadPage(view, bridge));
+        const QUrl page = view.url();
+        QSignalSpy failed(&bridge, &MapPageBridge::pageFailed);
+        QTemporaryDir elsewhere;
+        QFile other(elsewhere.filePath("other.html"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("<title>other</title>");
+        other.close();
+        evaluate(*view.page(), QStringLiteral("location.href = '%1'; true")
+                                   .arg(QUrl::fromLocalFile(other.fileName()).toString(QUrl::FullyEncoded)));
+        evaluate(*view.page(), "document.querySelector('.leaflet-control-attribution a').click(); true");
+        QTest::qWait(1000);
+        QCOMPARE(view.url(), page);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(bridge.isReady());
+        QCOMPARE(evaluate(*view.page(), "document.title").toString(), QStringLiteral("Qora"));
+        QVERIFY(evaluate(*view.page(), "map_ready()").toBool());
     }
 
     void markerMovesAndReadsBack() {
@@ -122,9 +252,9 @@ private slots:
     void missingPageLeavesThePlainMapGround() {
         test::SensorDisplayFixture f(/*map_enabled=*/true);
         QTemporaryDir empty;
-        f.controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
-            f.page, f.skin, f.state, f.dialogs, *f.data, f.display_update, f.map_update, &f.speed, &f.chart_big,
-            empty.path()});
+        f.controller = std::make_unique<SensorDisplayController>(
+            SensorDisplayServices{f.page, f.skin, f.state, f.dialogs, *f.data, f.display_update, f.map_update,
+                                  &f.speed, &f.chart_big, empty.path()});
         QSignalSpy failed(f.controller->mapBridge(), &MapPageBridge::pageFailed);
         f.page.show();
         f.controller->initializeMap();
