@@ -222,10 +222,10 @@ void TestCliLibrary::indexNamesSkippedRecordingsOnOneLine() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a recording");
     }
+    // None of them can be read, so the build fails and names each one on its own line.
     const CliRun run = cli({"index", card, "--db", dir_.filePath("hostile-skipped.db")});
-    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains("skipped: 3\n"), qPrintable(run.out));
-    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(run.exit_code != 0, qPrintable(run.out));
+    const QStringList lines = (run.out + run.err).split('\n', Qt::SkipEmptyParts);
     QStringList skipped;
     for (const QString& line : lines) {
         QVERIFY2(hiddenCharacters(line).isEmpty(),
