@@ -594,6 +594,10 @@ bool RecordingWriter::writeFile(const QString& path, const RecordingOptions& opt
     }
     if (options.moov_placement == MoovPlacement::AfterMediaData)
         ok = ok && writeAll(file, moov);
+    // The bytes still in the write buffer reach the disk here; commit() would flush them
+    // too but, in Qt 6.4, drops a failure of that flush and renames the truncated file
+    // into place, so a disk that fills up now must be caught before the commit.
+    ok = ok && file.flush();
     if (!ok || !file.commit()) {
         message = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         file.cancelWriting();

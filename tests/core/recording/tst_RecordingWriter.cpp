@@ -15,6 +15,9 @@
 #include <cstring>
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace trevano;
 
 namespace {
@@ -384,6 +387,55 @@ private slots:
         QVERIFY(!RecordingWriter::writeFile(path, o, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A small file's bytes wait in the write buffer and reach the disk only at the final
+    // flush: a disk that fills up then (here a file-size limit, which fails the same
+    // way) must fail the save and leave the earlier file as it was, not put a
+    // truncated recording in its place.
+    void diskFullAtTheFinalFlushKeepsTheEarlierFile_data() {
+        QTest::addColumn<int>("limit_bytes");
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("the header fits") << 64;
+        QTest::newRow("most of it fits") << 1024;
+    }
+    void diskFullAtTheFinalFlushKeepsTheEarlierFile() {
+        QFETCH(int, limit_bytes);
+        RecordingOptions o;
+        o.video_tracks = {VideoTrackOptions{32, 32}};
+        o.frames_per_second = 2;
+        o.duration_ms = 1000;
+        o.sensor_track = SensorTrack::Absent;
+        const QString path = m_dir.filePath(QStringLiteral("flush-%1.mp4").arg(limit_bytes));
+
+        QString error;
+        const QString probe = m_dir.filePath(QStringLiteral("probe.mp4"));
+        QVERIFY2(RecordingWriter::writeFile(probe, o, &error), qPrintable(error));
+        const qint64 full_size = QFileInfo(probe).size();
+        QVERIFY2(full_size > limit_bytes && full_size < 16 * 1024, qPrintable(QString::number(full_size)));
+
+        const QByteArray earlier("earlier contents");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(earlier), earlier.size());
+        }
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(limit_bytes);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = RecordingWriter::writeFile(path, o, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+
+        QVERIFY(!written);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
     }
 };
 
