@@ -62,6 +62,9 @@ TfrmSetting::TfrmSetting(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QW
     for (auto* box : findChildren<QAbstractSpinBox*>())
         box->setPalette(palette());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Only the dates the record can hold: it keeps the year less 2000 in an unsigned field,
+    // so an earlier year would be written as 65535.
+    ui_->dtpikUserDate->setDateRange(QDate(setup::kFirstUserYear, 1, 1), QDate(setup::kLastUserYear, 12, 31));
 
     connect(ui_->tabConfig, &QTabWidget::currentChanged, this, [this](int index) {
         if (!page_set_by_program_)

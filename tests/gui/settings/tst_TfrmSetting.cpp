@@ -380,6 +380,36 @@ private slots:
         QCOMPARE(control<QTimeEdit>("dtpikUserTime")->time(), time);
     }
 
+    // The record keeps the year less 2000 in an unsigned field: the date field offers
+    // only the dates the record can hold, so an earlier date never wraps to year 65535.
+    void userDateStaysInTheStorableRange_data() {
+        QTest::addColumn<QDate>("entered");
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<int>("stored_year");
+        QTest::newRow("1999-12-31") << QDate(1999, 12, 31) << QDate(2000, 1, 1) << 0;
+        QTest::newRow("1900-06-15") << QDate(1900, 6, 15) << QDate(2000, 1, 1) << 0;
+        QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << QDate(2000, 1, 1) << 0;
+        QTest::newRow("2024-02-29") << QDate(2024, 2, 29) << QDate(2024, 2, 29) << 24;
+        QTest::newRow("9999-12-31") << QDate(9999, 12, 31) << QDate(9999, 12, 31) << 7999;
+        QTest::newRow("10000-01-01") << QDate(10000, 1, 1) << QDate(9999, 12, 31) << 7999;
+    }
+    void userDateStaysInTheStorableRange() {
+        QFETCH(QDate, entered);
+        QFETCH(QDate, shown);
+        QFETCH(int, stored_year);
+        SetupInfo saved;
+        open(sampleSetupRecord(), [&] {
+            auto* date = control<QDateEdit>("dtpikUserDate");
+            QCOMPARE(date->minimumDate(), QDate(2000, 1, 1));
+            QCOMPARE(date->maximumDate(), QDate(9999, 12, 31));
+            date->setDate(entered);
+            QCOMPARE(date->date(), shown);
+            saved = applyTo(path("date.cfg"));
+        });
+        QCOMPARE(int(saved.user_year), stored_year);
+        QCOMPARE(QDate(2000 + saved.user_year, saved.user_month, saved.user_day), shown);
+    }
+
     void recordTimeOnLoad_data() {
         QTest::addColumn<int>("stored_s");
         QTest::addColumn<int>("minutes");
