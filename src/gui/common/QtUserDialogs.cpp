@@ -8,23 +8,39 @@
 
 namespace trevano {
 
+namespace {
+
+// The window a dialog is shown over. Style-sheet rules reach every widget below the one
+// that sets them, child windows included, so a dialog parented to a page of the dark
+// main window (the search and information pages) would take the page's light label
+// colours onto its own light background. Below the window itself no such rule applies.
+QWidget* owningWindow(QWidget* parent) {
+    return parent ? parent->window() : nullptr;
+}
+
+} // namespace
+
 QString QtUserDialogs::openFileName(QWidget* parent, const QString& caption, const QString& directory,
                                     const QString& filter, QString* selected_filter) {
+    parent = owningWindow(parent);
     return QFileDialog::getOpenFileName(parent, caption, directory, filter, selected_filter);
 }
 
 QString QtUserDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposed_path,
                                     const QString& filter, QString* selected_filter) {
+    parent = owningWindow(parent);
     return QFileDialog::getSaveFileName(parent, caption, proposed_path, filter, selected_filter);
 }
 
 QString QtUserDialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& directory) {
+    parent = owningWindow(parent);
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 
 // Messages quote names and reasons read from files. They are shown as plain text, never
 // guessed to be markup, and with the characters that could disguise a name made visible.
 void QtUserDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& text) {
+    parent = owningWindow(parent);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
     case MessageKind::Information:
@@ -48,6 +64,7 @@ void QtUserDialogs::showMessage(QWidget* parent, MessageKind kind, const QString
 QMessageBox::StandardButton QtUserDialogs::ask(QWidget* parent, const QString& text,
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton default_button) {
+    parent = owningWindow(parent);
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), DisplayName::multiLine(text),
                     buttons, parent);
     box.setTextFormat(Qt::PlainText);

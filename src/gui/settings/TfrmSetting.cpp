@@ -20,7 +20,10 @@ constexpr int kOn = 0; // "on" is the first entry of both on/off groups
 constexpr int kOff = 1;
 
 // Colours of the dark theme that the style sheet of the form does not reach: arrows of
-// spin boxes and lists, the calendar pop-up, disabled text.
+// spin boxes and lists, the calendar pop-up, disabled text. The text of labels and radio
+// buttons comes from here too, not from the style sheet: a palette stops at the window,
+// while a style-sheet colour would also reach the messages and file dialogs shown over
+// it and put light text on their light background.
 QPalette darkPalette(QPalette palette) {
     const QColor window(0x1d, 0x21, 0x27);
     const QColor text(0xdf, 0xe3, 0xe8);
