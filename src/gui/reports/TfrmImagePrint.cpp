@@ -12,7 +12,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace trevano {
 
@@ -21,17 +24,30 @@ namespace {
 constexpr int kStampPointSize = 10;
 // Screen pixels per point on the 96 dpi screen the pictures were taken from.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// The view's height the stamp's size and margin are given for; a larger picture gets a
+// proportionally larger stamp, so it reads the same at any resolution.
+constexpr double kViewHeight = 375;
+constexpr double kStampMarginPx = 10;
+
+double stampScale(const QSize& picture) {
+    return std::max(1.0, picture.height() / kViewHeight);
+}
+
+QFont stampFont(const QSize& picture) {
+    QFont font = ReportStyle::font(0);
+    font.setPixelSize(int(kStampPointSize * kPixelsPerPoint * stampScale(picture) + 0.5));
+    return font;
+}
 
 void stamp(QImage& picture, const QString& text) {
     if (picture.isNull())
         return;
+    const QRect area = TfrmImagePrint::timeStampArea(picture.size(), text);
     QPainter painter(&picture);
-    QFont font = ReportStyle::font(0);
-    font.setPixelSize(int(kStampPointSize * kPixelsPerPoint + 0.5));
-    painter.setFont(font);
+    painter.setFont(stampFont(picture.size()));
     painter.setPen(Qt::red);
-    // Top-left of the text at (10, 10); nothing is drawn behind it.
-    painter.drawText(QPointF(10, 10 + painter.fontMetrics().ascent()), text);
+    // Nothing is drawn behind the text.
+    painter.drawText(area, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
 } // namespace
@@ -48,6 +64,15 @@ TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
 }
 
 TfrmImagePrint::~TfrmImagePrint() = default;
+
+QRect TfrmImagePrint::timeStampArea(const QSize& picture, const QString& text) {
+    // The top right corner: recorders burn their own caption (FRONT, REAR) into the top
+    // left and the date and speed along the bottom, and the stamp must cover neither.
+    const QFontMetrics metrics(stampFont(picture));
+    const int margin = int(kStampMarginPx * stampScale(picture) + 0.5);
+    const QSize size(metrics.boundingRect(text).width() + metrics.averageCharWidth(), metrics.height());
+    return QRect(QPoint(picture.width() - margin - size.width(), margin), size);
+}
 
 void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
                                 const InformationPanelValues& values) {

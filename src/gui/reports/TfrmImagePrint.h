@@ -32,6 +32,8 @@ public:
     const QImage& frontPicture() const { return front_; }
     const QImage& rearPicture() const { return rear_; }
     ReportDocument reportDocument() const;
+    // Where "Save Image" stamps `text` into a picture of the given size.
+    static QRect timeStampArea(const QSize& picture, const QString& text);
 
 public slots:
     void btnSPPreviewClick();

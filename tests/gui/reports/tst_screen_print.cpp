@@ -2,6 +2,7 @@
 #include "ReportTestSource.h"
 
 #include "core/library/AtomicFile.h"
+#include "core/recording/DashcamSceneRenderer.h"
 #include "core/reports/ReportFileError.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/ReportRenderer.h"
@@ -38,8 +39,52 @@ QByteArray fileStart(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.read(2) : QByteArray();
 }
 
-// Where the time stamp lies: from (10, 10), one line of 10-point text.
-const QRect kStampArea(10, 10, 200, 16);
+// Where the time stamp lies in a picture: the panel's time, in the top right corner.
+QRect stampArea(const QImage& picture) {
+    return TfrmImagePrint::timeStampArea(picture.size(), QStringLiteral("2014-10-23 08:12:05"));
+}
+
+// A picture as the recorder makes it, in grey (its brightness plane), with its caption
+// and date burnt in.
+QImage recorderPicture(const QSize& size, const QString& caption, const QDateTime& clock) {
+    std::vector<std::uint8_t> y(size_t(size.width() * size.height()));
+    std::vector<std::uint8_t> u(size_t(size.width() / 2 * (size.height() / 2)));
+    std::vector<std::uint8_t> v(u.size());
+    YuvPicture planes;
+    planes.planes[0] = y.data();
+    planes.planes[1] = u.data();
+    planes.planes[2] = v.data();
+    planes.strides[0] = size.width();
+    planes.strides[1] = planes.strides[2] = size.width() / 2;
+    planes.width = size.width();
+    planes.height = size.height();
+    DashcamSceneRenderer(size.width(), size.height(), CameraFacing::Forward, caption)
+        .render(planes, 120, 31, clock);
+    return QImage(y.data(), size.width(), size.height(), size.width(), QImage::Format_Grayscale8)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels where two pictures differ.
+QRect differences(const QImage& a, const QImage& b) {
+    QRect found;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The smallest rectangle holding every red pixel.
+QRect redArea(const QImage& image) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour(image.pixel(x, y));
+            if (colour.red() > 150 && colour.green() < 90 && colour.blue() < 90)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
 
 } // namespace
 
@@ -125,7 +170,7 @@ private slots:
             QCOMPARE(reader.format(), format);
             const QImage saved = reader.read();
             QCOMPARE(saved.size(), QSize(500, 375));
-            QVERIFY(redPixels(saved, kStampArea) > 20);
+            QVERIFY(redPixels(saved, stampArea(saved)) > 20);
         }
         if (format == "bmp") {
             QCOMPARE(fileStart(f.path(front)), QByteArray("BM"));
@@ -142,25 +187,77 @@ private slots:
     void stampStaysAndIsDrawnOnEveryPress() {
         Fixture f;
         const QImage before = f.window.frontPicture();
-        QCOMPARE(redPixels(before, kStampArea), 0);
+        QCOMPARE(redPixels(before, stampArea(before)), 0);
         // Cancelled: the stamp is there all the same, in both pictures, and nothing is written.
         QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton);
         const QImage once = f.window.frontPicture();
-        QVERIFY(redPixels(once, kStampArea) > 20);
-        QVERIFY(redPixels(f.window.rearPicture(), kStampArea) > 20);
+        QVERIFY(redPixels(once, stampArea(once)) > 20);
+        QVERIFY(redPixels(f.window.rearPicture(), stampArea(f.window.rearPicture())) > 20);
         QVERIFY(QDir(f.out.path()).entryList(QDir::Files).isEmpty());
         // Only the stamp's place changes.
         QCOMPARE(once.copy(0, 40, 500, 335), before.copy(0, 40, 500, 335));
         // A second press stamps the same place again.
         QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton);
         const QImage twice = f.window.frontPicture();
-        QVERIFY(redPixels(twice, kStampArea) >= redPixels(once, kStampArea));
+        QVERIFY(redPixels(twice, stampArea(twice)) >= redPixels(once, stampArea(once)));
         QCOMPARE(twice.copy(0, 40, 500, 335), before.copy(0, 40, 500, 335));
         // The stamp reads the panel's time at the press.
         QCOMPARE(f.source.panel_reads, 3);
         // A new capture replaces the stamped pictures.
         f.controller.btnMImagePrintClick();
-        QCOMPARE(redPixels(f.window.frontPicture(), kStampArea), 0);
+        QCOMPARE(redPixels(f.window.frontPicture(), stampArea(f.window.frontPicture())), 0);
+    }
+
+    // The recorder burns its caption (FRONT, REAR) into the top left of each picture and
+    // the date and speed along the bottom; the time stamp of "Save Image" lies clear of
+    // both, inside the picture, at every resolution.
+    void timeStampLeavesTheRecordersCaptionsFree_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("640x480 FRONT") << QSize(640, 480) << QStringLiteral("FRONT");
+        QTest::newRow("640x480 REAR") << QSize(640, 480) << QStringLiteral("REAR");
+        QTest::newRow("500x376 FRONT") << QSize(500, 376) << QStringLiteral("FRONT");
+        QTest::newRow("1280x720 FRONT") << QSize(1280, 720) << QStringLiteral("FRONT");
+        QTest::newRow("1920x1080 REAR") << QSize(1920, 1080) << QStringLiteral("REAR");
+    }
+    void timeStampLeavesTheRecordersCaptionsFree() {
+        QFETCH(QSize, size);
+        QFETCH(QString, caption);
+        const QDateTime clock(QDate(2014, 10, 23), QTime(8, 12, 5));
+        const QImage picture = recorderPicture(size, caption, clock);
+        const QRect caption_area = differences(picture, recorderPicture(size, QString(), clock));
+        const QRect date_area =
+            differences(picture, recorderPicture(size, caption, clock.addSecs(3600 * 11 + 47)));
+        QVERIFY(!caption_area.isEmpty());
+        QVERIFY(!date_area.isEmpty());
+
+        Fixture f;
+        f.source.front = picture;
+        f.source.rear = picture;
+        f.controller.btnMImagePrintClick();
+        QTest::mouseClick(f.window.ui().btnSPSaveImage, Qt::LeftButton); // cancelled: stamped all the same
+        const QImage stamped = f.window.frontPicture();
+        const QRect area = stampArea(stamped);
+        const QRect red = redArea(stamped);
+        QVERIFY(!red.isEmpty());
+        QVERIFY2(area.contains(red), qPrintable(QStringLiteral("red %1,%2 %3x%4 outside the stamp's area")
+                                                    .arg(red.x())
+                                                    .arg(red.y())
+                                                    .arg(red.width())
+                                                    .arg(red.height())));
+        QVERIFY(stamped.rect().contains(area));
+        QVERIFY2(!area.intersects(caption_area),
+                 qPrintable(QStringLiteral("stamp at %1,%2 %3x%4 over the caption at %5,%6 %7x%8")
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(caption_area.x())
+                                .arg(caption_area.y())
+                                .arg(caption_area.width())
+                                .arg(caption_area.height())));
+        QVERIFY(!area.intersects(date_area));
+        QCOMPARE(redPixels(stamped, caption_area), 0);
     }
 
     void writeFailureIsReported() {
