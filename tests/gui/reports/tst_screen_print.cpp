@@ -11,8 +11,11 @@
 #include "ui_TfrmImagePrint.h"
 
 #include <QImageReader>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +115,52 @@ private slots:
         QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
         QVERIFY(ui.edtGX->isReadOnly());
         QCOMPARE(f.window.size(), QSize(822, 441));
+    }
+
+    // Positions are written with every digit they have: each field is wide enough for the
+    // longest of them in its own font, nothing is cut off at either end.
+    void positionFieldsShowTheWholeValue_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("thirds of a minute") << 37.5663 << 126.6329666666667 << QLocale::c();
+        QTest::newRow("seventeen digits") << -89.99999999999997 << -179.99999999999997 << QLocale::c();
+        QTest::newRow("decimal comma")
+            << -33.86881666666667 << -151.20929999999998 << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void positionFieldsShowTheWholeValue() {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(QLocale, locale);
+        ScriptedUserDialogs dialogs;
+        test::ReportTestSource source;
+        source.panel.latitude = latitude;
+        source.panel.longitude = longitude;
+        TfrmImagePrint window(nullptr, dialogs);
+        window.setLocale(locale);
+        ScreenPrintController(window, source, dialogs).btnMImagePrintClick();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QLineEdit* field : {window.ui().edtLatitude, window.ui().edtLongitude}) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.rect = field->rect();
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            option.midLineWidth = 0;
+            option.state |= QStyle::State_Sunken;
+            // QLineEdit keeps two more pixels free on either side of its text.
+            const int room =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 2 * 2;
+            const int needed = QFontMetrics(field->font()).horizontalAdvance(field->text());
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                                                    .arg(field->objectName(), field->text())
+                                                    .arg(needed)
+                                                    .arg(room)));
+        }
+        // The fields to their right moved along and still lie clear of them.
+        const auto& ui = window.ui();
+        for (QWidget* right : {static_cast<QWidget*>(ui.lblDate), static_cast<QWidget*>(ui.edtDate)})
+            QVERIFY(!right->geometry().intersects(ui.edtLatitude->geometry()));
     }
 
     void decimalCommaLocaleWritesPositionsWithComma() {
