@@ -1,6 +1,7 @@
 #include "gui/reports/MainWindowReportSource.h"
 
 #include "gui/app/AppState.h"
+#include "gui/playback/VideoView.h"
 
 #include <QLCDNumber>
 #include <QLabel>
@@ -21,6 +22,18 @@ QImage picture(QWidget& widget,
     return image;
 }
 
+// A view's picture: the player's picture as it was delivered, at the size the player
+// decoded it to, when the view is a video view showing one; otherwise the widget as it
+// paints itself.
+QImage viewPicture(QWidget& view) {
+    if (const auto* video = qobject_cast<const VideoView*>(&view)) {
+        const QImage frame = video->currentFrame();
+        if (!frame.isNull())
+            return frame.convertToFormat(QImage::Format_RGB32);
+    }
+    return picture(view);
+}
+
 } // namespace
 
 MainWindowReportSource::MainWindowReportSource(MainWindowReportParts parts)
@@ -28,11 +41,11 @@ MainWindowReportSource::MainWindowReportSource(MainWindowReportParts parts)
     , map_view_(parts_.map_view) {}
 
 QImage MainWindowReportSource::frontViewPicture() {
-    return picture(parts_.front_view);
+    return viewPicture(parts_.front_view);
 }
 
 QImage MainWindowReportSource::rearViewPicture() {
-    return picture(parts_.rear_view);
+    return viewPicture(parts_.rear_view);
 }
 
 QSize MainWindowReportSource::frontViewSize() {

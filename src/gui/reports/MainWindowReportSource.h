@@ -31,8 +31,9 @@ struct MainWindowReportParts {
     const AppState& state;
 };
 
-// The reports' source over the real main window: the views as their widgets paint them
-// (the player's current frames, brightness included, never a copy of the desktop), the
+// The reports' source over the real main window: the views' current pictures as the
+// player delivered them, at the player's size, brightness included (a view that is no
+// video view, or shows none, as it paints itself; never a copy of the desktop), the
 // information panel's labels, the chart strip without the button lying on it, and the
 // map view's rendered page.
 class MainWindowReportSource final : public ReportSourceProvider {

@@ -4,13 +4,17 @@
 #include "core/library/AtomicFile.h"
 #include "core/recording/DashcamSceneRenderer.h"
 #include "core/reports/ReportFileError.h"
+#include "gui/app/AppState.h"
 #include "gui/common/ScriptedUserDialogs.h"
+#include "gui/playback/VideoView.h"
+#include "gui/reports/MainWindowReportSource.h"
 #include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/TfrmImagePrint.h"
 #include "ui_TfrmImagePrint.h"
 
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QRegularExpression>
@@ -307,6 +311,53 @@ private slots:
                                 .arg(caption_area.height())));
         QVERIFY(!area.intersects(date_area));
         QCOMPARE(redPixels(stamped, caption_area), 0);
+    }
+
+    // "Save Image" over the real main window's parts: each view's picture is saved at the
+    // size the player delivered it in (the recording's own resolution), not at the size
+    // of the view on the screen.
+    void savedPicturesKeepTheDeliveredResolution_data() {
+        QTest::addColumn<QSize>("front_size");
+        QTest::addColumn<QSize>("rear_size");
+        QTest::newRow("720p and 360p") << QSize(1280, 720) << QSize(640, 360);
+        QTest::newRow("1080p and 720p") << QSize(1920, 1080) << QSize(1280, 720);
+    }
+    void savedPicturesKeepTheDeliveredResolution() {
+        QFETCH(QSize, front_size);
+        QFETCH(QSize, rear_size);
+        QWidget main;
+        auto* front = new VideoView(&main);
+        auto* rear = new VideoView(&main);
+        front->setGeometry(0, 0, 500, 375);
+        rear->setGeometry(500, 0, 320, 240);
+        auto* gx = new QLabel(QStringLiteral("0.7087"), &main);
+        auto* gy = new QLabel(QStringLiteral("-0.4252"), &main);
+        auto* gz = new QLabel(QStringLiteral("1.0079"), &main);
+        auto* time = new QLabel(QStringLiteral("2014-10-23 08:12:05"), &main);
+        auto* chart = new QWidget(&main);
+        AppState state;
+        MainWindowReportSource source(
+            MainWindowReportParts{*front, *rear, *gx, *gy, *gz, *time, *chart, nullptr, nullptr,
+                                  [] {
+                                      return GpsSecondReadout::Position{37.525, -122.25};
+                                  },
+                                  state});
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QDateTime clock(QDate(2014, 10, 23), QTime(8, 12, 5));
+        front->presentFrame(recorderPicture(front_size, QStringLiteral("FRONT"), clock), 5000);
+        rear->presentFrame(recorderPicture(rear_size, QStringLiteral("REAR"), clock), 5000);
+
+        ScriptedUserDialogs dialogs;
+        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintController controller(window, source, dialogs);
+        controller.btnMImagePrintClick();
+        QTemporaryDir out;
+        dialogs.file_answers << QDir(out.path()).filePath(QStringLiteral("shot.jpg"));
+        dialogs.selected_filter_answers << QStringLiteral("JPEG Image File (*.jpg)");
+        QTest::mouseClick(window.ui().btnSPSaveImage, Qt::LeftButton);
+        QCOMPARE(QImageReader(QDir(out.path()).filePath(QStringLiteral("shot_1.jpg"))).size(), front_size);
+        QCOMPARE(QImageReader(QDir(out.path()).filePath(QStringLiteral("shot_2.jpg"))).size(), rear_size);
     }
 
     void writeFailureIsReported() {
