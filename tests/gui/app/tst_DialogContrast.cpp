@@ -163,8 +163,14 @@ private slots:
                 return;
             }
             seen = true;
-            if (QTest::qWaitForWindowExposed(dialog))
+            if (QTest::qWaitForWindowExposed(dialog)) {
                 measured = measureTexts(*dialog);
+                // For looking at the dialogs: TREVANO_SCREENSHOT_DIR=folder.
+                if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+                    dialog->grab().save(QStringLiteral("%1/dialog-%2.png")
+                                            .arg(folder, QString::fromLatin1(QTest::currentDataTag())
+                                                             .replace(QLatin1Char(' '), QLatin1Char('-'))));
+            }
             dialog->reject();
         };
         QTimer::singleShot(0, look);
