@@ -24,6 +24,17 @@
 
 namespace trevano {
 
+namespace {
+
+QString noMatchMessage(int library_size) {
+    return QStringLiteral("No recording matches the search conditions. The library holds %1 recording%2: "
+                          "change the conditions, or click List All to list them all.")
+        .arg(library_size)
+        .arg(library_size == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
 LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
                                      AppState& state, QString database_path, SampleRecordReader reader,
                                      QObject* parent)
@@ -155,7 +166,10 @@ void LibraryController::btnMakeDBClick() {
 
     const bool filled = file_list_.rowCount() > 1 && !file_list_.fileName(1).isEmpty();
     const QList<BuildEntry> entries = filled ? file_list_.checkedEntries() : QList<BuildEntry>{};
-    ui.prgMakeDB->setRange(0, std::max(0, int(entries.size()) - 1));
+    // One step per recording and never an empty range: a range of 0..0 draws the busy
+    // animation, which would never end with one recording or none.
+    ui.prgMakeDB->setRange(0, std::max(1, int(entries.size())));
+    ui.prgMakeDB->setValue(0);
     const auto progress = [&ui](int done, int, const QString& name) {
         ui.prgMakeDB->setValue(done);
         ui.dB_FileName->setText(name.left(name.size() - 4));
@@ -167,6 +181,8 @@ void LibraryController::btnMakeDBClick() {
                     : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
+        if (result.outcome != BuildResult::Outcome::NothingToBuild)
+            ui.prgMakeDB->setValue(ui.prgMakeDB->maximum());
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             dialogs_.showMessage(
                 &page_, MessageKind::Information,
@@ -282,17 +298,23 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
         return;
     }
     QList<LibraryRecording> recordings;
+    int library_size = 0;
     try {
         SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
         LibraryRepository repository(database);
-        if (repository.requireLibraryTables())
+        if (repository.requireLibraryTables()) {
             recordings = repository.recordings(statement);
+            if (recordings.isEmpty())
+                library_size = repository.recordingCount();
+        }
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error, error.message());
         return;
     }
     if (recordings.isEmpty()) {
-        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noRows());
+        // A search that matches nothing in a filled library is not an empty library.
+        dialogs_.showMessage(&page_, MessageKind::Information,
+                             library_size > 0 ? noMatchMessage(library_size) : LibraryMessages::noRows());
         file_list_.clearRows();
         return;
     }

@@ -52,9 +52,13 @@ private slots:
     void makeDbThatReadsNothingKeepsLibrary();
     void makeDbRebuildsDamagedLibrary();
     void makeDbBuildsCheckedRows();
+    void makeDbProgressBarEnds_data();
+    void makeDbProgressBarEnds();
     void makeDbFailureKeepsLibraryAndSaysWhy();
     void searchMessages();
     void searchFillsFromLibraryAndHeaderClickReturnsToFolder();
+    void noRowsSaysWhetherTheLibraryIsEmpty_data();
+    void noRowsSaysWhetherTheLibraryIsEmpty();
     void thresholdThatIsNotANumberRunsNoQuery();
     void doubleClickAsksPlaybackForTheRow();
     void thresholdKeyFilter();
@@ -337,8 +341,8 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     list.setChecked(5, true);
     QTest::mouseClick(page_->ui().btnMakeDB, Qt::LeftButton);
     QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
-    QCOMPARE(page_->ui().prgMakeDB->maximum(), 2);
-    QCOMPARE(page_->ui().prgMakeDB->value(), 2);
+    QCOMPARE(page_->ui().prgMakeDB->maximum(), 3);
+    QCOMPARE(page_->ui().prgMakeDB->value(), 3);
     QCOMPARE(page_->ui().dB_FileName->text(), QStringLiteral("rec_141023_100300_1"));
     QVERIFY(!QGuiApplication::overrideCursor());
 
@@ -354,6 +358,30 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     QCOMPARE(stored, QStringList({"evt_141023_100100_1.mp4 1 36060 9", "ini_141023_100000_1.mp4 0 36000 9",
                                   "rec_141023_100300_1.mp4 0 36180 9"}));
     QCOMPARE(repository.sampleCount(), 6);
+}
+
+void TestLibraryController::makeDbProgressBarEnds_data() {
+    QTest::addColumn<int>("checked_rows");
+    QTest::addColumn<bool>("full"); // the bar ends full (something was built) or empty
+
+    QTest::newRow("one row") << 1 << true;
+    QTest::newRow("no row") << 0 << false;
+    QTest::newRow("two rows") << 2 << true;
+}
+
+void TestLibraryController::makeDbProgressBarEnds() {
+    QFETCH(int, checked_rows);
+    QFETCH(bool, full);
+
+    chooseFolder();
+    for (int row = 1; row <= checked_rows; ++row)
+        controller_->fileList().setChecked(row, true);
+    QTest::mouseClick(page_->ui().btnMakeDB, Qt::LeftButton);
+    auto* bar = page_->ui().prgMakeDB;
+    // An empty range (0..0) is drawn as a busy animation that never ends.
+    QVERIFY2(bar->maximum() > bar->minimum(),
+             qPrintable(QStringLiteral("range %1..%2").arg(bar->minimum()).arg(bar->maximum())));
+    QCOMPARE(bar->value(), full ? bar->maximum() : bar->minimum());
 }
 
 void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
@@ -453,10 +481,62 @@ void TestLibraryController::searchFillsFromLibraryAndHeaderClickReturnsToFolder(
 
     ui.edtMGX->setText("1.2"); // 200 counts are 1.1496 g
     controller_->btnSearchClick();
-    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There are no rows in the database"));
+    // The library holds recordings: the search found none, the library is not empty.
+    QCOMPARE(dialogs_->messageTexts().last(),
+             QStringLiteral("No recording matches the search conditions. The library holds 5 recordings: "
+                            "change the conditions, or click List All to list them all."));
+    QCOMPARE(controller_->fileList().rowCount(), 1);
 
     controller_->List_OnClickSort(3);
     QCOMPARE(controller_->fileList().rowCount(), 6);
+}
+
+void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty_data() {
+    QTest::addColumn<int>("built_rows"); // recordings put into the library first
+    QTest::addColumn<bool>("list_all");  // List All rather than Search
+    QTest::addColumn<QString>("message");
+
+    const QString empty = QStringLiteral("There are no rows in the database");
+    QTest::newRow("empty library, search") << 0 << false << empty;
+    QTest::newRow("empty library, list all") << 0 << true << empty;
+    QTest::newRow("one recording, search") << 1 << false
+                                           << "No recording matches the search conditions. The library holds "
+                                              "1 recording: change the conditions, or click List All to list "
+                                              "them all.";
+    QTest::newRow("five recordings, search")
+        << 5 << false
+        << "No recording matches the search conditions. The library "
+           "holds 5 recordings: change the conditions, or click List All "
+           "to list them all.";
+}
+
+void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty() {
+    QFETCH(int, built_rows);
+    QFETCH(bool, list_all);
+    QFETCH(QString, message);
+
+    if (built_rows > 0) {
+        chooseFolder();
+        for (int row = 1; row <= built_rows; ++row)
+            controller_->fileList().setChecked(row, true);
+        controller_->btnMakeDBClick();
+        QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
+    } else {
+        SqliteDatabase database(controller_->databasePath(), OpenMode::CreateIfMissing);
+        LibraryRepository(database).emptyTables();
+    }
+    auto& ui = page_->ui();
+    // Conditions no recording meets: a day before any of them.
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2001, 1, 1));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2001, 1, 1));
+    if (list_all)
+        QTest::mouseClick(ui.btnInit, Qt::LeftButton);
+    else
+        QTest::mouseClick(ui.btnSearch, Qt::LeftButton);
+    QCOMPARE(dialogs_->messageTexts().last(), message);
+    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Information);
+    QCOMPARE(controller_->fileList().rowCount(), 1);
 }
 
 void TestLibraryController::thresholdThatIsNotANumberRunsNoQuery() {
