@@ -214,9 +214,11 @@ void TestLibraryDatabase::buildWritesSchemaAndEncodings() {
     QCOMPARE(result.samples, 4);
     QCOMPARE(result.unusable_samples, 2);
 
-    QCOMPARE(dumpRecordings(database_path_),
-             QStringList({"evt_141023_123519_1.mp4|41935|45319|1048576|/card/DCIM|1|integer|text|integer",
-                          "rec_141023_090000_1.mp4|1|65|1048576|/card/a\"quoted|0|integer|text|integer"}));
+    QCOMPARE(
+        dumpRecordings(database_path_),
+        QStringList({"evt_141023_123519_1.mp4|41935|45319|1048576|/card/DCIM|1|integer|text|integer",
+                     // The start time in the name, not the file's time (1899-12-31 00:01:05).
+                     "rec_141023_090000_1.mp4|41935|32400|1048576|/card/a\"quoted|0|integer|text|integer"}));
     QCOMPARE(dumpSamples(database_path_),
              QStringList({"evt_141023_123519_1.mp4|M|0|-2|2.0157|0|0|0|real|real|real",
                           "evt_141023_123519_1.mp4|G|0|0|0|11|-37.525|126.97236|real|real|real",
