@@ -25,6 +25,7 @@
 #include "ui_TfrmMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLCDNumber>
 #include <QShortcut>
@@ -67,8 +68,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(playback_.get(), &PlaybackController::layoutRequested, view_layout_.get(),
             &ViewLayoutController::applyLayoutMessage);
 
-    library_ = std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
-                                                   LibraryLocation::databasePath(program_folder));
+    moveLibraryFromProgramFolder(program_folder);
+    library_ =
+        std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
+                                            LibraryLocation::databasePath(LibraryLocation::dataFolder()));
+    windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
 
     sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
         main.infoPage(), main.skin(), state, dialogs, sensor_data_, main.displayUpdate(), main.mapUpdate(),
@@ -137,6 +141,23 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
 
 MainWindowControllers::~MainWindowControllers() {
     closing();
+}
+
+void MainWindowControllers::moveLibraryFromProgramFolder(const QString& program_folder) {
+    QStringList not_moved;
+    for (const LibraryLocation::Move& move :
+         LibraryLocation::moveFromProgramFolder(program_folder, LibraryLocation::dataFolder())) {
+        if (move.outcome == LibraryLocation::Move::Outcome::NotMoved)
+            not_moved << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(move.from), move.reason);
+    }
+    if (not_moved.isEmpty())
+        return;
+    windows_.main().dialogs().showMessage(
+        &windows_.main(), MessageKind::Warning,
+        QStringLiteral("The library files beside the program could not be moved to %1, and were left where "
+                       "they are:\n%2")
+            .arg(QDir::toNativeSeparators(LibraryLocation::userDataFolder()),
+                 not_moved.join(QLatin1Char('\n'))));
 }
 
 bool MainWindowControllers::extractSensorTrack(const QString& path) {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -91,6 +92,10 @@ void TfrmMain::FormCreate() {
     connect(ui_->btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
     connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    // F1 opens the same box as "?": it lists the keyboard shortcuts.
+    auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help_key->setContext(Qt::WindowShortcut);
+    connect(help_key, &QShortcut::activated, this, &TfrmMain::btnHelpClick);
 
     // The acceleration display and the map marker are updated on the UI thread, one
     // update per burst of requests with the latest value.

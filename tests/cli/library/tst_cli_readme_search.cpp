@@ -34,7 +34,27 @@ class TestCliReadmeSearch : public QObject {
     Q_OBJECT
 private slots:
     void readmeSearchFindsDemoRecordings();
+    void helpNamesTheViewersLibrary();
 };
+
+void TestCliReadmeSearch::helpNamesTheViewersLibrary() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    test::CliOptions options;
+    options.environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    const test::CliRun help = test::runCli({QStringLiteral("--help")}, options);
+    QVERIFY(help.finished);
+    QCOMPARE(help.exit_code, 0);
+    // The viewer's data folder, not one named after the command-line program.
+    QVERIFY2(
+        help.out.contains(QStringLiteral("the viewer's library: %1/Trevano/blackbox.db\n").arg(data.path())),
+        qPrintable(help.out));
+    QVERIFY2(help.out.contains(
+                 QStringLiteral("the viewer's Road Track export: %1/Trevano/trace.kml\n").arg(data.path())),
+             qPrintable(help.out));
+    // Asking does not make the folder.
+    QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("Trevano"))));
+}
 
 void TestCliReadmeSearch::readmeSearchFindsDemoRecordings() {
     const QStringList examples = readmeLines(QStringLiteral("trevano-cli search "));

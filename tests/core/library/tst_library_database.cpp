@@ -92,7 +92,6 @@ private slots:
     void readOnlyLibrary();
     void unreadableRecordingsAreSkippedWithReason();
     void buildReportsProgress();
-    void libraryLivesBesideTheProgramWhenWritable();
 
 private:
     QTemporaryDir dir_;
@@ -586,18 +585,6 @@ void TestLibraryDatabase::buildReportsProgress() {
                    seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(name);
                });
     QCOMPARE(seen, QStringList({"0/2 evt_141023_123519_1.mp4", "1/2 rec_141023_090000_1.mp4"}));
-}
-
-void TestLibraryDatabase::libraryLivesBesideTheProgramWhenWritable() {
-    QCOMPARE(LibraryLocation::databasePath(dir_.path()), dir_.filePath(QStringLiteral("blackbox.db")));
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("probe")),
-             QStringList());
-    // A program folder that cannot be written (here: one that does not exist) sends the
-    // library to the user's data folder.
-    QStandardPaths::setTestModeEnabled(true);
-    const QString fallback = LibraryLocation::dataFolder(dir_.filePath(QStringLiteral("no/such/folder")));
-    QCOMPARE(fallback, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QVERIFY(QFileInfo(fallback).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestLibraryDatabase)
