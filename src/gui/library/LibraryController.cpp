@@ -313,9 +313,9 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
     }
     if (recordings.isEmpty()) {
         // A search that matches nothing in a filled library is not an empty library.
-        dialogs_.showMessage(&page_, MessageKind::Information,
-                             library_size > 0 ? noMatchMessage(library_size) : LibraryMessages::noRows());
-        file_list_.clearRows();
+        const QString message = library_size > 0 ? noMatchMessage(library_size) : LibraryMessages::noRows();
+        dialogs_.showMessage(&page_, MessageKind::Information, message);
+        file_list_.clearRows(message);
         return;
     }
     file_list_.fillFromRecordings(recordings, library_date_pattern_);

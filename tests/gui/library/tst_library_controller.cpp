@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,7 @@ private slots:
     void thresholdThatIsNotANumberRunsNoQuery();
     void doubleClickAsksPlaybackForTheRow();
     void thresholdKeyFilter();
+    void emptyListShowsHowToBegin();
 
 private:
     QStringList column(int column) const;
@@ -580,6 +582,36 @@ void TestLibraryController::thresholdKeyFilter() {
     QCOMPARE(edit->text(), QStringLiteral("15- ."));
     QTest::keyClicks(page_->ui().edtMSpeed, "q7");
     QCOMPARE(page_->ui().edtMSpeed->text(), QStringLiteral("1007"));
+}
+
+void TestLibraryController::emptyListShowsHowToBegin() {
+    page_->show();
+    auto* hint = page_->findChild<QLabel*>(QStringLiteral("lblFileListHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->textFormat(), Qt::PlainText);
+    QVERIFY2(hint->text().contains(QStringLiteral("click \"Folder\"")), qPrintable(hint->text()));
+    QVERIFY2(hint->text().contains(QStringLiteral("drop a folder or an MP4 file on this window")),
+             qPrintable(hint->text()));
+    // It lies over the empty list.
+    QVERIFY(page_->ui().asgrdFileList->viewport()->rect().contains(hint->geometry().center()));
+
+    chooseFolder();
+    QVERIFY(!hint->isVisible());
+
+    // A search that finds nothing empties the list; the list then says why.
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    auto& ui = page_->ui();
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2001, 1, 1));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2001, 1, 1));
+    controller_->btnSearchClick();
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().startsWith(QStringLiteral("No recording matches the search conditions.")),
+             qPrintable(hint->text()));
+    controller_->btnInitClick();
+    QVERIFY(!hint->isVisible());
 }
 
 QTEST_MAIN(TestLibraryController)
