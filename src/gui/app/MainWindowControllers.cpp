@@ -96,6 +96,9 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
                                   ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
         state, *playback_, library_->fileList(), dialogs, opener_hooks);
     connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), &RecordingOpener::btnMOpenClick);
+    // A drop does what "Folder" or File Open would do with that path.
+    connect(&main, &TfrmMain::folderDropped, library_.get(), &LibraryController::chooseFolder);
+    connect(&main, &TfrmMain::recordingDropped, opener_.get(), &RecordingOpener::openFile);
     connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
     connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),

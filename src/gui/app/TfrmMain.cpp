@@ -1,5 +1,7 @@
 #include "gui/app/TfrmMain.h"
 
+#include "core/library/RecordingName.h"
+
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
@@ -11,8 +13,11 @@
 #include "ui_TfrmMain.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -22,6 +27,28 @@
 namespace trevano {
 
 namespace {
+
+// What a drop brings: the first local folder or MP4 file among its addresses.
+struct DroppedPath {
+    QString path;
+    bool folder = false;
+};
+
+DroppedPath droppedPath(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo target(url.toLocalFile());
+        if (target.isDir())
+            return {target.absoluteFilePath(), true};
+        if (target.isFile() && RecordingName::isRecording(target.fileName()))
+            return {target.absoluteFilePath(), false};
+    }
+    return {};
+}
+
 constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 768;
 
@@ -92,6 +119,8 @@ void TfrmMain::FormCreate() {
     connect(ui_->btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
     connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    // A card folder or a recording may be dropped anywhere on the window.
+    setAcceptDrops(true);
     // F1 opens the same box as "?": it lists the keyboard shortcuts.
     auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help_key->setContext(Qt::WindowShortcut);
@@ -205,6 +234,27 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     emit closing();
     FormClose();
     event->accept();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedPath(event->mimeData()).path.isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedPath(event->mimeData()).path.isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const DroppedPath dropped = droppedPath(event->mimeData());
+    if (dropped.path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (dropped.folder)
+        emit folderDropped(dropped.path);
+    else
+        emit recordingDropped(dropped.path);
 }
 
 void TfrmMain::FormClose() {

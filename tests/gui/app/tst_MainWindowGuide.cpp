@@ -3,15 +3,26 @@
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
+#include "gui/library/SearchPage.h"
+#include "gui/sensor/InfoPage.h"
+#include "ui_InfoPage.h"
+#include "ui_SearchPage.h"
 #include "ui_TAboutBox.h"
 #include "ui_TfrmMain.h"
 
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace trevano;
 
@@ -79,6 +90,72 @@ private slots:
         main.ui().btnHelp->click();
         QCOMPARE(dialogs.modal_dialogs.size(), 2);
         QCOMPARE(dialogs.modal_dialogs.last(), static_cast<QDialog*>(&windows.about()));
+    }
+
+    void dropScansAFolderOrPlaysARecording_data() {
+        QTest::addColumn<QString>("dropped"); // "folder", "recording" or "text file"
+        QTest::addColumn<bool>("on_list");    // dropped on the file list rather than the window's chrome
+
+        QTest::newRow("folder on the window") << "folder" << false;
+        QTest::newRow("folder on the empty list") << "folder" << true;
+        QTest::newRow("recording on the window") << "recording" << false;
+        QTest::newRow("recording on the list") << "recording" << true;
+        QTest::newRow("other file") << "text file" << false;
+    }
+
+    void dropScansAFolderOrPlaysARecording() {
+        QFETCH(QString, dropped);
+        QFETCH(bool, on_list);
+
+        QTemporaryDir dir;
+        const QString card = dir.filePath("card");
+        QVERIFY(QDir().mkpath(card + "/DCIM"));
+        for (const char* name : {"rec_141023_100000_1.mp4", "evt_141023_100100_1.mp4"}) {
+            QFile file(card + "/DCIM/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("recording");
+        }
+        const QString path = dropped == QLatin1String("folder")      ? card
+                             : dropped == QLatin1String("recording") ? card + "/DCIM/rec_141023_100000_1.mp4"
+                                                                     : dir.filePath("notes.txt");
+        if (dropped == QLatin1String("text file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        TfrmMain& main = windows.main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget* target =
+            on_list ? main.searchPage().ui().asgrdFileList->viewport() : static_cast<QWidget*>(&main);
+        const QPoint at = target->rect().center();
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), dropped != QLatin1String("text file"));
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+
+        auto* list = main.searchPage().ui().asgrdFileList;
+        auto* current_file = main.infoPage().ui().lblInfo_CurrentFile;
+        if (dropped == QLatin1String("folder")) {
+            // Listed as "Folder" lists it.
+            QCOMPARE(list->rowCount(), 2);
+            QCOMPARE(current_file->text(), QString());
+        } else if (dropped == QLatin1String("recording")) {
+            // Opened as File Open opens it: named on the information page, which comes up.
+            QCOMPARE(current_file->text(), QStringLiteral("rec_141023_100000_1.mp4"));
+            QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 1);
+            QCOMPARE(list->rowCount(), 0);
+        } else {
+            QCOMPARE(list->rowCount(), 0);
+            QCOMPARE(current_file->text(), QString());
+            QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 0);
+        }
     }
 };
 
