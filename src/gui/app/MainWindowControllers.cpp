@@ -7,6 +7,7 @@
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
@@ -95,7 +96,17 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         RecordingOpener::Controls{info.lblInfo_CurrentFile, ui.pnlMainView, ui.pnlSubView, ui.btnCtrlNextFile,
                                   ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
         state, *playback_, library_->fileList(), dialogs, opener_hooks);
-    connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), &RecordingOpener::btnMOpenClick);
+    // File Open starts where recordings came from last (this run or an earlier one).
+    connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), [this, &dialogs] {
+        const QString start = UserPreferences::recordingFolder();
+        const QString path =
+            dialogs.openFileName(nullptr, QStringLiteral("Open"), start.isEmpty() ? QDir::homePath() : start,
+                                 QStringLiteral("Data Files (*.3gp *.mp4);;All files (*)"));
+        if (path.isEmpty())
+            return;
+        UserPreferences::setRecordingFolder(QFileInfo(path).absolutePath());
+        opener_->openFile(path);
+    });
     // A drop does what "Folder" or File Open would do with that path.
     connect(&main, &TfrmMain::folderDropped, library_.get(), &LibraryController::chooseFolder);
     connect(&main, &TfrmMain::recordingDropped, opener_.get(), &RecordingOpener::openFile);

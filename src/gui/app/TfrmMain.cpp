@@ -6,10 +6,11 @@
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/VideoView.h"
 #include "gui/sensor/InfoPage.h"
-#include "gui/common/UserDialogs.h"
 #include "ui_TfrmMain.h"
 
 #include <QCloseEvent>
@@ -89,6 +90,15 @@ void TfrmMain::FormCreate() {
     setFixedSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Where it was last, if its title strip is still on a screen.
+    if (const auto position = UserPreferences::windowPosition()) {
+        const QPoint title = *position + QPoint(kClientWidth / 2, 8);
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(title)) {
+                move(*position);
+                break;
+            }
+    }
 
     skin_ = std::make_unique<SkinLibrary>(services_.skin_bundle_path, services_.dialogs);
     if (!skin_->load())
@@ -231,6 +241,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    UserPreferences::setWindowPosition(pos());
     emit closing();
     FormClose();
     event->accept();

@@ -9,6 +9,7 @@
 #include "core/library/SqliteDatabase.h"
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/ThresholdKeyFilter.h"
@@ -85,7 +86,12 @@ void LibraryController::FormShow() {
 }
 
 void LibraryController::btnFolderChoiceClick() {
-    const QString start = state_.first_folder || last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
+    // This run's last folder, else the one recordings came from last time, else home.
+    QString start = state_.first_folder ? QString() : last_folder_;
+    if (start.isEmpty())
+        start = UserPreferences::recordingFolder();
+    if (start.isEmpty())
+        start = QDir::homePath();
     const QString folder =
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
@@ -96,6 +102,7 @@ void LibraryController::btnFolderChoiceClick() {
 void LibraryController::chooseFolder(const QString& folder) {
     state_.first_folder = false;
     last_folder_ = folder;
+    UserPreferences::setRecordingFolder(folder);
 
     BusyCursor busy;
     state_.rear_files = FolderScanner::containsRearFiles(folder);

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,7 @@ const QStringList kRecordings{"rec_141023_100300_1.mp4", "evt_141023_100100_1.mp
 class TestLibraryController : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -70,6 +73,7 @@ private:
     void chooseFolder();
 
     QTemporaryDir dir_;
+    QTemporaryDir settings_;
     QString folder_;
     ScriptedUserDialogs* dialogs_ = nullptr;
     SkinLibrary* skin_ = nullptr;
@@ -79,7 +83,17 @@ private:
     LibraryController* controller_ = nullptr;
 };
 
+void TestLibraryController::initTestCase() {
+    // The folder dialog starts where the last run chose: these runs keep that to themselves.
+    QVERIFY(settings_.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
+
 void TestLibraryController::init() {
+    // Every test starts as a first run.
+    QDir(settings_.path()).removeRecursively();
+    QDir().mkpath(settings_.path());
     folder_ = dir_.filePath(QStringLiteral("card-%1").arg(QTest::currentTestFunction()));
     recordings_ = {};
     // The recorder stamps each file with the time in its name.
