@@ -123,7 +123,10 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     playback_hooks.frame_shown = [this](std::uint32_t time_ms) { sensor_->frameShown(time_ms); };
     playback_hooks.reset_last_shown_second = [this] { sensor_->resetLastShownSecond(); };
     playback_hooks.advance = [this] { opener_->advance(); };
-    playback_hooks.first_checked_row = [this] { opener_->firstCheckedRow(); };
+    playback_hooks.first_checked_row = [this] {
+        library_->hintWhenNothingChecked(QStringLiteral("Play"));
+        opener_->firstCheckedRow();
+    };
     playback_->setHooks(playback_hooks);
     playback_->openPlayers(main.mainView(), main.subView());
 

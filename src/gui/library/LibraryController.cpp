@@ -56,6 +56,7 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
     for (auto* edit : {ui.edtMGX, ui.edtMGY, ui.edtMGZ, ui.edtMSpeed})
         edit->installEventFilter(key_filter_);
     ui.chkEvtTypeJPEG->hide();
+    ui.lblStatus->setStyleSheet(QStringLiteral("color: #ffd27f;"));
     FormShow();
     connectPage();
 }
@@ -102,6 +103,7 @@ void LibraryController::btnFolderChoiceClick() {
 void LibraryController::chooseFolder(const QString& folder) {
     state_.first_folder = false;
     last_folder_ = folder;
+    showStatus({});
     UserPreferences::setRecordingFolder(folder);
 
     BusyCursor busy;
@@ -159,11 +161,34 @@ void LibraryController::asgrdFileListDblClickCell(int row, int column) {
     Q_UNUSED(column);
     if (row < 1 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
         return;
+    if (!file_list_.isChecked(row))
+        showStatus(QStringLiteral("Row %1 is not checked, and only checked rows play: check its box first.")
+                       .arg(row));
+    else
+        showStatus({});
     emit playListRowRequested(row);
 }
 
 void LibraryController::btnContViewClick() {
+    hintWhenNothingChecked(QStringLiteral("Continuous View"));
     emit firstCheckedRowRequested();
+}
+
+void LibraryController::hintWhenNothingChecked(const QString& action) {
+    if (file_list_.checkedCount() > 0) {
+        showStatus({});
+        return;
+    }
+    showStatus(
+        file_list_.rowCount() > 1
+            ? QStringLiteral("%1 plays only checked rows, and none is checked: check the rows first.")
+                  .arg(action)
+            : QStringLiteral("%1 plays only checked rows, and the list is empty: choose a folder first.")
+                  .arg(action));
+}
+
+void LibraryController::showStatus(const QString& text) {
+    page_.ui().lblStatus->setText(text);
 }
 
 void LibraryController::btnMakeDBClick() {

@@ -157,6 +157,31 @@ private slots:
             QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 0);
         }
     }
+
+    void playWithNothingCheckedSaysWhy() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("DCIM")));
+        QFile file(dir.filePath("DCIM/rec_141023_100000_1.mp4"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("recording");
+        file.close();
+
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        TfrmMain& main = windows.main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        windows.controllers().openFromCommandLine(dir.path());
+        QCOMPARE(main.searchPage().ui().asgrdFileList->rowCount(), 1);
+        QTest::mouseClick(main.ui().btnCtrlPlay, Qt::LeftButton);
+        const QString status = main.searchPage().ui().lblStatus->text();
+        QVERIFY2(status.startsWith(QStringLiteral(
+                     "Play plays only checked rows, and none is checked: check the rows first.")),
+                 qPrintable(status));
+        // Nothing else happens, as before.
+        QCOMPARE(main.infoPage().ui().lblInfo_CurrentFile->text(), QString());
+        QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 0);
+    }
 };
 
 QTEST_MAIN(TestMainWindowGuide)

@@ -67,6 +67,8 @@ private slots:
     void doubleClickAsksPlaybackForTheRow();
     void thresholdKeyFilter();
     void emptyListShowsHowToBegin();
+    void playingUncheckedRowsSaysWhy_data();
+    void playingUncheckedRowsSaysWhy();
 
 private:
     QStringList column(int column) const;
@@ -626,6 +628,54 @@ void TestLibraryController::emptyListShowsHowToBegin() {
              qPrintable(hint->text()));
     controller_->btnInitClick();
     QVERIFY(!hint->isVisible());
+}
+
+void TestLibraryController::playingUncheckedRowsSaysWhy_data() {
+    QTest::addColumn<QString>("how");     // "double-click" or "Continuous View"
+    QTest::addColumn<int>("checked_row"); // 0: none; -1: no folder chosen
+    QTest::addColumn<QString>("status");  // the status line's start afterwards
+
+    QTest::newRow("double-click on an unchecked row")
+        << "double-click" << 0 << "Row 2 is not checked, and only checked rows play: check its box first.";
+    QTest::newRow("double-click on another row checked") << "double-click" << 3 << "Row 2 is not checked";
+    QTest::newRow("double-click on a checked row") << "double-click" << 2 << "";
+    QTest::newRow("continuous view, none checked")
+        << "Continuous View" << 0
+        << "Continuous View plays only checked rows, and none is checked: check the rows first.";
+    QTest::newRow("continuous view, empty list")
+        << "Continuous View" << -1
+        << "Continuous View plays only checked rows, and the list is empty: choose a folder first.";
+    QTest::newRow("continuous view, a row checked") << "Continuous View" << 4 << "";
+}
+
+void TestLibraryController::playingUncheckedRowsSaysWhy() {
+    QFETCH(QString, how);
+    QFETCH(int, checked_row);
+    QFETCH(QString, status);
+
+    if (checked_row >= 0)
+        chooseFolder();
+    if (checked_row > 0)
+        controller_->fileList().setChecked(checked_row, true);
+    auto& ui = page_->ui();
+    ui.lblStatus->setText(QStringLiteral("earlier words"));
+    QSignalSpy play_row(controller_, &LibraryController::playListRowRequested);
+    QSignalSpy first_checked(controller_, &LibraryController::firstCheckedRowRequested);
+    if (how == QLatin1String("double-click")) {
+        emit ui.asgrdFileList->cellDoubleClicked(1, FileListGrid::kNameColumn); // row 2
+        // As before: playback is asked for the row all the same (it waits for the end of
+        // what plays).
+        QCOMPARE(play_row.size(), 1);
+    } else {
+        QTest::mouseClick(ui.btnContView, Qt::LeftButton);
+        QCOMPARE(first_checked.size(), 1);
+    }
+    QCOMPARE(ui.lblStatus->textFormat(), Qt::PlainText);
+    if (status.isEmpty())
+        QCOMPARE(ui.lblStatus->text(), QString());
+    else
+        QVERIFY2(ui.lblStatus->text().startsWith(status), qPrintable(ui.lblStatus->text()));
+    QVERIFY(dialogs_->messages.isEmpty());
 }
 
 QTEST_MAIN(TestLibraryController)
