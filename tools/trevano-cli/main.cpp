@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "core/library/LibraryLocation.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -41,6 +43,10 @@ void printUsage(FILE* stream) {
     out << "usage: trevano-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
     for (const auto& command : kCommands)
         out << "  " << command.usage << "\n";
+    // The commands take the library path explicitly; this is where the viewer keeps its own.
+    out << "\nthe viewer's library: " << LibraryLocation::databasePath()
+        << "\nthe viewer's Road Track export: " << LibraryLocation::tracePath()
+        << "\n(index writes blackbox.db in the current folder unless --db PATH is given)\n";
 }
 
 } // namespace

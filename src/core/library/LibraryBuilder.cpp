@@ -179,8 +179,9 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             }
             LibraryRecording recording;
             recording.fname = entry.name;
-            recording.ctime_date = LibraryDate::dayNumber(entry.time.date());
-            recording.ctime_time = LibraryDate::secondsOfDay(entry.time.time());
+            const QDateTime time = LibraryDate::recordingTime(entry.name, entry.time);
+            recording.ctime_date = LibraryDate::dayNumber(time.date());
+            recording.ctime_time = LibraryDate::secondsOfDay(time.time());
             recording.size = entry.size_text;
             recording.path = entry.folder;
             recording.evttype = int(RecordingName::eventType(entry.name));

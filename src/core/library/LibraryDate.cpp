@@ -1,5 +1,7 @@
 #include "core/library/LibraryDate.h"
 
+#include "core/library/RecordingName.h"
+
 #include <array>
 #include <utility>
 
@@ -46,6 +48,11 @@ template <std::size_t N> const char* lookUp(const std::array<PatternPair, N>& ta
 }
 
 } // namespace
+
+QDateTime LibraryDate::recordingTime(const QString& file_name, const QDateTime& file_time) {
+    const QDateTime named = RecordingName::startTime(file_name);
+    return named.isValid() ? named : file_time;
+}
 
 QString ShortDatePattern::folderListPattern(const QString& locale_pattern) {
     if (const char* pattern = lookUp(kFolderListPatterns, locale_pattern))

@@ -19,6 +19,10 @@ public:
     static QDateTime localDateTime(qint64 day_number, qint64 seconds) {
         return QDateTime(dateOfDay(day_number), timeOfSeconds(seconds));
     }
+    // The date and time the library stores for a recording: the start time in its name
+    // when it has one, else the file's modification time (which a copy without file
+    // times sets to the day of the copy).
+    static QDateTime recordingTime(const QString& file_name, const QDateTime& file_time);
 };
 
 // The date part of the file list's date-time text: always ten characters, chosen

@@ -124,6 +124,11 @@ QList<LibraryRecording> LibraryRepository::recordings(const SearchStatement& sta
     return rows;
 }
 
+int LibraryRepository::recordingCount() {
+    SqliteStatement query = database_.prepare(QStringLiteral("select count(*) from file_info;"));
+    return query.step() ? int(query.integer(0)) : 0;
+}
+
 int LibraryRepository::sampleCount() {
     SqliteStatement query = database_.prepare(QStringLiteral("select count(*) from file_data;"));
     return query.step() ? int(query.integer(0)) : 0;

@@ -46,6 +46,8 @@ public:
     void insertSample(const QString& fname, const LibrarySample& sample);
 
     QList<LibraryRecording> recordings(const SearchStatement& statement);
+    // How many recordings the library holds, whatever a search matches.
+    int recordingCount();
     int sampleCount();
 
     // Recordings that have at least one GPS row, in name order.

@@ -1,5 +1,7 @@
 #include "core/library/RecordingName.h"
 
+#include <QRegularExpression>
+
 namespace trevano {
 
 namespace {
@@ -93,6 +95,21 @@ bool RecordingName::isRearOnly(const QString& file_name) {
 
 QString RecordingName::rearPartnerName(const QString& front_file_name) {
     return front_file_name.left(kStemLength) + QStringLiteral("_2.mp4");
+}
+
+QDateTime RecordingName::startTime(const QString& file_name) {
+    // yyMMdd_HHmmss, standing alone (not part of a longer run of digits).
+    static const QRegularExpression kStamp(QStringLiteral("(?<![0-9])([0-9]{6})_([0-9]{6})(?![0-9])"));
+    const QRegularExpressionMatch match = kStamp.match(file_name);
+    if (!match.hasMatch())
+        return {};
+    const QString day = match.captured(1);
+    const QString time = match.captured(2);
+    const QDate date(2000 + day.left(2).toInt(), day.mid(2, 2).toInt(), day.mid(4, 2).toInt());
+    const QTime clock(time.left(2).toInt(), time.mid(2, 2).toInt(), time.mid(4, 2).toInt());
+    if (!date.isValid() || !clock.isValid())
+        return {};
+    return QDateTime(date, clock);
 }
 
 QByteArray RecordingName::chronologicalKey(const QString& file_name) {

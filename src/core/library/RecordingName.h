@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace trevano {
@@ -38,6 +39,11 @@ public:
     static bool isRearOnly(const QString& file_name);
     // The rear partner of a front file: the 17-character stem followed by "_2.mp4".
     static QString rearPartnerName(const QString& front_file_name);
+
+    // The local start time the recorder writes into its names ("evt_141023_100100_1.mp4":
+    // 23 October 2014, 10:01:00), or an invalid time when the name carries none. Unlike a
+    // file's modification time it survives copying the card.
+    static QDateTime startTime(const QString& file_name);
 
     // Chronological key: the name without its first three characters, compared byte by byte.
     static QByteArray chronologicalKey(const QString& file_name);

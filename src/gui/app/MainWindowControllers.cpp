@@ -7,6 +7,7 @@
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
@@ -25,6 +26,7 @@
 #include "ui_TfrmMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLCDNumber>
 #include <QShortcut>
@@ -67,8 +69,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(playback_.get(), &PlaybackController::layoutRequested, view_layout_.get(),
             &ViewLayoutController::applyLayoutMessage);
 
-    library_ = std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
-                                                   LibraryLocation::databasePath(program_folder));
+    moveLibraryFromProgramFolder(program_folder);
+    library_ =
+        std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
+                                            LibraryLocation::databasePath(LibraryLocation::dataFolder()));
+    windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
 
     sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
         main.infoPage(), main.skin(), state, dialogs, sensor_data_, main.displayUpdate(), main.mapUpdate(),
@@ -91,7 +96,20 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         RecordingOpener::Controls{info.lblInfo_CurrentFile, ui.pnlMainView, ui.pnlSubView, ui.btnCtrlNextFile,
                                   ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
         state, *playback_, library_->fileList(), dialogs, opener_hooks);
-    connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), &RecordingOpener::btnMOpenClick);
+    // File Open starts where recordings came from last (this run or an earlier one).
+    connect(ui.btnMOpen, &QToolButton::clicked, opener_.get(), [this, &dialogs] {
+        const QString start = UserPreferences::recordingFolder();
+        const QString path =
+            dialogs.openFileName(nullptr, QStringLiteral("Open"), start.isEmpty() ? QDir::homePath() : start,
+                                 QStringLiteral("Data Files (*.3gp *.mp4);;All files (*)"));
+        if (path.isEmpty())
+            return;
+        UserPreferences::setRecordingFolder(QFileInfo(path).absolutePath());
+        opener_->openFile(path);
+    });
+    // A drop does what "Folder" or File Open would do with that path.
+    connect(&main, &TfrmMain::folderDropped, library_.get(), &LibraryController::chooseFolder);
+    connect(&main, &TfrmMain::recordingDropped, opener_.get(), &RecordingOpener::openFile);
     connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
     connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),
@@ -105,7 +123,10 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     playback_hooks.frame_shown = [this](std::uint32_t time_ms) { sensor_->frameShown(time_ms); };
     playback_hooks.reset_last_shown_second = [this] { sensor_->resetLastShownSecond(); };
     playback_hooks.advance = [this] { opener_->advance(); };
-    playback_hooks.first_checked_row = [this] { opener_->firstCheckedRow(); };
+    playback_hooks.first_checked_row = [this] {
+        library_->hintWhenNothingChecked(QStringLiteral("Play"));
+        opener_->firstCheckedRow();
+    };
     playback_->setHooks(playback_hooks);
     playback_->openPlayers(main.mainView(), main.subView());
 
@@ -137,6 +158,23 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
 
 MainWindowControllers::~MainWindowControllers() {
     closing();
+}
+
+void MainWindowControllers::moveLibraryFromProgramFolder(const QString& program_folder) {
+    QStringList not_moved;
+    for (const LibraryLocation::Move& move :
+         LibraryLocation::moveFromProgramFolder(program_folder, LibraryLocation::dataFolder())) {
+        if (move.outcome == LibraryLocation::Move::Outcome::NotMoved)
+            not_moved << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(move.from), move.reason);
+    }
+    if (not_moved.isEmpty())
+        return;
+    windows_.main().dialogs().showMessage(
+        &windows_.main(), MessageKind::Warning,
+        QStringLiteral("The library files beside the program could not be moved to %1, and were left where "
+                       "they are:\n%2")
+            .arg(QDir::toNativeSeparators(LibraryLocation::userDataFolder()),
+                 not_moved.join(QLatin1Char('\n'))));
 }
 
 bool MainWindowControllers::extractSensorTrack(const QString& path) {

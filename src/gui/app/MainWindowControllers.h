@@ -40,6 +40,9 @@ public:
 
 private:
     bool extractSensorTrack(const QString& path);
+    // blackbox.db and trace.kml from beside the program (where earlier versions wrote
+    // them) into the user's data folder; says which could not be moved.
+    void moveLibraryFromProgramFolder(const QString& program_folder);
     void formShown();
     void closing();
     void addShortcuts();

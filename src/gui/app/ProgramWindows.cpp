@@ -17,9 +17,9 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , acc_print_(&main_, dialogs_)
     , chart_big_(&main_)
     , collect_image_(&main_, dialogs_, acc_print_)
-    , data_print_(&main_, dialogs_, QCoreApplication::applicationDirPath())
-    , trace_map_(dialogs_, LibraryLocation::dataFolder(QCoreApplication::applicationDirPath()),
-                 QCoreApplication::applicationDirPath(), &main_) {
+    , data_print_(&main_, dialogs_, LibraryLocation::userDataFolder())
+    , trace_map_(dialogs_, LibraryLocation::userDataFolder(), QCoreApplication::applicationDirPath(),
+                 &main_) {
     QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
     controllers_ = std::make_unique<MainWindowControllers>(*this);
 }
@@ -30,8 +30,8 @@ ProgramWindows::~ProgramWindows() {
 }
 
 QList<QWidget*> ProgramWindows::all() {
-    return {&main_,         &about_,          &setting_,    &image_print_, &acc_print_,
-            &chart_big_,    &collect_image_,  &data_print_, &trace_map_};
+    return {&main_,      &about_,         &setting_,    &image_print_, &acc_print_,
+            &chart_big_, &collect_image_, &data_print_, &trace_map_};
 }
 
 } // namespace trevano

@@ -3,7 +3,21 @@
 #include "gui/common/SkinLibrary.h"
 #include "ui_TAboutBox.h"
 
+#include <QDir>
+
 namespace trevano {
+
+const QList<TAboutBox::Shortcut>& TAboutBox::shortcuts() {
+    static const QList<Shortcut> kShortcuts{
+        {"Space", "play / pause"},
+        {"Left / Right", "back / forward 5 s"},
+        {", / .", "frame back / forward (paused)"},
+        {"Page Up / Page Down", "previous / next file"},
+        {"[ / ]", "slower / faster (50-150 %)"},
+        {"F1", "this box"},
+    };
+    return kShortcuts;
+}
 
 TAboutBox::TAboutBox(const SkinLibrary& skin, QWidget* parent)
     : QDialog(parent)
@@ -13,6 +27,21 @@ TAboutBox::TAboutBox(const SkinLibrary& skin, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui_->ProgramIcon->setPixmap(skin.image(QStringLiteral("about_logo")));
     connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    QStringList keys, actions;
+    for (const Shortcut& shortcut : shortcuts()) {
+        keys << QLatin1String(shortcut.keys);
+        actions << QLatin1String(shortcut.action);
+    }
+    ui_->ShortcutKeys->setText(keys.join(QLatin1Char('\n')));
+    ui_->ShortcutActions->setText(actions.join(QLatin1Char('\n')));
+}
+
+void TAboutBox::setLibraryPaths(const QString& database_path, const QString& trace_path) {
+    ui_->LibraryPath->setText(QDir::toNativeSeparators(database_path));
+    ui_->TracePath->setText(QDir::toNativeSeparators(trace_path));
+    // A long path is cut at the box's edge: the tool tip holds all of it.
+    ui_->LibraryPath->setToolTip(ui_->LibraryPath->text());
+    ui_->TracePath->setToolTip(ui_->TracePath->text());
 }
 
 TAboutBox::~TAboutBox() = default;

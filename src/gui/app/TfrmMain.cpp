@@ -1,19 +1,26 @@
 #include "gui/app/TfrmMain.h"
 
+#include "core/library/RecordingName.h"
+
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/VideoView.h"
 #include "gui/sensor/InfoPage.h"
-#include "gui/common/UserDialogs.h"
 #include "ui_TfrmMain.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -21,6 +28,28 @@
 namespace trevano {
 
 namespace {
+
+// What a drop brings: the first local folder or MP4 file among its addresses.
+struct DroppedPath {
+    QString path;
+    bool folder = false;
+};
+
+DroppedPath droppedPath(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo target(url.toLocalFile());
+        if (target.isDir())
+            return {target.absoluteFilePath(), true};
+        if (target.isFile() && RecordingName::isRecording(target.fileName()))
+            return {target.absoluteFilePath(), false};
+    }
+    return {};
+}
+
 constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 768;
 
@@ -61,6 +90,15 @@ void TfrmMain::FormCreate() {
     setFixedSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Where it was last, if its title strip is still on a screen.
+    if (const auto position = UserPreferences::windowPosition()) {
+        const QPoint title = *position + QPoint(kClientWidth / 2, 8);
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(title)) {
+                move(*position);
+                break;
+            }
+    }
 
     skin_ = std::make_unique<SkinLibrary>(services_.skin_bundle_path, services_.dialogs);
     if (!skin_->load())
@@ -91,6 +129,12 @@ void TfrmMain::FormCreate() {
     connect(ui_->btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
     connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    // A card folder or a recording may be dropped anywhere on the window.
+    setAcceptDrops(true);
+    // F1 opens the same box as "?": it lists the keyboard shortcuts.
+    auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help_key->setContext(Qt::WindowShortcut);
+    connect(help_key, &QShortcut::activated, this, &TfrmMain::btnHelpClick);
 
     // The acceleration display and the map marker are updated on the UI thread, one
     // update per burst of requests with the latest value.
@@ -197,9 +241,31 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    UserPreferences::setWindowPosition(pos());
     emit closing();
     FormClose();
     event->accept();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedPath(event->mimeData()).path.isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedPath(event->mimeData()).path.isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const DroppedPath dropped = droppedPath(event->mimeData());
+    if (dropped.path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (dropped.folder)
+        emit folderDropped(dropped.path);
+    else
+        emit recordingDropped(dropped.path);
 }
 
 void TfrmMain::FormClose() {

@@ -63,6 +63,10 @@ signals:
     void formShown();
     // The window is closing: players stop and close before anything else goes.
     void closing();
+    // A folder dropped on the window (scan it as "Folder" does), or an MP4 file (play it
+    // as File Open does). Absolute local paths.
+    void folderDropped(const QString& folder);
+    void recordingDropped(const QString& file);
 
 public slots:
     void btnExitClick();
@@ -72,6 +76,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();

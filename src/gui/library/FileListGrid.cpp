@@ -7,7 +7,9 @@
 #include "gui/library/FileListHeaderView.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace trevano {
 
@@ -40,7 +42,8 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     : table_(table)
     , skin_(skin)
     , header_(new FileListHeaderView(&table))
-    , delegate_(new FileListDelegate(&table)) {
+    , delegate_(new FileListDelegate(&table))
+    , empty_hint_(new QLabel(table.viewport())) {
     table_.setColumnCount(kColumnCount);
     table_.setHorizontalHeader(header_);
     table_.setItemDelegate(delegate_);
@@ -69,12 +72,37 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     palette.setColor(QPalette::Text, kSkyBlue);
     table_.setPalette(palette);
     table_.setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    // The empty list says how to begin, in the list's own colours; it takes no clicks.
+    empty_hint_->setObjectName(QStringLiteral("lblFileListHint"));
+    empty_hint_->setTextFormat(Qt::PlainText);
+    empty_hint_->setWordWrap(true);
+    empty_hint_->setAlignment(Qt::AlignCenter);
+    empty_hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    empty_hint_->setStyleSheet(QStringLiteral("color: #9fb4c8; background: transparent;"));
+    auto* layout = new QVBoxLayout(table_.viewport());
+    layout->setContentsMargins(24, 12, 24, 12);
+    layout->addWidget(empty_hint_);
+    showEmptyHint(beginHint());
 }
 
-void FileListGrid::clearRows() {
+QString FileListGrid::beginHint() {
+    return QStringLiteral("No recordings listed yet.\n\n"
+                          "To begin, click \"Folder\" and choose the memory card or a folder of "
+                          "recordings, or drop a folder or an MP4 file on this window.\n\n"
+                          "Check rows, then double-click one to play it.");
+}
+
+void FileListGrid::showEmptyHint(const QString& text) {
+    empty_hint_->setText(text);
+    empty_hint_->setVisible(table_.rowCount() == 0);
+}
+
+void FileListGrid::clearRows(const QString& empty_reason) {
     table_.setRowCount(0);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString()});
+    showEmptyHint(empty_reason.isEmpty() ? beginHint() : empty_reason);
     table_.viewport()->update();
 }
 
@@ -142,6 +170,7 @@ void FileListGrid::finishFilling() {
     header_->setAllChecked(false);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString()});
+    empty_hint_->setVisible(table_.rowCount() == 0);
     table_.viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QLabel;
 class QTableWidget;
 
 namespace trevano {
@@ -38,8 +39,13 @@ public:
 
     void fillFromFolderList(const FolderList& list, const QString& date_pattern);
     void fillFromRecordings(const QList<LibraryRecording>& recordings, const QString& date_pattern);
-    // No data rows, headers rewritten.
-    void clearRows();
+    // No data rows, headers rewritten. The empty list shows why it is empty: the given
+    // sentence, or by default how to fill it.
+    void clearRows(const QString& empty_reason = {});
+
+    // What the empty list shows: how to fill it. Plain text.
+    static QString beginHint();
+    QLabel& emptyHint() { return *empty_hint_; }
 
     int rowCount() const override;
     QString fileName(int row) const override;
@@ -70,12 +76,14 @@ private:
     };
     void fill(const QList<Row>& rows);
     void finishFilling();
+    void showEmptyHint(const QString& text);
     QString cell(int row, int column) const;
 
     QTableWidget& table_;
     const SkinLibrary& skin_;
     FileListHeaderView* header_;
     FileListDelegate* delegate_;
+    QLabel* empty_hint_;
 };
 
 } // namespace trevano

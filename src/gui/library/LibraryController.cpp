@@ -10,6 +10,7 @@
 #include "core/library/SqliteDatabase.h"
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/common/UserPreferences.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/ThresholdKeyFilter.h"
@@ -24,6 +25,17 @@
 #include <utility>
 
 namespace trevano {
+
+namespace {
+
+QString noMatchMessage(int library_size) {
+    return QStringLiteral("No recording matches the search conditions. The library holds %1 recording%2: "
+                          "change the conditions, or click List All to list them all.")
+        .arg(library_size)
+        .arg(library_size == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
 
 LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin,
                                      AppState& state, QString database_path, SampleRecordReader reader,
@@ -45,6 +57,7 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
     for (auto* edit : {ui.edtMGX, ui.edtMGY, ui.edtMGZ, ui.edtMSpeed})
         edit->installEventFilter(key_filter_);
     ui.chkEvtTypeJPEG->hide();
+    ui.lblStatus->setStyleSheet(QStringLiteral("color: #ffd27f;"));
     FormShow();
     connectPage();
 }
@@ -75,7 +88,12 @@ void LibraryController::FormShow() {
 }
 
 void LibraryController::btnFolderChoiceClick() {
-    const QString start = state_.first_folder || last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
+    // This run's last folder, else the one recordings came from last time, else home.
+    QString start = state_.first_folder ? QString() : last_folder_;
+    if (start.isEmpty())
+        start = UserPreferences::recordingFolder();
+    if (start.isEmpty())
+        start = QDir::homePath();
     const QString folder =
         dialogs_.existingDirectory(&page_, QStringLiteral("Choose the folder of the recordings"), start);
     if (folder.isEmpty())
@@ -86,6 +104,8 @@ void LibraryController::btnFolderChoiceClick() {
 void LibraryController::chooseFolder(const QString& folder) {
     state_.first_folder = false;
     last_folder_ = folder;
+    showStatus({});
+    UserPreferences::setRecordingFolder(folder);
 
     BusyCursor busy;
     state_.rear_files = FolderScanner::containsRearFiles(folder);
@@ -142,11 +162,34 @@ void LibraryController::asgrdFileListDblClickCell(int row, int column) {
     Q_UNUSED(column);
     if (row < 1 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
         return;
+    if (!file_list_.isChecked(row))
+        showStatus(QStringLiteral("Row %1 is not checked, and only checked rows play: check its box first.")
+                       .arg(row));
+    else
+        showStatus({});
     emit playListRowRequested(row);
 }
 
 void LibraryController::btnContViewClick() {
+    hintWhenNothingChecked(QStringLiteral("Continuous View"));
     emit firstCheckedRowRequested();
+}
+
+void LibraryController::hintWhenNothingChecked(const QString& action) {
+    if (file_list_.checkedCount() > 0) {
+        showStatus({});
+        return;
+    }
+    showStatus(
+        file_list_.rowCount() > 1
+            ? QStringLiteral("%1 plays only checked rows, and none is checked: check the rows first.")
+                  .arg(action)
+            : QStringLiteral("%1 plays only checked rows, and the list is empty: choose a folder first.")
+                  .arg(action));
+}
+
+void LibraryController::showStatus(const QString& text) {
+    page_.ui().lblStatus->setText(text);
 }
 
 void LibraryController::btnMakeDBClick() {
@@ -156,7 +199,10 @@ void LibraryController::btnMakeDBClick() {
 
     const bool filled = file_list_.rowCount() > 1 && !file_list_.fileName(1).isEmpty();
     const QList<BuildEntry> entries = filled ? file_list_.checkedEntries() : QList<BuildEntry>{};
-    ui.prgMakeDB->setRange(0, std::max(0, int(entries.size()) - 1));
+    // One step per recording and never an empty range: a range of 0..0 draws the busy
+    // animation, which would never end with one recording or none.
+    ui.prgMakeDB->setRange(0, std::max(1, int(entries.size())));
+    ui.prgMakeDB->setValue(0);
     const auto progress = [&ui](int done, int, const QString& name) {
         ui.prgMakeDB->setValue(done);
         ui.dB_FileName->setText(DisplayName::singleLine(name.left(name.size() - 4)));
@@ -168,6 +214,8 @@ void LibraryController::btnMakeDBClick() {
                     : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
         const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
+        if (result.outcome != BuildResult::Outcome::NothingToBuild)
+            ui.prgMakeDB->setValue(ui.prgMakeDB->maximum());
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             dialogs_.showMessage(
                 &page_, MessageKind::Information,
@@ -284,18 +332,24 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
         return;
     }
     QList<LibraryRecording> recordings;
+    int library_size = 0;
     try {
         SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
         LibraryRepository repository(database);
-        if (repository.requireLibraryTables())
+        if (repository.requireLibraryTables()) {
             recordings = repository.recordings(statement);
+            if (recordings.isEmpty())
+                library_size = repository.recordingCount();
+        }
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error, error.message());
         return;
     }
     if (recordings.isEmpty()) {
-        dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noRows());
-        file_list_.clearRows();
+        // A search that matches nothing in a filled library is not an empty library.
+        const QString message = library_size > 0 ? noMatchMessage(library_size) : LibraryMessages::noRows();
+        dialogs_.showMessage(&page_, MessageKind::Information, message);
+        file_list_.clearRows(message);
         return;
     }
     file_list_.fillFromRecordings(recordings, library_date_pattern_);

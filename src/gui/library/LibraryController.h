@@ -37,6 +37,11 @@ public:
 
     // The folder choice on a given folder (the dialog's answer, or the command line).
     void chooseFolder(const QString& folder);
+    // Playing starts from the checked rows: when none is checked, the status line says so
+    // (what was asked for: "Play", "Continuous View").
+    void hintWhenNothingChecked(const QString& action);
+    // The search page's status line (plain text); empty clears it.
+    void showStatus(const QString& text);
 
 public slots:
     void btnFolderChoiceClick();

@@ -8,7 +8,8 @@ namespace trevano {
 
 class UserDialogs;
 
-// A file dialog for configuration files that proposes "user_setup.cfg" at first and
+// A file dialog for configuration files that proposes "user_setup.cfg" at first (in the
+// folder of the last configuration file opened or saved, remembered between runs) and
 // the last file chosen in it afterwards.
 class ConfigFileDialog {
 public:

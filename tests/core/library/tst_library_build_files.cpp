@@ -1,7 +1,9 @@
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryBuilder.h"
+#include "core/library/LibraryDate.h"
 #include "core/library/LibraryRecordReader.h"
 #include "core/library/LibraryRepository.h"
+#include "core/library/SearchStatement.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
@@ -80,6 +82,8 @@ private slots:
     void rebuildThatReadsNothingKeepsLibrary();
     void namesThatAreNotUtf8AreListedWithReason();
     void sameNameOnTwoCardsIndexesTheFirst();
+    void libraryDateComesFromTheName_data();
+    void libraryDateComesFromTheName();
 };
 
 void TestLibraryBuildFiles::buildsFromRecordedFiles() {
@@ -139,9 +143,9 @@ void TestLibraryBuildFiles::buildsFromRecordedFiles() {
     for (; !info.atEnd(); info.next())
         recordings
             << QStringLiteral("%1 %2 %3 %4").arg(info.text(0), info.text(1), info.text(2), info.text(3));
-    // Times are the files' local modification times.
+    // Times are the start times in the names (both files were written at 12:00:00).
     QCOMPARE(recordings,
-             QStringList({"evt_141023_120500_1.mp4 41935 43200 1", "rec_141023_120000_1.mp4 41935 43200 0"}));
+             QStringList({"evt_141023_120500_1.mp4 41935 43500 1", "rec_141023_120000_1.mp4 41935 43200 0"}));
 }
 
 void TestLibraryBuildFiles::rebuildThatReadsNothingKeepsLibrary_data() {
@@ -256,6 +260,62 @@ void TestLibraryBuildFiles::sameNameOnTwoCardsIndexesTheFirst() {
                         {SqlValue(QStringLiteral("rec_141023_120000_1.mp4"))})
                  .text(0),
              first_folder);
+}
+
+void TestLibraryBuildFiles::libraryDateComesFromTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDateTime>("stored"); // invalid: the file's time, that is today
+
+    QTest::newRow("recorder's name") << "rec_230514_173005_1.mp4"
+                                     << QDateTime(QDate(2023, 5, 14), QTime(17, 30, 5));
+    QTest::newRow("last second of a year")
+        << "emg_231231_235959_1.mp4" << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("name without time") << "myrec.mp4" << QDateTime();
+    QTest::newRow("no such day in the name") << "rec_230230_120000_1.mp4" << QDateTime();
+    QTest::newRow("no such time in the name") << "rec_230514_250000_1.mp4" << QDateTime();
+    QTest::newRow("digits of a longer number") << "rec_1230514_173005_1.mp4" << QDateTime();
+}
+
+void TestLibraryBuildFiles::libraryDateComesFromTheName() {
+    QFETCH(QString, name);
+    QFETCH(QDateTime, stored);
+
+    // A card copied without its file times: every file says it was written today.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("card/DCIM/" + name);
+    writeRecording(path, 1, 127, MoovPlacement::BeforeMediaData);
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now, QFileDevice::FileModificationTime));
+    }
+    const QDateTime expected = stored.isValid() ? stored : now;
+
+    const FolderList records = FolderScanner::scan(dir.filePath("card"));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].time.date(), now.date()); // the list shows the file's time
+    const QString database_path = dir.filePath("blackbox.db");
+    QCOMPARE(buildFrom(entriesOf(records), database_path).recordings, 1);
+
+    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
+    LibraryRepository repository(database);
+    const QList<LibraryRecording> all = repository.recordings(SearchStatement::allRecordings());
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(LibraryDate::dateOfDay(all[0].ctime_date), expected.date());
+    QCOMPARE(all[0].ctime_time, LibraryDate::secondsOfDay(expected.time()));
+
+    // The date search finds it on that day and no other.
+    const auto foundOn = [&repository](QDate day) {
+        SearchCriteria criteria;
+        criteria.date_filter = true;
+        criteria.from = day;
+        criteria.to = day;
+        return repository.recordings(SearchStatement::build(criteria)).size();
+    };
+    QCOMPARE(foundOn(expected.date()), 1);
+    if (stored.isValid())
+        QCOMPARE(foundOn(now.date()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryBuildFiles)

@@ -92,7 +92,6 @@ private slots:
     void readOnlyLibrary();
     void unreadableRecordingsAreSkippedWithReason();
     void buildReportsProgress();
-    void libraryLivesBesideTheProgramWhenWritable();
 
 private:
     QTemporaryDir dir_;
@@ -214,9 +213,11 @@ void TestLibraryDatabase::buildWritesSchemaAndEncodings() {
     QCOMPARE(result.samples, 4);
     QCOMPARE(result.unusable_samples, 2);
 
-    QCOMPARE(dumpRecordings(database_path_),
-             QStringList({"evt_141023_123519_1.mp4|41935|45319|1048576|/card/DCIM|1|integer|text|integer",
-                          "rec_141023_090000_1.mp4|1|65|1048576|/card/a\"quoted|0|integer|text|integer"}));
+    QCOMPARE(
+        dumpRecordings(database_path_),
+        QStringList({"evt_141023_123519_1.mp4|41935|45319|1048576|/card/DCIM|1|integer|text|integer",
+                     // The start time in the name, not the file's time (1899-12-31 00:01:05).
+                     "rec_141023_090000_1.mp4|41935|32400|1048576|/card/a\"quoted|0|integer|text|integer"}));
     QCOMPARE(dumpSamples(database_path_),
              QStringList({"evt_141023_123519_1.mp4|M|0|-2|2.0157|0|0|0|real|real|real",
                           "evt_141023_123519_1.mp4|G|0|0|0|11|-37.525|126.97236|real|real|real",
@@ -584,18 +585,6 @@ void TestLibraryDatabase::buildReportsProgress() {
                    seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(name);
                });
     QCOMPARE(seen, QStringList({"0/2 evt_141023_123519_1.mp4", "1/2 rec_141023_090000_1.mp4"}));
-}
-
-void TestLibraryDatabase::libraryLivesBesideTheProgramWhenWritable() {
-    QCOMPARE(LibraryLocation::databasePath(dir_.path()), dir_.filePath(QStringLiteral("blackbox.db")));
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("probe")),
-             QStringList());
-    // A program folder that cannot be written (here: one that does not exist) sends the
-    // library to the user's data folder.
-    QStandardPaths::setTestModeEnabled(true);
-    const QString fallback = LibraryLocation::dataFolder(dir_.filePath(QStringLiteral("no/such/folder")));
-    QCOMPARE(fallback, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QVERIFY(QFileInfo(fallback).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestLibraryDatabase)

@@ -7,6 +7,7 @@
 #include "TestPaths.h"
 
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -16,6 +17,11 @@ using namespace trevano;
 class TestProgramWindows : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // The windows find their library in the user's data folder: a test one.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
     void allWindowsExistWithCaptions() {
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});

@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,7 @@ const QStringList kRecordings{"rec_141023_100300_1.mp4", "evt_141023_100100_1.mp
 class TestLibraryController : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,18 +56,26 @@ private slots:
     void makeDbThatReadsNothingKeepsLibrary();
     void makeDbRebuildsDamagedLibrary();
     void makeDbBuildsCheckedRows();
+    void makeDbProgressBarEnds_data();
+    void makeDbProgressBarEnds();
     void makeDbFailureKeepsLibraryAndSaysWhy();
     void searchMessages();
     void searchFillsFromLibraryAndHeaderClickReturnsToFolder();
+    void noRowsSaysWhetherTheLibraryIsEmpty_data();
+    void noRowsSaysWhetherTheLibraryIsEmpty();
     void thresholdThatIsNotANumberRunsNoQuery();
     void doubleClickAsksPlaybackForTheRow();
     void thresholdKeyFilter();
+    void emptyListShowsHowToBegin();
+    void playingUncheckedRowsSaysWhy_data();
+    void playingUncheckedRowsSaysWhy();
 
 private:
     QStringList column(int column) const;
     void chooseFolder();
 
     QTemporaryDir dir_;
+    QTemporaryDir settings_;
     QString folder_;
     ScriptedUserDialogs* dialogs_ = nullptr;
     SkinLibrary* skin_ = nullptr;
@@ -73,7 +85,17 @@ private:
     LibraryController* controller_ = nullptr;
 };
 
+void TestLibraryController::initTestCase() {
+    // The folder dialog starts where the last run chose: these runs keep that to themselves.
+    QVERIFY(settings_.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
+
 void TestLibraryController::init() {
+    // Every test starts as a first run.
+    QDir(settings_.path()).removeRecursively();
+    QDir().mkpath(settings_.path());
     folder_ = dir_.filePath(QStringLiteral("card-%1").arg(QTest::currentTestFunction()));
     recordings_ = {};
     // The recorder stamps each file with the time in its name.
@@ -337,8 +359,8 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     list.setChecked(5, true);
     QTest::mouseClick(page_->ui().btnMakeDB, Qt::LeftButton);
     QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
-    QCOMPARE(page_->ui().prgMakeDB->maximum(), 2);
-    QCOMPARE(page_->ui().prgMakeDB->value(), 2);
+    QCOMPARE(page_->ui().prgMakeDB->maximum(), 3);
+    QCOMPARE(page_->ui().prgMakeDB->value(), 3);
     QCOMPARE(page_->ui().dB_FileName->text(), QStringLiteral("rec_141023_100300_1"));
     QVERIFY(!QGuiApplication::overrideCursor());
 
@@ -354,6 +376,30 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     QCOMPARE(stored, QStringList({"evt_141023_100100_1.mp4 1 36060 9", "ini_141023_100000_1.mp4 0 36000 9",
                                   "rec_141023_100300_1.mp4 0 36180 9"}));
     QCOMPARE(repository.sampleCount(), 6);
+}
+
+void TestLibraryController::makeDbProgressBarEnds_data() {
+    QTest::addColumn<int>("checked_rows");
+    QTest::addColumn<bool>("full"); // the bar ends full (something was built) or empty
+
+    QTest::newRow("one row") << 1 << true;
+    QTest::newRow("no row") << 0 << false;
+    QTest::newRow("two rows") << 2 << true;
+}
+
+void TestLibraryController::makeDbProgressBarEnds() {
+    QFETCH(int, checked_rows);
+    QFETCH(bool, full);
+
+    chooseFolder();
+    for (int row = 1; row <= checked_rows; ++row)
+        controller_->fileList().setChecked(row, true);
+    QTest::mouseClick(page_->ui().btnMakeDB, Qt::LeftButton);
+    auto* bar = page_->ui().prgMakeDB;
+    // An empty range (0..0) is drawn as a busy animation that never ends.
+    QVERIFY2(bar->maximum() > bar->minimum(),
+             qPrintable(QStringLiteral("range %1..%2").arg(bar->minimum()).arg(bar->maximum())));
+    QCOMPARE(bar->value(), full ? bar->maximum() : bar->minimum());
 }
 
 void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
@@ -453,10 +499,62 @@ void TestLibraryController::searchFillsFromLibraryAndHeaderClickReturnsToFolder(
 
     ui.edtMGX->setText("1.2"); // 200 counts are 1.1496 g
     controller_->btnSearchClick();
-    QCOMPARE(dialogs_->messageTexts().last(), QStringLiteral("There are no rows in the database"));
+    // The library holds recordings: the search found none, the library is not empty.
+    QCOMPARE(dialogs_->messageTexts().last(),
+             QStringLiteral("No recording matches the search conditions. The library holds 5 recordings: "
+                            "change the conditions, or click List All to list them all."));
+    QCOMPARE(controller_->fileList().rowCount(), 1);
 
     controller_->List_OnClickSort(3);
     QCOMPARE(controller_->fileList().rowCount(), 6);
+}
+
+void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty_data() {
+    QTest::addColumn<int>("built_rows"); // recordings put into the library first
+    QTest::addColumn<bool>("list_all");  // List All rather than Search
+    QTest::addColumn<QString>("message");
+
+    const QString empty = QStringLiteral("There are no rows in the database");
+    QTest::newRow("empty library, search") << 0 << false << empty;
+    QTest::newRow("empty library, list all") << 0 << true << empty;
+    QTest::newRow("one recording, search") << 1 << false
+                                           << "No recording matches the search conditions. The library holds "
+                                              "1 recording: change the conditions, or click List All to list "
+                                              "them all.";
+    QTest::newRow("five recordings, search")
+        << 5 << false
+        << "No recording matches the search conditions. The library "
+           "holds 5 recordings: change the conditions, or click List All "
+           "to list them all.";
+}
+
+void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty() {
+    QFETCH(int, built_rows);
+    QFETCH(bool, list_all);
+    QFETCH(QString, message);
+
+    if (built_rows > 0) {
+        chooseFolder();
+        for (int row = 1; row <= built_rows; ++row)
+            controller_->fileList().setChecked(row, true);
+        controller_->btnMakeDBClick();
+        QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
+    } else {
+        SqliteDatabase database(controller_->databasePath(), OpenMode::CreateIfMissing);
+        LibraryRepository(database).emptyTables();
+    }
+    auto& ui = page_->ui();
+    // Conditions no recording meets: a day before any of them.
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2001, 1, 1));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2001, 1, 1));
+    if (list_all)
+        QTest::mouseClick(ui.btnInit, Qt::LeftButton);
+    else
+        QTest::mouseClick(ui.btnSearch, Qt::LeftButton);
+    QCOMPARE(dialogs_->messageTexts().last(), message);
+    QCOMPARE(dialogs_->messages.last().kind, MessageKind::Information);
+    QCOMPARE(controller_->fileList().rowCount(), 1);
 }
 
 void TestLibraryController::thresholdThatIsNotANumberRunsNoQuery() {
@@ -500,6 +598,84 @@ void TestLibraryController::thresholdKeyFilter() {
     QCOMPARE(edit->text(), QStringLiteral("15- ."));
     QTest::keyClicks(page_->ui().edtMSpeed, "q7");
     QCOMPARE(page_->ui().edtMSpeed->text(), QStringLiteral("1007"));
+}
+
+void TestLibraryController::emptyListShowsHowToBegin() {
+    page_->show();
+    auto* hint = page_->findChild<QLabel*>(QStringLiteral("lblFileListHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->textFormat(), Qt::PlainText);
+    QVERIFY2(hint->text().contains(QStringLiteral("click \"Folder\"")), qPrintable(hint->text()));
+    QVERIFY2(hint->text().contains(QStringLiteral("drop a folder or an MP4 file on this window")),
+             qPrintable(hint->text()));
+    // It lies over the empty list.
+    QVERIFY(page_->ui().asgrdFileList->viewport()->rect().contains(hint->geometry().center()));
+
+    chooseFolder();
+    QVERIFY(!hint->isVisible());
+
+    // A search that finds nothing empties the list; the list then says why.
+    controller_->fileList().setAllChecked(true);
+    controller_->btnMakeDBClick();
+    auto& ui = page_->ui();
+    ui.chkTime->setChecked(true);
+    ui.AdvSmoothDatePicker1->setDate(QDate(2001, 1, 1));
+    ui.AdvSmoothDatePicker2->setDate(QDate(2001, 1, 1));
+    controller_->btnSearchClick();
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().startsWith(QStringLiteral("No recording matches the search conditions.")),
+             qPrintable(hint->text()));
+    controller_->btnInitClick();
+    QVERIFY(!hint->isVisible());
+}
+
+void TestLibraryController::playingUncheckedRowsSaysWhy_data() {
+    QTest::addColumn<QString>("how");     // "double-click" or "Continuous View"
+    QTest::addColumn<int>("checked_row"); // 0: none; -1: no folder chosen
+    QTest::addColumn<QString>("status");  // the status line's start afterwards
+
+    QTest::newRow("double-click on an unchecked row")
+        << "double-click" << 0 << "Row 2 is not checked, and only checked rows play: check its box first.";
+    QTest::newRow("double-click on another row checked") << "double-click" << 3 << "Row 2 is not checked";
+    QTest::newRow("double-click on a checked row") << "double-click" << 2 << "";
+    QTest::newRow("continuous view, none checked")
+        << "Continuous View" << 0
+        << "Continuous View plays only checked rows, and none is checked: check the rows first.";
+    QTest::newRow("continuous view, empty list")
+        << "Continuous View" << -1
+        << "Continuous View plays only checked rows, and the list is empty: choose a folder first.";
+    QTest::newRow("continuous view, a row checked") << "Continuous View" << 4 << "";
+}
+
+void TestLibraryController::playingUncheckedRowsSaysWhy() {
+    QFETCH(QString, how);
+    QFETCH(int, checked_row);
+    QFETCH(QString, status);
+
+    if (checked_row >= 0)
+        chooseFolder();
+    if (checked_row > 0)
+        controller_->fileList().setChecked(checked_row, true);
+    auto& ui = page_->ui();
+    ui.lblStatus->setText(QStringLiteral("earlier words"));
+    QSignalSpy play_row(controller_, &LibraryController::playListRowRequested);
+    QSignalSpy first_checked(controller_, &LibraryController::firstCheckedRowRequested);
+    if (how == QLatin1String("double-click")) {
+        emit ui.asgrdFileList->cellDoubleClicked(1, FileListGrid::kNameColumn); // row 2
+        // As before: playback is asked for the row all the same (it waits for the end of
+        // what plays).
+        QCOMPARE(play_row.size(), 1);
+    } else {
+        QTest::mouseClick(ui.btnContView, Qt::LeftButton);
+        QCOMPARE(first_checked.size(), 1);
+    }
+    QCOMPARE(ui.lblStatus->textFormat(), Qt::PlainText);
+    if (status.isEmpty())
+        QCOMPARE(ui.lblStatus->text(), QString());
+    else
+        QVERIFY2(ui.lblStatus->text().startsWith(status), qPrintable(ui.lblStatus->text()));
+    QVERIFY(dialogs_->messages.isEmpty());
 }
 
 QTEST_MAIN(TestLibraryController)

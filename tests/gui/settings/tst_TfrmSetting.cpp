@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QtTest>
@@ -104,6 +105,9 @@ private:
     }
 
 private slots:
+    // The dialogs remember the configuration file's folder in the settings: a test set.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         file_counter_ = 0;
@@ -620,7 +624,8 @@ private slots:
         expected.fixed_value = 50;
         QCOMPARE(SetupInfoCodec::encodeToByteArray(saved), SetupInfoCodec::encodeToByteArray(expected));
         QCOMPARE(dialogs_->file_requests.last().kind, QStringLiteral("save"));
-        QCOMPARE(dialogs_->file_requests.last().directory_or_proposed_path, QStringLiteral("user_setup.cfg"));
+        // Saving starts in the folder the opened file came from.
+        QCOMPARE(dialogs_->file_requests.last().directory_or_proposed_path, path("user_setup.cfg"));
         QCOMPARE(dialogs_->file_requests.last().filter, QString());
     }
 
