@@ -102,6 +102,57 @@ private slots:
         QCOMPARE(f.page.ui().lblGY->text(), QStringLiteral("-0,4252"));
     }
 
+    void accelerationTextsAreWhollyVisible_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("font_pt_of_fields");
+        // The widest values an axis shows (a minus sign, one digit and four decimals), with
+        // the fields' font as the page's 8 pt comes out at 96, 120 and 144 dpi (here, where
+        // the test runs at 96 dpi: 8, 10 and 12 pt).
+        for (const int font_pt : {8, 10, 12}) {
+            const QByteArray font = " at " + QByteArray::number(font_pt) + " pt";
+            QTest::newRow("-2.0000" + font)
+                << 0 << DecimalCommaMode::Point << QStringLiteral("-2.0000") << font_pt;
+            QTest::newRow("-1.1181" + font)
+                << 56 << DecimalCommaMode::Point << QStringLiteral("-1.1181") << font_pt;
+            QTest::newRow("-0,4252" + font)
+                << 100 << DecimalCommaMode::Comma << QStringLiteral("-0,4252") << font_pt;
+            QTest::newRow("2.0157" + font)
+                << 255 << DecimalCommaMode::Point << QStringLiteral("2.0157") << font_pt;
+        }
+    }
+    void accelerationTextsAreWhollyVisible() {
+        QFETCH(int, count);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, text);
+        QFETCH(int, font_pt_of_fields);
+        SensorDisplayFixture f;
+        f.state.decimal_comma_mode = mode;
+        f.setGSensorSlot(0, 0, uint8_t(count), uint8_t(count), uint8_t(count));
+        f.data->store.setSampleCount(1);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.controller->accelerationIndicatorUpdate(0);
+        Ui::InfoPage& ui = f.page.ui();
+        for (QLabel* label : {ui.lblGX, ui.lblGY, ui.lblGZ}) {
+            QFont font = label->font();
+            font.setPointSize(font_pt_of_fields);
+            label->setFont(font);
+            QCOMPARE(label->text(), text);
+            // The field's style (its font, border and padding) is what the user sees.
+            const int text_width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            QVERIFY2(text_width <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, the field shows %4")
+                                    .arg(label->objectName(), text)
+                                    .arg(text_width)
+                                    .arg(label->contentsRect().width())));
+            // Any axis value of this form fits: the digits are all as wide in its font.
+            const QString widest = QStringLiteral("-9.9999");
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(widest) <= label->contentsRect().width());
+        }
+    }
+
     void gpsSlotAndStaleIndexKeepTheAccelerations() {
         SensorDisplayFixture f;
         f.setGSensorSlot(0, 0, 191, 100, 127);
