@@ -83,21 +83,21 @@ private slots:
                                    << "Data Not Valid" << 0 << false;
         QTest::newRow("valid fix") << 4u << int(Kind::Fix) << "14-05-23 12:35:19"
                                    << "37.387458-N"
-                                   << "-121.972360-W" << 11 << true;
+                                   << "121.972360-W" << 11 << true;
         QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20"
                                         << "37.387500-N"
-                                        << "-121.972300-W" << 12 << true;
+                                        << "121.972300-W" << 12 << true;
         QTest::newRow("second 210") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
                                     << "37.387500-N"
-                                    << "-121.972300-W" << 12 << true;
+                                    << "121.972300-W" << 12 << true;
         // The timeline once ended at second 210 and emptied the texts from 211 on; the
         // last fix now holds to the end of a recording of any length.
         QTest::newRow("second 211") << 211u << int(Kind::Fix) << "14-05-23 12:35:20"
                                     << "37.387500-N"
-                                    << "-121.972300-W" << 12 << true;
+                                    << "121.972300-W" << 12 << true;
         QTest::newRow("two hours in") << 7199u << int(Kind::Fix) << "14-05-23 12:35:20"
                                       << "37.387500-N"
-                                      << "-121.972300-W" << 12 << true;
+                                      << "121.972300-W" << 12 << true;
     }
     void gpsSecondReadout() {
         QFETCH(uint32_t, second);
@@ -125,12 +125,31 @@ private slots:
         }
     }
 
-    void coordinatesFollowTheDecimalMode() {
-        QCOMPARE(GpsSecondReadout::coordinateText(-25.363882, 'S', DecimalCommaMode::Comma), "-25,363882-S");
-        QCOMPARE(GpsSecondReadout::coordinateText(37.5, 'N', DecimalCommaMode::Point), "37.500000-N");
-        // An empty hemisphere field adds nothing after the dash (no NUL character).
-        QCOMPARE(GpsSecondReadout::coordinateText(1.0, GpsInfo::kNoCharacter, DecimalCommaMode::Point),
-                 "1.000000-");
+    void coordinateShowsItsHemisphereOnce_data() {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<char>("hemisphere");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("text");
+        // The decoded value is negative south and west; the letter alone says so on screen.
+        QTest::newRow("north") << 37.5 << 'N' << DecimalCommaMode::Point << "37.500000-N";
+        QTest::newRow("south") << -33.868820 << 'S' << DecimalCommaMode::Point << "33.868820-S";
+        QTest::newRow("east") << 151.209296 << 'E' << DecimalCommaMode::Point << "151.209296-E";
+        QTest::newRow("west") << -122.338433 << 'W' << DecimalCommaMode::Point << "122.338433-W";
+        QTest::newRow("south, comma") << -25.363882 << 'S' << DecimalCommaMode::Comma << "25,363882-S";
+        QTest::newRow("west, comma") << -0.1275 << 'W' << DecimalCommaMode::Comma << "0,127500-W";
+        QTest::newRow("north, comma") << 51.507351 << 'N' << DecimalCommaMode::Comma << "51,507351-N";
+        // An empty hemisphere field adds nothing after the dash (no NUL character); the
+        // sign is then the only direction shown.
+        QTest::newRow("no letter") << 1.0 << GpsInfo::kNoCharacter << DecimalCommaMode::Point << "1.000000-";
+        QTest::newRow("no letter, negative")
+            << -1.0 << GpsInfo::kNoCharacter << DecimalCommaMode::Point << "-1.000000-";
+    }
+    void coordinateShowsItsHemisphereOnce() {
+        QFETCH(double, degrees);
+        QFETCH(char, hemisphere);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, text);
+        QCOMPARE(GpsSecondReadout::coordinateText(degrees, hemisphere, mode), text);
     }
 
     void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {

@@ -258,7 +258,7 @@ private slots:
         f.controller->trbarProgressChange(4010);
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:19"));
         QCOMPARE(ui.lblInfo_Latitude->text(), QStringLiteral("37.387458-N"));
-        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("-121.972360-W"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("121.972360-W"));
         QCOMPARE(f.speed.intValue(), 11);
         QCOMPARE(f.speed.digitCount(), 3);
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
