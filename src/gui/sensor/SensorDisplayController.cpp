@@ -33,7 +33,10 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
     // A page that cannot be loaded (files missing beside the program) would show the web
     // view's error text; the panel shows its plain "MAP" ground instead.
-    connect(map_bridge_, &MapPageBridge::pageFailed, ui.wbrGoogleMap, &QWidget::hide);
+    connect(map_bridge_, &MapPageBridge::pageFailed, this, [this] {
+        map_page_failed_ = true;
+        services_.page.ui().wbrGoogleMap->hide();
+    });
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
 }
@@ -144,6 +147,10 @@ void SensorDisplayController::trbarProgressChange(int position_ms) {
     Ui::InfoPage& ui = services_.page.ui();
     ui.lblMovieCurrentTime->setText(time_text_ ? time_text_() : defaultTimeText(position_ms));
     last_shown_second_ = second;
+    // A recording without sensor data has no seconds to show: its read-outs stay empty
+    // rather than reading "Data Not Valid" and 000 as if a receiver had been there.
+    if (sensor_data_ == SensorDataPresence::Absent)
+        return;
     applyGpsReadout(GpsSecondReadout::forSecond(second, services_.data.timeline, services_.data.gps,
                                                 services_.state.decimal_comma_mode));
     if (services_.state.map_enabled)
@@ -189,15 +196,43 @@ void SensorDisplayController::initializeMap() {
 
 void SensorDisplayController::recordingOpened() {
     timeline_ready_ = true;
+    const SensorData& data = services_.data;
+    sensor_data_ =
+        data.gsensor.empty() && data.gps.empty() ? SensorDataPresence::Absent : SensorDataPresence::Present;
+    Ui::InfoPage& ui = services_.page.ui();
+    ui.lblNoSensorData->setVisible(sensor_data_ == SensorDataPresence::Absent);
+    if (sensor_data_ == SensorDataPresence::Absent) {
+        showEmptyReadouts();
+        // No position to show: the map (and its pin) gives way to the plain "MAP" ground.
+        map_position_known_ = false;
+        ui.wbrGoogleMap->hide();
+        if (services_.state.map_enabled)
+            map_bridge_->clearTrack();
+        return;
+    }
     if (!services_.state.map_enabled)
         return;
-    map_bridge_->showTrack(services_.data.gps);
-    for (const GpsInfo& info : services_.data.gps) {
+    if (!map_page_failed_)
+        ui.wbrGoogleMap->show();
+    map_bridge_->showTrack(data.gps);
+    for (const GpsInfo& info : data.gps) {
         if (info.isValid() && info.latitude != 0) {
             map_bridge_->markerInit(info.latitude, info.longitude);
             break;
         }
     }
+}
+
+void SensorDisplayController::showEmptyReadouts() {
+    Ui::InfoPage& ui = services_.page.ui();
+    for (QLabel* label :
+         {ui.lblGX, ui.lblGY, ui.lblGZ, ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+        label->clear();
+    for (QLabel* indicator :
+         {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
+        indicator->hide();
+    if (services_.speed_display)
+        services_.speed_display->display(QString());
 }
 
 void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {

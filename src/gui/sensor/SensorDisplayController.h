@@ -95,6 +95,8 @@ public:
     MapPageBridge* mapBridge() const { return map_bridge_; }
 
     // A recording's sensor data was extracted: its timeline is ready and its track is drawn.
+    // A recording without any sensor sample shows empty read-outs, no map and a notice
+    // saying it carries no G-sensor or GPS data.
     void recordingOpened();
     // The player reported the file open: the next whole second is shown again.
     void resetLastShownSecond() { last_shown_second_ = 0; }
@@ -125,6 +127,7 @@ private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
     void applyGpsReadout(const GpsSecondReadout& readout);
+    void showEmptyReadouts();
     QString defaultTimeText(int position_ms) const;
 
     SensorDisplayServices services_;
@@ -141,6 +144,9 @@ private:
     bool timeline_ready_ = false;
     GpsSecondReadout::Position map_position_;
     bool map_position_known_ = false;
+    bool map_page_failed_ = false;
+    enum class SensorDataPresence { Unknown, Present, Absent };
+    SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
 };
 
 } // namespace trevano

@@ -308,6 +308,82 @@ private slots:
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:19"));
     }
 
+    void recordingWithoutSensorDataShowsNoValues() {
+        QTemporaryDir folder;
+        RecordingOptions with_data;
+        with_data.video_tracks = {VideoTrackOptions{160, 120}};
+        with_data.sensor_samples = {{0, SensorSampleEncoder::gSensor(191, 32, 127)},
+                                    {1050, rmc(1, 'A', 37.5, -122.25, 10.0)}};
+        RecordingOptions without_data = with_data;
+        without_data.sensor_track = SensorTrack::Absent;
+        without_data.sensor_samples.clear();
+        const QString with_path = folder.filePath("rec_140523_123519_1.mp4");
+        const QString without_path = folder.filePath("rec_140523_123619_1.mp4");
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(with_path, with_data, &error), qPrintable(error));
+        QVERIFY2(RecordingWriter::writeFile(without_path, without_data, &error), qPrintable(error));
+
+        SensorDisplayFixture f(/*map_enabled=*/true);
+        Ui::InfoPage& ui = f.page.ui();
+        // Opens a file as the main window does and plays into its second second.
+        const auto open = [&f](const QString& path) {
+            const SensorExtractionResult result =
+                SensorTrackExtractor::extract(path, RecordingFileMode::TwoFile, DecimalCommaMode::Point,
+                                              *f.data, [&f](const GSensorList& gsensor, const GpsList& gps) {
+                                                  f.controller->refreshCharts(gsensor, gps);
+                                              });
+            QCOMPARE(int(result.outcome), int(SensorExtractionOutcome::Extracted));
+            f.controller->recordingOpened();
+            f.controller->resetLastShownSecond();
+            f.controller->accelerationIndicatorUpdate(0);
+            f.controller->trbarProgressChange(1500);
+        };
+        open(with_path);
+        QCOMPARE(ui.lblGY->text(), QStringLiteral("-1.4961"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("122.250000-W"));
+        QCOMPARE(f.speed.intValue(), 11);
+        QVERIFY(ui.lblNoSensorData->isHidden());
+        QVERIFY(!ui.wbrGoogleMap->isHidden());
+
+        open(without_path);
+        QCOMPARE(f.data->store.sampleCount(), 0u);
+        for (QLabel* label :
+             {ui.lblGX, ui.lblGY, ui.lblGZ, ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+            QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName() + ": " + label->text()));
+        for (QLabel* indicator :
+             {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
+            QVERIFY(indicator->isHidden());
+        // The speed read-out is blank: drawn like a read-out showing nothing, not like 000.
+        QLCDNumber blank(3), zero(3);
+        for (QLCDNumber* lcd : {&f.speed, &blank, &zero})
+            lcd->resize(90, 40);
+        blank.display(QString());
+        zero.display(QStringLiteral("000"));
+        QCOMPARE(f.speed.grab().toImage(), blank.grab().toImage());
+        QVERIFY(f.speed.grab().toImage() != zero.grab().toImage());
+        // No map, so no pin: the plain "MAP" ground shows.
+        QVERIFY(ui.wbrGoogleMap->isHidden());
+        QVERIFY(!ui.lblMap->isHidden());
+        // The notice says why, in plain text.
+        QVERIFY(!ui.lblNoSensorData->isHidden());
+        QCOMPARE(ui.lblNoSensorData->textFormat(), Qt::PlainText);
+        QCOMPARE(ui.lblNoSensorData->text(),
+                 QStringLiteral("This recording carries no G-sensor or GPS data."));
+        QVERIFY(f.page.rect().contains(ui.lblNoSensorData->geometry()));
+        // Later seconds stay empty too.
+        f.controller->trbarProgressChange(2500);
+        QVERIFY(ui.lblInfo_Latitude->text().isEmpty());
+        QCOMPARE(f.speed.grab().toImage(), blank.grab().toImage());
+        QVERIFY(f.dialogs.messages.isEmpty());
+
+        // The next recording with data takes the notice away and brings the map back.
+        open(with_path);
+        QVERIFY(ui.lblNoSensorData->isHidden());
+        QVERIFY(!ui.wbrGoogleMap->isHidden());
+        QCOMPARE(ui.lblGY->text(), QStringLiteral("-1.4961"));
+        QCOMPARE(f.speed.intValue(), 11);
+    }
+
     void chartsAfterDecoding_data() {
         QTest::addColumn<bool>("with_gsensor");
         QTest::addColumn<bool>("valid_gps");
