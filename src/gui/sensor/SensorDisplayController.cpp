@@ -11,10 +11,13 @@
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/MapPageBridge.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 #include "gui/sensor/TfrmChartBig.h"
 #include "ui_InfoPage.h"
 
+#include <QComboBox>
 #include <QLCDNumber>
+#include <QSignalBlocker>
 #include <QWebEngineView>
 
 namespace trevano {
@@ -39,6 +42,11 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     });
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
+    applySpeedUnit(SpeedUnitSetting::load());
+    connect(ui.cmbSpeedUnit, &QComboBox::currentIndexChanged, this, [this](int index) {
+        setSpeedUnit(index == kKilometresPerHourItem ? SpeedUnit::KilometresPerHour
+                                                     : SpeedUnit::MilesPerHour);
+    });
 }
 
 SensorDisplayController::~SensorDisplayController() = default;
@@ -162,9 +170,10 @@ void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
     ui.lblInfo_Latitude->setText(readout.latitude_text);
     ui.lblInfo_Longitude->setText(readout.longitude_text);
     ui.lblInfo_Time->setText(readout.time_text);
-    if (readout.speed_mph && services_.speed_display)
-        services_.speed_display->display(
-            QStringLiteral("%1").arg(*readout.speed_mph, 3, 10, QLatin1Char('0')));
+    if (readout.speed_mph) {
+        speed_mph_ = *readout.speed_mph;
+        showSpeed();
+    }
     if (readout.map_position) {
         map_position_ = *readout.map_position;
         map_position_known_ = true;
@@ -231,8 +240,44 @@ void SensorDisplayController::showEmptyReadouts() {
     for (QLabel* indicator :
          {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
         indicator->hide();
-    if (services_.speed_display)
+    speed_mph_.reset();
+    if (services_.speed_display) {
+        services_.speed_display->setProperty(kSpeedMphProperty, QVariant());
         services_.speed_display->display(QString());
+    }
+}
+
+void SensorDisplayController::setSpeedUnit(SpeedUnit unit) {
+    if (unit == speed_unit_)
+        return;
+    SpeedUnitSetting::save(unit);
+    applySpeedUnit(unit);
+}
+
+void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
+    speed_unit_ = unit;
+    {
+        const QSignalBlocker blocker(services_.page.ui().cmbSpeedUnit);
+        services_.page.ui().cmbSpeedUnit->setCurrentIndex(
+            unit == SpeedUnit::KilometresPerHour ? kKilometresPerHourItem : kMilesPerHourItem);
+    }
+    if (services_.chart_big)
+        services_.chart_big->setSpeedUnit(unit);
+    if (services_.speed_display)
+        services_.speed_display->setToolTip(
+            QStringLiteral("Speed (%1)").arg(SensorUnits::speedUnitText(unit)));
+    showSpeed();
+}
+
+void SensorDisplayController::showSpeed() {
+    QLCDNumber* display = services_.speed_display;
+    // Before the first speed the read-out keeps what it shows.
+    if (!display || !speed_mph_)
+        return;
+    // The miles per hour stay on the display, so what reads it can tell the unit it holds.
+    display->setProperty(kSpeedMphProperty, *speed_mph_);
+    const int32_t speed = SensorUnits::speedInUnit(*speed_mph_, speed_unit_);
+    display->display(QStringLiteral("%1").arg(speed, 3, 10, QLatin1Char('0')));
 }
 
 void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {

@@ -4,6 +4,7 @@
 #include "core/sensor/GSensorRecord.h"
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/GpsSecondReadout.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLCDNumber;
 class QLabel;
@@ -74,6 +76,12 @@ public:
     static constexpr int32_t kPlayingStatus = 7;
     // Property of an indicator picture naming the skin picture it shows.
     static constexpr const char* kPictureProperty = "skinPicture";
+    // Property of the speed read-out holding the speed it shows in miles per hour (none
+    // while it is blank), whatever unit it is shown in.
+    static constexpr const char* kSpeedMphProperty = "speedMph";
+    // Items of the speed unit box.
+    static constexpr int kMilesPerHourItem = 0;
+    static constexpr int kKilometresPerHourItem = 1;
 
     explicit SensorDisplayController(SensorDisplayServices services, QObject* parent = nullptr);
     ~SensorDisplayController() override;
@@ -102,6 +110,7 @@ public:
     void resetLastShownSecond() { last_shown_second_ = 0; }
 
     GpsSecondReadout::Position mapPosition() const { return map_position_; }
+    SpeedUnit speedUnit() const { return speed_unit_; }
     uint32_t lastShownSecond() const { return last_shown_second_; }
     const FrameSampleLookup& lookup() const { return lookup_; }
 
@@ -122,12 +131,17 @@ public slots:
     void SpeedButton1Click();
     // Moves the cursor lines of both charts to a time into the recording.
     void setPlayPosition(uint32_t time_ms);
+    // Shows speeds in the unit (the read-out, the unit box, the Big Chart's speed chart)
+    // and keeps the choice in the settings. The unit box calls it.
+    void setSpeedUnit(SpeedUnit unit);
 
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
     void applyGpsReadout(const GpsSecondReadout& readout);
     void showEmptyReadouts();
+    void applySpeedUnit(SpeedUnit unit);
+    void showSpeed();
     QString defaultTimeText(int position_ms) const;
 
     SensorDisplayServices services_;
@@ -147,6 +161,8 @@ private:
     bool map_page_failed_ = false;
     enum class SensorDataPresence { Unknown, Present, Absent };
     SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
+    SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;
+    std::optional<int32_t> speed_mph_; // last speed shown, in miles per hour
 };
 
 } // namespace trevano

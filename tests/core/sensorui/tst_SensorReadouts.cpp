@@ -1,7 +1,9 @@
+#include "core/library/SearchStatement.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/GpsTimeline.h"
 #include "core/sensor/SensorChartSeries.h"
+#include "core/sensor/SensorUnits.h"
 
 #include "GpsRecordFixtures.h"
 
@@ -15,6 +17,7 @@ using Kind = GpsSecondReadout::Kind;
 
 Q_DECLARE_METATYPE(Indicator)
 Q_DECLARE_METATYPE(DecimalCommaMode)
+Q_DECLARE_METATYPE(SpeedUnit)
 
 using test::validFix;
 
@@ -150,6 +153,51 @@ private slots:
         QFETCH(DecimalCommaMode, mode);
         QFETCH(QString, text);
         QCOMPARE(GpsSecondReadout::coordinateText(degrees, hemisphere, mode), text);
+    }
+
+    void speedInTheChosenUnit_data() {
+        QTest::addColumn<SpeedUnit>("unit");
+        QTest::addColumn<int>("mph");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("unit_text");
+        QTest::newRow("mph 0") << SpeedUnit::MilesPerHour << 0 << 0 << "mph";
+        QTest::newRow("mph 62") << SpeedUnit::MilesPerHour << 62 << 62 << "mph";
+        QTest::newRow("km/h 0") << SpeedUnit::KilometresPerHour << 0 << 0 << "km/h";
+        QTest::newRow("km/h 11") << SpeedUnit::KilometresPerHour << 11 << 18 << "km/h";    // 17.70
+        QTest::newRow("km/h 62") << SpeedUnit::KilometresPerHour << 62 << 100 << "km/h";   // 99.78
+        QTest::newRow("km/h 230") << SpeedUnit::KilometresPerHour << 230 << 370 << "km/h"; // 370.15
+    }
+    void speedInTheChosenUnit() {
+        QFETCH(SpeedUnit, unit);
+        QFETCH(int, mph);
+        QFETCH(int, shown);
+        QFETCH(QString, unit_text);
+        QCOMPARE(SensorUnits::speedInUnit(int32_t(mph), unit), shown);
+        QCOMPARE(SensorUnits::speedUnitText(unit), unit_text);
+    }
+
+    void searchThresholdInTheStoredUnit_data() {
+        QTest::addColumn<SpeedUnit>("unit");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<double>("mph");
+        QTest::newRow("mph 100") << SpeedUnit::MilesPerHour << 100.0 << 100.0;
+        QTest::newRow("km/h 100") << SpeedUnit::KilometresPerHour << 100.0 << 100.0 / 1.609344;
+        QTest::newRow("km/h 160.9344") << SpeedUnit::KilometresPerHour << 160.9344 << 100.0;
+        QTest::newRow("km/h 0") << SpeedUnit::KilometresPerHour << 0.0 << 0.0;
+    }
+    void searchThresholdInTheStoredUnit() {
+        QFETCH(SpeedUnit, unit);
+        QFETCH(double, typed);
+        QFETCH(double, mph);
+        QVERIFY(qAbs(SearchStatement::speedThresholdMph(typed, unit) - mph) < 1e-9);
+        // The statement binds it as the value compared with the stored miles per hour.
+        SearchCriteria criteria;
+        criteria.speed_filter = true;
+        criteria.speed_above_mph = SearchStatement::speedThresholdMph(typed, unit);
+        const SearchStatement statement = SearchStatement::build(criteria);
+        QVERIFY(statement.sql.contains(QStringLiteral("speed > ?")));
+        QVERIFY(std::holds_alternative<double>(statement.values.last()));
+        QVERIFY(qAbs(std::get<double>(statement.values.last()) - mph) < 1e-9);
     }
 
     void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {

@@ -522,7 +522,8 @@ private slots:
         QCOMPARE(ui.chartSpeed->chart()->title(), QStringLiteral("Speed"));
         QCOMPARE(ui.chartSensorBig->chart()->title(), QStringLiteral("G-Sensor"));
         QCOMPARE(ui.chartSpeed->valueAxis()->max(), 230.0);
-        QCOMPARE(ui.chartSpeed->valueAxis()->titleText(), QStringLiteral("Mile"));
+        // Titled with the unit: "Mile" read as a distance.
+        QCOMPARE(ui.chartSpeed->valueAxis()->titleText(), QStringLiteral("mph"));
         QCOMPARE(ui.chartSensorBig->valueAxis()->min(), -2.0);
         QCOMPARE(ui.chartSensorBig->valueAxis()->titleText(), QStringLiteral("G"));
         QCOMPARE(ui.chartSpeed->timeAxis()->format(), QStringLiteral("mm:ss"));
