@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLCDNumber>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace trevano {
@@ -61,6 +62,28 @@ void SensorDisplayController::setProgressDragSource(std::function<bool()> draggi
 
 void SensorDisplayController::setTimeTextSource(std::function<QString()> time_text) {
     time_text_ = std::move(time_text);
+}
+
+void SensorDisplayController::setPlaybackSpeedSource(std::function<int()> percent) {
+    playback_speed_ = std::move(percent);
+    if (!playback_speed_timer_) {
+        playback_speed_timer_ = new QTimer(this);
+        playback_speed_timer_->setInterval(kPlaybackSpeedPollMs);
+        connect(playback_speed_timer_, &QTimer::timeout, this, &SensorDisplayController::showPlaybackSpeed);
+    }
+    playback_speed_timer_->start();
+    showPlaybackSpeed();
+}
+
+void SensorDisplayController::showPlaybackSpeed() {
+    QLabel* label = services_.page.ui().lblPlaybackSpeed;
+    const int percent = playback_speed_ ? playback_speed_() : 100;
+    if (percent == 100) {
+        label->hide();
+        return;
+    }
+    label->setText(QStringLiteral("Playback %1 %").arg(percent));
+    label->show();
 }
 
 void SensorDisplayController::frameShown(uint32_t frame_time_ms) {

@@ -384,6 +384,39 @@ private slots:
         QCOMPARE(f.speed.intValue(), 11);
     }
 
+    void playbackSpeedShownWhileNotNormal_data() {
+        QTest::addColumn<QList<int>>("percents");
+        QTest::addColumn<QStringList>("shown"); // "" while hidden
+        QTest::newRow("normal") << QList<int>{100} << QStringList{""};
+        QTest::newRow("faster and back")
+            << QList<int>{110, 130, 150, 100}
+            << QStringList{"Playback 110 %", "Playback 130 %", "Playback 150 %", ""};
+        QTest::newRow("slower") << QList<int>{90, 50} << QStringList{"Playback 90 %", "Playback 50 %"};
+    }
+    void playbackSpeedShownWhileNotNormal() {
+        QFETCH(QList<int>, percents);
+        QFETCH(QStringList, shown);
+        SensorDisplayFixture f;
+        Ui::InfoPage& ui = f.page.ui();
+        QVERIFY(ui.lblPlaybackSpeed->isHidden());
+        int percent = 100;
+        f.controller->setPlaybackSpeedSource([&percent] { return percent; });
+        QVERIFY(ui.lblPlaybackSpeed->isHidden());
+        for (int i = 0; i < percents.size(); ++i) {
+            percent = percents[i];
+            // The change shows by itself within a moment, whatever changed the speed.
+            QTRY_COMPARE(ui.lblPlaybackSpeed->isHidden(), shown[i].isEmpty());
+            if (!shown[i].isEmpty()) {
+                QTRY_COMPARE(ui.lblPlaybackSpeed->text(), shown[i]);
+                QCOMPARE(ui.lblPlaybackSpeed->textFormat(), Qt::PlainText);
+                QVERIFY(f.page.rect().contains(ui.lblPlaybackSpeed->geometry()));
+                // Wholly readable in its place.
+                QVERIFY(QFontMetrics(ui.lblPlaybackSpeed->font()).horizontalAdvance(shown[i]) <=
+                        ui.lblPlaybackSpeed->contentsRect().width());
+            }
+        }
+    }
+
     void chartsAfterDecoding_data() {
         QTest::addColumn<bool>("with_gsensor");
         QTest::addColumn<bool>("valid_gps");
