@@ -81,4 +81,8 @@ std::optional<double> SearchStatement::parseThreshold(const QString& text) {
     return value;
 }
 
+double SearchStatement::speedThresholdMph(double typed, SpeedUnit unit) {
+    return SensorUnits::mphFromSpeed(typed, unit);
+}
+
 } // namespace trevano

@@ -2,6 +2,7 @@
 
 #include "core/library/SearchCriteria.h"
 #include "core/library/SqlValue.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,9 @@ struct SearchStatement {
     // A threshold as typed in the search form ("." as decimal point; blanks around it
     // allowed); none when it is not a number.
     static std::optional<double> parseThreshold(const QString& text);
+    // A speed threshold typed in the unit the user reads speeds in, in the unit the
+    // library stores (miles per hour): 100 km/h search above 62.137... mph.
+    static double speedThresholdMph(double typed, SpeedUnit unit);
 };
 
 } // namespace trevano

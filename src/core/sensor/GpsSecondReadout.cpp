@@ -1,5 +1,7 @@
 #include "core/sensor/GpsSecondReadout.h"
 
+#include <cmath>
+
 namespace trevano {
 
 GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,
@@ -26,12 +28,16 @@ GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline&
 }
 
 QString GpsSecondReadout::coordinateText(double degrees, char hemisphere, DecimalCommaMode mode) {
-    QString text = QString::number(degrees, 'f', 6);
+    // The hemisphere letter carries the direction (the decoded value is negative for S and
+    // W), so the digits are the magnitude: "122.338433-W", never "-122.338433-W". Without a
+    // letter the sign is the only direction there is, and stays.
+    const bool has_hemisphere = hemisphere != GpsInfo::kNoCharacter;
+    QString text = QString::number(has_hemisphere ? std::abs(degrees) : degrees, 'f', 6);
     if (mode == DecimalCommaMode::Comma)
         text.replace(QLatin1Char('.'), QLatin1Char(','));
     text += QLatin1Char('-');
     // An empty hemisphere field decodes to no character; show nothing after the dash.
-    if (hemisphere != GpsInfo::kNoCharacter)
+    if (has_hemisphere)
         text += QLatin1Char(hemisphere);
     return text;
 }

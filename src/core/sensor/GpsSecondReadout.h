@@ -36,7 +36,8 @@ struct GpsSecondReadout {
     static GpsSecondReadout forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,
                                       DecimalCommaMode mode);
 
-    // "37.387458-N": six decimals with the locale's separator, "-", then the hemisphere.
+    // "37.387458-N", "122.338433-W": the degrees without their sign, six decimals with the
+    // locale's separator, "-", then the hemisphere (which alone says the direction).
     static QString coordinateText(double degrees, char hemisphere, DecimalCommaMode mode);
 
     static inline const QString kDataNotValid = QStringLiteral("Data Not Valid");

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 
 namespace trevano {
+
+// The unit speeds are shown and typed in. The recordings and the library hold miles per
+// hour whatever the user picks.
+enum class SpeedUnit { MilesPerHour, KilometresPerHour };
 
 // Unit conversions shared by everything that reads sensor samples (live display, charts,
 // the library database), so they agree to the last digit.
@@ -17,6 +23,15 @@ public:
     // Degrees and minutes to signed degrees: negative unless the hemisphere letter is the
     // positive one ('N' for latitude, 'E' for longitude).
     static double signedDegrees(double degrees, double minutes, char hemisphere, char positive_hemisphere);
+
+    static constexpr double kKilometresPerMile = 1.609344;
+    // A speed in miles per hour in the unit shown: whole km/h are rounded to the nearest.
+    static std::int32_t speedInUnit(std::int32_t mph, SpeedUnit unit);
+    static double speedInUnit(double mph, SpeedUnit unit);
+    // A speed typed in the unit shown, in miles per hour (the unit stored).
+    static double mphFromSpeed(double speed, SpeedUnit unit);
+    // "mph" or "km/h".
+    static QString speedUnitText(SpeedUnit unit);
 };
 
 } // namespace trevano

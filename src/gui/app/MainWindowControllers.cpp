@@ -83,6 +83,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         [this] { return static_cast<int32_t>(playback_->mainPlayer().status_code.load()); });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
+    sensor_->setPlaybackSpeedSource([this] { return playback_->speedPercent(); });
     main.displayUpdate().setUpdate([this](int32_t index) { sensor_->displaySampleIndex(index); });
     main.mapUpdate().setUpdate([this](int32_t) { sensor_->mapMarkerMove(); });
     // The GPS read-out of the new second first, then the end detection (which may open the next row).

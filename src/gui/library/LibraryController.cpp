@@ -14,6 +14,7 @@
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/ThresholdKeyFilter.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 
 #include "ui_SearchPage.h"
 
@@ -317,7 +318,7 @@ void LibraryController::btnSearchClick() {
         if (!speed)
             return;
         criteria.speed_filter = true;
-        criteria.speed_above_mph = *speed;
+        criteria.speed_above_mph = SearchStatement::speedThresholdMph(*speed, SpeedUnitSetting::load());
     }
     fillFromQuery(SearchStatement::build(criteria));
 }

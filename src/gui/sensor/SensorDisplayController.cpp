@@ -11,10 +11,14 @@
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/MapPageBridge.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 #include "gui/sensor/TfrmChartBig.h"
 #include "ui_InfoPage.h"
 
+#include <QComboBox>
 #include <QLCDNumber>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace trevano {
@@ -33,9 +37,17 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
     // A page that cannot be loaded (files missing beside the program) would show the web
     // view's error text; the panel shows its plain "MAP" ground instead.
-    connect(map_bridge_, &MapPageBridge::pageFailed, ui.wbrGoogleMap, &QWidget::hide);
+    connect(map_bridge_, &MapPageBridge::pageFailed, this, [this] {
+        map_page_failed_ = true;
+        services_.page.ui().wbrGoogleMap->hide();
+    });
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
+    applySpeedUnit(SpeedUnitSetting::load());
+    connect(ui.cmbSpeedUnit, &QComboBox::currentIndexChanged, this, [this](int index) {
+        setSpeedUnit(index == kKilometresPerHourItem ? SpeedUnit::KilometresPerHour
+                                                     : SpeedUnit::MilesPerHour);
+    });
 }
 
 SensorDisplayController::~SensorDisplayController() = default;
@@ -50,6 +62,28 @@ void SensorDisplayController::setProgressDragSource(std::function<bool()> draggi
 
 void SensorDisplayController::setTimeTextSource(std::function<QString()> time_text) {
     time_text_ = std::move(time_text);
+}
+
+void SensorDisplayController::setPlaybackSpeedSource(std::function<int()> percent) {
+    playback_speed_ = std::move(percent);
+    if (!playback_speed_timer_) {
+        playback_speed_timer_ = new QTimer(this);
+        playback_speed_timer_->setInterval(kPlaybackSpeedPollMs);
+        connect(playback_speed_timer_, &QTimer::timeout, this, &SensorDisplayController::showPlaybackSpeed);
+    }
+    playback_speed_timer_->start();
+    showPlaybackSpeed();
+}
+
+void SensorDisplayController::showPlaybackSpeed() {
+    QLabel* label = services_.page.ui().lblPlaybackSpeed;
+    const int percent = playback_speed_ ? playback_speed_() : 100;
+    if (percent == 100) {
+        label->hide();
+        return;
+    }
+    label->setText(QStringLiteral("Playback %1 %").arg(percent));
+    label->show();
 }
 
 void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
@@ -144,6 +178,10 @@ void SensorDisplayController::trbarProgressChange(int position_ms) {
     Ui::InfoPage& ui = services_.page.ui();
     ui.lblMovieCurrentTime->setText(time_text_ ? time_text_() : defaultTimeText(position_ms));
     last_shown_second_ = second;
+    // A recording without sensor data has no seconds to show: its read-outs stay empty
+    // rather than reading "Data Not Valid" and 000 as if a receiver had been there.
+    if (sensor_data_ == SensorDataPresence::Absent)
+        return;
     applyGpsReadout(GpsSecondReadout::forSecond(second, services_.data.timeline, services_.data.gps,
                                                 services_.state.decimal_comma_mode));
     if (services_.state.map_enabled)
@@ -155,9 +193,10 @@ void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
     ui.lblInfo_Latitude->setText(readout.latitude_text);
     ui.lblInfo_Longitude->setText(readout.longitude_text);
     ui.lblInfo_Time->setText(readout.time_text);
-    if (readout.speed_mph && services_.speed_display)
-        services_.speed_display->display(
-            QStringLiteral("%1").arg(*readout.speed_mph, 3, 10, QLatin1Char('0')));
+    if (readout.speed_mph) {
+        speed_mph_ = *readout.speed_mph;
+        showSpeed();
+    }
     if (readout.map_position) {
         map_position_ = *readout.map_position;
         map_position_known_ = true;
@@ -189,15 +228,79 @@ void SensorDisplayController::initializeMap() {
 
 void SensorDisplayController::recordingOpened() {
     timeline_ready_ = true;
+    const SensorData& data = services_.data;
+    sensor_data_ =
+        data.gsensor.empty() && data.gps.empty() ? SensorDataPresence::Absent : SensorDataPresence::Present;
+    Ui::InfoPage& ui = services_.page.ui();
+    ui.lblNoSensorData->setVisible(sensor_data_ == SensorDataPresence::Absent);
+    if (sensor_data_ == SensorDataPresence::Absent) {
+        showEmptyReadouts();
+        // No position to show: the map (and its pin) gives way to the plain "MAP" ground.
+        map_position_known_ = false;
+        ui.wbrGoogleMap->hide();
+        if (services_.state.map_enabled)
+            map_bridge_->clearTrack();
+        return;
+    }
     if (!services_.state.map_enabled)
         return;
-    map_bridge_->showTrack(services_.data.gps);
-    for (const GpsInfo& info : services_.data.gps) {
+    if (!map_page_failed_)
+        ui.wbrGoogleMap->show();
+    map_bridge_->showTrack(data.gps);
+    for (const GpsInfo& info : data.gps) {
         if (info.isValid() && info.latitude != 0) {
             map_bridge_->markerInit(info.latitude, info.longitude);
             break;
         }
     }
+}
+
+void SensorDisplayController::showEmptyReadouts() {
+    Ui::InfoPage& ui = services_.page.ui();
+    for (QLabel* label :
+         {ui.lblGX, ui.lblGY, ui.lblGZ, ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+        label->clear();
+    for (QLabel* indicator :
+         {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
+        indicator->hide();
+    speed_mph_.reset();
+    if (services_.speed_display) {
+        services_.speed_display->setProperty(kSpeedMphProperty, QVariant());
+        services_.speed_display->display(QString());
+    }
+}
+
+void SensorDisplayController::setSpeedUnit(SpeedUnit unit) {
+    if (unit == speed_unit_)
+        return;
+    SpeedUnitSetting::save(unit);
+    applySpeedUnit(unit);
+}
+
+void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
+    speed_unit_ = unit;
+    {
+        const QSignalBlocker blocker(services_.page.ui().cmbSpeedUnit);
+        services_.page.ui().cmbSpeedUnit->setCurrentIndex(
+            unit == SpeedUnit::KilometresPerHour ? kKilometresPerHourItem : kMilesPerHourItem);
+    }
+    if (services_.chart_big)
+        services_.chart_big->setSpeedUnit(unit);
+    if (services_.speed_display)
+        services_.speed_display->setToolTip(
+            QStringLiteral("Speed (%1)").arg(SensorUnits::speedUnitText(unit)));
+    showSpeed();
+}
+
+void SensorDisplayController::showSpeed() {
+    QLCDNumber* display = services_.speed_display;
+    // Before the first speed the read-out keeps what it shows.
+    if (!display || !speed_mph_)
+        return;
+    // The miles per hour stay on the display, so what reads it can tell the unit it holds.
+    display->setProperty(kSpeedMphProperty, *speed_mph_);
+    const int32_t speed = SensorUnits::speedInUnit(*speed_mph_, speed_unit_);
+    display->display(QStringLiteral("%1").arg(speed, 3, 10, QLatin1Char('0')));
 }
 
 void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {

@@ -4,6 +4,7 @@
 #include "core/sensor/GSensorRecord.h"
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/GpsSecondReadout.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +12,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLCDNumber;
 class QLabel;
+class QTimer;
 
 namespace trevano {
 
@@ -74,6 +77,14 @@ public:
     static constexpr int32_t kPlayingStatus = 7;
     // Property of an indicator picture naming the skin picture it shows.
     static constexpr const char* kPictureProperty = "skinPicture";
+    // Property of the speed read-out holding the speed it shows in miles per hour (none
+    // while it is blank), whatever unit it is shown in.
+    static constexpr const char* kSpeedMphProperty = "speedMph";
+    // How often the playback speed is read.
+    static constexpr int kPlaybackSpeedPollMs = 200;
+    // Items of the speed unit box.
+    static constexpr int kMilesPerHourItem = 0;
+    static constexpr int kKilometresPerHourItem = 1;
 
     explicit SensorDisplayController(SensorDisplayServices services, QObject* parent = nullptr);
     ~SensorDisplayController() override;
@@ -85,6 +96,10 @@ public:
     void setProgressDragSource(std::function<bool()> dragging);
     // The player's position text "hh:mm:ss"; by default it is made from the slider.
     void setTimeTextSource(std::function<QString()> time_text);
+    // The playback speed in percent (100: normal speed). It is read a few times a second
+    // and shown beside the play time while it is not 100 %: the speed changes from the
+    // keys, from the speed pictures and back to 100 % with each file opened.
+    void setPlaybackSpeedSource(std::function<int()> percent);
 
     // Per-frame entry, on the player's thread: finds the slot at the frame's time and,
     // while the main player plays, hands its index to the display. Never touches controls.
@@ -95,11 +110,14 @@ public:
     MapPageBridge* mapBridge() const { return map_bridge_; }
 
     // A recording's sensor data was extracted: its timeline is ready and its track is drawn.
+    // A recording without any sensor sample shows empty read-outs, no map and a notice
+    // saying it carries no G-sensor or GPS data.
     void recordingOpened();
     // The player reported the file open: the next whole second is shown again.
     void resetLastShownSecond() { last_shown_second_ = 0; }
 
     GpsSecondReadout::Position mapPosition() const { return map_position_; }
+    SpeedUnit speedUnit() const { return speed_unit_; }
     uint32_t lastShownSecond() const { return last_shown_second_; }
     const FrameSampleLookup& lookup() const { return lookup_; }
 
@@ -120,11 +138,19 @@ public slots:
     void SpeedButton1Click();
     // Moves the cursor lines of both charts to a time into the recording.
     void setPlayPosition(uint32_t time_ms);
+    // Shows the playback speed read from its source ("Playback 130 %"), hidden at 100 %.
+    void showPlaybackSpeed();
+    // Shows speeds in the unit (the read-out, the unit box, the Big Chart's speed chart)
+    // and keeps the choice in the settings. The unit box calls it.
+    void setSpeedUnit(SpeedUnit unit);
 
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
     void applyGpsReadout(const GpsSecondReadout& readout);
+    void showEmptyReadouts();
+    void applySpeedUnit(SpeedUnit unit);
+    void showSpeed();
     QString defaultTimeText(int position_ms) const;
 
     SensorDisplayServices services_;
@@ -137,10 +163,17 @@ private:
     // UI thread only.
     std::function<bool()> progress_dragging_;
     std::function<QString()> time_text_;
+    std::function<int()> playback_speed_;
+    QTimer* playback_speed_timer_ = nullptr;
     uint32_t last_shown_second_ = 0;
     bool timeline_ready_ = false;
     GpsSecondReadout::Position map_position_;
     bool map_position_known_ = false;
+    bool map_page_failed_ = false;
+    enum class SensorDataPresence { Unknown, Present, Absent };
+    SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
+    SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;
+    std::optional<int32_t> speed_mph_; // last speed shown, in miles per hour
 };
 
 } // namespace trevano

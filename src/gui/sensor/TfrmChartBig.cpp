@@ -50,4 +50,8 @@ void TfrmChartBig::setCursorTime(uint32_t time_ms) {
     ui_->chartSpeed->setCursorTime(time_ms);
 }
 
+void TfrmChartBig::setSpeedUnit(SpeedUnit unit) {
+    ui_->chartSpeed->setSpeedUnit(unit);
+}
+
 } // namespace trevano

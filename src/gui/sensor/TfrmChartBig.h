@@ -2,6 +2,7 @@
 
 #include "core/sensor/GSensorRecord.h"
 #include "core/sensor/GpsInfo.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QDialog>
 
@@ -35,6 +36,8 @@ public:
     void refreshWhileShown(const GSensorList& gsensor, const GpsList& gps);
     // Cursor line of both charts at a time into the recording.
     void setCursorTime(uint32_t time_ms);
+    // The unit of the speed chart.
+    void setSpeedUnit(SpeedUnit unit);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,9 @@
+#include "core/library/SearchStatement.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/GpsTimeline.h"
 #include "core/sensor/SensorChartSeries.h"
+#include "core/sensor/SensorUnits.h"
 
 #include "GpsRecordFixtures.h"
 
@@ -15,6 +17,7 @@ using Kind = GpsSecondReadout::Kind;
 
 Q_DECLARE_METATYPE(Indicator)
 Q_DECLARE_METATYPE(DecimalCommaMode)
+Q_DECLARE_METATYPE(SpeedUnit)
 
 using test::validFix;
 
@@ -83,21 +86,21 @@ private slots:
                                    << "Data Not Valid" << 0 << false;
         QTest::newRow("valid fix") << 4u << int(Kind::Fix) << "14-05-23 12:35:19"
                                    << "37.387458-N"
-                                   << "-121.972360-W" << 11 << true;
+                                   << "121.972360-W" << 11 << true;
         QTest::newRow("filled forward") << 6u << int(Kind::Fix) << "14-05-23 12:35:20"
                                         << "37.387500-N"
-                                        << "-121.972300-W" << 12 << true;
+                                        << "121.972300-W" << 12 << true;
         QTest::newRow("second 210") << 210u << int(Kind::Fix) << "14-05-23 12:35:20"
                                     << "37.387500-N"
-                                    << "-121.972300-W" << 12 << true;
+                                    << "121.972300-W" << 12 << true;
         // The timeline once ended at second 210 and emptied the texts from 211 on; the
         // last fix now holds to the end of a recording of any length.
         QTest::newRow("second 211") << 211u << int(Kind::Fix) << "14-05-23 12:35:20"
                                     << "37.387500-N"
-                                    << "-121.972300-W" << 12 << true;
+                                    << "121.972300-W" << 12 << true;
         QTest::newRow("two hours in") << 7199u << int(Kind::Fix) << "14-05-23 12:35:20"
                                       << "37.387500-N"
-                                      << "-121.972300-W" << 12 << true;
+                                      << "121.972300-W" << 12 << true;
     }
     void gpsSecondReadout() {
         QFETCH(uint32_t, second);
@@ -125,12 +128,76 @@ private slots:
         }
     }
 
-    void coordinatesFollowTheDecimalMode() {
-        QCOMPARE(GpsSecondReadout::coordinateText(-25.363882, 'S', DecimalCommaMode::Comma), "-25,363882-S");
-        QCOMPARE(GpsSecondReadout::coordinateText(37.5, 'N', DecimalCommaMode::Point), "37.500000-N");
-        // An empty hemisphere field adds nothing after the dash (no NUL character).
-        QCOMPARE(GpsSecondReadout::coordinateText(1.0, GpsInfo::kNoCharacter, DecimalCommaMode::Point),
-                 "1.000000-");
+    void coordinateShowsItsHemisphereOnce_data() {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<char>("hemisphere");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("text");
+        // The decoded value is negative south and west; the letter alone says so on screen.
+        QTest::newRow("north") << 37.5 << 'N' << DecimalCommaMode::Point << "37.500000-N";
+        QTest::newRow("south") << -33.868820 << 'S' << DecimalCommaMode::Point << "33.868820-S";
+        QTest::newRow("east") << 151.209296 << 'E' << DecimalCommaMode::Point << "151.209296-E";
+        QTest::newRow("west") << -122.338433 << 'W' << DecimalCommaMode::Point << "122.338433-W";
+        QTest::newRow("south, comma") << -25.363882 << 'S' << DecimalCommaMode::Comma << "25,363882-S";
+        QTest::newRow("west, comma") << -0.1275 << 'W' << DecimalCommaMode::Comma << "0,127500-W";
+        QTest::newRow("north, comma") << 51.507351 << 'N' << DecimalCommaMode::Comma << "51,507351-N";
+        // An empty hemisphere field adds nothing after the dash (no NUL character); the
+        // sign is then the only direction shown.
+        QTest::newRow("no letter") << 1.0 << GpsInfo::kNoCharacter << DecimalCommaMode::Point << "1.000000-";
+        QTest::newRow("no letter, negative")
+            << -1.0 << GpsInfo::kNoCharacter << DecimalCommaMode::Point << "-1.000000-";
+    }
+    void coordinateShowsItsHemisphereOnce() {
+        QFETCH(double, degrees);
+        QFETCH(char, hemisphere);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, text);
+        QCOMPARE(GpsSecondReadout::coordinateText(degrees, hemisphere, mode), text);
+    }
+
+    void speedInTheChosenUnit_data() {
+        QTest::addColumn<SpeedUnit>("unit");
+        QTest::addColumn<int>("mph");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("unit_text");
+        QTest::newRow("mph 0") << SpeedUnit::MilesPerHour << 0 << 0 << "mph";
+        QTest::newRow("mph 62") << SpeedUnit::MilesPerHour << 62 << 62 << "mph";
+        QTest::newRow("km/h 0") << SpeedUnit::KilometresPerHour << 0 << 0 << "km/h";
+        QTest::newRow("km/h 11") << SpeedUnit::KilometresPerHour << 11 << 18 << "km/h";    // 17.70
+        QTest::newRow("km/h 62") << SpeedUnit::KilometresPerHour << 62 << 100 << "km/h";   // 99.78
+        QTest::newRow("km/h 230") << SpeedUnit::KilometresPerHour << 230 << 370 << "km/h"; // 370.15
+    }
+    void speedInTheChosenUnit() {
+        QFETCH(SpeedUnit, unit);
+        QFETCH(int, mph);
+        QFETCH(int, shown);
+        QFETCH(QString, unit_text);
+        QCOMPARE(SensorUnits::speedInUnit(int32_t(mph), unit), shown);
+        QCOMPARE(SensorUnits::speedUnitText(unit), unit_text);
+    }
+
+    void searchThresholdInTheStoredUnit_data() {
+        QTest::addColumn<SpeedUnit>("unit");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<double>("mph");
+        QTest::newRow("mph 100") << SpeedUnit::MilesPerHour << 100.0 << 100.0;
+        QTest::newRow("km/h 100") << SpeedUnit::KilometresPerHour << 100.0 << 100.0 / 1.609344;
+        QTest::newRow("km/h 160.9344") << SpeedUnit::KilometresPerHour << 160.9344 << 100.0;
+        QTest::newRow("km/h 0") << SpeedUnit::KilometresPerHour << 0.0 << 0.0;
+    }
+    void searchThresholdInTheStoredUnit() {
+        QFETCH(SpeedUnit, unit);
+        QFETCH(double, typed);
+        QFETCH(double, mph);
+        QVERIFY(qAbs(SearchStatement::speedThresholdMph(typed, unit) - mph) < 1e-9);
+        // The statement binds it as the value compared with the stored miles per hour.
+        SearchCriteria criteria;
+        criteria.speed_filter = true;
+        criteria.speed_above_mph = SearchStatement::speedThresholdMph(typed, unit);
+        const SearchStatement statement = SearchStatement::build(criteria);
+        QVERIFY(statement.sql.contains(QStringLiteral("speed > ?")));
+        QVERIFY(std::holds_alternative<double>(statement.values.last()));
+        QVERIFY(qAbs(std::get<double>(statement.values.last()) - mph) < 1e-9);
     }
 
     void chartWithoutGSensorSamplesHoldsOnlyTheOrigin() {

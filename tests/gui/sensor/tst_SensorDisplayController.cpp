@@ -102,6 +102,57 @@ private slots:
         QCOMPARE(f.page.ui().lblGY->text(), QStringLiteral("-0,4252"));
     }
 
+    void accelerationTextsAreWhollyVisible_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("font_pt_of_fields");
+        // The widest values an axis shows (a minus sign, one digit and four decimals), with
+        // the fields' font as the page's 8 pt comes out at 96, 120 and 144 dpi (here, where
+        // the test runs at 96 dpi: 8, 10 and 12 pt).
+        for (const int font_pt : {8, 10, 12}) {
+            const QByteArray font = " at " + QByteArray::number(font_pt) + " pt";
+            QTest::newRow("-2.0000" + font)
+                << 0 << DecimalCommaMode::Point << QStringLiteral("-2.0000") << font_pt;
+            QTest::newRow("-1.1181" + font)
+                << 56 << DecimalCommaMode::Point << QStringLiteral("-1.1181") << font_pt;
+            QTest::newRow("-0,4252" + font)
+                << 100 << DecimalCommaMode::Comma << QStringLiteral("-0,4252") << font_pt;
+            QTest::newRow("2.0157" + font)
+                << 255 << DecimalCommaMode::Point << QStringLiteral("2.0157") << font_pt;
+        }
+    }
+    void accelerationTextsAreWhollyVisible() {
+        QFETCH(int, count);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, text);
+        QFETCH(int, font_pt_of_fields);
+        SensorDisplayFixture f;
+        f.state.decimal_comma_mode = mode;
+        f.setGSensorSlot(0, 0, uint8_t(count), uint8_t(count), uint8_t(count));
+        f.data->store.setSampleCount(1);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.controller->accelerationIndicatorUpdate(0);
+        Ui::InfoPage& ui = f.page.ui();
+        for (QLabel* label : {ui.lblGX, ui.lblGY, ui.lblGZ}) {
+            QFont font = label->font();
+            font.setPointSize(font_pt_of_fields);
+            label->setFont(font);
+            QCOMPARE(label->text(), text);
+            // The field's style (its font, border and padding) is what the user sees.
+            const int text_width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            QVERIFY2(text_width <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, the field shows %4")
+                                    .arg(label->objectName(), text)
+                                    .arg(text_width)
+                                    .arg(label->contentsRect().width())));
+            // Any axis value of this form fits: the digits are all as wide in its font.
+            const QString widest = QStringLiteral("-9.9999");
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(widest) <= label->contentsRect().width());
+        }
+    }
+
     void gpsSlotAndStaleIndexKeepTheAccelerations() {
         SensorDisplayFixture f;
         f.setGSensorSlot(0, 0, 191, 100, 127);
@@ -207,7 +258,7 @@ private slots:
         f.controller->trbarProgressChange(4010);
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:19"));
         QCOMPARE(ui.lblInfo_Latitude->text(), QStringLiteral("37.387458-N"));
-        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("-121.972360-W"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("121.972360-W"));
         QCOMPARE(f.speed.intValue(), 11);
         QCOMPARE(f.speed.digitCount(), 3);
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
@@ -255,6 +306,115 @@ private slots:
         f.controller->resetLastShownSecond();
         f.controller->trbarProgressChange(1500);
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:19"));
+    }
+
+    void recordingWithoutSensorDataShowsNoValues() {
+        QTemporaryDir folder;
+        RecordingOptions with_data;
+        with_data.video_tracks = {VideoTrackOptions{160, 120}};
+        with_data.sensor_samples = {{0, SensorSampleEncoder::gSensor(191, 32, 127)},
+                                    {1050, rmc(1, 'A', 37.5, -122.25, 10.0)}};
+        RecordingOptions without_data = with_data;
+        without_data.sensor_track = SensorTrack::Absent;
+        without_data.sensor_samples.clear();
+        const QString with_path = folder.filePath("rec_140523_123519_1.mp4");
+        const QString without_path = folder.filePath("rec_140523_123619_1.mp4");
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(with_path, with_data, &error), qPrintable(error));
+        QVERIFY2(RecordingWriter::writeFile(without_path, without_data, &error), qPrintable(error));
+
+        SensorDisplayFixture f(/*map_enabled=*/true);
+        Ui::InfoPage& ui = f.page.ui();
+        // Opens a file as the main window does and plays into its second second.
+        const auto open = [&f](const QString& path) {
+            const SensorExtractionResult result =
+                SensorTrackExtractor::extract(path, RecordingFileMode::TwoFile, DecimalCommaMode::Point,
+                                              *f.data, [&f](const GSensorList& gsensor, const GpsList& gps) {
+                                                  f.controller->refreshCharts(gsensor, gps);
+                                              });
+            QCOMPARE(int(result.outcome), int(SensorExtractionOutcome::Extracted));
+            f.controller->recordingOpened();
+            f.controller->resetLastShownSecond();
+            f.controller->accelerationIndicatorUpdate(0);
+            f.controller->trbarProgressChange(1500);
+        };
+        open(with_path);
+        QCOMPARE(ui.lblGY->text(), QStringLiteral("-1.4961"));
+        QCOMPARE(ui.lblInfo_Longitude->text(), QStringLiteral("122.250000-W"));
+        QCOMPARE(f.speed.intValue(), 11);
+        QVERIFY(ui.lblNoSensorData->isHidden());
+        QVERIFY(!ui.wbrGoogleMap->isHidden());
+
+        open(without_path);
+        QCOMPARE(f.data->store.sampleCount(), 0u);
+        for (QLabel* label :
+             {ui.lblGX, ui.lblGY, ui.lblGZ, ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+            QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName() + ": " + label->text()));
+        for (QLabel* indicator :
+             {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
+            QVERIFY(indicator->isHidden());
+        // The speed read-out is blank: drawn like a read-out showing nothing, not like 000.
+        QLCDNumber blank(3), zero(3);
+        for (QLCDNumber* lcd : {&f.speed, &blank, &zero})
+            lcd->resize(90, 40);
+        blank.display(QString());
+        zero.display(QStringLiteral("000"));
+        QCOMPARE(f.speed.grab().toImage(), blank.grab().toImage());
+        QVERIFY(f.speed.grab().toImage() != zero.grab().toImage());
+        // No map, so no pin: the plain "MAP" ground shows.
+        QVERIFY(ui.wbrGoogleMap->isHidden());
+        QVERIFY(!ui.lblMap->isHidden());
+        // The notice says why, in plain text.
+        QVERIFY(!ui.lblNoSensorData->isHidden());
+        QCOMPARE(ui.lblNoSensorData->textFormat(), Qt::PlainText);
+        QCOMPARE(ui.lblNoSensorData->text(),
+                 QStringLiteral("This recording carries no G-sensor or GPS data."));
+        QVERIFY(f.page.rect().contains(ui.lblNoSensorData->geometry()));
+        // Later seconds stay empty too.
+        f.controller->trbarProgressChange(2500);
+        QVERIFY(ui.lblInfo_Latitude->text().isEmpty());
+        QCOMPARE(f.speed.grab().toImage(), blank.grab().toImage());
+        QVERIFY(f.dialogs.messages.isEmpty());
+
+        // The next recording with data takes the notice away and brings the map back.
+        open(with_path);
+        QVERIFY(ui.lblNoSensorData->isHidden());
+        QVERIFY(!ui.wbrGoogleMap->isHidden());
+        QCOMPARE(ui.lblGY->text(), QStringLiteral("-1.4961"));
+        QCOMPARE(f.speed.intValue(), 11);
+    }
+
+    void playbackSpeedShownWhileNotNormal_data() {
+        QTest::addColumn<QList<int>>("percents");
+        QTest::addColumn<QStringList>("shown"); // "" while hidden
+        QTest::newRow("normal") << QList<int>{100} << QStringList{""};
+        QTest::newRow("faster and back")
+            << QList<int>{110, 130, 150, 100}
+            << QStringList{"Playback 110 %", "Playback 130 %", "Playback 150 %", ""};
+        QTest::newRow("slower") << QList<int>{90, 50} << QStringList{"Playback 90 %", "Playback 50 %"};
+    }
+    void playbackSpeedShownWhileNotNormal() {
+        QFETCH(QList<int>, percents);
+        QFETCH(QStringList, shown);
+        SensorDisplayFixture f;
+        Ui::InfoPage& ui = f.page.ui();
+        QVERIFY(ui.lblPlaybackSpeed->isHidden());
+        int percent = 100;
+        f.controller->setPlaybackSpeedSource([&percent] { return percent; });
+        QVERIFY(ui.lblPlaybackSpeed->isHidden());
+        for (int i = 0; i < percents.size(); ++i) {
+            percent = percents[i];
+            // The change shows by itself within a moment, whatever changed the speed.
+            QTRY_COMPARE(ui.lblPlaybackSpeed->isHidden(), shown[i].isEmpty());
+            if (!shown[i].isEmpty()) {
+                QTRY_COMPARE(ui.lblPlaybackSpeed->text(), shown[i]);
+                QCOMPARE(ui.lblPlaybackSpeed->textFormat(), Qt::PlainText);
+                QVERIFY(f.page.rect().contains(ui.lblPlaybackSpeed->geometry()));
+                // Wholly readable in its place.
+                QVERIFY(QFontMetrics(ui.lblPlaybackSpeed->font()).horizontalAdvance(shown[i]) <=
+                        ui.lblPlaybackSpeed->contentsRect().width());
+            }
+        }
     }
 
     void chartsAfterDecoding_data() {
@@ -395,7 +555,8 @@ private slots:
         QCOMPARE(ui.chartSpeed->chart()->title(), QStringLiteral("Speed"));
         QCOMPARE(ui.chartSensorBig->chart()->title(), QStringLiteral("G-Sensor"));
         QCOMPARE(ui.chartSpeed->valueAxis()->max(), 230.0);
-        QCOMPARE(ui.chartSpeed->valueAxis()->titleText(), QStringLiteral("Mile"));
+        // Titled with the unit: "Mile" read as a distance.
+        QCOMPARE(ui.chartSpeed->valueAxis()->titleText(), QStringLiteral("mph"));
         QCOMPARE(ui.chartSensorBig->valueAxis()->min(), -2.0);
         QCOMPARE(ui.chartSensorBig->valueAxis()->titleText(), QStringLiteral("G"));
         QCOMPARE(ui.chartSpeed->timeAxis()->format(), QStringLiteral("mm:ss"));

@@ -1,0 +1,18 @@
+#include "gui/sensor/SpeedUnitSetting.h"
+
+#include <QSettings>
+
+namespace trevano {
+
+SpeedUnit SpeedUnitSetting::load() {
+    const QString stored = QSettings().value(QLatin1String(kKey)).toString();
+    return stored == SensorUnits::speedUnitText(SpeedUnit::KilometresPerHour) ? SpeedUnit::KilometresPerHour
+                                                                              : SpeedUnit::MilesPerHour;
+}
+
+void SpeedUnitSetting::save(SpeedUnit unit) {
+    QSettings settings;
+    settings.setValue(QLatin1String(kKey), SensorUnits::speedUnitText(unit));
+}
+
+} // namespace trevano

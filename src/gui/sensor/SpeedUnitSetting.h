@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/sensor/SensorUnits.h"
+
+namespace trevano {
+
+// The user's choice of speed unit, kept in the program's settings (QSettings) under
+// "Display/SpeedUnit" as "mph" or "km/h". Miles per hour until the user picks otherwise,
+// and for any value the program does not know.
+class SpeedUnitSetting {
+public:
+    static constexpr const char* kKey = "Display/SpeedUnit";
+
+    static SpeedUnit load();
+    static void save(SpeedUnit unit);
+};
+
+} // namespace trevano
