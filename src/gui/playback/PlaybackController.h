@@ -57,6 +57,9 @@ public:
     bool startSecond(const QString& path, bool single_file_mode);
     void stopPlayback();
     void stopSecond();
+    // Both views hold their pictures where they are and the button offers Play, which
+    // carries on from there (the library build halts playback while it reads).
+    void haltPlayback();
     void pause(PlayerContext& player);
     bool resume(PlayerContext& player);
     bool seek(PlayerContext& player, std::uint32_t position_ms, SeekMode mode);
@@ -121,6 +124,8 @@ protected:
 
 private:
     void openPlayer(PlayerContext& player, FrameSink& view);
+    // A stopped player has nothing to show: its view goes black.
+    void clearView(PlayerContext& player);
     void speedReset();
     void showSpeedPictures();
     void changeSpeed(bool faster);
@@ -149,6 +154,8 @@ private:
     void onPlaybackFailed(PlayerContext& player);
 
     PlaybackControls controls_;
+    FrameSink* main_view_ = nullptr;
+    FrameSink* sub_view_ = nullptr;
     AppState& state_;
     const SkinLibrary& skin_;
     UserDialogs& dialogs_;
