@@ -104,6 +104,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     playback_hooks.reset_last_shown_second = [this] { sensor_->resetLastShownSecond(); };
     playback_hooks.advance = [this] { opener_->advance(); };
     playback_hooks.first_checked_row = [this] { opener_->firstCheckedRow(); };
+    playback_hooks.rewound = [this] { sensor_->showRecordingStart(); };
     playback_->setHooks(playback_hooks);
     playback_->openPlayers(main.mainView(), main.subView());
 

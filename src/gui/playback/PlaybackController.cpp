@@ -410,6 +410,8 @@ void PlaybackController::btnCtrlStopClick() {
         resetTimeText();
         if (controls_.lblMovieCurrentTime)
             controls_.lblMovieCurrentTime->setText(time_text_);
+        if (hooks_.rewound)
+            hooks_.rewound();
     }
     showPauseButton(false);
 }

@@ -40,6 +40,9 @@ public:
         // Continuous play: move to the next row; play the first checked row.
         std::function<void()> advance;
         std::function<void()> first_checked_row;
+        // Called on the UI thread when Stop has taken playback back to the start: the
+        // read-outs of the recording's data show its start too.
+        std::function<void()> rewound;
     };
 
     PlaybackController(PlaybackControls controls, AppState& state, const SkinLibrary& skin, UserDialogs& dialogs,

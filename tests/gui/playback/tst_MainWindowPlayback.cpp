@@ -1,3 +1,5 @@
+#include "core/sensor/AccelerationReadout.h"
+#include "core/sensor/SensorSampleFormat.h"
 #include "gui/app/MainWindowControllers.h"
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
@@ -7,6 +9,7 @@
 #include "gui/playback/VideoView.h"
 #include "gui/playback/ViewLayoutController.h"
 #include "gui/sensor/InfoPage.h"
+#include "gui/sensor/SensorDisplayController.h"
 #include "ui_InfoPage.h"
 #include "ui_TfrmMain.h"
 
@@ -77,6 +80,8 @@ class TestMainWindowPlayback : public QObject {
     QTemporaryDir card_;
     QTemporaryDir loose_;
     QTemporaryDir wide_;
+    QTemporaryDir long_;
+    RecordingFiles long_pair_;
     RecordingFiles pair_;
     RecordingFiles wide_pair_;
     RecordingFiles two_view_file_;
@@ -102,6 +107,9 @@ private slots:
         QVERIFY(wide_.isValid());
         wide_pair_ = RecordingWriter::writeRecording(wide_.path(), wide);
         QVERIFY2(wide_pair_.ok(), qPrintable(wide_pair_.error));
+        QVERIFY(long_.isValid());
+        long_pair_ = test::writeSmallRecording(long_.path(), "rec", at(5), 8);
+        QVERIFY(long_pair_.ok());
     }
 
     // MakeDB halts playback; afterwards Play carries on, and Pause, Stop and Play
@@ -242,6 +250,48 @@ private slots:
             window.controllers().viewLayout().pnlMainViewDblClick();
             window.controllers().viewLayout().pnlSubViewDblClick();
         }
+    }
+
+    // Stop takes every read-out back to the start with the picture: the clock, the bar,
+    // the speed, the date and position of the first second (no fix yet in these
+    // recordings), the first g values and the marker where the opening put it.
+    void stopShowsTheStartEverywhere() {
+        MainWindow window;
+        Ui::InfoPage& info = window.info();
+        window.controllers().opener().openFile(long_pair_.front_path);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 4300, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.lblInfo_Latitude->text() != GpsSecondReadout::kDataNotValid, 3000);
+        const QString date_while_playing = info.lblInfo_Time->text();
+        QVERIFY(date_while_playing != GpsSecondReadout::kDataNotValid);
+
+        window.ui().btnCtrlStop->click();
+        QVERIFY(window.showsPlay());
+        QTest::qWait(300); // reports under way when Stop was pressed
+        QCOMPARE(window.progress(), 0);
+        QCOMPARE(info.lblMovieCurrentTime->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(window.playback().timeText(), QStringLiteral("00:00:00"));
+        QCOMPARE(window.ui().AdvSmoothLedLabel1->intValue(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() < 100, 3000);
+        QCOMPARE(info.lblInfo_Time->text(), GpsSecondReadout::kDataNotValid);
+        QCOMPARE(info.lblInfo_Latitude->text(), GpsSecondReadout::kDataNotValid);
+        QCOMPARE(info.lblInfo_Longitude->text(), GpsSecondReadout::kDataNotValid);
+
+        const SensorData& data = window.controllers().sensorData();
+        const SampleStore::Slot* first_g = nullptr;
+        for (size_t i = 0; i < data.store.sampleCount() && !first_g; ++i)
+            if (data.store.slot(i).data[0] == SensorSampleFormat::kGSensorKind)
+                first_g = &data.store.slot(i);
+        QVERIFY(first_g);
+        QCOMPARE(info.lblGX->text(),
+                 AccelerationReadout::text(
+                     AccelerationReadout::valueForCount(first_g->data[SensorSampleFormat::kAxisXOffset]),
+                     DecimalCommaMode::Point));
+        const auto first_fix = std::find_if(data.gps.begin(), data.gps.end(), [](const GpsInfo& gps) {
+            return gps.isValid() && gps.latitude != 0;
+        });
+        QVERIFY(first_fix != data.gps.end());
+        QCOMPARE(window.controllers().sensor().mapPosition().latitude, first_fix->latitude);
+        QCOMPARE(window.controllers().sensor().mapPosition().longitude, first_fix->longitude);
     }
 
     // At the end the last picture stays, the clock and the bar show the end and the
