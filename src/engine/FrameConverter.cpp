@@ -1,6 +1,7 @@
 #include "engine/FrameConverter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace trevano {
 
@@ -74,9 +75,27 @@ bool FrameConverter::prepareColourContext(const AVFrame& frame, int brightness_l
     return true;
 }
 
-QImage FrameConverter::convert(const AVFrame& frame, QSize size, int brightness_level)
+QSize FrameConverter::fittedSize(const AVFrame& frame, QSize area)
 {
-    if (size.isEmpty() || frame.width <= 0 || frame.height <= 0)
+    if (area.isEmpty() || frame.width <= 0 || frame.height <= 0)
+        return {};
+    const AVRational pixel = frame.sample_aspect_ratio;
+    const bool square_pixels = pixel.num <= 0 || pixel.den <= 0;
+    const double display_width = square_pixels ? frame.width : double(frame.width) * pixel.num / pixel.den;
+    const double shape = display_width / frame.height;
+    // Full height when the area is wider than the picture, full width otherwise.
+    if (double(area.width()) / area.height() > shape) {
+        const int width = std::clamp(int(std::lround(area.height() * shape)), 1, area.width());
+        return {width, area.height()};
+    }
+    const int height = std::clamp(int(std::lround(area.width() / shape)), 1, area.height());
+    return {area.width(), height};
+}
+
+QImage FrameConverter::convert(const AVFrame& frame, QSize area, int brightness_level)
+{
+    const QSize size = fittedSize(frame, area);
+    if (size.isEmpty())
         return {};
     brightness_level = std::clamp(brightness_level, kMinimumBrightness, kMaximumBrightness);
 

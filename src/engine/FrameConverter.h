@@ -8,8 +8,9 @@
 
 namespace trevano {
 
-// Converts a decoded picture straight to the view's size as a QImage, with the
-// player's brightness applied. A picture of another size is first scaled in its own
+// Converts a decoded picture to the largest size of its own shape that fits the view
+// (the view shows it centred, black around it), as a QImage, with the player's
+// brightness applied. A picture of another size is first scaled in its own
 // YUV format and then turned into RGB unscaled: both passes have fast paths in
 // libswscale, together about a third cheaper than scaling into RGB in one pass.
 class FrameConverter {
@@ -25,8 +26,12 @@ public:
     static constexpr int kNeutralBrightness = 5;
     static constexpr int kMaximumBrightness = 9;
 
-    // A null image when the size is empty or the conversion is impossible.
-    QImage convert(const AVFrame& frame, QSize size, int brightness_level);
+    // A null image when the area is empty or the conversion is impossible.
+    QImage convert(const AVFrame& frame, QSize area, int brightness_level);
+
+    // The picture's size inside the area, its display shape kept (pixel aspect
+    // included); an empty size for an empty area or picture.
+    static QSize fittedSize(const AVFrame& frame, QSize area);
 
 private:
     const AVFrame* scaled(const AVFrame& frame, QSize size);

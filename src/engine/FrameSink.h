@@ -17,6 +17,9 @@ public:
     // Size the next picture is converted to; an empty size skips the conversion.
     virtual QSize frameSize() const = 0;
     virtual void presentFrame(const QImage& frame, std::int64_t time_ms) = 0;
+    // Called on the program's thread once the player that drew here has stopped: the
+    // view has nothing to show any more. A sink that keeps no picture ignores it.
+    virtual void clearFrame() {}
 };
 
 } // namespace trevano

@@ -223,7 +223,8 @@ void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us, const QI
     delivered_brightness_ = brightness_.load();
     if (delivered_size_.isEmpty())
         return;
-    const bool converted_fits = !converted.isNull() && converted.size() == delivered_size_ &&
+    const bool converted_fits = !converted.isNull() &&
+                                converted.size() == FrameConverter::fittedSize(frame, delivered_size_) &&
                                 converted_brightness == delivered_brightness_;
     const QImage image =
         converted_fits ? converted : converter_.convert(frame, delivered_size_, delivered_brightness_);

@@ -115,10 +115,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
     connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),
             &RecordingOpener::firstCheckedRow);
-    connect(library_.get(), &LibraryController::haltPlaybackRequested, playback_.get(), [this] {
-        playback_->stopPlayback();
-        playback_->stopSecond();
-    });
+    connect(library_.get(), &LibraryController::haltPlaybackRequested, playback_.get(),
+            &PlaybackController::haltPlayback);
 
     PlaybackController::Hooks playback_hooks;
     playback_hooks.frame_shown = [this](std::uint32_t time_ms) { sensor_->frameShown(time_ms); };
@@ -128,6 +126,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         library_->hintWhenNothingChecked(QStringLiteral("Play"));
         opener_->firstCheckedRow();
     };
+    playback_hooks.rewound = [this] { sensor_->showRecordingStart(); };
     playback_->setHooks(playback_hooks);
     playback_->openPlayers(main.mainView(), main.subView());
 

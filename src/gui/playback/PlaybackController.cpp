@@ -2,6 +2,7 @@
 
 #include "core/playback/PlayTime.h"
 #include "core/playback/PlayerVolume.h"
+#include "engine/FrameSink.h"
 #include "gui/app/AppState.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
@@ -99,6 +100,8 @@ PlaybackController::~PlaybackController() {
 }
 
 void PlaybackController::openPlayers(FrameSink& main_view, FrameSink& sub_view) {
+    main_view_ = &main_view;
+    sub_view_ = &sub_view;
     openPlayer(main_, main_view);
     openPlayer(second_, sub_view);
     players_open_ = true;
@@ -203,12 +206,20 @@ bool PlaybackController::startSecond(const QString& path, bool single_file_mode)
     return true;
 }
 
+void PlaybackController::clearView(PlayerContext& player) {
+    FrameSink* view = player.role == PlayerRole::Main ? main_view_ : sub_view_;
+    if (view)
+        view->clearFrame();
+}
+
 void PlaybackController::stopPlayback() {
     const auto stopBoth = [this] {
         main_.engine.stop();
         second_.engine.stop();
         main_.state = PlayerState::Stopped;
         second_.state = PlayerState::Stopped;
+        clearView(main_);
+        clearView(second_);
     };
     if (state_.rear_files) {
         state_.single_file_mode = true;
@@ -221,6 +232,7 @@ void PlaybackController::stopPlayback() {
     } else if (main_.handle != 0) {
         main_.engine.stop();
         main_.state = PlayerState::Stopped;
+        clearView(main_);
     }
     resetTimeText();
 }
@@ -232,6 +244,15 @@ void PlaybackController::stopSecond() {
     if (second_.handle != 0)
         second_.engine.stop();
     second_.state = PlayerState::Stopped;
+    clearView(second_);
+}
+
+void PlaybackController::haltPlayback() {
+    // A pause, not a stop: a stopped player has nothing left to resume, and Play,
+    // Pause, the jumps and the progress bar would all do nothing until the next opening.
+    pause(main_);
+    pause(second_);
+    showPauseButton(false);
 }
 
 void PlaybackController::pause(PlayerContext& player) {
@@ -359,6 +380,11 @@ void PlaybackController::btnCtrlPlayClick() {
     // resume, so the button stays Play.
     if (main_.state == PlayerState::Stopped && main_.engine.status().code == PlayerStatusCode::Idle)
         return;
+    // Halted at the end: Play starts the recording over.
+    if (main_.engine.status().code == PlayerStatusCode::Ended) {
+        seek(main_, 0, SeekMode::NearestKeyframe);
+        seek(second_, 0, SeekMode::NearestKeyframe);
+    }
     resume(main_);
     resume(second_);
     showPauseButton(true);
@@ -384,6 +410,8 @@ void PlaybackController::btnCtrlStopClick() {
         resetTimeText();
         if (controls_.lblMovieCurrentTime)
             controls_.lblMovieCurrentTime->setText(time_text_);
+        if (hooks_.rewound)
+            hooks_.rewound();
     }
     showPauseButton(false);
 }
@@ -607,19 +635,29 @@ void PlaybackController::onSecondOpened(quint32 duration_ms) {
 void PlaybackController::onMainStatus(quint32 position_ms, quint32 code) {
     if (main_.state == PlayerState::Stopped)
         return; // a report that was under way when playback stopped
+    if (code == static_cast<quint32>(PlayerStatusCode::Ended))
+        return; // the read-outs show the end (onMainStopped), not the last picture's time
     time_text_ = PlayTime::format(position_ms);
     if (code == static_cast<quint32>(PlayerStatusCode::Playing) && controls_.trbarProgress)
         controls_.trbarProgress->setValue(static_cast<int>(position_ms));
 }
 
 void PlaybackController::onMainStopped() {
-    seek(main_, 0, SeekMode::NearestKeyframe);
+    // The end of the recording: the last picture stays, every read-out shows the end and
+    // the button offers Play, which starts over.
+    if (main_.state == PlayerState::Stopped)
+        return; // a report that was under way when playback stopped
+    showPauseButton(false);
+    if (controls_.lblMoviePlayEndTime)
+        time_text_ = controls_.lblMoviePlayEndTime->text();
     if (controls_.trbarProgress)
-        controls_.trbarProgress->setValue(0);
+        controls_.trbarProgress->setValue(controls_.trbarProgress->maximum());
+    if (controls_.lblMovieCurrentTime)
+        controls_.lblMovieCurrentTime->setText(time_text_);
 }
 
 void PlaybackController::onSecondStopped() {
-    seek(second_, 0, SeekMode::NearestKeyframe);
+    // The rear view keeps its last picture too; Play or Stop moves both views.
 }
 
 void PlaybackController::onPlaybackFailed(PlayerContext& player) {

@@ -40,6 +40,9 @@ public:
         // Continuous play: move to the next row; play the first checked row.
         std::function<void()> advance;
         std::function<void()> first_checked_row;
+        // Called on the UI thread when Stop has taken playback back to the start: the
+        // read-outs of the recording's data show its start too.
+        std::function<void()> rewound;
     };
 
     PlaybackController(PlaybackControls controls, AppState& state, const SkinLibrary& skin, UserDialogs& dialogs,
@@ -57,6 +60,9 @@ public:
     bool startSecond(const QString& path, bool single_file_mode);
     void stopPlayback();
     void stopSecond();
+    // Both views hold their pictures where they are and the button offers Play, which
+    // carries on from there (the library build halts playback while it reads).
+    void haltPlayback();
     void pause(PlayerContext& player);
     bool resume(PlayerContext& player);
     bool seek(PlayerContext& player, std::uint32_t position_ms, SeekMode mode);
@@ -121,6 +127,8 @@ protected:
 
 private:
     void openPlayer(PlayerContext& player, FrameSink& view);
+    // A stopped player has nothing to show: its view goes black.
+    void clearView(PlayerContext& player);
     void speedReset();
     void showSpeedPictures();
     void changeSpeed(bool faster);
@@ -149,6 +157,8 @@ private:
     void onPlaybackFailed(PlayerContext& player);
 
     PlaybackControls controls_;
+    FrameSink* main_view_ = nullptr;
+    FrameSink* sub_view_ = nullptr;
     AppState& state_;
     const SkinLibrary& skin_;
     UserDialogs& dialogs_;

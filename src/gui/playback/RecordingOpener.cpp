@@ -85,8 +85,8 @@ void RecordingOpener::playListRow(int row) {
         controls_.pnlMainView->update();
     if (hooks_.show_information_page)
         hooks_.show_information_page();
-    if (state_.rear_files)
-        state_.single_file_mode = false;
+    // The folder's kind decides (a file opened by itself may have changed the mode).
+    state_.single_file_mode = !state_.rear_files;
     const QString path = QDir(file_list_.folder(row)).filePath(name);
 
     // The players confirm a stop before returning, so no pause is needed before the next start.
@@ -142,15 +142,26 @@ void RecordingOpener::openFile(const QString& path) {
     playback_.stopPlayback();
     playback_.stopSecond();
     state_.list_play_active = true;
-    // A file opened by itself is one file; its rear view is its second video track, if any.
-    state_.single_file_mode = true;
+    // A front file with its rear file beside it (the file list's pairing) plays as the
+    // pair; any other file opened by itself is one file, its rear view its second video
+    // track, if any.
+    const QString rear = rearFileOf(file.absolutePath(), file.fileName());
+    const bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
+    state_.single_file_mode = !pair;
     const QString full_path = file.absoluteFilePath();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
         return;
     const bool main_started = playback_.startMain(full_path);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
-    startSecondOnSameFile(full_path, main_started);
+    if (!pair) {
+        startSecondOnSameFile(full_path, main_started);
+    } else if (main_started) {
+        playback_.setRearFilePath(rear);
+        playback_.startSecond(rear, state_.single_file_mode);
+    } else {
+        playback_.setRearFilePath(QString());
+    }
     showViews();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/playback/VideoView.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 
 namespace trevano {
@@ -61,21 +62,37 @@ void VideoView::clearFrame()
     update();
 }
 
+QRect VideoView::pictureRect(QSize picture, QSize view)
+{
+    if (picture.isEmpty() || view.isEmpty())
+        return {};
+    // The player converts to the fitted size, which fills the view in one direction;
+    // a picture of another size (the view was just resized, the next picture is on its
+    // way) is scaled to fit, its shape kept.
+    const bool fitted = picture.width() <= view.width() && picture.height() <= view.height() &&
+                        (picture.width() == view.width() || picture.height() == view.height());
+    const QSize shown = fitted ? picture : picture.scaled(view, Qt::KeepAspectRatio);
+    return QRect(QPoint((view.width() - shown.width()) / 2, (view.height() - shown.height()) / 2), shown);
+}
+
 void VideoView::paintEvent(QPaintEvent* event)
 {
     const QImage frame = currentFrame();
     QPainter painter(this);
-    if (frame.isNull()) {
+    const QRect target = pictureRect(frame.size(), size());
+    if (target.isEmpty()) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    if (frame.size() == size()) {
-        painter.drawImage(0, 0, frame);
-    } else {
-        // Just resized: the player's next picture has the new size; until then the
-        // last one is stretched so no stale border shows.
-        painter.drawImage(rect(), frame);
-    }
+    // The bars around a picture of another shape than the view stay black.
+    QRegion bars(event->rect());
+    bars -= target;
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
+    if (target.size() == frame.size())
+        painter.drawImage(target.topLeft(), frame);
+    else
+        painter.drawImage(target, frame);
 }
 
 void VideoView::resizeEvent(QResizeEvent* event)

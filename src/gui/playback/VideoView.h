@@ -14,7 +14,8 @@ namespace trevano {
 // The view window a player draws into: a plain widget that paints the latest
 // picture the player delivered. Pictures arrive on the player's threads, are kept
 // under a lock and painted on the UI thread; the player converts them to the
-// widget's size, so painting is a plain copy.
+// largest size of the picture's own shape that fits the widget, so painting is a
+// plain copy, centred, with black bars beside or above and below it.
 class VideoView : public QWidget, public FrameSink {
     Q_OBJECT
 
@@ -28,7 +29,9 @@ public:
     QImage currentFrame() const;
     std::int64_t currentFrameTimeMs() const;
     // Back to the empty (black) view.
-    void clearFrame();
+    void clearFrame() override;
+    // Where a picture of that size is painted in a view of that size.
+    static QRect pictureRect(QSize picture, QSize view);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

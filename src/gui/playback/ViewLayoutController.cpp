@@ -51,23 +51,19 @@ void ViewLayoutController::resetSteps() {
 
 void ViewLayoutController::apply(ViewPanel panel) {
     ViewLayoutStep& step = panel == ViewPanel::Main ? main_step_ : sub_step_;
-    if (panel == ViewPanel::Main) {
-        for (QWidget* shape : {views_.ViewIGuide_Shp, views_.Shape1, views_.Shape3})
-            if (shape)
-                shape->hide();
-    }
+    // The corner shapes stay hidden whatever the table says: they sit at fixed places
+    // that the rear view covers in the two-file layouts, where they painted black boxes
+    // over its picture (one on its top edge, one over the recorder's time stamp).
+    for (QWidget* shape : {views_.Shape1, views_.Shape3})
+        if (shape)
+            shape->hide();
+    if (panel == ViewPanel::Main && views_.ViewIGuide_Shp)
+        views_.ViewIGuide_Shp->hide();
     const int guide_left = views_.ViewIGuide_Shp ? views_.ViewIGuide_Shp->x() : ViewLayoutTable::kGuideDefaultLeft;
     const ViewTableKind kind = ViewLayoutTable::kindFor(state_.rear_files, state_.single_file_mode);
     const ViewLayout layout = ViewLayoutTable::layout(kind, panel, step, guide_left);
     if (QWidget* widget = panelWidget(panel))
         widget->setGeometry(layout.geometry);
-    if (layout.show_shapes) {
-        for (QWidget* shape : {views_.Shape1, views_.Shape3})
-            if (shape) {
-                shape->show();
-                shape->raise();
-            }
-    }
     if (layout.show_guide && views_.ViewIGuide_Shp) {
         views_.ViewIGuide_Shp->move(layout.guide_left, views_.ViewIGuide_Shp->y());
         views_.ViewIGuide_Shp->show();

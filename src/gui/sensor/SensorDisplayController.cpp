@@ -303,6 +303,35 @@ void SensorDisplayController::showSpeed() {
     display->display(QStringLiteral("%1").arg(speed, 3, 10, QLatin1Char('0')));
 }
 
+void SensorDisplayController::showRecordingStart() {
+    last_shown_second_ = 0;
+    setPlayPosition(0);
+    const SampleStore& store = services_.data.store;
+    for (size_t i = 0; i < store.sampleCount(); ++i) {
+        if (store.slot(i).data[0] == SensorSampleFormat::kGSensorKind) {
+            displaySampleIndex(static_cast<int32_t>(i));
+            break;
+        }
+    }
+    if (!timeline_ready_)
+        return;
+    const GpsSecondReadout readout = GpsSecondReadout::forSecond(
+        0, services_.data.timeline, services_.data.gps, services_.state.decimal_comma_mode);
+    applyGpsReadout(readout);
+    if (!readout.map_position) {
+        // No fix in the first second: the marker goes back to where the opening put it.
+        for (const GpsInfo& info : services_.data.gps) {
+            if (info.isValid() && info.latitude != 0) {
+                map_position_ = {info.latitude, info.longitude};
+                map_position_known_ = true;
+                break;
+            }
+        }
+    }
+    if (services_.state.map_enabled)
+        mapMarkerMove();
+}
+
 void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {
     const SensorChartSeries series = SensorChartSeries::gSensor(gsensor, SensorChartSeries::Origin::Leading);
     services_.page.ui().chartGSensor->setCurves(series);

@@ -115,6 +115,9 @@ public:
     void recordingOpened();
     // The player reported the file open: the next whole second is shown again.
     void resetLastShownSecond() { last_shown_second_ = 0; }
+    // Stop took playback back to the start: the date, position, speed, g values, chart
+    // cursors and map marker show the recording's start, not where it was stopped.
+    void showRecordingStart();
 
     GpsSecondReadout::Position mapPosition() const { return map_position_; }
     SpeedUnit speedUnit() const { return speed_unit_; }

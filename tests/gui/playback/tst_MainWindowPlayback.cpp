@@ -1,0 +1,321 @@
+#include "core/sensor/AccelerationReadout.h"
+#include "core/sensor/SensorSampleFormat.h"
+#include "gui/app/MainWindowControllers.h"
+#include "gui/app/ProgramWindows.h"
+#include "gui/common/ScriptedUserDialogs.h"
+#include "gui/library/LibraryController.h"
+#include "gui/playback/PlaybackController.h"
+#include "gui/playback/RecordingOpener.h"
+#include "gui/playback/VideoView.h"
+#include "gui/playback/ViewLayoutController.h"
+#include "gui/sensor/InfoPage.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "ui_InfoPage.h"
+#include "ui_TfrmMain.h"
+
+#include "RecordingFixtures.h"
+#include "TestPaths.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace trevano;
+
+namespace {
+
+QDateTime at(int minute) {
+    return QDateTime(QDate(2014, 10, 23), QTime(12, minute, 0));
+}
+
+// The whole main window with its controllers wired as the program wires them.
+struct MainWindow {
+    ScriptedUserDialogs dialogs;
+    ProgramWindows windows{MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }}};
+
+    MainWindow() {
+        windows.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
+    }
+    Ui::TfrmMain& ui() { return windows.main().ui(); }
+    Ui::InfoPage& info() { return windows.main().infoPage().ui(); }
+    MainWindowControllers& controllers() { return windows.controllers(); }
+    PlaybackController& playback() { return controllers().playback(); }
+    VideoView& frontView() { return windows.main().mainView(); }
+    VideoView& rearView() { return windows.main().subView(); }
+    int progress() { return info().trbarProgress->value(); }
+    bool showsPlay() { return !ui().btnCtrlPlay->isHidden() && ui().btnCtrlPause->isHidden(); }
+};
+
+// True when every pixel of the widget as painted is black.
+bool paintsBlack(QWidget& widget) {
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(0, 0, 0))
+                return false;
+    return true;
+}
+
+// The rectangle of the widget as painted that is not black.
+QRect paintedPicture(QWidget& widget) {
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(0, 0, 0))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+} // namespace
+
+class TestMainWindowPlayback : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir card_;
+    QTemporaryDir loose_;
+    QTemporaryDir wide_;
+    QTemporaryDir long_;
+    RecordingFiles long_pair_;
+    RecordingFiles pair_;
+    RecordingFiles wide_pair_;
+    RecordingFiles two_view_file_;
+    QString one_view_file_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(card_.isValid() && loose_.isValid());
+        pair_ = test::writeSmallRecording(card_.path(), "rec", at(1), 4);
+        QVERIFY(pair_.ok());
+        two_view_file_ =
+            test::writeSmallRecording(loose_.path(), "evt", at(2), 4, RecordingLayout::SingleFile);
+        QVERIFY(two_view_file_.ok());
+        // The front file of a pair whose rear file is not beside it: one view only.
+        const RecordingFiles lone = test::writeSmallRecording(loose_.path(), "emg", at(3), 4);
+        QVERIFY(lone.ok());
+        QVERIFY(QFile::remove(lone.rear_path));
+        one_view_file_ = lone.front_path;
+        // Front pictures of the 16:9 shape of most recorders, rear ones of 4:3.
+        RecordingRequest wide = test::smallRecording("rec", at(4), 3);
+        wide.front_width = 320;
+        wide.front_height = 180;
+        QVERIFY(wide_.isValid());
+        wide_pair_ = RecordingWriter::writeRecording(wide_.path(), wide);
+        QVERIFY2(wide_pair_.ok(), qPrintable(wide_pair_.error));
+        QVERIFY(long_.isValid());
+        long_pair_ = test::writeSmallRecording(long_.path(), "rec", at(5), 8);
+        QVERIFY(long_pair_.ok());
+    }
+
+    // MakeDB halts playback; afterwards Play carries on, and Pause, Stop and Play
+    // work as before.
+    void playbackCarriesOnAfterMakeDb() {
+        MainWindow window;
+        window.controllers().library().chooseFolder(card_.path());
+        window.controllers().library().fileList().setAllChecked(true);
+        QVERIFY(window.windows.main().state().rear_files);
+        window.controllers().library().asgrdFileListDblClickCell(1, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 500, 10000);
+        QVERIFY(!window.showsPlay());
+
+        // The build is asked for with no row checked, so the library is left alone.
+        window.controllers().library().fileList().setAllChecked(false);
+        window.controllers().library().btnMakeDBClick();
+        QCOMPARE(window.dialogs.messages.size(), 1);
+        QVERIFY(window.showsPlay());
+        const int halted_at = window.progress();
+        QTest::qWait(400);
+        QVERIFY(window.progress() <= halted_at + 100);
+
+        window.ui().btnCtrlPlay->click();
+        QVERIFY(!window.showsPlay());
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > halted_at + 300, 5000);
+
+        window.ui().btnCtrlPause->click();
+        QVERIFY(window.showsPlay());
+        QTest::qWait(200);
+        const int paused_at = window.progress();
+        QTest::qWait(300);
+        QVERIFY(window.progress() <= paused_at + 100);
+
+        window.ui().btnCtrlStop->click();
+        QCOMPARE(window.progress(), 0);
+        window.ui().btnCtrlPlay->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 300, 5000);
+        QVERIFY(window.playback().secondPlayer().isPlayingCode());
+    }
+
+    // A recording without a rear view leaves the rear view black, not showing the
+    // rear picture of the recording before.
+    void rearViewIsClearedForARecordingWithoutOne() {
+        MainWindow window;
+        window.controllers().opener().openFile(two_view_file_.front_path);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.rearView().currentFrame().isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!paintsBlack(window.rearView()), 5000);
+
+        window.controllers().opener().openFile(one_view_file_);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 300, 10000);
+        QVERIFY(window.rearView().currentFrame().isNull());
+        QVERIFY(paintsBlack(window.rearView()));
+        QVERIFY(!paintsBlack(window.frontView()));
+        QVERIFY(window.dialogs.messages.isEmpty());
+    }
+
+    // A front file opened by itself brings its rear file along when it lies beside it,
+    // from File Open and from the command line alike.
+    void openingAFrontFilePlaysItsRearPartner() {
+        MainWindow window;
+        window.controllers().openFromCommandLine(pair_.front_path);
+        QCOMPARE(window.playback().rearFilePath(), pair_.rear_path);
+        QCOMPARE(window.playback().secondPlayer().file_name, pair_.rear_path);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
+        QVERIFY(!paintsBlack(window.rearView()));
+        QCOMPARE(window.playback().secondPlayer().start_parameters.video_track,
+                 VideoTrackChoice::FirstVideoTrack);
+        QVERIFY(window.dialogs.messages.isEmpty());
+
+        window.dialogs.file_answers.enqueue(pair_.front_path);
+        window.ui().btnMOpen->click();
+        QCOMPARE(window.playback().secondPlayer().file_name, pair_.rear_path);
+        QTRY_VERIFY_WITH_TIMEOUT(window.playback().secondPlayer().isPlayingCode(), 10000);
+    }
+
+    // Nothing of the window lies over the rear view's picture, in any of its sizes.
+    void nothingCoversTheRearView() {
+        MainWindow window;
+        TfrmMain& main = window.windows.main();
+        window.controllers().library().chooseFolder(card_.path());
+        window.controllers().library().fileList().setAllChecked(true);
+        window.controllers().library().asgrdFileListDblClickCell(1, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
+        window.ui().btnCtrlPause->click();
+        QTest::qWait(300);
+        QWidget* rear = window.ui().pnlSubView;
+        for (int layout = 0; layout < 3; ++layout) {
+            QCoreApplication::processEvents();
+            const QImage in_window = main.grab(QRect(rear->mapTo(&main, QPoint(0, 0)), rear->size()))
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_RGB32);
+            const QImage own = rear->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(in_window.size(), own.size());
+            // The guide line between the views may cross the rear view while that is
+            // moved over the front one; it is drawn there on purpose.
+            QWidget* guide = main.ui().ViewIGuide_Shp;
+            const QRect guide_in_rear =
+                guide->isVisible() ? guide->geometry().translated(-rear->pos()) : QRect();
+            int covered = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x)
+                    covered += in_window.pixel(x, y) != own.pixel(x, y) && !guide_in_rear.contains(x, y);
+            QVERIFY2(covered == 0,
+                     qPrintable(QStringLiteral("layout %1: %2 pixels covered").arg(layout).arg(covered)));
+            window.controllers().viewLayout().pnlSubViewDblClick();
+        }
+        QVERIFY(main.ui().Shape1->isHidden());
+        QVERIFY(main.ui().Shape3->isHidden());
+    }
+
+    // A 16:9 picture in a 4:3 view keeps its shape, with black bars above and below;
+    // the 4:3 rear picture fills its 4:3 view.
+    void picturesKeepTheirShape() {
+        MainWindow window;
+        window.controllers().opener().openFile(wide_pair_.front_path);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
+        window.ui().btnCtrlPause->click();
+        for (int layout = 0; layout < 3; ++layout) {
+            QTest::qWait(300); // the paused pictures follow a new view size
+            VideoView& front = window.frontView();
+            const QRect shown = paintedPicture(front);
+            const double shape = double(shown.width()) / shown.height();
+            QVERIFY2(std::abs(shape / (16.0 / 9) - 1) < 0.01, qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                                                             .arg(shown.width())
+                                                                             .arg(shown.height())
+                                                                             .arg(front.width())
+                                                                             .arg(front.height())));
+            if (double(front.width()) / front.height() < 16.0 / 9 - 0.05) {
+                QVERIFY(shown.top() > 5); // black bars above and below
+                QCOMPARE(shown.width(), front.width());
+                QVERIFY(std::abs((front.height() - shown.bottom() - 1) - shown.top()) <= 1);
+            }
+            const QRect rear_shown = paintedPicture(window.rearView());
+            QVERIFY(std::abs(double(rear_shown.width()) / rear_shown.height() / (4.0 / 3) - 1) < 0.01);
+            window.controllers().viewLayout().pnlMainViewDblClick();
+            window.controllers().viewLayout().pnlSubViewDblClick();
+        }
+    }
+
+    // Stop takes every read-out back to the start with the picture: the clock, the bar,
+    // the speed, the date and position of the first second (no fix yet in these
+    // recordings), the first g values and the marker where the opening put it.
+    void stopShowsTheStartEverywhere() {
+        MainWindow window;
+        Ui::InfoPage& info = window.info();
+        window.controllers().opener().openFile(long_pair_.front_path);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 4300, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.lblInfo_Latitude->text() != GpsSecondReadout::kDataNotValid, 3000);
+        const QString date_while_playing = info.lblInfo_Time->text();
+        QVERIFY(date_while_playing != GpsSecondReadout::kDataNotValid);
+
+        window.ui().btnCtrlStop->click();
+        QVERIFY(window.showsPlay());
+        QTest::qWait(300); // reports under way when Stop was pressed
+        QCOMPARE(window.progress(), 0);
+        QCOMPARE(info.lblMovieCurrentTime->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(window.playback().timeText(), QStringLiteral("00:00:00"));
+        QCOMPARE(window.ui().AdvSmoothLedLabel1->intValue(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() < 100, 3000);
+        QCOMPARE(info.lblInfo_Time->text(), GpsSecondReadout::kDataNotValid);
+        QCOMPARE(info.lblInfo_Latitude->text(), GpsSecondReadout::kDataNotValid);
+        QCOMPARE(info.lblInfo_Longitude->text(), GpsSecondReadout::kDataNotValid);
+
+        const SensorData& data = window.controllers().sensorData();
+        const SampleStore::Slot* first_g = nullptr;
+        for (size_t i = 0; i < data.store.sampleCount() && !first_g; ++i)
+            if (data.store.slot(i).data[0] == SensorSampleFormat::kGSensorKind)
+                first_g = &data.store.slot(i);
+        QVERIFY(first_g);
+        QCOMPARE(info.lblGX->text(),
+                 AccelerationReadout::text(
+                     AccelerationReadout::valueForCount(first_g->data[SensorSampleFormat::kAxisXOffset]),
+                     DecimalCommaMode::Point));
+        const auto first_fix = std::find_if(data.gps.begin(), data.gps.end(), [](const GpsInfo& gps) {
+            return gps.isValid() && gps.latitude != 0;
+        });
+        QVERIFY(first_fix != data.gps.end());
+        QCOMPARE(window.controllers().sensor().mapPosition().latitude, first_fix->latitude);
+        QCOMPARE(window.controllers().sensor().mapPosition().longitude, first_fix->longitude);
+    }
+
+    // At the end the last picture stays, the clock and the bar show the end and the
+    // button offers Play, which starts the recording over.
+    void endOfRecordingKeepsTheEnd() {
+        MainWindow window;
+        window.controllers().opener().openFile(two_view_file_.front_path);
+        QTRY_VERIFY_WITH_TIMEOUT(window.showsPlay(), 15000);
+        QTest::qWait(300); // anything that would move the picture or the read-outs again
+        QCOMPARE(window.info().lblMoviePlayEndTime->text(), QStringLiteral("00:00:04"));
+        QCOMPARE(window.info().lblMovieCurrentTime->text(), QStringLiteral("00:00:04"));
+        QCOMPARE(window.playback().timeText(), QStringLiteral("00:00:04"));
+        QCOMPARE(window.progress(), window.info().trbarProgress->maximum());
+        QVERIFY(window.progress() >= 3700);
+        QVERIFY2(window.frontView().currentFrameTimeMs() >= 3800,
+                 qPrintable(QString::number(window.frontView().currentFrameTimeMs())));
+        QVERIFY(window.rearView().currentFrameTimeMs() >= 3800);
+
+        window.ui().btnCtrlPlay->click();
+        QVERIFY(!window.showsPlay());
+        QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() < 2000, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 300 && window.progress() < 3000, 5000);
+    }
+};
+
+QTEST_MAIN(TestMainWindowPlayback)
+#include "tst_MainWindowPlayback.moc"
