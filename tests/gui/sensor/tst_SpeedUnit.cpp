@@ -168,7 +168,9 @@ private slots:
                 ++listed;
         if (found == 0) {
             QCOMPARE(dialogs.messages.size(), messages + 1);
-            QCOMPARE(dialogs.messageTexts().last(), QStringLiteral("There are no rows in the database"));
+            QVERIFY2(dialogs.messageTexts().last().startsWith(
+                         QStringLiteral("No recording matches the search conditions.")),
+                     qPrintable(dialogs.messageTexts().last()));
         } else {
             QCOMPARE(dialogs.messages.size(), messages);
             QCOMPARE(listed, found);
