@@ -3,6 +3,7 @@
 #include "engine/FrameSink.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace trevano {
@@ -18,6 +19,21 @@ constexpr auto kStatusMayWaitForPicture = std::chrono::milliseconds(40);
 std::uint32_t toMilliseconds(std::int64_t time_us)
 {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(0, (time_us + 500) / 1000));
+}
+
+// The conversion of a shown picture at its own size, for a sink that asks for it. It
+// holds a new reference to the decoded picture's buffers (no copy of the pixels), which
+// the decoder never writes again while referenced, so converting later on another
+// thread is safe; each call converts afresh with a converter of its own.
+FrameSink::FullSizeConversion fullSizeConversion(const AVFrame& frame, int brightness_level)
+{
+    std::shared_ptr<AVFrame> source(av_frame_clone(&frame), FrameFreer());
+    if (!source)
+        return {};
+    return [source, brightness_level] {
+        FrameConverter converter(1);
+        return converter.convert(*source, QSize(source->width, source->height), brightness_level);
+    };
 }
 } // namespace
 
@@ -229,7 +245,8 @@ void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us, const QI
     const QImage image =
         converted_fits ? converted : converter_.convert(frame, delivered_size_, delivered_brightness_);
     if (!image.isNull())
-        sink->presentFrame(image, toMilliseconds(time_us));
+        sink->presentFrameWithFullSize(image, toMilliseconds(time_us),
+                                       fullSizeConversion(frame, delivered_brightness_));
 }
 
 void VideoRenderer::refreshStillPicture()

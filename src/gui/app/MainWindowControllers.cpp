@@ -84,6 +84,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     sensor_->setPlaybackSpeedSource([this] { return playback_->speedPercent(); });
+    connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
+            &LibraryController::setSpeedUnit);
     main.displayUpdate().setUpdate([this](int32_t index) { sensor_->displaySampleIndex(index); });
     main.mapUpdate().setUpdate([this](int32_t) { sensor_->mapMarkerMove(); });
     // The GPS read-out of the new second first, then the end detection (which may open the next row).

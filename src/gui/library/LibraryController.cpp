@@ -59,6 +59,7 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
         edit->installEventFilter(key_filter_);
     ui.chkEvtTypeJPEG->hide();
     ui.lblStatus->setStyleSheet(QStringLiteral("color: #ffd27f;"));
+    setSpeedUnit(SpeedUnitSetting::load());
     FormShow();
     connectPage();
 }
@@ -354,6 +355,10 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
         return;
     }
     file_list_.fillFromRecordings(recordings, library_date_pattern_);
+}
+
+void LibraryController::setSpeedUnit(SpeedUnit unit) {
+    page_.ui().lblSpeedUnit->setText(SpeedUnitSetting::labelText(unit));
 }
 
 } // namespace trevano

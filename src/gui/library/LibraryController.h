@@ -4,6 +4,7 @@
 #include "core/library/LibraryBuilder.h"
 #include "core/library/SearchStatement.h"
 #include "core/library/TFileRecord.h"
+#include "core/sensor/SensorUnits.h"
 #include "gui/app/AppState.h"
 #include "gui/library/FileListGrid.h"
 
@@ -56,6 +57,8 @@ public slots:
     void asgrdFileListDblClickCell(int row, int column);
     // When the main window is shown: both date pickers to today.
     void FormShow();
+    // The word beside the speed threshold follows the unit the threshold is typed in.
+    void setSpeedUnit(SpeedUnit unit);
 
 signals:
     // MakeDB halts playback before it touches the library (connect directly).

@@ -22,9 +22,15 @@ QSize VideoView::frameSize() const
 
 void VideoView::presentFrame(const QImage& frame, std::int64_t time_ms)
 {
+    presentFrameWithFullSize(frame, time_ms, {});
+}
+
+void VideoView::presentFrameWithFullSize(const QImage& frame, std::int64_t time_ms, FullSizeConversion full_size)
+{
     {
         std::lock_guard lock(mutex_);
         frame_ = frame;
+        full_size_ = std::move(full_size);
         frame_time_ms_ = time_ms;
     }
     // One queued repaint at a time: a UI thread that falls behind paints the latest
@@ -46,6 +52,24 @@ QImage VideoView::currentFrame() const
     return frame_;
 }
 
+QImage VideoView::currentFrameFullSize() const
+{
+    FullSizeConversion full_size;
+    QImage frame;
+    {
+        std::lock_guard lock(mutex_);
+        full_size = full_size_;
+        frame = frame_;
+    }
+    // Converted outside the lock: the player must not wait on a conversion to present.
+    if (full_size) {
+        const QImage converted = full_size();
+        if (!converted.isNull())
+            return converted;
+    }
+    return frame;
+}
+
 std::int64_t VideoView::currentFrameTimeMs() const
 {
     std::lock_guard lock(mutex_);
@@ -57,6 +81,7 @@ void VideoView::clearFrame()
     {
         std::lock_guard lock(mutex_);
         frame_ = QImage();
+        full_size_ = {};
         frame_time_ms_ = -1;
     }
     update();

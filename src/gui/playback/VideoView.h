@@ -24,10 +24,15 @@ public:
 
     QSize frameSize() const override;
     void presentFrame(const QImage& frame, std::int64_t time_ms) override;
+    void presentFrameWithFullSize(const QImage& frame, std::int64_t time_ms,
+                                  FullSizeConversion full_size) override;
 
     // The picture on screen and its time (-1 before the first), for printing and capture.
     QImage currentFrame() const;
     std::int64_t currentFrameTimeMs() const;
+    // The picture on screen at the recording's own size (converted now, on the calling
+    // thread); the picture on screen when the player gave no means to convert it.
+    QImage currentFrameFullSize() const;
     // Back to the empty (black) view.
     void clearFrame() override;
     // Where a picture of that size is painted in a view of that size.
@@ -40,6 +45,7 @@ protected:
 private:
     mutable std::mutex mutex_;
     QImage frame_;
+    FullSizeConversion full_size_; // of frame_
     std::int64_t frame_time_ms_ = -1;
     QSize frame_size_;
     std::atomic<bool> repaint_queued_{false};

@@ -2,6 +2,8 @@
 
 #include "gui/app/AppState.h"
 #include "gui/playback/VideoView.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 
 #include <QLCDNumber>
 #include <QLabel>
@@ -22,12 +24,12 @@ QImage picture(QWidget& widget,
     return image;
 }
 
-// A view's picture: the player's picture as it was delivered, at the size the player
-// decoded it to, when the view is a video view showing one; otherwise the widget as it
-// paints itself.
+// A view's picture: the picture the view shows, at the recording's own size and with the
+// view's brightness, when the view is a video view showing one; otherwise the widget as
+// it paints itself.
 QImage viewPicture(QWidget& view) {
     if (const auto* video = qobject_cast<const VideoView*>(&view)) {
-        const QImage frame = video->currentFrame();
+        const QImage frame = video->currentFrameFullSize();
         if (!frame.isNull())
             return frame.convertToFormat(QImage::Format_RGB32);
     }
@@ -67,7 +69,12 @@ InformationPanelValues MainWindowReportSource::informationPanel() {
         values.latitude = position.latitude;
         values.longitude = position.longitude;
     }
-    values.speed_mph = parts_.speed_display ? parts_.speed_display->intValue() : 0;
+    // The display shows the chosen unit; the value itself is kept in mph beside it.
+    values.speed_unit = SpeedUnitSetting::load();
+    if (parts_.speed_display) {
+        const QVariant mph = parts_.speed_display->property(SensorDisplayController::kSpeedMphProperty);
+        values.speed_mph = mph.isValid() ? mph.toInt() : parts_.speed_display->intValue();
+    }
     return values;
 }
 

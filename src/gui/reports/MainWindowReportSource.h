@@ -25,14 +25,14 @@ struct MainWindowReportParts {
     QLabel& time;              // lblInfo_Time
     QWidget& g_sensor_chart;   // chartGSensor
     QWidget* map_view;         // wbrGoogleMap; hidden when there is no map
-    QLCDNumber* speed_display; // AdvSmoothLedLabel1; may be null
+    QLCDNumber* speed_display; // AdvSmoothLedLabel1 (its value in mph in "speedMph"); may be null
     // The map position (the last valid fix), e.g. SensorDisplayController::mapPosition.
     std::function<GpsSecondReadout::Position()> map_position;
     const AppState& state;
 };
 
-// The reports' source over the real main window: the views' current pictures as the
-// player delivered them, at the player's size, brightness included (a view that is no
+// The reports' source over the real main window: the views' current pictures at the
+// recording's own size, brightness included (a view that is no
 // video view, or shows none, as it paints itself; never a copy of the desktop), the
 // information panel's labels, the chart strip without the button lying on it, and the
 // map view's rendered page.

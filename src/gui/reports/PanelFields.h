@@ -20,7 +20,7 @@ public:
         ui.edtGZ->setText(values.gz_text);
         ui.edtLatitude->setText(ReportNumberText::shortest(values.latitude, separator));
         ui.edtLongitude->setText(ReportNumberText::shortest(values.longitude, separator));
-        ui.edtSpeed->setText(QString::number(values.speed_mph));
+        ui.edtSpeed->setText(QString::number(SensorUnits::speedInUnit(values.speed_mph, values.speed_unit)));
         ui.edtDate->setText(values.time_text);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sensor/SensorUnits.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -16,7 +18,8 @@ struct InformationPanelValues {
     QString time_text;   // the GPS date-time label as shown
     double latitude = 0; // the map position
     double longitude = 0;
-    int speed_mph = 0; // the speed display
+    int speed_mph = 0;                              // the speed display's value, in miles per hour
+    SpeedUnit speed_unit = SpeedUnit::MilesPerHour; // the unit the speed is shown in
 };
 
 // What the reports read from the main window: the two views as displayed, the
@@ -26,8 +29,8 @@ class ReportSourceProvider {
 public:
     virtual ~ReportSourceProvider() = default;
 
-    // The current frame of each view as painted in its view widget, at the widget's size
-    // (not a copy of the desktop, which holds no video under many compositors).
+    // The current frame of each view as shown in its view widget, at the recording's own
+    // size (not a copy of the desktop, which holds no video under many compositors).
     virtual QImage frontViewPicture() = 0;
     virtual QImage rearViewPicture() = 0;
     // Size of the front view panel (the Event Report's picture size is fixed from it).

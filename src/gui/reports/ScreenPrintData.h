@@ -12,6 +12,7 @@ struct ScreenPrintData {
     QImage Picture1; // front view
     QImage Picture2; // rear view
     ReportPanelMemos panel;
+    QString memSpeedUnit = QStringLiteral("Mile"); // printed after the speed
     QString memPrintDate;
 };
 

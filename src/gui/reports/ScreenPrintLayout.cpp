@@ -28,11 +28,12 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
                             {QStringLiteral("Y"), data.panel.memGY},
                             {QStringLiteral("Z"), data.panel.memGZ}},
                            18, kValuePt);
-    ReportStyle::fieldRows(painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
-                           {{QStringLiteral("Latitude"), data.panel.memLatitude},
-                            {QStringLiteral("Longitude"), data.panel.memLongitude},
-                            {QStringLiteral("Speed"), data.panel.memSpeed + QStringLiteral(" Mile")}},
-                           64, kValuePt);
+    ReportStyle::fieldRows(
+        painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
+        {{QStringLiteral("Latitude"), data.panel.memLatitude},
+         {QStringLiteral("Longitude"), data.panel.memLongitude},
+         {QStringLiteral("Speed"), data.panel.memSpeed + QLatin1Char(' ') + data.memSpeedUnit}},
+        64, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 2.05, y, column * 0.95, rows_height),
                            {{QStringLiteral("Time"), data.panel.memDate}}, 32, kValuePt);
     y = values.bottom() + ReportStyle::kBlockGapPt;

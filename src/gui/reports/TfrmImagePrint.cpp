@@ -7,6 +7,7 @@
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 #include "gui/reports/ScreenPrintLayout.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 
 #include "ui_TfrmImagePrint.h"
 
@@ -80,6 +81,7 @@ void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
     PanelFields::fill(*ui_, values, locale());
+    ui_->lblSpeedUnit->setText(SpeedUnitSetting::labelText(values.speed_unit));
 }
 
 void TfrmImagePrint::showPictures() {
@@ -126,6 +128,7 @@ ReportDocument TfrmImagePrint::reportDocument() const {
     data.Picture1 = front_;
     data.Picture2 = rear_;
     data.panel = PanelFields::memos(*ui_);
+    data.memSpeedUnit = ui_->lblSpeedUnit->text();
     data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());
     return ScreenPrintLayout::document(data);
 }

@@ -290,6 +290,7 @@ void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
         services_.speed_display->setToolTip(
             QStringLiteral("Speed (%1)").arg(SensorUnits::speedUnitText(unit)));
     showSpeed();
+    emit speedUnitChanged(unit);
 }
 
 void SensorDisplayController::showSpeed() {

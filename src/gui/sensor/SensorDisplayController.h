@@ -147,6 +147,10 @@ public slots:
     // and keeps the choice in the settings. The unit box calls it.
     void setSpeedUnit(SpeedUnit unit);
 
+signals:
+    // The unit speeds are shown (and typed) in changed; also for the unit read at start.
+    void speedUnitChanged(SpeedUnit unit);
+
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);

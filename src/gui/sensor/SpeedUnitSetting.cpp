@@ -10,6 +10,10 @@ SpeedUnit SpeedUnitSetting::load() {
                                                                               : SpeedUnit::MilesPerHour;
 }
 
+QString SpeedUnitSetting::labelText(SpeedUnit unit) {
+    return unit == SpeedUnit::KilometresPerHour ? SensorUnits::speedUnitText(unit) : QStringLiteral("Mile");
+}
+
 void SpeedUnitSetting::save(SpeedUnit unit) {
     QSettings settings;
     settings.setValue(QLatin1String(kKey), SensorUnits::speedUnitText(unit));

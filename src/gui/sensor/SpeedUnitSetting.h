@@ -13,6 +13,9 @@ public:
 
     static SpeedUnit load();
     static void save(SpeedUnit unit);
+    // The word the search page and Screen Print put beside a speed: "Mile" for miles
+    // per hour (as those windows have always read), "km/h" for kilometres per hour.
+    static QString labelText(SpeedUnit unit);
 };
 
 } // namespace trevano

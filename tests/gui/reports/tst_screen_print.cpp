@@ -11,13 +11,17 @@
 #include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/TfrmImagePrint.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 #include "ui_TfrmImagePrint.h"
 
 #include <QImageReader>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
@@ -109,7 +113,16 @@ private:
         QString path(const QString& name) const { return QDir(out.path()).filePath(name); }
     };
 
+    QTemporaryDir settings_dir_;
+
 private slots:
+    void initTestCase() {
+        // The settings of this run (the speed unit) live in a folder of their own.
+        QVERIFY(settings_dir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir_.path());
+    }
+
     void captureFillsTheWindowAndShowsItModally() {
         Fixture f;
         QCOMPARE(f.dialogs.modal_dialogs, QList<QDialog*>{&f.window});
@@ -459,6 +472,61 @@ private slots:
         };
         QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton);
         QCOMPARE(previewed, QStringLiteral("Image Report"));
+    }
+
+    // The speed over the real main window's speed display: the number in the unit the
+    // user chose, with that unit beside it in the window and on the printed page.
+    void speedIsPrintedInTheChosenUnit_data() {
+        QTest::addColumn<QString>("unit"); // as kept in the settings; empty: never chosen
+        QTest::addColumn<QString>("speed_text");
+        QTest::addColumn<QString>("unit_label");
+        QTest::newRow("never chosen") << QString() << "31" << "Mile";
+        QTest::newRow("mph") << "mph" << "31" << "Mile";
+        QTest::newRow("km/h") << "km/h" << "50" << "km/h"; // 31 mph = 49.9 km/h
+    }
+    void speedIsPrintedInTheChosenUnit() {
+        QFETCH(QString, unit);
+        QFETCH(QString, speed_text);
+        QFETCH(QString, unit_label);
+        if (unit.isEmpty())
+            QSettings().remove(QLatin1String(SpeedUnitSetting::kKey));
+        else
+            QSettings().setValue(QLatin1String(SpeedUnitSetting::kKey), unit);
+        QWidget main;
+        auto* front = new VideoView(&main);
+        auto* rear = new VideoView(&main);
+        auto* gx = new QLabel(QStringLiteral("0.7087"), &main);
+        auto* gy = new QLabel(QStringLiteral("-0.4252"), &main);
+        auto* gz = new QLabel(QStringLiteral("1.0079"), &main);
+        auto* time = new QLabel(QStringLiteral("2014-10-23 08:12:05"), &main);
+        auto* chart = new QWidget(&main);
+        // As the sensor display leaves it: the number in the chosen unit, the mph beside it.
+        auto* speed = new QLCDNumber(3, &main);
+        speed->setProperty(SensorDisplayController::kSpeedMphProperty, 31);
+        speed->display(SensorUnits::speedInUnit(31, SpeedUnitSetting::load()));
+        AppState state;
+        MainWindowReportSource source(
+            MainWindowReportParts{*front, *rear, *gx, *gy, *gz, *time, *chart, nullptr, speed,
+                                  [] {
+                                      return GpsSecondReadout::Position{37.525, -122.25};
+                                  },
+                                  state});
+        front->presentFrame(test::paintedView(QSize(320, 180), Qt::blue, QStringLiteral("FRONT")), 5000);
+        rear->presentFrame(test::paintedView(QSize(320, 180), Qt::green, QStringLiteral("REAR")), 5000);
+
+        ScriptedUserDialogs dialogs;
+        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintController controller(window, source, dialogs);
+        controller.btnMImagePrintClick();
+        QCOMPARE(window.ui().edtSpeed->text(), speed_text);
+        QCOMPARE(window.ui().lblSpeedUnit->text(), unit_label);
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath(QStringLiteral("image-report.pdf"));
+        ReportRenderer::savePdf(pdf, window.reportDocument());
+        const QString text = test::pdfText(pdf);
+        const QString printed = speed_text + QLatin1Char(' ') + unit_label;
+        QVERIFY2(text.contains(printed), qPrintable(printed + QStringLiteral(" not in: ") + text));
+        QSettings().remove(QLatin1String(SpeedUnitSetting::kKey));
     }
 };
 
