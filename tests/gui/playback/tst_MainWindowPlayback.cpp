@@ -4,20 +4,27 @@
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
+#include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
 #include "gui/playback/ViewLayoutController.h"
+#include "gui/reports/TfrmImagePrint.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "ui_InfoPage.h"
+#include "ui_SearchPage.h"
+#include "ui_TfrmImagePrint.h"
 #include "ui_TfrmMain.h"
 
 #include "RecordingFixtures.h"
 #include "TestPaths.h"
 
+#include <QComboBox>
+#include <QImageReader>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +88,9 @@ class TestMainWindowPlayback : public QObject {
     QTemporaryDir loose_;
     QTemporaryDir wide_;
     QTemporaryDir long_;
+    QTemporaryDir hd_;
+    QTemporaryDir settings_dir_;
+    RecordingFiles hd_pair_;
     RecordingFiles long_pair_;
     RecordingFiles pair_;
     RecordingFiles wide_pair_;
@@ -110,6 +120,19 @@ private slots:
         QVERIFY(long_.isValid());
         long_pair_ = test::writeSmallRecording(long_.path(), "rec", at(5), 8);
         QVERIFY(long_pair_.ok());
+        // Pictures larger than the views, as recorders make them.
+        RecordingRequest hd = test::smallRecording("rec", at(6), 2);
+        hd.front_width = 1280;
+        hd.front_height = 720;
+        hd.rear_width = 640;
+        hd.rear_height = 480;
+        QVERIFY(hd_.isValid());
+        hd_pair_ = RecordingWriter::writeRecording(hd_.path(), hd);
+        QVERIFY2(hd_pair_.ok(), qPrintable(hd_pair_.error));
+        // The settings of this run (the speed unit) live in a folder of their own.
+        QVERIFY(settings_dir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir_.path());
     }
 
     // MakeDB halts playback; afterwards Play carries on, and Pause, Stop and Play
@@ -250,6 +273,52 @@ private slots:
             window.controllers().viewLayout().pnlMainViewDblClick();
             window.controllers().viewLayout().pnlSubViewDblClick();
         }
+    }
+
+    // Screen Print saves the paused pictures at the recording's own size, while the
+    // player converts them only to the smaller views' sizes for the screen.
+    void screenPrintSavesTheRecordingsOwnSize() {
+        MainWindow window;
+        window.controllers().opener().openFile(hd_pair_.front_path);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
+        window.ui().btnCtrlPause->click();
+        QTest::qWait(300); // the last pictures on their way are shown
+        const QSize front_size(1280, 720);
+        const QSize rear_size(640, 480);
+        QVERIFY(window.frontView().width() < front_size.width());
+        QVERIFY(window.rearView().width() < rear_size.width());
+        QVERIFY(window.frontView().currentFrame().width() <= window.frontView().width());
+        QVERIFY(window.rearView().currentFrame().width() <= window.rearView().width());
+
+        window.dialogs.modal_handler = [](QDialog*) { return 0; };
+        window.ui().btnMImagePrint->click();
+        TfrmImagePrint& print = window.windows.imagePrint();
+        QCOMPARE(print.frontPicture().size(), front_size);
+        QCOMPARE(print.rearPicture().size(), rear_size);
+        QTemporaryDir out;
+        window.dialogs.file_answers << QDir(out.path()).filePath(QStringLiteral("shot.jpg"));
+        window.dialogs.selected_filter_answers << QStringLiteral("JPEG Image File (*.jpg)");
+        print.ui().btnSPSaveImage->click();
+        QCOMPARE(QImageReader(QDir(out.path()).filePath(QStringLiteral("shot_1.jpg"))).size(), front_size);
+        QCOMPARE(QImageReader(QDir(out.path()).filePath(QStringLiteral("shot_2.jpg"))).size(), rear_size);
+        // The pictures on screen stay at the views' sizes.
+        QVERIFY(window.frontView().currentFrame().width() <= window.frontView().width());
+    }
+
+    // The word beside the search page's speed threshold follows the unit picked on the
+    // information page.
+    void searchPageSpeedUnitFollowsTheChosenUnit() {
+        QSettings().remove(QStringLiteral("Display/SpeedUnit"));
+        MainWindow window;
+        QLabel* label = window.windows.main().searchPage().ui().lblSpeedUnit;
+        QComboBox* units = window.info().cmbSpeedUnit;
+        QCOMPARE(label->text(), QStringLiteral("Mile"));
+        units->setCurrentIndex(units->findText(QStringLiteral("km/h")));
+        QCOMPARE(label->text(), QStringLiteral("km/h"));
+        units->setCurrentIndex(units->findText(QStringLiteral("mph")));
+        QCOMPARE(label->text(), QStringLiteral("Mile"));
+        QSettings().remove(QStringLiteral("Display/SpeedUnit"));
     }
 
     // Stop takes every read-out back to the start with the picture: the clock, the bar,

@@ -177,6 +177,44 @@ private slots:
         }
     }
 
+    // The word beside the search page's speed threshold names the unit it is typed in:
+    // the unit kept from before when the page opens, and a newly picked one at once.
+    void searchPageNamesTheThresholdUnit_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("other_unit");
+        QTest::addColumn<QString>("other_label");
+        QTest::newRow("mph") << "mph"
+                             << "Mile"
+                             << "km/h"
+                             << "km/h";
+        QTest::newRow("km/h") << "km/h"
+                              << "km/h"
+                              << "mph"
+                              << "Mile";
+    }
+    void searchPageNamesTheThresholdUnit() {
+        QFETCH(QString, unit);
+        QFETCH(QString, label);
+        QFETCH(QString, other_unit);
+        QFETCH(QString, other_label);
+        test::SensorDisplayFixture display;
+        chooseUnit(display.page.ui(), unit);
+
+        QTemporaryDir dir;
+        ScriptedUserDialogs dialogs;
+        SkinLibrary skin(dir.filePath("no-skin.rcc"), dialogs);
+        SearchPage page;
+        AppState state;
+        LibraryController controller(page, dialogs, skin, state, dir.filePath("library.db"));
+        QCOMPARE(page.ui().lblSpeedUnit->text(), label);
+        // Wired as the main window wires them.
+        connect(display.controller.get(), &SensorDisplayController::speedUnitChanged, &controller,
+                &LibraryController::setSpeedUnit);
+        chooseUnit(display.page.ui(), other_unit);
+        QCOMPARE(page.ui().lblSpeedUnit->text(), other_label);
+    }
+
 private:
     QTemporaryDir settings_dir_;
 };
