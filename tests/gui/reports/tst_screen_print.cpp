@@ -480,9 +480,14 @@ private slots:
         QTest::addColumn<QString>("unit"); // as kept in the settings; empty: never chosen
         QTest::addColumn<QString>("speed_text");
         QTest::addColumn<QString>("unit_label");
-        QTest::newRow("never chosen") << QString() << "31" << "Mile";
-        QTest::newRow("mph") << "mph" << "31" << "Mile";
-        QTest::newRow("km/h") << "km/h" << "50" << "km/h"; // 31 mph = 49.9 km/h
+        QTest::newRow("never chosen") << QString() << "31"
+                                      << "Mile";
+        QTest::newRow("mph") << "mph"
+                             << "31"
+                             << "Mile";
+        QTest::newRow("km/h") << "km/h"
+                              << "50"
+                              << "km/h"; // 31 mph = 49.9 km/h
     }
     void speedIsPrintedInTheChosenUnit() {
         QFETCH(QString, unit);
