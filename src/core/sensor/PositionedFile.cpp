@@ -1,66 +1,32 @@
 #include "core/sensor/PositionedFile.h"
 
-#include <QFileInfo>
+#include "core/common/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace trevano {
-
-namespace {
-
-QString kindError(const QFileInfo& info) {
-    if (!info.exists())
-        return PositionedFile::kNoSuchFile;
-    if (info.isDir())
-        return PositionedFile::kFolder;
-    return PositionedFile::kNotRegularFile;
-}
-
-} // namespace
 
 bool PositionedFile::open(const QString& path) {
     m_file.close();
     m_size = 0;
     m_open_error.clear();
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        m_open_error = kindError(info);
+    QString reason;
+    switch (RegularFile::open(m_file, path, QIODevice::ReadOnly | QIODevice::Unbuffered, reason)) {
+    case RegularFile::Failure::None:
+        break;
+    case RegularFile::Failure::Missing:
+        m_open_error = kNoSuchFile;
+        return false;
+    case RegularFile::Failure::Folder:
+        m_open_error = kFolder;
+        return false;
+    case RegularFile::Failure::NotRegular:
+        m_open_error = kNotRegularFile;
+        return false;
+    case RegularFile::Failure::Other:
+        m_open_error = reason;
         return false;
     }
-#ifdef Q_OS_UNIX
-    // The path could be swapped for a pipe after the check above: opening without blocking
-    // and checking the opened file itself means a pipe can never hold the open or a read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        m_open_error = errno == ENOENT ? kNoSuchFile : QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        m_open_error = S_ISDIR(status.st_mode) ? kFolder : kNotRegularFile;
-        return false;
-    }
-    if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        m_open_error = m_file.errorString();
-        return false;
-    }
-#else
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        m_open_error = m_file.errorString();
-        return false;
-    }
-#endif
     m_size = static_cast<std::uint64_t>(std::max<qint64>(0, m_file.size()));
     return true;
 }

@@ -1,7 +1,7 @@
 #include "core/settings/SetupInfoFile.h"
 
 #include "core/library/AtomicFile.h"
-#include "core/settings/RegularFile.h"
+#include "core/common/RegularFile.h"
 #include "core/settings/SetupInfoCodec.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/settings/RegularFile.h"
+#include "core/common/RegularFile.h"
 
 #include "core/library/AtomicFile.h"
 
@@ -23,28 +23,30 @@ QString notRegular() {
 } // namespace
 
 bool RegularFile::openForReading(QFile& file, const QString& path, QString& reason) {
-    return open(file, path, QIODevice::ReadOnly, reason);
+    return open(file, path, QIODevice::ReadOnly, reason) == Failure::None;
 }
 
 bool RegularFile::openForUpdate(QFile& file, const QString& path, QString& reason) {
-    return open(file, path, QIODevice::ReadWrite, reason);
+    return open(file, path, QIODevice::ReadWrite, reason) == Failure::None;
 }
 
-bool RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString& reason) {
+RegularFile::Failure RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode,
+                                       QString& reason) {
 #ifdef Q_OS_UNIX
     // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for a writer.
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
     const int fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        reason = AtomicFile::reasonFor(errno);
-        return false;
+        const int open_error = errno;
+        reason = AtomicFile::reasonFor(open_error);
+        return open_error == ENOENT || open_error == ENOTDIR ? Failure::Missing : Failure::Other;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason =
-            S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder, not a regular file") : notRegular();
+        const bool folder = S_ISDIR(status.st_mode);
+        reason = folder ? QStringLiteral("it is a folder, not a regular file") : notRegular();
         ::close(fd);
-        return false;
+        return folder ? Failure::Folder : Failure::NotRegular;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -52,20 +54,25 @@ bool RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mod
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         reason = file.errorString();
         ::close(fd);
-        return false;
+        return Failure::Other;
     }
-    return true;
+    return Failure::None;
 #else
-    if (!QFileInfo(path).isFile()) {
-        reason = QFileInfo::exists(path) ? notRegular() : QStringLiteral("the file does not exist");
-        return false;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (!info.exists()) {
+            reason = QStringLiteral("the file does not exist");
+            return Failure::Missing;
+        }
+        reason = info.isDir() ? QStringLiteral("it is a folder, not a regular file") : notRegular();
+        return info.isDir() ? Failure::Folder : Failure::NotRegular;
     }
     file.setFileName(path);
     if (!file.open(mode | QIODevice::ExistingOnly)) {
         reason = file.errorString();
-        return false;
+        return Failure::Other;
     }
-    return true;
+    return Failure::None;
 #endif
 }
 
