@@ -83,18 +83,23 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         [this] { return static_cast<int32_t>(playback_->mainPlayer().status_code.load()); });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
-    sensor_->setPlaybackSpeedSource([this] { return playback_->speedPercent(); });
+    connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
+            &SensorDisplayController::showPlaybackSpeed);
     connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
             &LibraryController::setSpeedUnit);
     main.displayUpdate().setUpdate([this](int32_t index) { sensor_->displaySampleIndex(index); });
     main.mapUpdate().setUpdate([this](int32_t) { sensor_->mapMarkerMove(); });
     // The GPS read-out of the new second first, then the end detection (which may open the next row).
-    connect(info.trbarProgress, &QSlider::valueChanged, sensor_.get(), &SensorDisplayController::trbarProgressChange);
-    connect(info.trbarProgress, &QSlider::valueChanged, playback_.get(), &PlaybackController::trbarProgressChange);
+    connect(info.trbarProgress, &QSlider::valueChanged, sensor_.get(),
+            &SensorDisplayController::trbarProgressChange);
+    connect(info.trbarProgress, &QSlider::valueChanged, playback_.get(),
+            &PlaybackController::trbarProgressChange);
 
     RecordingOpener::Hooks opener_hooks;
     opener_hooks.extract_sensor_track = [this](const QString& path) { return extractSensorTrack(path); };
-    opener_hooks.show_information_page = [&main] { main.pageSelector().setActivePage(PageSelector::Page::Information); };
+    opener_hooks.show_information_page = [&main] {
+        main.pageSelector().setActivePage(PageSelector::Page::Information);
+    };
     opener_ = std::make_unique<RecordingOpener>(
         RecordingOpener::Controls{info.lblInfo_CurrentFile, ui.pnlMainView, ui.pnlSubView, ui.btnCtrlNextFile,
                                   ui.btnCtrlPrevFile, info.lblMovieCurrentTime},
@@ -135,18 +140,21 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
     connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);
 
-    report_source_ = std::make_unique<MainWindowReportSource>(MainWindowReportParts{
-        main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ, *info.lblInfo_Time,
-        *info.chartGSensor, info.wbrGoogleMap, ui.AdvSmoothLedLabel1, [this] { return sensor_->mapPosition(); },
-        state});
+    report_source_ = std::make_unique<MainWindowReportSource>(
+        MainWindowReportParts{main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ,
+                              *info.lblInfo_Time, *info.chartGSensor, info.wbrGoogleMap,
+                              ui.AdvSmoothLedLabel1, [this] { return sensor_->mapPosition(); }, state});
     eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrint(), dialogs);
-    connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(), &EcoReportController::btnMDataPrintClick);
+    connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(),
+            &EcoReportController::btnMDataPrintClick);
     screen_print_ = std::make_unique<ScreenPrintController>(windows_.imagePrint(), *report_source_, dialogs);
     connect(ui.btnMImagePrint, &QToolButton::clicked, screen_print_.get(),
             &ScreenPrintController::btnMImagePrintClick);
     event_report_ = std::make_unique<EventReportController>(windows_.collectImage(), *report_source_);
-    connect(ui.btnMCapture, &QToolButton::clicked, event_report_.get(), &EventReportController::btnMCaptureClick);
-    connect(ui.SpeedButton2, &QToolButton::clicked, this, [this, &dialogs] { dialogs.runModal(&windows_.traceMap()); });
+    connect(ui.btnMCapture, &QToolButton::clicked, event_report_.get(),
+            &EventReportController::btnMCaptureClick);
+    connect(ui.SpeedButton2, &QToolButton::clicked, this,
+            [this, &dialogs] { dialogs.runModal(&windows_.traceMap()); });
 
     connect(&main, &TfrmMain::formShown, this, &MainWindowControllers::formShown);
     connect(&main, &TfrmMain::closing, this, &MainWindowControllers::closing);
@@ -181,7 +189,8 @@ void MainWindowControllers::moveLibraryFromProgramFolder(const QString& program_
 
 bool MainWindowControllers::extractSensorTrack(const QString& path) {
     AppState& state = windows_.main().state();
-    const RecordingFileMode mode = state.single_file_mode ? RecordingFileMode::SingleFile : RecordingFileMode::TwoFile;
+    const RecordingFileMode mode =
+        state.single_file_mode ? RecordingFileMode::SingleFile : RecordingFileMode::TwoFile;
     const SensorExtractionResult result = SensorTrackExtractor::extract(
         path, mode, state.decimal_comma_mode, sensor_data_,
         [this](const GSensorList& gsensor, const GpsList& gps) { sensor_->refreshCharts(gsensor, gps); });
@@ -226,8 +235,9 @@ void MainWindowControllers::openFromCommandLine(const QString& path) {
     else if (target.exists())
         opener_->openFile(target.absoluteFilePath());
     else
-        windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error,
-                                              QStringLiteral("Cannot open \"%1\": no such file or folder.").arg(path));
+        windows_.main().dialogs().showMessage(
+            &windows_.main(), MessageKind::Error,
+            QStringLiteral("Cannot open \"%1\": no such file or folder.").arg(path));
 }
 
 void MainWindowControllers::addShortcuts() {

@@ -316,6 +316,7 @@ void PlaybackController::updateTimeReadouts(std::uint32_t duration_ms, std::uint
 
 void PlaybackController::speedReset() {
     speed_.reset();
+    emit speedChanged(speed_.percent());
     if (controls_.imgSpeedMinusPlus)
         controls_.imgSpeedMinusPlus->hide();
     // A missing picture is reported but does not keep the recording from playing.
@@ -349,6 +350,7 @@ void PlaybackController::changeSpeed(bool faster) {
         showSpeedPictures();
         setSpeed(main_, speed_.percent());
         setSpeed(second_, speed_.percent());
+        emit speedChanged(speed_.percent());
     }
     QLabel* other = faster ? controls_.imgSpeedLeft : controls_.imgSpeedRight;
     if (other)

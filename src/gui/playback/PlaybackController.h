@@ -97,6 +97,8 @@ signals:
     void secondContentReady(quint32 duration_ms);
     // Re-apply both views' current layouts.
     void layoutRequested();
+    // The playback speed changed (50–150 %, 100 after a reset).
+    void speedChanged(int percent);
 
     // Posted by the players' threads; handled on the UI thread.
     void mainStatusPosted(quint32 position_ms, quint32 code, QPrivateSignal);

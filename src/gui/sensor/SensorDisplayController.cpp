@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QLCDNumber>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QWebEngineView>
 
 namespace trevano {
@@ -64,20 +63,8 @@ void SensorDisplayController::setTimeTextSource(std::function<QString()> time_te
     time_text_ = std::move(time_text);
 }
 
-void SensorDisplayController::setPlaybackSpeedSource(std::function<int()> percent) {
-    playback_speed_ = std::move(percent);
-    if (!playback_speed_timer_) {
-        playback_speed_timer_ = new QTimer(this);
-        playback_speed_timer_->setInterval(kPlaybackSpeedPollMs);
-        connect(playback_speed_timer_, &QTimer::timeout, this, &SensorDisplayController::showPlaybackSpeed);
-    }
-    playback_speed_timer_->start();
-    showPlaybackSpeed();
-}
-
-void SensorDisplayController::showPlaybackSpeed() {
+void SensorDisplayController::showPlaybackSpeed(int percent) {
     QLabel* label = services_.page.ui().lblPlaybackSpeed;
-    const int percent = playback_speed_ ? playback_speed_() : 100;
     if (percent == 100) {
         label->hide();
         return;

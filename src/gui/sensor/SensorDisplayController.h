@@ -16,7 +16,6 @@
 
 class QLCDNumber;
 class QLabel;
-class QTimer;
 
 namespace trevano {
 
@@ -80,8 +79,6 @@ public:
     // Property of the speed read-out holding the speed it shows in miles per hour (none
     // while it is blank), whatever unit it is shown in.
     static constexpr const char* kSpeedMphProperty = "speedMph";
-    // How often the playback speed is read.
-    static constexpr int kPlaybackSpeedPollMs = 200;
     // Items of the speed unit box.
     static constexpr int kMilesPerHourItem = 0;
     static constexpr int kKilometresPerHourItem = 1;
@@ -96,10 +93,6 @@ public:
     void setProgressDragSource(std::function<bool()> dragging);
     // The player's position text "hh:mm:ss"; by default it is made from the slider.
     void setTimeTextSource(std::function<QString()> time_text);
-    // The playback speed in percent (100: normal speed). It is read a few times a second
-    // and shown beside the play time while it is not 100 %: the speed changes from the
-    // keys, from the speed pictures and back to 100 % with each file opened.
-    void setPlaybackSpeedSource(std::function<int()> percent);
 
     // Per-frame entry, on the player's thread: finds the slot at the frame's time and,
     // while the main player plays, hands its index to the display. Never touches controls.
@@ -141,8 +134,9 @@ public slots:
     void SpeedButton1Click();
     // Moves the cursor lines of both charts to a time into the recording.
     void setPlayPosition(uint32_t time_ms);
-    // Shows the playback speed read from its source ("Playback 130 %"), hidden at 100 %.
-    void showPlaybackSpeed();
+    // Shows the playback speed in percent beside the play time ("Playback 130 %"), hidden
+    // at 100 %. The playback side calls it whenever the speed changes.
+    void showPlaybackSpeed(int percent);
     // Shows speeds in the unit (the read-out, the unit box, the Big Chart's speed chart)
     // and keeps the choice in the settings. The unit box calls it.
     void setSpeedUnit(SpeedUnit unit);
@@ -170,8 +164,6 @@ private:
     // UI thread only.
     std::function<bool()> progress_dragging_;
     std::function<QString()> time_text_;
-    std::function<int()> playback_speed_;
-    QTimer* playback_speed_timer_ = nullptr;
     uint32_t last_shown_second_ = 0;
     bool timeline_ready_ = false;
     GpsSecondReadout::Position map_position_;

@@ -215,13 +215,18 @@ private slots:
 
     void speedStepsReachTheEngine() {
         Rig rig;
+        QSignalSpy announced(rig.playback.get(), &PlaybackController::speedChanged);
         for (int i = 0; i < 6; ++i)
             rig.playback->imgSpeedLeftClick();
         QCOMPARE(rig.playback->speedPercent(), 50);
+        // Five steps down to 50 %; the sixth changes nothing and is not announced.
+        QCOMPARE(announced.size(), 5);
+        QCOMPARE(announced.last().at(0).toInt(), 50);
         QVERIFY(!rig.window.speed_large.isHidden());
         QCOMPARE(rig.playback->clock().snapshot().speed_percent, 50);
         rig.playback->startMain(first_.front_path);
         QCOMPARE(rig.playback->speedPercent(), 100); // every start resets the speed
+        QCOMPARE(announced.last().at(0).toInt(), 100);
         QVERIFY(rig.window.speed_large.isHidden());
         QVERIFY(rig.dialogs.messages.isEmpty());
     }
