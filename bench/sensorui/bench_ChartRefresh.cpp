@@ -1,8 +1,8 @@
 #include "core/sensor/SensorChartSeries.h"
+#include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/SpeedChart.h"
-#include "gui/sensor/TfrmChartBig.h"
-#include "ui_TfrmChartBig.h"
+#include "ui_BigChartWindow.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -50,7 +50,7 @@ void BM_RefreshBothCharts(benchmark::State& state) {
     const RecordingLists lists;
     GSensorChart strip;
     strip.resize(506, 45);
-    TfrmChartBig big(nullptr);
+    BigChartWindow big(nullptr);
     big.show();
     for (auto _ : state) {
         strip.setCurves(SensorChartSeries::gSensor(lists.gsensor, SensorChartSeries::Origin::Leading));
@@ -65,7 +65,7 @@ void BM_RefreshAndDrawBothCharts(benchmark::State& state) {
     const RecordingLists lists;
     GSensorChart strip;
     strip.resize(506, 45);
-    TfrmChartBig big(nullptr);
+    BigChartWindow big(nullptr);
     big.ui().PageControl1->setCurrentIndex(1);
     big.show();
     for (auto _ : state) {

@@ -10,7 +10,7 @@ namespace {
 struct SortEntry {
     QByteArray kind;
     QByteArray key;
-    TFileRecord record;
+    RecordingFileRecord record;
 };
 
 // The list's own exchange sort: for every i and every j, exchange when entry i comes

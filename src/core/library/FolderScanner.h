@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/library/TFileRecord.h"
+#include "core/library/RecordingFileRecord.h"
 
 #include <QStringList>
 

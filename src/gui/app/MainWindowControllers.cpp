@@ -18,12 +18,12 @@
 #include "gui/reports/EventReportController.h"
 #include "gui/reports/MainWindowReportSource.h"
 #include "gui/reports/ScreenPrintController.h"
+#include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
-#include "gui/sensor/TfrmChartBig.h"
 #include "gui/settings/SettingsController.h"
 #include "ui_InfoPage.h"
-#include "ui_TfrmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +36,7 @@ namespace trevano {
 MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* parent)
     : QObject(parent)
     , windows_(windows) {
-    TfrmMain& main = windows_.main();
+    MainWindow& main = windows_.main();
     auto& ui = main.ui();
     auto& info = main.infoPage().ui();
     AppState& state = main.state();
@@ -116,8 +116,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         opener_->openFile(path);
     });
     // A drop does what "Folder" or File Open would do with that path.
-    connect(&main, &TfrmMain::folderDropped, library_.get(), &LibraryController::chooseFolder);
-    connect(&main, &TfrmMain::recordingDropped, opener_.get(), &RecordingOpener::openFile);
+    connect(&main, &MainWindow::folderDropped, library_.get(), &LibraryController::chooseFolder);
+    connect(&main, &MainWindow::recordingDropped, opener_.get(), &RecordingOpener::openFile);
     connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
     connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),
@@ -156,8 +156,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(ui.SpeedButton2, &QToolButton::clicked, this,
             [this, &dialogs] { dialogs.runModal(&windows_.traceMap()); });
 
-    connect(&main, &TfrmMain::formShown, this, &MainWindowControllers::formShown);
-    connect(&main, &TfrmMain::closing, this, &MainWindowControllers::closing);
+    connect(&main, &MainWindow::formShown, this, &MainWindowControllers::formShown);
+    connect(&main, &MainWindow::closing, this, &MainWindowControllers::closing);
 
     if (state.map_enabled)
         sensor_->initializeMap();
@@ -241,7 +241,7 @@ void MainWindowControllers::openFromCommandLine(const QString& path) {
 }
 
 void MainWindowControllers::addShortcuts() {
-    TfrmMain& main = windows_.main();
+    MainWindow& main = windows_.main();
     auto& ui = main.ui();
     const auto add = [&main](const QKeySequence& keys, auto&& action) {
         auto* shortcut = new QShortcut(keys, &main);

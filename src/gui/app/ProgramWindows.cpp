@@ -20,7 +20,7 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , data_print_(&main_, dialogs_, LibraryLocation::userDataFolder())
     , trace_map_(dialogs_, LibraryLocation::userDataFolder(), QCoreApplication::applicationDirPath(),
                  &main_) {
-    QObject::connect(&main_, &TfrmMain::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
+    QObject::connect(&main_, &MainWindow::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });
     controllers_ = std::make_unique<MainWindowControllers>(*this);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "gui/app/TAboutBox.h"
-#include "gui/app/TfrmMain.h"
-#include "gui/reports/TfrmAccPrint.h"
-#include "gui/reports/TfrmCollectImage.h"
-#include "gui/reports/TfrmDataPrint.h"
-#include "gui/reports/TfrmImagePrint.h"
-#include "gui/library/TfrmTraceMap.h"
-#include "gui/settings/TfrmSetting.h"
-#include "gui/sensor/TfrmChartBig.h"
+#include "gui/app/AboutBox.h"
+#include "gui/app/MainWindow.h"
+#include "gui/library/TraceMapWindow.h"
+#include "gui/reports/EcoReportWindow.h"
+#include "gui/reports/EventReportWindow.h"
+#include "gui/reports/ImageCaptureWindow.h"
+#include "gui/reports/ScreenPrintWindow.h"
+#include "gui/sensor/BigChartWindow.h"
+#include "gui/settings/SettingsWindow.h"
 
 #include <QList>
 
@@ -25,15 +25,15 @@ public:
     explicit ProgramWindows(MainWindowServices services);
     ~ProgramWindows();
 
-    TfrmMain& main() { return main_; }
-    TAboutBox& about() { return about_; }
-    TfrmSetting& setting() { return setting_; }
-    TfrmImagePrint& imagePrint() { return image_print_; }
-    TfrmAccPrint& accPrint() { return acc_print_; }
-    TfrmChartBig& chartBig() { return chart_big_; }
-    TfrmCollectImage& collectImage() { return collect_image_; }
-    TfrmDataPrint& dataPrint() { return data_print_; }
-    TfrmTraceMap& traceMap() { return trace_map_; }
+    MainWindow& main() { return main_; }
+    AboutBox& about() { return about_; }
+    SettingsWindow& setting() { return setting_; }
+    ScreenPrintWindow& imagePrint() { return image_print_; }
+    EventReportWindow& accPrint() { return acc_print_; }
+    BigChartWindow& chartBig() { return chart_big_; }
+    ImageCaptureWindow& collectImage() { return collect_image_; }
+    EcoReportWindow& dataPrint() { return data_print_; }
+    TraceMapWindow& traceMap() { return trace_map_; }
     MainWindowControllers& controllers() { return *controllers_; }
 
     // Every window in creation order.
@@ -41,15 +41,15 @@ public:
 
 private:
     UserDialogs& dialogs_;
-    TfrmMain main_;
-    TAboutBox about_;
-    TfrmSetting setting_;
-    TfrmImagePrint image_print_;
-    TfrmAccPrint acc_print_;
-    TfrmChartBig chart_big_;
-    TfrmCollectImage collect_image_;
-    TfrmDataPrint data_print_;
-    TfrmTraceMap trace_map_;
+    MainWindow main_;
+    AboutBox about_;
+    SettingsWindow setting_;
+    ScreenPrintWindow image_print_;
+    EventReportWindow acc_print_;
+    BigChartWindow chart_big_;
+    ImageCaptureWindow collect_image_;
+    EcoReportWindow data_print_;
+    TraceMapWindow trace_map_;
     // Made last: they wire every window together.
     std::unique_ptr<MainWindowControllers> controllers_;
 };

@@ -2,7 +2,7 @@
 
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryRecording.h"
-#include "core/library/TFileRecord.h"
+#include "core/library/RecordingFileRecord.h"
 #include "gui/playback/FileListAccess.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "core/library/FolderListSorter.h"
 #include "core/library/LibraryBuilder.h"
+#include "core/library/RecordingFileRecord.h"
 #include "core/library/SearchStatement.h"
-#include "core/library/TFileRecord.h"
 #include "core/sensor/SensorUnits.h"
 #include "gui/app/AppState.h"
 #include "gui/library/FileListGrid.h"

@@ -1,11 +1,11 @@
 #include "gui/reports/EcoReportController.h"
 
 #include "gui/common/UserDialogs.h"
-#include "gui/reports/TfrmDataPrint.h"
+#include "gui/reports/EcoReportWindow.h"
 
 namespace trevano {
 
-EcoReportController::EcoReportController(TfrmDataPrint& window, UserDialogs& dialogs, QObject* parent)
+EcoReportController::EcoReportController(EcoReportWindow& window, UserDialogs& dialogs, QObject* parent)
     : QObject(parent)
     , window_(window)
     , dialogs_(dialogs) {}

@@ -4,20 +4,20 @@
 
 namespace trevano {
 
-class TfrmDataPrint;
+class EcoReportWindow;
 class UserDialogs;
 
 // The main window's "Data Print" button: opens the ECO Drive Report window modally.
 class EcoReportController : public QObject {
     Q_OBJECT
 public:
-    EcoReportController(TfrmDataPrint& window, UserDialogs& dialogs, QObject* parent = nullptr);
+    EcoReportController(EcoReportWindow& window, UserDialogs& dialogs, QObject* parent = nullptr);
 
 public slots:
     void btnMDataPrintClick();
 
 private:
-    TfrmDataPrint& window_;
+    EcoReportWindow& window_;
     UserDialogs& dialogs_;
 };
 

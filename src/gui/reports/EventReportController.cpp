@@ -1,10 +1,10 @@
 #include "gui/reports/EventReportController.h"
 
-#include "gui/reports/TfrmCollectImage.h"
+#include "gui/reports/ImageCaptureWindow.h"
 
 namespace trevano {
 
-EventReportController::EventReportController(TfrmCollectImage& capture_window, ReportSourceProvider& source,
+EventReportController::EventReportController(ImageCaptureWindow& capture_window, ReportSourceProvider& source,
                                              QObject* parent)
     : QObject(parent)
     , capture_window_(capture_window) {

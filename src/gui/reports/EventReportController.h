@@ -5,21 +5,21 @@
 namespace trevano {
 
 class ReportSourceProvider;
-class TfrmCollectImage;
+class ImageCaptureWindow;
 
 // The main window's "Event Print" button: shows the Image Capture window (not modal, so
 // playback stays usable) with an empty collection.
 class EventReportController : public QObject {
     Q_OBJECT
 public:
-    EventReportController(TfrmCollectImage& capture_window, ReportSourceProvider& source,
+    EventReportController(ImageCaptureWindow& capture_window, ReportSourceProvider& source,
                           QObject* parent = nullptr);
 
 public slots:
     void btnMCaptureClick();
 
 private:
-    TfrmCollectImage& capture_window_;
+    ImageCaptureWindow& capture_window_;
 };
 
 } // namespace trevano

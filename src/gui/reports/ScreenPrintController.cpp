@@ -2,11 +2,11 @@
 
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/ReportSourceProvider.h"
-#include "gui/reports/TfrmImagePrint.h"
+#include "gui/reports/ScreenPrintWindow.h"
 
 namespace trevano {
 
-ScreenPrintController::ScreenPrintController(TfrmImagePrint& window, ReportSourceProvider& source,
+ScreenPrintController::ScreenPrintController(ScreenPrintWindow& window, ReportSourceProvider& source,
                                              UserDialogs& dialogs, QObject* parent)
     : QObject(parent)
     , window_(window)

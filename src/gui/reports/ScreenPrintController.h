@@ -5,7 +5,7 @@
 namespace trevano {
 
 class ReportSourceProvider;
-class TfrmImagePrint;
+class ScreenPrintWindow;
 class UserDialogs;
 
 // The main window's "Screen Print" button: takes the two views as displayed and the
@@ -13,14 +13,14 @@ class UserDialogs;
 class ScreenPrintController : public QObject {
     Q_OBJECT
 public:
-    ScreenPrintController(TfrmImagePrint& window, ReportSourceProvider& source, UserDialogs& dialogs,
+    ScreenPrintController(ScreenPrintWindow& window, ReportSourceProvider& source, UserDialogs& dialogs,
                           QObject* parent = nullptr);
 
 public slots:
     void btnMImagePrintClick();
 
 private:
-    TfrmImagePrint& window_;
+    ScreenPrintWindow& window_;
     ReportSourceProvider& source_;
     UserDialogs& dialogs_;
 };

@@ -8,11 +8,11 @@
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/MapPageBridge.h"
 #include "gui/sensor/SpeedUnitSetting.h"
-#include "gui/sensor/TfrmChartBig.h"
 #include "ui_InfoPage.h"
 
 #include <QComboBox>
@@ -334,7 +334,7 @@ void SensorDisplayController::clearCharts() {
 }
 
 void SensorDisplayController::SpeedButton1Click() {
-    TfrmChartBig* window = services_.chart_big;
+    BigChartWindow* window = services_.chart_big;
     if (!window)
         return;
     if (!window->isVisible()) {

@@ -24,7 +24,7 @@ class CoalescedUpdate;
 class InfoPage;
 class MapPageBridge;
 class SkinLibrary;
-class TfrmChartBig;
+class BigChartWindow;
 class UserDialogs;
 struct SensorData;
 
@@ -44,7 +44,7 @@ struct SensorDisplayServices {
     // The dashboard's speed read-out (format "000"); may be null.
     QLCDNumber* speed_display = nullptr;
     // The Big Chart window; may be null.
-    TfrmChartBig* chart_big = nullptr;
+    BigChartWindow* chart_big = nullptr;
     // Folder holding the map page and its Leaflet files (the program's folder).
     QString web_page_dir;
 };

@@ -2,11 +2,11 @@
 
 #include "core/settings/SetupInfoFile.h"
 #include "gui/common/UserDialogs.h"
-#include "gui/settings/TfrmSetting.h"
+#include "gui/settings/SettingsWindow.h"
 
 namespace trevano {
 
-SettingsController::SettingsController(UserDialogs& dialogs, TfrmSetting& window, QObject* parent)
+SettingsController::SettingsController(UserDialogs& dialogs, SettingsWindow& window, QObject* parent)
     : QObject(parent)
     , dialogs_(dialogs)
     , window_(window)

@@ -6,7 +6,7 @@
 
 namespace trevano {
 
-class TfrmSetting;
+class SettingsWindow;
 class UserDialogs;
 
 // The Setting button's road: ask for a configuration file, load it, show the Settings
@@ -15,7 +15,7 @@ class SettingsController : public QObject {
     Q_OBJECT
 
 public:
-    SettingsController(UserDialogs& dialogs, TfrmSetting& window, QObject* parent = nullptr);
+    SettingsController(UserDialogs& dialogs, SettingsWindow& window, QObject* parent = nullptr);
 
     const ConfigFileDialog& openDialog() const { return dlgOpenConfig_; }
 
@@ -24,7 +24,7 @@ public slots:
 
 private:
     UserDialogs& dialogs_;
-    TfrmSetting& window_;
+    SettingsWindow& window_;
     ConfigFileDialog dlgOpenConfig_;
 };
 

@@ -9,7 +9,7 @@ namespace {
 FolderList listOf(const QStringList& names) {
     FolderList list;
     for (const auto& name : names)
-        list << TFileRecord{QStringLiteral("/card"), name, {}, 1, RecordingName::listKind(name)};
+        list << RecordingFileRecord{QStringLiteral("/card"), name, {}, 1, RecordingName::listKind(name)};
     return list;
 }
 

@@ -3,7 +3,7 @@
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/InfoPage.h"
-#include "gui/settings/TfrmSetting.h"
+#include "gui/settings/SettingsWindow.h"
 
 #include "TestPaths.h"
 
@@ -210,7 +210,7 @@ private slots:
     void settingWindowKeepsLightTextOnDark() {
         ScriptedUserDialogs scripted;
         ProgramWindows windows(MainWindowServices{scripted, test::skinBundlePath(), [] { return false; }});
-        TfrmSetting& setting = windows.setting();
+        SettingsWindow& setting = windows.setting();
         setting.show();
         QVERIFY(QTest::qWaitForWindowExposed(&setting));
         // The labelled fields are on the Expert Setting page.

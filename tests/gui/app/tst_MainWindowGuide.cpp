@@ -5,10 +5,10 @@
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/InfoPage.h"
+#include "ui_AboutBox.h"
 #include "ui_InfoPage.h"
+#include "ui_MainWindow.h"
 #include "ui_SearchPage.h"
-#include "ui_TAboutBox.h"
-#include "ui_TfrmMain.h"
 
 #include "TestPaths.h"
 
@@ -70,7 +70,7 @@ private slots:
 
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-        TfrmMain& main = windows.main();
+        MainWindow& main = windows.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTest::keyClick(&main, Qt::Key_F1);
@@ -125,7 +125,7 @@ private slots:
 
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-        TfrmMain& main = windows.main();
+        MainWindow& main = windows.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QWidget* target =
@@ -168,7 +168,7 @@ private slots:
 
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-        TfrmMain& main = windows.main();
+        MainWindow& main = windows.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         windows.controllers().openFromCommandLine(dir.path());

@@ -2,7 +2,7 @@
 #include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
-#include "ui_TfrmMain.h"
+#include "ui_MainWindow.h"
 
 #include "TestPaths.h"
 
@@ -25,27 +25,34 @@ private slots:
     void allWindowsExistWithCaptions() {
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-        const QStringList expected_classes{"TfrmMain",        "TAboutBox",    "TfrmSetting",
-                                           "TfrmImagePrint",  "TfrmAccPrint", "TfrmChartBig",
-                                           "TfrmCollectImage", "TfrmDataPrint", "TfrmTraceMap"};
-        const QStringList expected_captions{"Trevano",       "About",         "Setting",
-                                            "Screen Print",  "Event Report",  "Big Chart",
-                                            "Image Capture", "ECO Drive Report", "Road Track"};
-        QStringList classes, captions;
+        const QStringList expected_classes{"MainWindow",         "AboutBox",          "SettingsWindow",
+                                           "ScreenPrintWindow",  "EventReportWindow", "BigChartWindow",
+                                           "ImageCaptureWindow", "EcoReportWindow",   "TraceMapWindow"};
+        const QStringList expected_captions{"Trevano",      "About",     "Setting",       "Screen Print",
+                                            "Event Report", "Big Chart", "Image Capture", "ECO Drive Report",
+                                            "Road Track"};
+        // The recorder's users and their scripts know the windows by these object names.
+        const QStringList expected_object_names{"TfrmMain",         "TAboutBox",     "TfrmSetting",
+                                                "TfrmImagePrint",   "TfrmAccPrint",  "TfrmChartBig",
+                                                "TfrmCollectImage", "TfrmDataPrint", "TfrmTraceMap"};
+        QStringList classes, captions, object_names;
         for (QWidget* window : windows.all()) {
-            classes << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+            classes
+                << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
             captions << window->windowTitle();
+            object_names << window->objectName();
             QVERIFY(!window->isVisible());
         }
         QCOMPARE(classes, expected_classes);
         QCOMPARE(captions, expected_captions);
+        QCOMPARE(object_names, expected_object_names);
         QVERIFY(dialogs.messages.isEmpty());
     }
 
     void mainWindowChrome() {
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-        TfrmMain& main = windows.main();
+        MainWindow& main = windows.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(main.size(), QSize(1018, 768));
@@ -91,8 +98,8 @@ private slots:
     // the first showing stops at its first picture with a clear error.
     void missingSkinStillStarts() {
         ScriptedUserDialogs dialogs;
-        ProgramWindows windows(MainWindowServices{dialogs, QStringLiteral("/nonexistent/DovuzAdor.rcc"),
-                                                  [] { return false; }});
+        ProgramWindows windows(
+            MainWindowServices{dialogs, QStringLiteral("/nonexistent/DovuzAdor.rcc"), [] { return false; }});
         QCOMPARE(dialogs.messageTexts(), QStringList{"Fail loading skin"});
         QVERIFY(!windows.main().FormShow());
         QCOMPARE(dialogs.messageTexts(),
@@ -110,17 +117,17 @@ private slots:
         ScriptedUserDialogs dialogs;
         SkinLibrary skin(test::skinBundlePath(), dialogs);
         QVERIFY(skin.load());
-        QStringList names{"tab_search_nor", "tab1_search_nor", "tab_search_over", "tab1_search_over",
-                          "tab1_search_sel", "tab_info_nor",   "tab1_info_nor",   "tab_info_over",
-                          "tab1_info_over",  "tab_info_sel",   "speed1_0",        "gsensor_orange",
+        QStringList names{"tab_search_nor",  "tab1_search_nor", "tab_search_over", "tab1_search_over",
+                          "tab1_search_sel", "tab_info_nor",    "tab1_info_nor",   "tab_info_over",
+                          "tab1_info_over",  "tab_info_sel",    "speed1_0",        "gsensor_orange",
                           "gsensor_red"};
         for (int i = 1; i <= 5; ++i)
             for (const char* stem : {"speed_plus", "speed1_plus", "speed_minus", "speed1_minus"})
                 names << QString::fromLatin1(stem) + QString::number(i);
         for (const QString& name : names)
             QVERIFY2(!skin.bitmap(name).isNull(), qPrintable(name));
-        for (const QString& name : {QStringLiteral("event1_nor"), QStringLiteral("event2_nor"),
-                                    QStringLiteral("event3_nor")})
+        for (const QString& name :
+             {QStringLiteral("event1_nor"), QStringLiteral("event2_nor"), QStringLiteral("event3_nor")})
             QVERIFY2(!skin.image(name).isNull(), qPrintable(name));
         QCOMPARE(skin.bitmap("tab_info_nor").size(), QSize(254, 25));
         QCOMPARE(skin.bitmap("gsensor_red").size(), QSize(15, 15));

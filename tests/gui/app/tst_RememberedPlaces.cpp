@@ -3,7 +3,7 @@
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/settings/ConfigFileDialog.h"
-#include "ui_TfrmMain.h"
+#include "ui_MainWindow.h"
 
 #include "TestPaths.h"
 
@@ -105,7 +105,7 @@ private slots:
         {
             ScriptedUserDialogs dialogs;
             ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
-            TfrmMain& main = windows.main();
+            MainWindow& main = windows.main();
             main.show();
             QVERIFY(QTest::qWaitForWindowExposed(&main));
             moved_to = main.pos() + QPoint(-13, 7);

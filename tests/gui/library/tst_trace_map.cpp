@@ -2,9 +2,9 @@
 
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/WebViewSetup.h"
-#include "gui/library/TfrmTraceMap.h"
+#include "gui/library/TraceMapWindow.h"
 
-#include "ui_TfrmTraceMap.h"
+#include "ui_TraceMapWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@ private slots:
 
 private:
     // A library of the one recording, the window showing it, the page ready.
-    std::unique_ptr<TfrmTraceMap> showLibraryOf(const QString& folder, const QString& name);
+    std::unique_ptr<TraceMapWindow> showLibraryOf(const QString& folder, const QString& name);
 
     QTemporaryDir dir_;
     ScriptedUserDialogs dialogs_;
@@ -104,7 +104,7 @@ void TestTraceMap::viewDrawsEveryTrack() {
                {entry("rec_141023_100000_1.mp4"), entry("evt_141023_110000_1.mp4"),
                 entry("emg_141023_120000_1.mp4"), entry("ini_141023_130000_1.mp4")});
 
-    TfrmTraceMap window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
+    TraceMapWindow window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     window.show();
     QCOMPARE(window.windowTitle(), QStringLiteral("Road Track"));
     QCOMPARE(window.ui().wbrGoogleMap->url(), QUrl("about:blank"));
@@ -137,7 +137,7 @@ void TestTraceMap::viewDrawsEveryTrack() {
 void TestTraceMap::missingLibrary() {
     const QString data = dir_.filePath("missing");
     QDir().mkpath(data);
-    TfrmTraceMap window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
+    TraceMapWindow window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     dialogs_.messages.clear();
     window.btnViewClick();
     QCOMPARE(dialogs_.messageTexts(), QStringList{"blackbox.db does not exist. Click MakeDB to create it."});
@@ -152,7 +152,7 @@ void TestTraceMap::libraryWithoutGpsKeepsEarlierTrace() {
     recordings.records_by_name["ini_141023_130000_1.mp4"] = {gSensorRecord(127, 127, 127)};
     LibraryBuilder(recordings.reader())
         .build(QDir(data).filePath("blackbox.db"), {entry("ini_141023_130000_1.mp4")});
-    TfrmTraceMap window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
+    TraceMapWindow window(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     QFile earlier(window.kmlPath());
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
@@ -163,7 +163,7 @@ void TestTraceMap::libraryWithoutGpsKeepsEarlierTrace() {
     QCOMPARE(readFile(window.kmlPath()), QByteArray("earlier"));
 }
 
-std::unique_ptr<TfrmTraceMap> TestTraceMap::showLibraryOf(const QString& folder, const QString& name) {
+std::unique_ptr<TraceMapWindow> TestTraceMap::showLibraryOf(const QString& folder, const QString& name) {
     const QString data = dir_.filePath(folder);
     QDir().mkpath(data);
     FakeRecordings recordings;
@@ -172,7 +172,7 @@ std::unique_ptr<TfrmTraceMap> TestTraceMap::showLibraryOf(const QString& folder,
         validFix("3730.0000", 'N', "12700.0000", 'E', "10.0"),
         validFix("3730.6000", 'N', "12700.6000", 'E', "10.0")};
     LibraryBuilder(recordings.reader()).build(QDir(data).filePath("blackbox.db"), {entry(name)});
-    auto window = std::make_unique<TfrmTraceMap>(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
+    auto window = std::make_unique<TraceMapWindow>(dialogs_, data, QStringLiteral(TREVANO_PAGE_FOLDER));
     window->show();
     dialogs_.messages.clear();
     window->btnViewClick();

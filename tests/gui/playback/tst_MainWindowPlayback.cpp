@@ -9,13 +9,13 @@
 #include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
 #include "gui/playback/ViewLayoutController.h"
-#include "gui/reports/TfrmImagePrint.h"
+#include "gui/reports/ScreenPrintWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "ui_InfoPage.h"
+#include "ui_MainWindow.h"
+#include "ui_ScreenPrintWindow.h"
 #include "ui_SearchPage.h"
-#include "ui_TfrmImagePrint.h"
-#include "ui_TfrmMain.h"
 
 #include "RecordingFixtures.h"
 #include "TestPaths.h"
@@ -40,15 +40,15 @@ QDateTime at(int minute) {
 }
 
 // The whole main window with its controllers wired as the program wires them.
-struct MainWindow {
+struct PlaybackWindow {
     ScriptedUserDialogs dialogs;
     ProgramWindows windows{MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }}};
 
-    MainWindow() {
+    PlaybackWindow() {
         windows.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
     }
-    Ui::TfrmMain& ui() { return windows.main().ui(); }
+    Ui::MainWindow& ui() { return windows.main().ui(); }
     Ui::InfoPage& info() { return windows.main().infoPage().ui(); }
     MainWindowControllers& controllers() { return windows.controllers(); }
     PlaybackController& playback() { return controllers().playback(); }
@@ -138,7 +138,7 @@ private slots:
     // MakeDB halts playback; afterwards Play carries on, and Pause, Stop and Play
     // work as before.
     void playbackCarriesOnAfterMakeDb() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().library().chooseFolder(card_.path());
         window.controllers().library().fileList().setAllChecked(true);
         QVERIFY(window.windows.main().state().rear_files);
@@ -176,7 +176,7 @@ private slots:
     // A recording without a rear view leaves the rear view black, not showing the
     // rear picture of the recording before.
     void rearViewIsClearedForARecordingWithoutOne() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().opener().openFile(two_view_file_.front_path);
         QTRY_VERIFY_WITH_TIMEOUT(!window.rearView().currentFrame().isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!paintsBlack(window.rearView()), 5000);
@@ -192,7 +192,7 @@ private slots:
     // A front file opened by itself brings its rear file along when it lies beside it,
     // from File Open and from the command line alike.
     void openingAFrontFilePlaysItsRearPartner() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().openFromCommandLine(pair_.front_path);
         QCOMPARE(window.playback().rearFilePath(), pair_.rear_path);
         QCOMPARE(window.playback().secondPlayer().file_name, pair_.rear_path);
@@ -211,8 +211,8 @@ private slots:
 
     // Nothing of the window lies over the rear view's picture, in any of its sizes.
     void nothingCoversTheRearView() {
-        MainWindow window;
-        TfrmMain& main = window.windows.main();
+        PlaybackWindow window;
+        MainWindow& main = window.windows.main();
         window.controllers().library().chooseFolder(card_.path());
         window.controllers().library().fileList().setAllChecked(true);
         window.controllers().library().asgrdFileListDblClickCell(1, 2);
@@ -248,7 +248,7 @@ private slots:
     // A 16:9 picture in a 4:3 view keeps its shape, with black bars above and below;
     // the 4:3 rear picture fills its 4:3 view.
     void picturesKeepTheirShape() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().opener().openFile(wide_pair_.front_path);
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
@@ -278,7 +278,7 @@ private slots:
     // Screen Print saves the paused pictures at the recording's own size, while the
     // player converts them only to the smaller views' sizes for the screen.
     void screenPrintSavesTheRecordingsOwnSize() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().opener().openFile(hd_pair_.front_path);
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
@@ -293,7 +293,7 @@ private slots:
 
         window.dialogs.modal_handler = [](QDialog*) { return 0; };
         window.ui().btnMImagePrint->click();
-        TfrmImagePrint& print = window.windows.imagePrint();
+        ScreenPrintWindow& print = window.windows.imagePrint();
         QCOMPARE(print.frontPicture().size(), front_size);
         QCOMPARE(print.rearPicture().size(), rear_size);
         QTemporaryDir out;
@@ -310,7 +310,7 @@ private slots:
     // information page.
     void searchPageSpeedUnitFollowsTheChosenUnit() {
         QSettings().remove(QStringLiteral("Display/SpeedUnit"));
-        MainWindow window;
+        PlaybackWindow window;
         QLabel* label = window.windows.main().searchPage().ui().lblSpeedUnit;
         QComboBox* units = window.info().cmbSpeedUnit;
         QCOMPARE(label->text(), QStringLiteral("Mile"));
@@ -325,7 +325,7 @@ private slots:
     // the speed, the date and position of the first second (no fix yet in these
     // recordings), the first g values and the marker where the opening put it.
     void stopShowsTheStartEverywhere() {
-        MainWindow window;
+        PlaybackWindow window;
         Ui::InfoPage& info = window.info();
         window.controllers().opener().openFile(long_pair_.front_path);
         QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 4300, 15000);
@@ -366,7 +366,7 @@ private slots:
     // At the end the last picture stays, the clock and the bar show the end and the
     // button offers Play, which starts the recording over.
     void endOfRecordingKeepsTheEnd() {
-        MainWindow window;
+        PlaybackWindow window;
         window.controllers().opener().openFile(two_view_file_.front_path);
         QTRY_VERIFY_WITH_TIMEOUT(window.showsPlay(), 15000);
         QTest::qWait(300); // anything that would move the picture or the read-outs again

@@ -4,10 +4,10 @@
 #include "core/reports/EcoResultText.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/EcoReportController.h"
+#include "gui/reports/EcoReportWindow.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportRenderer.h"
-#include "gui/reports/TfrmDataPrint.h"
-#include "ui_TfrmDataPrint.h"
+#include "ui_EcoReportWindow.h"
 
 #include <QAction>
 #include <QBarSeries>
@@ -50,12 +50,12 @@ private:
 
     struct Window {
         ScriptedUserDialogs dialogs;
-        TfrmDataPrint window;
+        EcoReportWindow window;
         explicit Window(const QString& program_folder)
             : window(nullptr, dialogs, program_folder) {
             window.show();
         }
-        Ui::TfrmDataPrint& ui() { return window.ui(); }
+        Ui::EcoReportWindow& ui() { return window.ui(); }
         void makeReport(double x, double y, double z) {
             ui().sedtGX->setValue(x);
             ui().sedtGY->setValue(y);

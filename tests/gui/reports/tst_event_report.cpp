@@ -3,11 +3,11 @@
 
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/EventReportController.h"
+#include "gui/reports/EventReportWindow.h"
+#include "gui/reports/ImageCaptureWindow.h"
 #include "gui/reports/ReportRenderer.h"
-#include "gui/reports/TfrmAccPrint.h"
-#include "gui/reports/TfrmCollectImage.h"
-#include "ui_TfrmAccPrint.h"
-#include "ui_TfrmCollectImage.h"
+#include "ui_EventReportWindow.h"
+#include "ui_ImageCaptureWindow.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -47,8 +47,8 @@ private:
     struct Fixture {
         ScriptedUserDialogs dialogs;
         test::ReportTestSource source;
-        TfrmAccPrint report{nullptr, dialogs};
-        TfrmCollectImage capture{nullptr, dialogs, report};
+        EventReportWindow report{nullptr, dialogs};
+        ImageCaptureWindow capture{nullptr, dialogs, report};
         EventReportController controller{capture, source};
         QImage front1, rear1, front2, rear2;
 

@@ -10,10 +10,10 @@
 #include "gui/reports/MainWindowReportSource.h"
 #include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ScreenPrintController.h"
-#include "gui/reports/TfrmImagePrint.h"
+#include "gui/reports/ScreenPrintWindow.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
-#include "ui_TfrmImagePrint.h"
+#include "ui_ScreenPrintWindow.h"
 
 #include <QImageReader>
 #include <QLCDNumber>
@@ -52,7 +52,7 @@ QByteArray fileStart(const QString& path) {
 
 // Where the time stamp lies in a picture: the panel's time, in the top right corner.
 QRect stampArea(const QImage& picture) {
-    return TfrmImagePrint::timeStampArea(picture.size(), QStringLiteral("2014-10-23 08:12:05"));
+    return ScreenPrintWindow::timeStampArea(picture.size(), QStringLiteral("2014-10-23 08:12:05"));
 }
 
 // A picture as the recorder makes it, in grey (its brightness plane), with its caption
@@ -106,7 +106,7 @@ private:
     struct Fixture {
         ScriptedUserDialogs dialogs;
         test::ReportTestSource source;
-        TfrmImagePrint window{nullptr, dialogs};
+        ScreenPrintWindow window{nullptr, dialogs};
         ScreenPrintController controller{window, source, dialogs};
         QTemporaryDir out;
         Fixture() { controller.btnMImagePrintClick(); }
@@ -153,7 +153,7 @@ private slots:
         test::ReportTestSource source;
         source.panel.latitude = latitude;
         source.panel.longitude = longitude;
-        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintWindow window(nullptr, dialogs);
         window.setLocale(locale);
         ScreenPrintController(window, source, dialogs).btnMImagePrintClick();
         window.show();
@@ -183,7 +183,7 @@ private slots:
     void decimalCommaLocaleWritesPositionsWithComma() {
         ScriptedUserDialogs dialogs;
         test::ReportTestSource source;
-        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintWindow window(nullptr, dialogs);
         window.setLocale(QLocale(QLocale::German, QLocale::Germany));
         ScreenPrintController(window, source, dialogs).btnMImagePrintClick();
         QCOMPARE(window.ui().edtLatitude->text(), QStringLiteral("37,566535"));
@@ -362,7 +362,7 @@ private slots:
         rear->presentFrame(recorderPicture(rear_size, QStringLiteral("REAR"), clock), 5000);
 
         ScriptedUserDialogs dialogs;
-        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintWindow window(nullptr, dialogs);
         ScreenPrintController controller(window, source, dialogs);
         controller.btnMImagePrintClick();
         QTemporaryDir out;
@@ -520,7 +520,7 @@ private slots:
         rear->presentFrame(test::paintedView(QSize(320, 180), Qt::green, QStringLiteral("REAR")), 5000);
 
         ScriptedUserDialogs dialogs;
-        TfrmImagePrint window(nullptr, dialogs);
+        ScreenPrintWindow window(nullptr, dialogs);
         ScreenPrintController controller(window, source, dialogs);
         controller.btnMImagePrintClick();
         QCOMPARE(window.ui().edtSpeed->text(), speed_text);

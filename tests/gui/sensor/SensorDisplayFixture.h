@@ -6,9 +6,9 @@
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
-#include "gui/sensor/TfrmChartBig.h"
 
 #include "TestPaths.h"
 
@@ -28,7 +28,7 @@ struct SensorDisplayFixture {
     std::unique_ptr<SensorData> data = std::make_unique<SensorData>();
     InfoPage page;
     QLCDNumber speed{3};
-    TfrmChartBig chart_big;
+    BigChartWindow chart_big;
     std::unique_ptr<SensorDisplayController> controller;
     QList<int32_t> display_runs;
     int map_runs = 0;

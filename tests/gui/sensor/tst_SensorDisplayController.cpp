@@ -9,8 +9,8 @@
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/SpeedChart.h"
+#include "ui_BigChartWindow.h"
 #include "ui_InfoPage.h"
-#include "ui_TfrmChartBig.h"
 
 #include <QCheckBox>
 #include <QDateTimeAxis>
@@ -541,10 +541,10 @@ private slots:
 
     void bigChartWindow() {
         SensorDisplayFixture f;
-        TfrmChartBig& window = f.chart_big;
+        BigChartWindow& window = f.chart_big;
         QCOMPARE(window.windowTitle(), QStringLiteral("Big Chart"));
         QCOMPARE(window.size(), QSize(918, 610));
-        Ui::TfrmChartBig& ui = window.ui();
+        Ui::BigChartWindow& ui = window.ui();
         QCOMPARE(ui.PageControl1->tabText(0), QStringLiteral("Speed"));
         QCOMPARE(ui.PageControl1->tabText(1), QStringLiteral("GSensor"));
         QCOMPARE(ui.PageControl1->currentIndex(), 0);

@@ -9,8 +9,8 @@
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/MapPageBridge.h"
+#include "ui_BigChartWindow.h"
 #include "ui_InfoPage.h"
-#include "ui_TfrmChartBig.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -29,8 +29,8 @@ class TestSensorPlayback : public QObject {
 private slots:
     void panelFollowsPlayback() {
         QTemporaryDir folder;
-        const RecordingFiles files = test::writeSmallRecording(folder.path(), QStringLiteral("evt"),
-                                                               QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)), 12);
+        const RecordingFiles files = test::writeSmallRecording(
+            folder.path(), QStringLiteral("evt"), QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)), 12);
         QVERIFY2(files.ok(), qPrintable(files.error));
 
         // The map is shown only for the pictures (it needs a display for its page).

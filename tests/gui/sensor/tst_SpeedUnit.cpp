@@ -8,9 +8,9 @@
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/SpeedChart.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "ui_BigChartWindow.h"
 #include "ui_InfoPage.h"
 #include "ui_SearchPage.h"
-#include "ui_TfrmChartBig.h"
 
 #include <QComboBox>
 #include <QFile>

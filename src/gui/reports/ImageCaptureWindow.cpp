@@ -1,46 +1,46 @@
-#include "gui/reports/TfrmCollectImage.h"
+#include "gui/reports/ImageCaptureWindow.h"
 
 #include "core/reports/ReportNumberText.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ReportSourceProvider.h"
-#include "gui/reports/TfrmAccPrint.h"
 
-#include "ui_TfrmCollectImage.h"
+#include "ui_ImageCaptureWindow.h"
 
 #include <QPointer>
 
 namespace trevano {
 
-TfrmCollectImage::TfrmCollectImage(QWidget* parent, UserDialogs& dialogs, TfrmAccPrint& report)
+ImageCaptureWindow::ImageCaptureWindow(QWidget* parent, UserDialogs& dialogs, EventReportWindow& report)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmCollectImage>())
+    , ui_(std::make_unique<Ui::ImageCaptureWindow>())
     , dialogs_(dialogs)
     , report_(report) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::Tool);
     setModal(false);
-    connect(ui_->btnAddImage, &QPushButton::clicked, this, &TfrmCollectImage::btnAddImageClick);
-    connect(ui_->btnClearImage, &QPushButton::clicked, this, &TfrmCollectImage::btnClearImageClick);
-    connect(ui_->btnNextStep, &QPushButton::clicked, this, &TfrmCollectImage::btnNextStepClick);
+    connect(ui_->btnAddImage, &QPushButton::clicked, this, &ImageCaptureWindow::btnAddImageClick);
+    connect(ui_->btnClearImage, &QPushButton::clicked, this, &ImageCaptureWindow::btnClearImageClick);
+    connect(ui_->btnNextStep, &QPushButton::clicked, this, &ImageCaptureWindow::btnNextStepClick);
 }
 
-TfrmCollectImage::~TfrmCollectImage() = default;
+ImageCaptureWindow::~ImageCaptureWindow() = default;
 
-void TfrmCollectImage::refreshCaptureList() {
+void ImageCaptureWindow::refreshCaptureList() {
     QListWidget* list = ui_->AdvSmoothImageListBox1;
     list->clear();
     for (const QImage& picture : report_.collection().captureList())
         list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString()));
 }
 
-void TfrmCollectImage::clearCollection() {
+void ImageCaptureWindow::clearCollection() {
     report_.collection().clear();
     refreshCaptureList();
     report_.refreshPictureList();
 }
 
-void TfrmCollectImage::btnAddImageClick() {
+void ImageCaptureWindow::btnAddImageClick() {
     EventCaptureCollection& collection = report_.collection();
     if (collection.isFull()) {
         dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("Image 4 pictures"));
@@ -52,7 +52,7 @@ void TfrmCollectImage::btnAddImageClick() {
     if (collection.isEmpty()) {
         report_.setFirstCapture(source_->gSensorChartPicture(), source_->informationPanel());
         // The map is drawn asynchronously; a page that cannot be drawn keeps the last map.
-        QPointer<TfrmAccPrint> report(&report_);
+        QPointer<EventReportWindow> report(&report_);
         source_->mapSnapshot([report](const QImage& map) {
             if (report && !map.isNull())
                 report->setMapPicture(map);
@@ -78,12 +78,12 @@ void TfrmCollectImage::btnAddImageClick() {
     report_.refreshPictureList();
 }
 
-void TfrmCollectImage::btnClearImageClick() {
+void ImageCaptureWindow::btnClearImageClick() {
     // The Event Report's fields, chart and map stay until the next first capture.
     clearCollection();
 }
 
-void TfrmCollectImage::btnNextStepClick() {
+void ImageCaptureWindow::btnNextStepClick() {
     report_.show();
     report_.raise();
     report_.activateWindow();

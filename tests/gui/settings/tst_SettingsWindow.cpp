@@ -4,7 +4,7 @@
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/settings/RadioGroup.h"
 #include "gui/settings/SettingsController.h"
-#include "gui/settings/TfrmSetting.h"
+#include "gui/settings/SettingsWindow.h"
 
 #include "../../core/settings/SetupTestRecords.h"
 
@@ -40,7 +40,7 @@ class TestSettingsWindow : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedUserDialogs> dialogs_;
-    std::unique_ptr<TfrmSetting> window_;
+    std::unique_ptr<SettingsWindow> window_;
     std::unique_ptr<SettingsController> controller_;
     int file_counter_ = 0;
 
@@ -79,7 +79,7 @@ private:
     }
 
     // Switches pages as the user does, by the tab bar.
-    void clickTab(TfrmSetting::Page page) {
+    void clickTab(SettingsWindow::Page page) {
         QTabBar* bar = tabConfig()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(page)).center());
         QCOMPARE(tabConfig()->currentIndex(), int(page));
@@ -112,7 +112,7 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         file_counter_ = 0;
         dialogs_ = std::make_unique<ScriptedUserDialogs>();
-        window_ = std::make_unique<TfrmSetting>(*dialogs_, DecimalCommaMode::Point);
+        window_ = std::make_unique<SettingsWindow>(*dialogs_, DecimalCommaMode::Point);
         window_->setClock([] { return kNow; });
         controller_ = std::make_unique<SettingsController>(*dialogs_, *window_);
     }
@@ -194,7 +194,7 @@ private slots:
         open(sampleSetupRecord());
         QCOMPARE(dialogs_->modal_dialogs.size(), 1);
         QCOMPARE(dialogs_->messageTexts(), QStringList());
-        QCOMPARE(tabConfig()->currentIndex(), int(TfrmSetting::Page::Express));
+        QCOMPARE(tabConfig()->currentIndex(), int(SettingsWindow::Page::Express));
         QCOMPARE(combo("cmbResolution")->currentIndex(), 0);
         QCOMPARE(group("rgQuality")->itemIndex(), 1);
         QCOMPARE(combo("cmbQuality")->currentText(), QStringLiteral("High"));
@@ -464,35 +464,35 @@ private slots:
         open(info, [this] {
             group("rgQuality")->setItemIndex(0);
             setAxes(1.0, 1.0, 1.0);
-            clickTab(TfrmSetting::Page::Expert);
+            clickTab(SettingsWindow::Page::Expert);
             QCOMPARE(axes(), (QList<double>{0.3, 0.3, 0.3}));
             QCOMPARE(combo("cmbQuality")->currentIndex(), 0);
             QCOMPARE(combo("cmbResolution")->currentIndex(), 0);
 
-            clickTab(TfrmSetting::Page::Express);
+            clickTab(SettingsWindow::Page::Express);
             QCOMPARE(group("rgGSensor")->itemIndex(), 2);
 
-            clickTab(TfrmSetting::Page::Expert);
+            clickTab(SettingsWindow::Page::Expert);
             axis("sedtGZ")->setValue(0.4);
             combo("cmbQuality")->setCurrentIndex(3);
-            clickTab(TfrmSetting::Page::Express);
+            clickTab(SettingsWindow::Page::Express);
             QCOMPARE(group("rgGSensor")->itemIndex(), 3);
             QCOMPARE(group("rgQuality")->itemIndex(), 3);
 
             // User Set leaves the boxes as they are.
-            clickTab(TfrmSetting::Page::Expert);
+            clickTab(SettingsWindow::Page::Expert);
             QCOMPARE(axes(), (QList<double>{0.3, 0.3, 0.4}));
         });
         QCOMPARE(dialogs_->messageTexts(), QStringList());
     }
 
     void pageSwitchInCommaModeMatchesTheSamePresets() {
-        window_ = std::make_unique<TfrmSetting>(*dialogs_, DecimalCommaMode::Comma);
+        window_ = std::make_unique<SettingsWindow>(*dialogs_, DecimalCommaMode::Comma);
         controller_ = std::make_unique<SettingsController>(*dialogs_, *window_);
         open(sampleSetupRecord(), [this] {
-            clickTab(TfrmSetting::Page::Expert);
+            clickTab(SettingsWindow::Page::Expert);
             setAxes(0.7, 0.7, 0.7);
-            clickTab(TfrmSetting::Page::Express);
+            clickTab(SettingsWindow::Page::Express);
             QCOMPARE(group("rgGSensor")->itemIndex(), 0);
         });
     }
@@ -782,7 +782,7 @@ private slots:
         QCOMPARE(combo("cboTZ")->currentIndex(), 12);
         QCOMPARE(control<QDateEdit>("dtpikUserDate")->date(), QDate(2026, 1, 31));
         QCOMPARE(control<QTimeEdit>("dtpikUserTime")->time(), QTime(23, 0, 1));
-        clickTab(TfrmSetting::Page::Express);
+        clickTab(SettingsWindow::Page::Express);
         QCOMPARE(group("rgQuality")->itemIndex(), 0);
         QCOMPARE(group("rgGSensor")->itemIndex(), 3);
 
@@ -820,4 +820,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSettingsWindow)
-#include "tst_TfrmSetting.moc"
+#include "tst_SettingsWindow.moc"

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmSetting;
+class SettingsWindow;
 }
 
 namespace trevano {
@@ -22,15 +22,15 @@ class UserDialogs;
 // "Express Setting" (presets) and "Expert Setting" (single values), and writes it to a
 // file the user picks on Apply. Created once and reused; every opening starts with
 // loadRecord(), and controls that loading does not set keep their last state.
-class TfrmSetting : public QDialog {
+class SettingsWindow : public QDialog {
     Q_OBJECT
 
 public:
     enum class Page { Express = 0, Expert = 1 };
     using Clock = std::function<QDateTime()>;
 
-    TfrmSetting(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QWidget* parent = nullptr);
-    ~TfrmSetting() override;
+    SettingsWindow(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
 
     // Takes a freshly loaded record and shows it (FormShow).
     void loadRecord(const SetupInfo& info);
@@ -63,7 +63,7 @@ private:
     void encodeCommon(SetupInfo& info);
     void message(const QString& text);
 
-    std::unique_ptr<Ui::TfrmSetting> ui_;
+    std::unique_ptr<Ui::SettingsWindow> ui_;
     UserDialogs& dialogs_;
     DecimalCommaMode decimal_mode_;
     Clock clock_;

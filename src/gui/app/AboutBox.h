@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TAboutBox;
+class AboutBox;
 }
 
 namespace trevano {
@@ -13,7 +13,7 @@ namespace trevano {
 class SkinLibrary;
 
 // Product name and version, where the library files are and the keyboard shortcuts.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
     // A key (as the box names it) and what it does.
@@ -24,14 +24,14 @@ public:
     // The main window's keys, as the box lists them.
     static const QList<Shortcut>& shortcuts();
 
-    explicit TAboutBox(const SkinLibrary& skin, QWidget* parent = nullptr);
-    ~TAboutBox() override;
+    explicit AboutBox(const SkinLibrary& skin, QWidget* parent = nullptr);
+    ~AboutBox() override;
 
-    Ui::TAboutBox& ui() { return *ui_; }
+    Ui::AboutBox& ui() { return *ui_; }
     void setLibraryPaths(const QString& database_path, const QString& trace_path);
 
 private:
-    std::unique_ptr<Ui::TAboutBox> ui_;
+    std::unique_ptr<Ui::AboutBox> ui_;
 };
 
 } // namespace trevano

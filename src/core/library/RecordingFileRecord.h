@@ -9,7 +9,7 @@
 namespace trevano {
 
 // One recording found by the folder scan.
-struct TFileRecord {
+struct RecordingFileRecord {
     QString path;   // folder holding the file, no trailing separator
     QString name;   // file name with extension
     QDateTime time; // last-write time, local time
@@ -17,6 +17,6 @@ struct TFileRecord {
     ListKind kind = ListKind::Unknown;
 };
 
-using FolderList = QList<TFileRecord>;
+using FolderList = QList<RecordingFileRecord>;
 
 } // namespace trevano

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmAccPrint;
+class EventReportWindow;
 }
 
 namespace trevano {
@@ -19,13 +19,13 @@ class UserDialogs;
 // The Event Report window: the texts the user completes, the values, G-sensor chart and
 // map of the first capture, and the collected pictures; previews the two-page report.
 // It keeps the collection both capture windows share.
-class TfrmAccPrint : public QDialog {
+class EventReportWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmAccPrint(QWidget* parent, UserDialogs& dialogs);
-    ~TfrmAccPrint() override;
+    EventReportWindow(QWidget* parent, UserDialogs& dialogs);
+    ~EventReportWindow() override;
 
-    Ui::TfrmAccPrint& ui() { return *ui_; }
+    Ui::EventReportWindow& ui() { return *ui_; }
     EventCaptureCollection& collection() { return collection_; }
 
     // The values and the chart picture of a collection's first capture.
@@ -45,7 +45,7 @@ public slots:
     void btnPreviewClick();
 
 private:
-    std::unique_ptr<Ui::TfrmAccPrint> ui_;
+    std::unique_ptr<Ui::EventReportWindow> ui_;
     UserDialogs& dialogs_;
     EventCaptureCollection collection_;
     QImage chart_;

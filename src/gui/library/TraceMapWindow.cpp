@@ -1,4 +1,4 @@
-#include "gui/library/TfrmTraceMap.h"
+#include "gui/library/TraceMapWindow.h"
 
 #include "core/library/DatabaseError.h"
 #include "core/library/KmlTraceWriter.h"
@@ -10,7 +10,7 @@
 #include "gui/common/UserDialogs.h"
 #include "gui/common/WebViewSetup.h"
 
-#include "ui_TfrmTraceMap.h"
+#include "ui_TraceMapWindow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,9 +24,10 @@
 
 namespace trevano {
 
-TfrmTraceMap::TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent)
+TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, QString page_folder,
+                               QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmTraceMap>())
+    , ui_(std::make_unique<Ui::TraceMapWindow>())
     , dialogs_(dialogs)
     , data_folder_(std::move(data_folder))
     , page_folder_(std::move(page_folder)) {
@@ -34,33 +35,33 @@ TfrmTraceMap::TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString pa
     setFixedSize(878, 668);
     // The page reads no file: the program hands the tracks over once it has loaded.
     WebViewSetup::forOwnPage(ui_->wbrGoogleMap->page());
-    connect(ui_->wbrGoogleMap, &QWebEngineView::loadFinished, this, &TfrmTraceMap::pageLoaded);
-    connect(ui_->btnView, &QPushButton::clicked, this, &TfrmTraceMap::btnViewClick);
+    connect(ui_->wbrGoogleMap, &QWebEngineView::loadFinished, this, &TraceMapWindow::pageLoaded);
+    connect(ui_->btnView, &QPushButton::clicked, this, &TraceMapWindow::btnViewClick);
 }
 
-TfrmTraceMap::~TfrmTraceMap() = default;
+TraceMapWindow::~TraceMapWindow() = default;
 
-QString TfrmTraceMap::kmlPath() const {
+QString TraceMapWindow::kmlPath() const {
     return QDir(data_folder_).filePath(QLatin1String(KmlTraceWriter::kFileName));
 }
 
-QString TfrmTraceMap::databasePath() const {
+QString TraceMapWindow::databasePath() const {
     return QDir(data_folder_).filePath(QLatin1String(LibraryLocation::kDatabaseFileName));
 }
 
-void TfrmTraceMap::showEvent(QShowEvent* event) {
+void TraceMapWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TfrmTraceMap::FormShow() {
+void TraceMapWindow::FormShow() {
     shown_page_.clear();
     shown_kml_.clear();
     ui_->wbrGoogleMap->setUrl(QUrl(QStringLiteral("about:blank")));
     ui_->prgMakeDB->setValue(0);
 }
 
-void TfrmTraceMap::btnViewClick() {
+void TraceMapWindow::btnViewClick() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     if (!QFileInfo::exists(databasePath())) {
@@ -103,7 +104,7 @@ void TfrmTraceMap::btnViewClick() {
     emit traceShown();
 }
 
-void TfrmTraceMap::pageLoaded(bool ok) {
+void TraceMapWindow::pageLoaded(bool ok) {
     // Only our page gets the tracks, and each time it has (re)loaded.
     if (!ok || shown_page_.isEmpty() || ui_->wbrGoogleMap->url() != shown_page_)
         return;

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmMain;
+class MainWindow;
 }
 
 namespace trevano {
@@ -34,13 +34,13 @@ struct MainWindowServices {
 // The main window: its chrome, the page selectors and the process-wide state. Each
 // subsystem's behaviour lives in its own controller; this class lays out the window
 // and composes them.
-class TfrmMain : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(MainWindowServices services, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    Ui::TfrmMain& ui() { return *ui_; }
+    Ui::MainWindow& ui() { return *ui_; }
     AppState& state() { return state_; }
     const SkinLibrary& skin() const { return *skin_; }
     PageSelector& pageSelector() { return *page_selector_; }
@@ -86,7 +86,7 @@ private:
     void loadChromePictures();
     bool startWorker(CoalescedUpdate& update);
 
-    std::unique_ptr<Ui::TfrmMain> ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     MainWindowServices services_;
     AppState state_;
     std::unique_ptr<SkinLibrary> skin_;

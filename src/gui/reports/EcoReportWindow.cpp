@@ -1,4 +1,4 @@
-#include "gui/reports/TfrmDataPrint.h"
+#include "gui/reports/EcoReportWindow.h"
 
 #include "core/library/DatabaseError.h"
 #include "core/library/LibraryLocation.h"
@@ -14,7 +14,7 @@
 #include "gui/reports/EcoReportLayout.h"
 #include "gui/reports/ReportPreview.h"
 
-#include "ui_TfrmDataPrint.h"
+#include "ui_EcoReportWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,68 +24,68 @@
 
 namespace trevano {
 
-TfrmDataPrint::TfrmDataPrint(QWidget* parent, UserDialogs& dialogs, const QString& program_folder)
+EcoReportWindow::EcoReportWindow(QWidget* parent, UserDialogs& dialogs, const QString& program_folder)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmDataPrint>())
+    , ui_(std::make_unique<Ui::EcoReportWindow>())
     , dialogs_(dialogs)
     , program_folder_(program_folder) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     charts_ = std::make_unique<EcoCharts>(*ui_->Chart1, *ui_->Chart2);
-    connect(ui_->btnMakeReport, &QPushButton::clicked, this, &TfrmDataPrint::btnMakeReportClick);
-    connect(ui_->btnDPPreview, &QPushButton::clicked, this, &TfrmDataPrint::btnDPPreviewClick);
-    connect(ui_->btnDPWriteExcel, &QPushButton::clicked, this, &TfrmDataPrint::btnDPWriteExcelClick);
-    connect(ui_->btnDPClose, &QPushButton::clicked, this, &TfrmDataPrint::btnDPCloseClick);
+    connect(ui_->btnMakeReport, &QPushButton::clicked, this, &EcoReportWindow::btnMakeReportClick);
+    connect(ui_->btnDPPreview, &QPushButton::clicked, this, &EcoReportWindow::btnDPPreviewClick);
+    connect(ui_->btnDPWriteExcel, &QPushButton::clicked, this, &EcoReportWindow::btnDPWriteExcelClick);
+    connect(ui_->btnDPClose, &QPushButton::clicked, this, &EcoReportWindow::btnDPCloseClick);
     FormShow();
 }
 
-TfrmDataPrint::~TfrmDataPrint() = default;
+EcoReportWindow::~EcoReportWindow() = default;
 
-void TfrmDataPrint::showEvent(QShowEvent* event) {
+void EcoReportWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         FormShow();
     QDialog::showEvent(event);
 }
 
-void TfrmDataPrint::done(int result) {
+void EcoReportWindow::done(int result) {
     FormClose();
     QDialog::done(result);
 }
 
-void TfrmDataPrint::FormShow() {
+void EcoReportWindow::FormShow() {
     charts_->reset();
     ui_->memResult->setPlainText(EcoResultText::headings().join(QLatin1Char('\n')));
     figures_ = EcoReportFigures();
 }
 
-void TfrmDataPrint::FormClose() {
+void EcoReportWindow::FormClose() {
     figures_ = EcoReportFigures();
 }
 
-void TfrmDataPrint::btnDPCloseClick() {
+void EcoReportWindow::btnDPCloseClick() {
     reject();
 }
 
-QString TfrmDataPrint::databasePath() const {
+QString EcoReportWindow::databasePath() const {
     return LibraryLocation::databasePath(program_folder_);
 }
 
-std::array<double, kEcoAxisCount> TfrmDataPrint::thresholds() const {
+std::array<double, kEcoAxisCount> EcoReportWindow::thresholds() const {
     return {ui_->sedtGX->value(), ui_->sedtGY->value(), ui_->sedtGZ->value()};
 }
 
-EcoReportInputs TfrmDataPrint::inputs() const {
+EcoReportInputs EcoReportWindow::inputs() const {
     return {ui_->edtPlateNumber->text(), ui_->edtDriver->text(), ui_->edtRemark->text()};
 }
 
-bool TfrmDataPrint::databaseExists() {
+bool EcoReportWindow::databaseExists() {
     if (QFileInfo::exists(databasePath()))
         return true;
     dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noDatabase());
     return false;
 }
 
-void TfrmDataPrint::btnMakeReportClick() {
+void EcoReportWindow::btnMakeReportClick() {
     BusyCursor busy;
     ui_->memReportDesc->setPlainText(EcoResultText::descriptionLines().join(QLatin1Char('\n')));
     ui_->memResult->clear();
@@ -109,17 +109,17 @@ void TfrmDataPrint::btnMakeReportClick() {
     charts_->show(figures_);
 }
 
-ReportDocument TfrmDataPrint::reportDocument() const {
+ReportDocument EcoReportWindow::reportDocument() const {
     const QStringList lines = ui_->memResult->toPlainText().split(QLatin1Char('\n'));
     return EcoReportLayout::document(EcoReportOutput::reportData(inputs(), lines, *ui_->Chart1, *ui_->Chart2,
                                                                  QDateTime::currentDateTime()));
 }
 
-void TfrmDataPrint::btnDPPreviewClick() {
+void EcoReportWindow::btnDPPreviewClick() {
     ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("ECO Drive Report.pdf"));
 }
 
-void TfrmDataPrint::btnDPWriteExcelClick() {
+void EcoReportWindow::btnDPWriteExcelClick() {
     if (figures_.isEmpty()) {
         dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("Make Report"));
         return;

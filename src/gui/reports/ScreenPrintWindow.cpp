@@ -1,4 +1,4 @@
-#include "gui/reports/TfrmImagePrint.h"
+#include "gui/reports/ScreenPrintWindow.h"
 
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
@@ -9,7 +9,7 @@
 #include "gui/reports/ScreenPrintLayout.h"
 #include "gui/sensor/SpeedUnitSetting.h"
 
-#include "ui_TfrmImagePrint.h"
+#include "ui_ScreenPrintWindow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,7 +43,7 @@ QFont stampFont(const QSize& picture) {
 void stamp(QImage& picture, const QString& text) {
     if (picture.isNull())
         return;
-    const QRect area = TfrmImagePrint::timeStampArea(picture.size(), text);
+    const QRect area = ScreenPrintWindow::timeStampArea(picture.size(), text);
     QPainter painter(&picture);
     painter.setFont(stampFont(picture.size()));
     painter.setPen(Qt::red);
@@ -53,20 +53,20 @@ void stamp(QImage& picture, const QString& text) {
 
 } // namespace
 
-TfrmImagePrint::TfrmImagePrint(QWidget* parent, UserDialogs& dialogs)
+ScreenPrintWindow::ScreenPrintWindow(QWidget* parent, UserDialogs& dialogs)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmImagePrint>())
+    , ui_(std::make_unique<Ui::ScreenPrintWindow>())
     , dialogs_(dialogs) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(ui_->btnSPPreview, &QPushButton::clicked, this, &TfrmImagePrint::btnSPPreviewClick);
-    connect(ui_->btnSPSaveImage, &QPushButton::clicked, this, &TfrmImagePrint::btnSPSaveImageClick);
-    connect(ui_->btnSPClose, &QPushButton::clicked, this, &TfrmImagePrint::btnSPCloseClick);
+    connect(ui_->btnSPPreview, &QPushButton::clicked, this, &ScreenPrintWindow::btnSPPreviewClick);
+    connect(ui_->btnSPSaveImage, &QPushButton::clicked, this, &ScreenPrintWindow::btnSPSaveImageClick);
+    connect(ui_->btnSPClose, &QPushButton::clicked, this, &ScreenPrintWindow::btnSPCloseClick);
 }
 
-TfrmImagePrint::~TfrmImagePrint() = default;
+ScreenPrintWindow::~ScreenPrintWindow() = default;
 
-QRect TfrmImagePrint::timeStampArea(const QSize& picture, const QString& text) {
+QRect ScreenPrintWindow::timeStampArea(const QSize& picture, const QString& text) {
     // The top right corner: recorders burn their own caption (FRONT, REAR) into the top
     // left and the date and speed along the bottom, and the stamp must cover neither.
     const QFontMetrics metrics(stampFont(picture));
@@ -75,8 +75,8 @@ QRect TfrmImagePrint::timeStampArea(const QSize& picture, const QString& text) {
     return QRect(QPoint(picture.width() - margin - size.width(), margin), size);
 }
 
-void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
-                                const InformationPanelValues& values) {
+void ScreenPrintWindow::setCapture(const QImage& front, const QImage& rear,
+                                   const InformationPanelValues& values) {
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
@@ -84,12 +84,12 @@ void TfrmImagePrint::setCapture(const QImage& front, const QImage& rear,
     ui_->lblSpeedUnit->setText(SpeedUnitSetting::labelText(values.speed_unit));
 }
 
-void TfrmImagePrint::showPictures() {
+void ScreenPrintWindow::showPictures() {
     ui_->imgCaptureMain->setPixmap(QPixmap::fromImage(front_));
     ui_->imgCaptureSub->setPixmap(QPixmap::fromImage(rear_));
 }
 
-void TfrmImagePrint::stampTime() {
+void ScreenPrintWindow::stampTime() {
     // The time shown now, which may have moved on since the capture.
     const QString time = source_ ? source_->informationPanel().time_text : ui_->edtDate->text();
     stamp(front_, time);
@@ -97,7 +97,7 @@ void TfrmImagePrint::stampTime() {
     showPictures();
 }
 
-void TfrmImagePrint::btnSPSaveImageClick() {
+void ScreenPrintWindow::btnSPSaveImageClick() {
     // The stamp is drawn on every press, before the dialog, and stays in the pictures.
     stampTime();
     QString filter = QLatin1String(ScreenPrintFileNames::kJpegFilter);
@@ -123,7 +123,7 @@ void TfrmImagePrint::btnSPSaveImageClick() {
     }
 }
 
-ReportDocument TfrmImagePrint::reportDocument() const {
+ReportDocument ScreenPrintWindow::reportDocument() const {
     ScreenPrintData data;
     data.Picture1 = front_;
     data.Picture2 = rear_;
@@ -133,11 +133,11 @@ ReportDocument TfrmImagePrint::reportDocument() const {
     return ScreenPrintLayout::document(data);
 }
 
-void TfrmImagePrint::btnSPPreviewClick() {
+void ScreenPrintWindow::btnSPPreviewClick() {
     ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("Image Report.pdf"));
 }
 
-void TfrmImagePrint::btnSPCloseClick() {
+void ScreenPrintWindow::btnSPCloseClick() {
     reject();
 }
 

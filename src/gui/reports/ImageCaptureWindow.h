@@ -5,25 +5,25 @@
 #include <memory>
 
 namespace Ui {
-class TfrmCollectImage;
+class ImageCaptureWindow;
 }
 
 namespace trevano {
 
 class ReportSourceProvider;
-class TfrmAccPrint;
+class EventReportWindow;
 class UserDialogs;
 
 // The Image Capture window: a small tool window, not modal, in which the user collects
 // up to two captures (front and rear picture each) for the Event Report while the
 // recording plays.
-class TfrmCollectImage : public QDialog {
+class ImageCaptureWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmCollectImage(QWidget* parent, UserDialogs& dialogs, TfrmAccPrint& report);
-    ~TfrmCollectImage() override;
+    ImageCaptureWindow(QWidget* parent, UserDialogs& dialogs, EventReportWindow& report);
+    ~ImageCaptureWindow() override;
 
-    Ui::TfrmCollectImage& ui() { return *ui_; }
+    Ui::ImageCaptureWindow& ui() { return *ui_; }
     void setSource(ReportSourceProvider* source) { source_ = source; }
     // Empties the collection (capture list, report list, image list).
     void clearCollection();
@@ -36,9 +36,9 @@ public slots:
 private:
     void refreshCaptureList();
 
-    std::unique_ptr<Ui::TfrmCollectImage> ui_;
+    std::unique_ptr<Ui::ImageCaptureWindow> ui_;
     UserDialogs& dialogs_;
-    TfrmAccPrint& report_;
+    EventReportWindow& report_;
     ReportSourceProvider* source_ = nullptr;
 };
 

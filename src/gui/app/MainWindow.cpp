@@ -1,4 +1,4 @@
-#include "gui/app/TfrmMain.h"
+#include "gui/app/MainWindow.h"
 
 #include "core/library/RecordingName.h"
 
@@ -11,7 +11,7 @@
 #include "gui/library/SearchPage.h"
 #include "gui/playback/VideoView.h"
 #include "gui/sensor/InfoPage.h"
-#include "ui_TfrmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -54,8 +54,7 @@ constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 768;
 
 // Puts a widget into a container, filling it.
-template <typename Child>
-Child* fill(QWidget* container, Child* child) {
+template <typename Child> Child* fill(QWidget* container, Child* child) {
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -64,19 +63,19 @@ Child* fill(QWidget* container, Child* child) {
 }
 } // namespace
 
-TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent)
-    , ui_(std::make_unique<Ui::TfrmMain>())
+    , ui_(std::make_unique<Ui::MainWindow>())
     , services_(std::move(services)) {
     ui_->setupUi(this);
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     FormClose();
 }
 
-void TfrmMain::FormCreate() {
+void MainWindow::FormCreate() {
     // The window draws its own title strip and is moved by it and by the dashboard.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
@@ -120,21 +119,22 @@ void TfrmMain::FormCreate() {
     // The panels take the mouse (double-click, drag); the pictures only show.
     main_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sub_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    page_selector_ = new PageSelector(*ui_->imgTabSearch, *ui_->imgTabInformation, *ui_->tabSearchInfo, *skin_, this);
+    page_selector_ =
+        new PageSelector(*ui_->imgTabSearch, *ui_->imgTabInformation, *ui_->tabSearchInfo, *skin_, this);
 
     dragger_ = new WindowDragger(*this, this);
     dragger_->addHandle(*ui_->imgTitle);
     dragger_->addHandle(*ui_->imgCtrlDash);
 
-    connect(ui_->btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
-    connect(ui_->btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
-    connect(ui_->btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    connect(ui_->btnExit, &QToolButton::clicked, this, &MainWindow::btnExitClick);
+    connect(ui_->btnMinimize, &QToolButton::clicked, this, &MainWindow::btnMinimizeClick);
+    connect(ui_->btnHelp, &QToolButton::clicked, this, &MainWindow::btnHelpClick);
     // A card folder or a recording may be dropped anywhere on the window.
     setAcceptDrops(true);
     // F1 opens the same box as "?": it lists the keyboard shortcuts.
     auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help_key->setContext(Qt::WindowShortcut);
-    connect(help_key, &QShortcut::activated, this, &TfrmMain::btnHelpClick);
+    connect(help_key, &QShortcut::activated, this, &MainWindow::btnHelpClick);
 
     // The acceleration display and the map marker are updated on the UI thread, one
     // update per burst of requests with the latest value.
@@ -149,7 +149,7 @@ void TfrmMain::FormCreate() {
     state_.first_folder = true;
 }
 
-bool TfrmMain::startWorker(CoalescedUpdate& update) {
+bool MainWindow::startWorker(CoalescedUpdate& update) {
     if (!update.start()) {
         services_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Thread still executing"));
         return false;
@@ -157,7 +157,7 @@ bool TfrmMain::startWorker(CoalescedUpdate& update) {
     return true;
 }
 
-void TfrmMain::loadChromePictures() {
+void MainWindow::loadChromePictures() {
     // Chrome pictures are decoration: a missing one leaves the control plain.
     ui_->imgTitle->setPixmap(skin_->image(QStringLiteral("title_bar")));
     ui_->imgCtrlDash->setPixmap(skin_->image(QStringLiteral("ctrl_dash")));
@@ -186,9 +186,9 @@ void TfrmMain::loadChromePictures() {
         QToolButton* button;
         const char* picture;
     } playback_buttons[] = {
-        {ui_->btnCtrlPrevFile, "btn_prev_file"},  {ui_->btnCtrlFastRewind, "btn_backward"},
-        {ui_->btnCtrlPlay, "btn_play"},           {ui_->btnCtrlPause, "btn_pause"},
-        {ui_->btnCtrlStop, "btn_stop"},           {ui_->btnCtrlFastForward, "btn_forward"},
+        {ui_->btnCtrlPrevFile, "btn_prev_file"}, {ui_->btnCtrlFastRewind, "btn_backward"},
+        {ui_->btnCtrlPlay, "btn_play"},          {ui_->btnCtrlPause, "btn_pause"},
+        {ui_->btnCtrlStop, "btn_stop"},          {ui_->btnCtrlFastForward, "btn_forward"},
         {ui_->btnCtrlNextFile, "btn_next_file"},
     };
     for (const auto& entry : playback_buttons) {
@@ -213,9 +213,11 @@ void TfrmMain::loadChromePictures() {
         // The pages below the views share the dashboard's dark look.
         "QTabWidget QLabel { color: #c9d3de; }"
         "QTabWidget QPushButton { color: #e6edf5; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        "  stop:0 #343b45, stop:1 #1d2127); border: 1px solid #3a414b; border-radius: 3px; padding: 2px 6px; }"
+        "  stop:0 #343b45, stop:1 #1d2127); border: 1px solid #3a414b; border-radius: 3px; padding: 2px 6px; "
+        "}"
         "QTabWidget QPushButton:hover { border-color: #2fa8ff; }"
-        "QTabWidget QPushButton:checked, QTabWidget QPushButton:pressed { background: #1b4d80; border-color: #2fa8ff; }"
+        "QTabWidget QPushButton:checked, QTabWidget QPushButton:pressed { background: #1b4d80; border-color: "
+        "#2fa8ff; }"
         "QTabWidget QPushButton:disabled { color: #5c6570; }"
         "QTabWidget QLineEdit, QTabWidget QDateEdit, QTabWidget QComboBox, QTabWidget QSpinBox {"
         "  color: #e6edf5; background: #15181c; border: 1px solid #3a414b; border-radius: 2px;"
@@ -225,7 +227,7 @@ void TfrmMain::loadChromePictures() {
         "QTabWidget QProgressBar::chunk { background: #2fa8ff; }"));
 }
 
-bool TfrmMain::FormShow() {
+bool MainWindow::FormShow() {
     ui_->pnlMainView->hide();
     if (!page_selector_->showInitial())
         return false;
@@ -234,30 +236,30 @@ bool TfrmMain::FormShow() {
     return true;
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     UserPreferences::setWindowPosition(pos());
     emit closing();
     FormClose();
     event->accept();
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!droppedPath(event->mimeData()).path.isEmpty())
         event->acceptProposedAction();
 }
 
-void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (!droppedPath(event->mimeData()).path.isEmpty())
         event->acceptProposedAction();
 }
 
-void TfrmMain::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const DroppedPath dropped = droppedPath(event->mimeData());
     if (dropped.path.isEmpty())
         return;
@@ -268,7 +270,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
         emit recordingDropped(dropped.path);
 }
 
-void TfrmMain::FormClose() {
+void MainWindow::FormClose() {
     if (closed_)
         return;
     closed_ = true;
@@ -278,15 +280,15 @@ void TfrmMain::FormClose() {
     draw_google_map_update_->stop();
 }
 
-void TfrmMain::btnExitClick() {
+void MainWindow::btnExitClick() {
     close();
 }
 
-void TfrmMain::btnMinimizeClick() {
+void MainWindow::btnMinimizeClick() {
     showMinimized();
 }
 
-void TfrmMain::btnHelpClick() {
+void MainWindow::btnHelpClick() {
     emit aboutRequested();
 }
 

@@ -1,13 +1,13 @@
-#include "gui/app/TAboutBox.h"
+#include "gui/app/AboutBox.h"
 
 #include "gui/common/SkinLibrary.h"
-#include "ui_TAboutBox.h"
+#include "ui_AboutBox.h"
 
 #include <QDir>
 
 namespace trevano {
 
-const QList<TAboutBox::Shortcut>& TAboutBox::shortcuts() {
+const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
     static const QList<Shortcut> kShortcuts{
         {"Space", "play / pause"},
         {"Left / Right", "back / forward 5 s"},
@@ -19,9 +19,9 @@ const QList<TAboutBox::Shortcut>& TAboutBox::shortcuts() {
     return kShortcuts;
 }
 
-TAboutBox::TAboutBox(const SkinLibrary& skin, QWidget* parent)
+AboutBox::AboutBox(const SkinLibrary& skin, QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TAboutBox>()) {
+    , ui_(std::make_unique<Ui::AboutBox>()) {
     ui_->setupUi(this);
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -36,7 +36,7 @@ TAboutBox::TAboutBox(const SkinLibrary& skin, QWidget* parent)
     ui_->ShortcutActions->setText(actions.join(QLatin1Char('\n')));
 }
 
-void TAboutBox::setLibraryPaths(const QString& database_path, const QString& trace_path) {
+void AboutBox::setLibraryPaths(const QString& database_path, const QString& trace_path) {
     ui_->LibraryPath->setText(QDir::toNativeSeparators(database_path));
     ui_->TracePath->setText(QDir::toNativeSeparators(trace_path));
     // A long path is cut at the box's edge: the tool tip holds all of it.
@@ -44,6 +44,6 @@ void TAboutBox::setLibraryPaths(const QString& database_path, const QString& tra
     ui_->TracePath->setToolTip(ui_->TracePath->text());
 }
 
-TAboutBox::~TAboutBox() = default;
+AboutBox::~AboutBox() = default;
 
 } // namespace trevano

@@ -1,6 +1,6 @@
-#include "gui/settings/TfrmSetting.h"
+#include "gui/settings/SettingsWindow.h"
 
-#include "ui_TfrmSetting.h"
+#include "ui_SettingsWindow.h"
 
 #include "core/settings/SetupInfoFile.h"
 #include "core/settings/SetupRules.h"
@@ -53,9 +53,9 @@ QPalette darkPalette(QPalette palette) {
 
 } // namespace
 
-TfrmSetting::TfrmSetting(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QWidget* parent)
+SettingsWindow::SettingsWindow(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmSetting>())
+    , ui_(std::make_unique<Ui::SettingsWindow>())
     , dialogs_(dialogs)
     , decimal_mode_(decimal_mode)
     , clock_([] { return QDateTime::currentDateTime(); })
@@ -73,27 +73,28 @@ TfrmSetting::TfrmSetting(UserDialogs& dialogs, DecimalCommaMode decimal_mode, QW
         if (!page_set_by_program_)
             tabConfigChange(index);
     });
-    connect(ui_->btnSetDefault, &QPushButton::clicked, this, &TfrmSetting::btnSetDefaultClick);
-    connect(ui_->btnApply, &QPushButton::clicked, this, &TfrmSetting::btnApplyClick);
-    connect(ui_->btnCancel, &QPushButton::clicked, this, &TfrmSetting::btnCancelClick);
-    connect(ui_->rgUserTimeActive, &RadioGroup::itemIndexChanged, this, &TfrmSetting::rgUserTimeActiveClick);
-    connect(ui_->sedtRecordTimeMin, &QSpinBox::valueChanged, this, &TfrmSetting::sedtRecordTimeMinChange);
+    connect(ui_->btnSetDefault, &QPushButton::clicked, this, &SettingsWindow::btnSetDefaultClick);
+    connect(ui_->btnApply, &QPushButton::clicked, this, &SettingsWindow::btnApplyClick);
+    connect(ui_->btnCancel, &QPushButton::clicked, this, &SettingsWindow::btnCancelClick);
+    connect(ui_->rgUserTimeActive, &RadioGroup::itemIndexChanged, this,
+            &SettingsWindow::rgUserTimeActiveClick);
+    connect(ui_->sedtRecordTimeMin, &QSpinBox::valueChanged, this, &SettingsWindow::sedtRecordTimeMinChange);
     // The hidden zone box shares the minutes handler; nothing changes it.
-    connect(ui_->sedtTimeZone, &QSpinBox::valueChanged, this, &TfrmSetting::sedtRecordTimeMinChange);
+    connect(ui_->sedtTimeZone, &QSpinBox::valueChanged, this, &SettingsWindow::sedtRecordTimeMinChange);
 }
 
-TfrmSetting::~TfrmSetting() = default;
+SettingsWindow::~SettingsWindow() = default;
 
-void TfrmSetting::loadRecord(const SetupInfo& info) {
+void SettingsWindow::loadRecord(const SetupInfo& info) {
     record_ = info;
     FormShow();
 }
 
-TfrmSetting::Page TfrmSetting::activePage() const {
+SettingsWindow::Page SettingsWindow::activePage() const {
     return ui_->tabConfig->currentIndex() == int(Page::Expert) ? Page::Expert : Page::Express;
 }
 
-void TfrmSetting::FormShow() {
+void SettingsWindow::FormShow() {
     showResolutionAndQuality();
 
     // Stored values above 8 have no entry and leave the list without a selection.
@@ -138,7 +139,7 @@ void TfrmSetting::FormShow() {
     ui_->cboTZ->setCurrentIndex(record_.time_zone < TimeZoneList::kCount ? int(record_.time_zone) : -1);
 }
 
-void TfrmSetting::showResolutionAndQuality() {
+void SettingsWindow::showResolutionAndQuality() {
     const auto quality = setup::qualityFromCode(record_.video_quality);
     const auto resolution = setup::resolutionEntryFor(record_.video_width, record_.video_height);
     if (!resolution) {
@@ -159,7 +160,7 @@ void TfrmSetting::showResolutionAndQuality() {
         message(QStringLiteral("Unknown Quality"));
 }
 
-void TfrmSetting::showRecordTime() {
+void SettingsWindow::showRecordTime() {
     const auto stored = setup::splitRecordTime(record_.record_time);
     // Both boxes clamp: a stored 200 s shows 2 min (from 3) and then 0 s.
     ui_->sedtRecordTimeMin->setValue(stored.minutes);
@@ -173,13 +174,13 @@ void TfrmSetting::showRecordTime() {
         ui_->sedtRecordTimeSec->setValue(0);
 }
 
-void TfrmSetting::setActivePageByProgram(Page page) {
+void SettingsWindow::setActivePageByProgram(Page page) {
     page_set_by_program_ = true;
     ui_->tabConfig->setCurrentIndex(int(page));
     page_set_by_program_ = false;
 }
 
-void TfrmSetting::tabConfigChange(int index) {
+void SettingsWindow::tabConfigChange(int index) {
     if (index == int(Page::Expert)) {
         const int quality = ui_->rgQuality->itemIndex();
         if (quality >= 0 && quality < setup::kQualityCount) {
@@ -202,7 +203,7 @@ void TfrmSetting::tabConfigChange(int index) {
                                                              ui_->sedtGZ->value(), decimal_mode_)));
 }
 
-void TfrmSetting::btnSetDefaultClick() {
+void SettingsWindow::btnSetDefaultClick() {
     dialogs_.showMessage(this, MessageKind::Information, QStringLiteral("Set Default Values"));
     if (activePage() == Page::Expert) {
         ui_->cmbResolution->setCurrentIndex(int(setup::ResolutionEntry::Vga));
@@ -227,7 +228,7 @@ void TfrmSetting::btnSetDefaultClick() {
     ui_->rgAFonoff->setItemIndex(kOn);
 }
 
-void TfrmSetting::btnApplyClick() {
+void SettingsWindow::btnApplyClick() {
     if (activePage() == Page::Expert && ui_->cmbBrightness->currentIndex() < 0) {
         dialogs_.showMessage(
             this, MessageKind::Warning,
@@ -252,17 +253,17 @@ void TfrmSetting::btnApplyClick() {
     accept();
 }
 
-void TfrmSetting::btnCancelClick() {
+void SettingsWindow::btnCancelClick() {
     reject();
 }
 
-void TfrmSetting::rgUserTimeActiveClick() {
+void SettingsWindow::rgUserTimeActiveClick() {
     const bool enabled = ui_->rgUserTimeActive->itemIndex() != kUserTimeNo;
     ui_->dtpikUserDate->setEnabled(enabled);
     ui_->dtpikUserTime->setEnabled(enabled);
 }
 
-void TfrmSetting::sedtRecordTimeMinChange() {
+void SettingsWindow::sedtRecordTimeMinChange() {
     const auto range = setup::secondsRangeFor(ui_->sedtRecordTimeMin->value());
     if (!range) {
         message(QStringLiteral("Value Error"));
@@ -273,7 +274,7 @@ void TfrmSetting::sedtRecordTimeMinChange() {
     ui_->sedtRecordTimeSec->setValue(range->minimum);
 }
 
-void TfrmSetting::encodeActivePage(SetupInfo& info) {
+void SettingsWindow::encodeActivePage(SetupInfo& info) {
     setup::storeSaveMarkers(info);
     if (activePage() == Page::Express)
         encodeExpress(info);
@@ -282,7 +283,7 @@ void TfrmSetting::encodeActivePage(SetupInfo& info) {
     encodeCommon(info);
 }
 
-void TfrmSetting::encodeExpress(SetupInfo& info) {
+void SettingsWindow::encodeExpress(SetupInfo& info) {
     const int quality = ui_->rgQuality->itemIndex();
     if (quality >= 0 && quality < setup::kQualityCount)
         setup::storeQualityPreset(info, static_cast<setup::VideoQuality>(quality));
@@ -299,7 +300,7 @@ void TfrmSetting::encodeExpress(SetupInfo& info) {
     }
 }
 
-void TfrmSetting::encodeExpert(SetupInfo& info) {
+void SettingsWindow::encodeExpert(SetupInfo& info) {
     if (ui_->cmbResolution->currentIndex() >= 0) {
         info.video_width = setup::kSavedWidth;
         info.video_height = setup::kSavedHeight;
@@ -322,7 +323,7 @@ void TfrmSetting::encodeExpert(SetupInfo& info) {
     info.event_after = static_cast<std::uint16_t>(ui_->sedtEventAfter->value());
 }
 
-void TfrmSetting::encodeCommon(SetupInfo& info) {
+void SettingsWindow::encodeCommon(SetupInfo& info) {
     info.buzzer_on = ui_->rgBuzzerOnOff->itemIndex() == kOn ? 1 : 0;
     info.mic_on = ui_->rgAFonoff->itemIndex() == kOn ? 1 : 0;
     info.user_time_active = ui_->rgUserTimeActive->itemIndex() == kUserTimeYes ? 1 : 0;
@@ -331,7 +332,7 @@ void TfrmSetting::encodeCommon(SetupInfo& info) {
     info.time_zone = zone >= 0 ? static_cast<std::uint16_t>(zone) : setup::kNoTimeZone;
 }
 
-void TfrmSetting::message(const QString& text) {
+void SettingsWindow::message(const QString& text) {
     dialogs_.showMessage(this, MessageKind::Plain, text);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmTraceMap;
+class TraceMapWindow;
 }
 
 namespace trevano {
@@ -17,17 +17,17 @@ class UserDialogs;
 // The Road Track window: "View" writes the GPS tracks of the library to "trace.kml"
 // and shows them on our own map page "trace.html": once the page has loaded, the
 // document is handed to it as one JSON string (the page reads no file).
-class TfrmTraceMap : public QDialog {
+class TraceMapWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr const char* kPageFileName = "trace.html";
 
     // data_folder holds blackbox.db and receives trace.kml; page_folder holds trace.html
     // and the map library (the program's folder).
-    TfrmTraceMap(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent = nullptr);
-    ~TfrmTraceMap() override;
+    TraceMapWindow(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent = nullptr);
+    ~TraceMapWindow() override;
 
-    Ui::TfrmTraceMap& ui() { return *ui_; }
+    Ui::TraceMapWindow& ui() { return *ui_; }
     QString kmlPath() const;
     QString databasePath() const;
 
@@ -45,7 +45,7 @@ protected:
 private:
     void pageLoaded(bool ok);
 
-    std::unique_ptr<Ui::TfrmTraceMap> ui_;
+    std::unique_ptr<Ui::TraceMapWindow> ui_;
     UserDialogs& dialogs_;
     QString data_folder_;
     QString page_folder_;

@@ -1,4 +1,4 @@
-#include "gui/reports/TfrmAccPrint.h"
+#include "gui/reports/EventReportWindow.h"
 
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EventReportLayout.h"
@@ -6,25 +6,25 @@
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportStyle.h"
 
-#include "ui_TfrmAccPrint.h"
+#include "ui_EventReportWindow.h"
 
 #include <QDateTime>
 #include <QTextDocument>
 
 namespace trevano {
 
-TfrmAccPrint::TfrmAccPrint(QWidget* parent, UserDialogs& dialogs)
+EventReportWindow::EventReportWindow(QWidget* parent, UserDialogs& dialogs)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmAccPrint>())
+    , ui_(std::make_unique<Ui::EventReportWindow>())
     , dialogs_(dialogs) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(ui_->btnPreview, &QPushButton::clicked, this, &TfrmAccPrint::btnPreviewClick);
+    connect(ui_->btnPreview, &QPushButton::clicked, this, &EventReportWindow::btnPreviewClick);
 }
 
-TfrmAccPrint::~TfrmAccPrint() = default;
+EventReportWindow::~EventReportWindow() = default;
 
-void TfrmAccPrint::setFirstCapture(const QImage& chart, const InformationPanelValues& values) {
+void EventReportWindow::setFirstCapture(const QImage& chart, const InformationPanelValues& values) {
     chart_ = chart;
     // Stretched to the picture's width with its proportions kept.
     ui_->imgGSensor->setPixmap(QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio,
@@ -32,13 +32,13 @@ void TfrmAccPrint::setFirstCapture(const QImage& chart, const InformationPanelVa
     PanelFields::fill(*ui_, values, locale());
 }
 
-void TfrmAccPrint::setMapPicture(const QImage& map) {
+void EventReportWindow::setMapPicture(const QImage& map) {
     map_ = map;
     ui_->imgGoogl->setPixmap(QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio,
                                                             Qt::SmoothTransformation));
 }
 
-void TfrmAccPrint::refreshPictureList() {
+void EventReportWindow::refreshPictureList() {
     QListWidget* list = ui_->AdvSmoothImageListBox1;
     list->clear();
     for (const EventReportItem& item : collection_.reportList()) {
@@ -51,7 +51,7 @@ void TfrmAccPrint::refreshPictureList() {
     }
 }
 
-ReportDocument TfrmAccPrint::reportDocument() const {
+ReportDocument EventReportWindow::reportDocument() const {
     EventReportData data;
     data.picChart = chart_;
     data.picGoogle = map_;
@@ -66,7 +66,7 @@ ReportDocument TfrmAccPrint::reportDocument() const {
     return EventReportLayout::document(data);
 }
 
-void TfrmAccPrint::btnPreviewClick() {
+void EventReportWindow::btnPreviewClick() {
     ReportPreview::run(dialogs_, this, reportDocument(), QStringLiteral("Event Report.pdf"));
     // The report's pictures are used up; the capture window keeps its list (and stays
     // full) until it is cleared.

@@ -1,15 +1,15 @@
-#include "gui/sensor/TfrmChartBig.h"
+#include "gui/sensor/BigChartWindow.h"
 
 #include "core/sensor/SensorChartSeries.h"
-#include "ui_TfrmChartBig.h"
+#include "ui_BigChartWindow.h"
 
 #include <QShowEvent>
 
 namespace trevano {
 
-TfrmChartBig::TfrmChartBig(QWidget* parent)
+BigChartWindow::BigChartWindow(QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::TfrmChartBig>()) {
+    , ui_(std::make_unique<Ui::BigChartWindow>()) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
@@ -17,20 +17,20 @@ TfrmChartBig::TfrmChartBig(QWidget* parent)
     ui_->PageControl1->setCurrentWidget(ui_->tabSpeed);
 }
 
-TfrmChartBig::~TfrmChartBig() = default;
+BigChartWindow::~BigChartWindow() = default;
 
-void TfrmChartBig::setSensorLists(const GSensorList* gsensor, const GpsList* gps) {
+void BigChartWindow::setSensorLists(const GSensorList* gsensor, const GpsList* gps) {
     gsensor_ = gsensor;
     gps_ = gps;
 }
 
-void TfrmChartBig::showEvent(QShowEvent* event) {
+void BigChartWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmChartBig::FormShow() {
+void BigChartWindow::FormShow() {
     static const GSensorList kNoGSensor;
     static const GpsList kNoGps;
     const SensorChartSeries series = SensorChartSeries::all(
@@ -39,18 +39,18 @@ void TfrmChartBig::FormShow() {
     ui_->chartSpeed->setSpeedPoints(series.speed);
 }
 
-void TfrmChartBig::refreshWhileShown(const GSensorList& gsensor, const GpsList& gps) {
+void BigChartWindow::refreshWhileShown(const GSensorList& gsensor, const GpsList& gps) {
     const SensorChartSeries series = SensorChartSeries::all(gsensor, gps, SensorChartSeries::Origin::Leading);
     ui_->chartSensorBig->setCurves(series);
     ui_->chartSpeed->setSpeedPoints(series.speed);
 }
 
-void TfrmChartBig::setCursorTime(uint32_t time_ms) {
+void BigChartWindow::setCursorTime(uint32_t time_ms) {
     ui_->chartSensorBig->setCursorTime(time_ms);
     ui_->chartSpeed->setCursorTime(time_ms);
 }
 
-void TfrmChartBig::setSpeedUnit(SpeedUnit unit) {
+void BigChartWindow::setSpeedUnit(SpeedUnit unit) {
     ui_->chartSpeed->setSpeedUnit(unit);
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmImagePrint;
+class ScreenPrintWindow;
 }
 
 namespace trevano {
@@ -18,13 +18,13 @@ class UserDialogs;
 
 // The Screen Print window: the two captured views with the time, position and speed,
 // printed as the "Image Report" or saved as two image files.
-class TfrmImagePrint : public QDialog {
+class ScreenPrintWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmImagePrint(QWidget* parent, UserDialogs& dialogs);
-    ~TfrmImagePrint() override;
+    ScreenPrintWindow(QWidget* parent, UserDialogs& dialogs);
+    ~ScreenPrintWindow() override;
 
-    Ui::TfrmImagePrint& ui() { return *ui_; }
+    Ui::ScreenPrintWindow& ui() { return *ui_; }
     // Where "Save Image" reads the time it stamps (the information panel's time now).
     void setSource(ReportSourceProvider* source) { source_ = source; }
     // Puts a capture into the window: both pictures and every field.
@@ -44,7 +44,7 @@ private:
     void stampTime();
     void showPictures();
 
-    std::unique_ptr<Ui::TfrmImagePrint> ui_;
+    std::unique_ptr<Ui::ScreenPrintWindow> ui_;
     UserDialogs& dialogs_;
     ReportSourceProvider* source_ = nullptr;
     QImage front_;

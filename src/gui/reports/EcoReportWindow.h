@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmDataPrint;
+class EcoReportWindow;
 }
 
 namespace trevano {
@@ -19,15 +19,15 @@ class UserDialogs;
 
 // The ECO Drive Report window: G-sensor violation statistics over the library, its
 // two charts, the printed report and the workbook.
-class TfrmDataPrint : public QDialog {
+class EcoReportWindow : public QDialog {
     Q_OBJECT
 public:
     // program_folder: where blackbox.db is looked for and the chart pictures go (the
     // user's data folder stands in when it cannot be written).
-    TfrmDataPrint(QWidget* parent, UserDialogs& dialogs, const QString& program_folder);
-    ~TfrmDataPrint() override;
+    EcoReportWindow(QWidget* parent, UserDialogs& dialogs, const QString& program_folder);
+    ~EcoReportWindow() override;
 
-    Ui::TfrmDataPrint& ui() { return *ui_; }
+    Ui::EcoReportWindow& ui() { return *ui_; }
     // The figures of the last Make Report (no files before one).
     const EcoReportFigures& figures() const { return figures_; }
     // The report as the preview shows it now.
@@ -52,7 +52,7 @@ private:
     // Whether the library is there; tells the user when it is not.
     bool databaseExists();
 
-    std::unique_ptr<Ui::TfrmDataPrint> ui_;
+    std::unique_ptr<Ui::EcoReportWindow> ui_;
     UserDialogs& dialogs_;
     QString program_folder_;
     std::unique_ptr<EcoCharts> charts_;

@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmChartBig;
+class BigChartWindow;
 }
 
 namespace trevano {
@@ -18,13 +18,13 @@ namespace trevano {
 // The Big Chart window: the speed curve and the G-sensor curves of the open recording,
 // enlarged, on two pages ("Speed" first, then "GSensor"). Resizable; the charts follow
 // its size. Closing it only hides it.
-class TfrmChartBig : public QDialog {
+class BigChartWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmChartBig(QWidget* parent = nullptr);
-    ~TfrmChartBig() override;
+    explicit BigChartWindow(QWidget* parent = nullptr);
+    ~BigChartWindow() override;
 
-    Ui::TfrmChartBig& ui() { return *ui_; }
+    Ui::BigChartWindow& ui() { return *ui_; }
 
     // The lists the window is filled from when it is shown (owned by the main window).
     void setSensorLists(const GSensorList* gsensor, const GpsList* gps);
@@ -43,7 +43,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TfrmChartBig> ui_;
+    std::unique_ptr<Ui::BigChartWindow> ui_;
     const GSensorList* gsensor_ = nullptr;
     const GpsList* gps_ = nullptr;
 };
