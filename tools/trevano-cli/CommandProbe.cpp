@@ -1,9 +1,7 @@
 #include "Commands.h"
 #include "SensorFileArguments.h"
 
-#include "core/common/DecimalCommaMode.h"
 #include "core/common/DisplayName.h"
-#include "core/sensor/SensorTrackExtractor.h"
 
 #include <QTextStream>
 
@@ -33,18 +31,10 @@ int runProbe(const QStringList& arguments) {
     QTextStream err(stderr);
     QTextStream out(stdout);
     SensorFileArguments args;
-    if (const QString error = args.parse(arguments, {}); !error.isEmpty()) {
-        err << "trevano-cli probe: " << error << "\n";
-        return 2;
-    }
     auto data = std::make_unique<SensorData>();
-    const SensorExtractionResult result =
-        SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
-    if (result.outcome == SensorExtractionOutcome::Unreadable) {
-        err << "trevano-cli probe: cannot read " << args.path << ": "
-            << SensorFileArguments::unreadableReason(result.read) << "\n";
-        return 1;
-    }
+    SensorExtractionResult result;
+    if (const auto exit_code = args.parseAndExtract("probe", arguments, {}, *data, result, err))
+        return *exit_code;
     const SensorTrackReadResult& r = result.read;
     // The two-video flag starts cleared and keeps that value when the reader leaves it.
     out << "status=" << statusName(r.status) << "\n"

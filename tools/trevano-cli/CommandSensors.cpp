@@ -1,9 +1,7 @@
 #include "Commands.h"
 #include "SensorFileArguments.h"
 
-#include "core/common/DecimalCommaMode.h"
 #include "core/common/DisplayName.h"
-#include "core/sensor/SensorTrackExtractor.h"
 
 #include <QTextStream>
 
@@ -65,18 +63,11 @@ int runSensors(const QStringList& arguments) {
     QTextStream err(stderr);
     QTextStream out(stdout);
     SensorFileArguments args;
-    if (const QString error = args.parse(arguments, {QStringLiteral("--timeline")}); !error.isEmpty()) {
-        err << "trevano-cli sensors: " << error << "\n";
-        return 2;
-    }
     auto data = std::make_unique<SensorData>();
-    const SensorExtractionResult result =
-        SensorTrackExtractor::extract(args.path, args.mode, DecimalCommaMode::Point, *data);
-    if (result.outcome == SensorExtractionOutcome::Unreadable) {
-        err << "trevano-cli sensors: cannot read " << args.path << ": "
-            << SensorFileArguments::unreadableReason(result.read) << "\n";
-        return 1;
-    }
+    SensorExtractionResult result;
+    if (const auto exit_code =
+            args.parseAndExtract("sensors", arguments, {QStringLiteral("--timeline")}, *data, result, err))
+        return *exit_code;
     if (args.switches.contains(QLatin1String("--timeline"))) {
         if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
             err << "trevano-cli sensors: " << args.path << ": " << DisplayName::singleLine(result.error)

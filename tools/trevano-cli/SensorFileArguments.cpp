@@ -1,5 +1,7 @@
 #include "SensorFileArguments.h"
 
+#include "core/common/DecimalCommaMode.h"
+
 namespace trevano::cli {
 
 QString SensorFileArguments::parse(const QStringList& arguments, const QStringList& allowed_switches) {
@@ -20,6 +22,22 @@ QString SensorFileArguments::unreadableReason(const SensorTrackReadResult& read)
     if (!read.open_error.isEmpty())
         return read.open_error;
     return QStringLiteral("not a readable MP4 file (no movie box)");
+}
+
+std::optional<int> SensorFileArguments::parseAndExtract(const char* command, const QStringList& arguments,
+                                                        const QStringList& allowed_switches, SensorData& data,
+                                                        SensorExtractionResult& result, QTextStream& err) {
+    if (const QString error = parse(arguments, allowed_switches); !error.isEmpty()) {
+        err << "trevano-cli " << command << ": " << error << "\n";
+        return 2;
+    }
+    result = SensorTrackExtractor::extract(path, mode, DecimalCommaMode::Point, data);
+    if (result.outcome == SensorExtractionOutcome::Unreadable) {
+        err << "trevano-cli " << command << ": cannot read " << path << ": " << unreadableReason(result.read)
+            << "\n";
+        return 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace trevano::cli

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/sensor/RecordingFileMode.h"
+#include "core/sensor/SensorTrackExtractor.h"
 #include "core/sensor/SensorTrackReader.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
+
+#include <optional>
 
 namespace trevano::cli {
 
@@ -22,6 +26,13 @@ struct SensorFileArguments {
     // "no such file", "not a regular file" (a pipe, device or socket) and the like when it
     // could not be opened, else that it holds no movie box.
     static QString unreadableReason(const SensorTrackReadResult& read);
+
+    // Parses the arguments and reads the file's sensor track into data. Nothing when the
+    // track was read (or the file holds none); otherwise the command's exit code, its
+    // message written to err: 2 for bad arguments, 1 for a file that cannot be read.
+    std::optional<int> parseAndExtract(const char* command, const QStringList& arguments,
+                                       const QStringList& allowed_switches, SensorData& data,
+                                       SensorExtractionResult& result, QTextStream& err);
 };
 
 } // namespace trevano::cli

@@ -29,13 +29,20 @@ namespace {
 const Command kCommands[] = {
     {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file] write a demo library", &runMkdemo},
     {"index", "index DIR [--db PATH]", &runIndex},
-    {"search", "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]", &runSearch},
+    {"search",
+     "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] "
+     "[--speed S]",
+     &runSearch},
     {"kml", "kml --db PATH -o FILE", &runKml},
     {"gpx", "gpx --db PATH -o FILE", &runGpx},
-    {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV", &runSensors},
-    {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data", &runProbe},
+    {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV",
+     &runSensors},
+    {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",
+     &runProbe},
     {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
-    {"eco", "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]", &runEco},
+    {"eco",
+     "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]",
+     &runEco},
 };
 
 void printUsage(FILE* stream) {
@@ -66,7 +73,8 @@ int main(int argc, char* argv[]) {
                                                       : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
+        arguments.first() == QLatin1String("-h")) {
         trevano::cli::printUsage(arguments.isEmpty() ? stderr : stdout);
         return arguments.isEmpty() ? 2 : 0;
     }
