@@ -6,7 +6,7 @@
 #include "gui/reports/EcoReportController.h"
 #include "gui/reports/EcoReportWindow.h"
 #include "gui/reports/ReportPreview.h"
-#include "gui/reports/ReportRenderer.h"
+#include "render/reports/ReportRenderer.h"
 #include "ui_EcoReportWindow.h"
 
 #include <QAction>
