@@ -15,6 +15,8 @@ namespace {
 const QColor kLabelInk(0x40, 0x40, 0x44);
 const QColor kGridLine(0xe2, 0xe2, 0xe2);
 
+// The parts of the chart in pixels of the window's chart, placed where the window's
+// chart places them, so the printed chart and the one on screen look alike.
 constexpr double kWidth = BarChartPainter::kLayoutWidthPx;
 constexpr double kHeight = BarChartPainter::kLayoutHeightPx;
 constexpr double kMarginPx = 4;

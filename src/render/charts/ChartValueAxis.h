@@ -14,7 +14,9 @@ struct ChartValueAxis {
     int tick_count = 5;
     LabelStyle label_style = LabelStyle::Integer;
 
-    double tickValue(int tick) const { return min + (max - min) * tick / (tick_count - 1); }
+    double tickValue(int tick) const {
+        return tick_count < 2 ? min : min + (max - min) * tick / (tick_count - 1);
+    }
     // Integer labels cut the fraction off (2.5 reads "2"), as the window's chart does.
     QString tickLabel(int tick) const;
 
