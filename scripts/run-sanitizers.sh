@@ -14,8 +14,6 @@ which="${1:-all}"
 jobs="$(nproc)"
 # The player engine's tests (tests/engine and the damaged recordings played).
 engine_tests='^(engine_.*|tst_damaged_playback(_with_sound)?)$'
-# Tests of the command line's report drawing, which only a build with the GUI has.
-gui_only_tests='^(tst_cli_eco)$'
 
 configure() { # dir sanitizers
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
@@ -38,7 +36,7 @@ run_asan() {
   local dir="${TREVANO_ASAN_DIR:-$here/build-asan-ci}"
   configure "$dir" "address;undefined"
   local tests
-  tests="$(test_targets "$dir" -E "$engine_tests|$gui_only_tests")"
+  tests="$(test_targets "$dir" -E "$engine_tests")"
   # shellcheck disable=SC2086
   timed "asan build" cmake --build "$dir" -j "$jobs" --target trevano-cli $tests
   # Qt and FFmpeg keep a few process-lifetime allocations: leaks are reported from
@@ -46,7 +44,7 @@ run_asan() {
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0" \
   LSAN_OPTIONS="suppressions=$here/tests/hardening/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$engine_tests|$gui_only_tests"
+    timed "asan tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$engine_tests"
 }
 
 run_tsan() {

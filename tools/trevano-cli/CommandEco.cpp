@@ -7,20 +7,16 @@
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
 
-#ifdef TREVANO_CLI_REPORTS
-#include "gui/reports/EcoCharts.h"
-#include "gui/reports/EcoReportLayout.h"
-#include "gui/reports/EcoReportOutput.h"
-#include "gui/reports/ReportRenderer.h"
-
-#include <QApplication>
-#include <QChartView>
-#include <QTemporaryDir>
-#endif
+#include "render/charts/BarChartPainter.h"
+#include "render/reports/EcoReportLayout.h"
+#include "render/reports/EcoReportOutput.h"
+#include "render/reports/ReportRenderer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -86,21 +82,10 @@ QString parse(const QStringList& arguments, EcoArguments& parsed) {
     return QString();
 }
 
-#ifdef TREVANO_CLI_REPORTS
-// The workbook's chart pictures and the report page are drawn from the same charts the
-// window shows, laid out off screen at the window's chart size.
+// The workbook's chart pictures are as large as the window's charts; the page's are
+// drawn at the page's resolution. Both come from the figures, as in the viewer.
 void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures,
                   const QStringList& result_lines) {
-    QChartView chart1;
-    QChartView chart2;
-    for (QChartView* view : {&chart1, &chart2}) {
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(368, 276);
-        view->show();
-    }
-    EcoCharts charts(chart1, chart2);
-    charts.show(figures);
-    QCoreApplication::processEvents();
     const EcoReportInputs inputs{arguments.plate, arguments.driver, arguments.remark};
     if (!arguments.xlsx_path.isEmpty()) {
         // Private pictures: several reports may be written at once from a script.
@@ -108,40 +93,24 @@ void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures
         if (!picture_folder.isValid())
             throw ReportFileError(QStringLiteral("No temporary folder for the chart pictures: %1")
                                       .arg(picture_folder.errorString()));
-        EcoReportOutput::writeWorkbook(arguments.xlsx_path, inputs, figures, figures.files, chart1, chart2,
-                                       picture_folder.path());
+        EcoReportOutput::writeWorkbook(
+            arguments.xlsx_path, inputs, figures, figures.files,
+            QSize(BarChartPainter::kLayoutWidthPx, BarChartPainter::kLayoutHeightPx), picture_folder.path());
     }
     if (!arguments.pdf_path.isEmpty())
         ReportRenderer::savePdf(arguments.pdf_path,
                                 EcoReportLayout::document(EcoReportOutput::reportData(
-                                    inputs, result_lines, chart1, chart2, QDateTime::currentDateTime())));
+                                    inputs, result_lines, figures, QDateTime::currentDateTime())));
 }
-#endif
-
-#ifdef TREVANO_CLI_REPORTS
-// The off-screen platform reports every window call it cannot honour; none of that
-// concerns a command that only draws into files.
-QtMessageHandler previous_message_handler = nullptr;
-void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    if (previous_message_handler)
-        previous_message_handler(type, context, message);
-}
-#endif
 
 } // namespace
 
 std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv) {
-#ifdef TREVANO_CLI_REPORTS
-    // Charts and pages are drawn without a screen.
+    // Charts and pages are drawn into files, never onto a screen: the off-screen platform
+    // works with no display at all (and with one that cannot be reached).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    previous_message_handler = qInstallMessageHandler(&quietPlatformNotes);
-    return std::make_unique<QApplication>(argc, argv);
-#else
-    return std::make_unique<QCoreApplication>(argc, argv);
-#endif
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 // eco --db PATH [...]: the ECO Drive Report over the library: the five result lines,
@@ -153,14 +122,6 @@ int runEco(const QStringList& arguments) {
         err << "trevano-cli eco: " << error << "\n" << kUsage;
         return 2;
     }
-#ifndef TREVANO_CLI_REPORTS
-    if (!parsed.xlsx_path.isEmpty() || !parsed.pdf_path.isEmpty()) {
-        err << "trevano-cli eco: this build has no report drawing (built without the GUI); --xlsx and --pdf "
-               "are "
-               "not available\n";
-        return 2;
-    }
-#endif
     if (!QFileInfo::exists(parsed.database_path)) {
         err << parsed.database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
         return 1;
@@ -180,9 +141,7 @@ int runEco(const QStringList& arguments) {
         for (const QString& line : lines)
             out << line << "\n";
         out.flush();
-#ifdef TREVANO_CLI_REPORTS
         writeOutputs(parsed, figures, lines);
-#endif
         return 0;
     } catch (const DatabaseError& error) {
         err << "trevano-cli eco: " << error.message() << "\n";

@@ -1,5 +1,7 @@
 #include "gui/reports/EcoCharts.h"
 
+#include "render/charts/EcoChartContents.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -8,29 +10,44 @@
 #include <QPainter>
 #include <QValueAxis>
 
-#include <algorithm>
-
 namespace trevano {
 
 namespace {
 
-QChart* newChart(QChartView& view) {
+QChart* newChart(QChartView& view, const BarChart& contents) {
     auto* chart = new QChart();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setTitle(contents.title);
+    if (contents.legend == BarChart::Legend::Top)
+        chart->legend()->setAlignment(Qt::AlignTop);
+    else
+        chart->legend()->hide();
     view.setChart(chart);
     view.setRenderHint(QPainter::Antialiasing);
     return chart;
 }
 
-QBarSeries* barSeries(QChart* chart, const QStringList& categories, QValueAxis* value_axis) {
+QValueAxis* valueAxis(const ChartValueAxis& contents) {
+    auto* axis = new QValueAxis();
+    axis->setLabelFormat(contents.label_style == ChartValueAxis::LabelStyle::Integer
+                             ? QStringLiteral("%d")
+                             : QStringLiteral("%.1f"));
+    axis->setRange(contents.min, contents.max);
+    axis->setTickCount(contents.tick_count);
+    return axis;
+}
+
+QBarSeries* barSeries(QChart* chart, const BarChart& contents, QValueAxis* value_axis) {
     auto* series = new QBarSeries();
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPrecision(contents.value_digits);
+    series->setBarWidth(contents.bar_width);
     chart->addSeries(series);
     auto* category_axis = new QBarCategoryAxis();
-    category_axis->append(categories);
+    category_axis->append(contents.categories);
     chart->addAxis(category_axis, Qt::AlignBottom);
     series->attachAxis(category_axis);
     chart->addAxis(value_axis, Qt::AlignLeft);
@@ -38,80 +55,51 @@ QBarSeries* barSeries(QChart* chart, const QStringList& categories, QValueAxis* 
     return series;
 }
 
-QBarSet* barSet(const QString& label, const QColor& colour, int values) {
-    auto* set = new QBarSet(label);
-    set->setColor(colour);
-    set->setBorderColor(colour.darker(130));
+QBarSet* barSet(QBarSeries* series, const BarChart::Set& contents) {
+    auto* set = new QBarSet(contents.label);
+    set->setColor(contents.colour);
+    set->setBorderColor(contents.colour.darker(130));
     set->setLabelColor(Qt::black);
-    for (int i = 0; i < values; ++i)
-        set->append(0.0);
+    set->append(contents.values);
+    series->append(set);
     return set;
+}
+
+void showValues(QBarSet* set, const BarChart::Set& contents) {
+    for (int i = 0; i < contents.values.size(); ++i)
+        set->replace(i, contents.values[i]);
 }
 
 } // namespace
 
 EcoCharts::EcoCharts(QChartView& chart1, QChartView& chart2) {
-    QChart* counts = newChart(chart1);
-    counts->legend()->hide();
-    counts->setTitle(QStringLiteral("Number of Violation"));
-    auto* count_axis = new QValueAxis();
-    count_axis_ = count_axis;
-    count_axis->setLabelFormat(QStringLiteral("%d"));
-    QBarSeries* count_series = barSeries(
-        counts, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Total")},
-        count_axis);
-    violations_ = barSet(QStringLiteral("Number of Violation"), QColor(0xd9, 0x53, 0x4f), 4);
-    count_series->append(violations_);
+    const EcoReportFigures none;
+    const BarChart counts = EcoChartContents::violations(none);
+    QChart* count_chart = newChart(chart1, counts);
+    count_axis_ = valueAxis(counts.axis);
+    QBarSeries* count_series = barSeries(count_chart, counts, count_axis_);
     count_series->setLabelsFormat(QStringLiteral("@value"));
-    count_series->setBarWidth(0.6);
+    violations_ = barSet(count_series, counts.sets[0]);
 
-    QChart* means = newChart(chart2);
-    means->legend()->setAlignment(Qt::AlignTop);
-    means->setTitle(QStringLiteral("Average (g)"));
-    auto* mean_axis = new QValueAxis();
-    mean_axis->setRange(0, kAverageAxisMaxG);
-    mean_axis->setLabelFormat(QStringLiteral("%.1f"));
-    QBarSeries* mean_series =
-        barSeries(means, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, mean_axis);
-    average_ = barSet(QStringLiteral("Average"), QColor(0x33, 0x7a, 0xb7), 3);
-    default_value_ = barSet(QStringLiteral("Default Value"), QColor(0xf0, 0xad, 0x4e), 3);
-    mean_series->append(average_);
-    mean_series->append(default_value_);
-    mean_series->setLabelsPrecision(3);
-    mean_series->setBarWidth(0.8);
+    const BarChart means = EcoChartContents::averages(none);
+    QChart* mean_chart = newChart(chart2, means);
+    QBarSeries* mean_series = barSeries(mean_chart, means, valueAxis(means.axis));
+    average_ = barSet(mean_series, means.sets[0]);
+    default_value_ = barSet(mean_series, means.sets[1]);
 }
 
 void EcoCharts::reset() {
-    for (int i = 0; i < 4; ++i)
-        violations_->replace(i, 0.0);
-    for (int i = 0; i < 3; ++i) {
-        average_->replace(i, 0.0);
-        default_value_->replace(i, 0.0);
-    }
-    count_axis_->setRange(0, 10);
+    show(EcoReportFigures());
 }
 
 void EcoCharts::show(const EcoReportFigures& figures) {
-    for (int axis = 0; axis < kEcoAxisCount; ++axis) {
-        violations_->replace(axis, double(figures.violation_total[axis]));
-        average_->replace(axis, figures.averageOverFiles(axis));
-        default_value_->replace(axis, figures.thresholds_g[axis]);
-    }
-    violations_->replace(3, double(figures.totalViolations()));
-    // Room above the tallest bar for its value label.
-    count_axis_->setRange(0, std::max<double>(10, figures.totalViolations() * 1.15));
-    count_axis_->applyNiceNumbers();
-}
-
-QImage EcoCharts::picture(QChartView& view, const QSize& size_px) {
-    QImage image(size_px, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size_px)), view.viewport()->rect(),
-                Qt::KeepAspectRatio);
-    return image;
+    const BarChart counts = EcoChartContents::violations(figures);
+    showValues(violations_, counts.sets[0]);
+    count_axis_->setRange(counts.axis.min, counts.axis.max);
+    count_axis_->setTickCount(counts.axis.tick_count);
+    const BarChart means = EcoChartContents::averages(figures);
+    showValues(average_, means.sets[0]);
+    showValues(default_value_, means.sets[1]);
 }
 
 } // namespace trevano

@@ -2,30 +2,22 @@
 
 #include "core/reports/EcoReportFigures.h"
 
-#include <QImage>
-#include <QSize>
-
 class QBarSet;
 class QChartView;
 class QValueAxis;
 
 namespace trevano {
 
-// The two bar charts of the ECO Drive Report: violations per axis with their total,
-// and the average per axis beside the threshold ("Default Value"). Raster-drawn.
+// The window's two interactive ECO Drive Report charts (violations per axis with their
+// total; the average per axis beside the threshold). They show the same contents as
+// the printed charts (EcoChartContents); the printed ones are drawn by BarChartPainter.
 class EcoCharts {
 public:
-    static constexpr double kAverageAxisMaxG = 2.0;
-
     EcoCharts(QChartView& chart1, QChartView& chart2);
 
     // Every bar at 0.
     void reset();
     void show(const EcoReportFigures& figures);
-
-    // A chart drawn on white into a picture of the given size, scaled as a whole (not laid
-    // out again, so the picture looks like the window's chart) with its aspect ratio kept.
-    static QImage picture(QChartView& view, const QSize& size_px);
 
 private:
     QValueAxis* count_axis_ = nullptr;

@@ -11,8 +11,8 @@
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EcoCharts.h"
-#include "gui/reports/EcoReportLayout.h"
 #include "gui/reports/ReportPreview.h"
+#include "render/reports/EcoReportLayout.h"
 
 #include "ui_EcoReportWindow.h"
 
@@ -111,8 +111,8 @@ void EcoReportWindow::btnMakeReportClick() {
 
 ReportDocument EcoReportWindow::reportDocument() const {
     const QStringList lines = ui_->memResult->toPlainText().split(QLatin1Char('\n'));
-    return EcoReportLayout::document(EcoReportOutput::reportData(inputs(), lines, *ui_->Chart1, *ui_->Chart2,
-                                                                 QDateTime::currentDateTime()));
+    return EcoReportLayout::document(
+        EcoReportOutput::reportData(inputs(), lines, figures_, QDateTime::currentDateTime()));
 }
 
 void EcoReportWindow::btnDPPreviewClick() {
@@ -143,7 +143,8 @@ void EcoReportWindow::btnDPWriteExcelClick() {
             dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
             return;
         }
-        EcoReportOutput::writeWorkbook(path, inputs(), figures_, now.files, *ui_->Chart1, *ui_->Chart2,
+        // The pictures are as large as the window's charts.
+        EcoReportOutput::writeWorkbook(path, inputs(), figures_, now.files, ui_->Chart1->viewport()->size(),
                                        LibraryLocation::dataFolder(program_folder_));
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/reports/EcoReportFigures.h"
-#include "gui/reports/EcoReportOutput.h"
-#include "gui/reports/ReportDocument.h"
+#include "render/reports/EcoReportOutput.h"
+#include "render/reports/ReportDocument.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "gui/reports/EventReportWindow.h"
 
 #include "gui/common/UserDialogs.h"
-#include "gui/reports/EventReportLayout.h"
 #include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
-#include "gui/reports/ReportStyle.h"
+#include "render/reports/EventReportLayout.h"
+#include "render/reports/ReportStyle.h"
 
 #include "ui_EventReportWindow.h"
 

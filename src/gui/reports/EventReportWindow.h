@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/reports/EventCaptureCollection.h"
-#include "gui/reports/ReportDocument.h"
 #include "gui/reports/ReportSourceProvider.h"
+#include "render/reports/ReportDocument.h"
 
 #include <QDialog>
 

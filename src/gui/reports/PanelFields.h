@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/reports/ReportNumberText.h"
-#include "gui/reports/ReportPanelMemos.h"
 #include "gui/reports/ReportSourceProvider.h"
+#include "render/reports/ReportPanelMemos.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "core/reports/ReportFileError.h"
 #include "gui/common/UserDialogs.h"
-#include "gui/reports/ReportRenderer.h"
+#include "render/reports/ReportRenderer.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/reports/ReportDocument.h"
+#include "render/reports/ReportDocument.h"
 
 #include <memory>
 

@@ -3,11 +3,11 @@
 #include "core/reports/ScreenPrintFileNames.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/PanelFields.h"
-#include "gui/reports/PictureFile.h"
 #include "gui/reports/ReportPreview.h"
-#include "gui/reports/ReportStyle.h"
-#include "gui/reports/ScreenPrintLayout.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "render/reports/PictureFile.h"
+#include "render/reports/ReportStyle.h"
+#include "render/reports/ScreenPrintLayout.h"
 
 #include "ui_ScreenPrintWindow.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/reports/ReportDocument.h"
 #include "gui/reports/ReportSourceProvider.h"
+#include "render/reports/ReportDocument.h"
 
 #include <QDialog>
 #include <QImage>

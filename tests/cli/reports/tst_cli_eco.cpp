@@ -76,6 +76,28 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    void linksNoWindowToolkit() {
+        // The report is drawn with Qt Gui alone: no widget library is loaded for it.
+        const QString libraries = test::runTool(QStringLiteral("ldd"), {test::cliProgram()});
+        QVERIFY(libraries.contains(QLatin1String("libQt6Gui")));
+        QVERIFY2(!libraries.contains(QLatin1String("Widgets"), Qt::CaseInsensitive), qPrintable(libraries));
+        QVERIFY(!libraries.contains(QLatin1String("Charts"), Qt::CaseInsensitive));
+    }
+
+    void drawsWithoutADisplay() {
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath("eco.pdf");
+        test::CliOptions options;
+        // No platform chosen and no display to open.
+        options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+        options.environment.insert(QStringLiteral("DISPLAY"), QString());
+        options.environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        const CliRun run = test::runCli({"eco", "--db", database_, "--pdf", pdf}, options);
+        QVERIFY2(run.finished && run.exit_code == 0, qPrintable(run.err));
+        QCOMPARE(test::pdfPageSizes(pdf).size(), 1);
+        QVERIFY(test::pdfText(pdf).contains(QLatin1String("Total File Count:3")));
+    }
+
     void errors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exit_code");

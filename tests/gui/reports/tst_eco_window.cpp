@@ -6,7 +6,7 @@
 #include "gui/reports/EcoReportController.h"
 #include "gui/reports/EcoReportWindow.h"
 #include "gui/reports/ReportPreview.h"
-#include "gui/reports/ReportRenderer.h"
+#include "render/reports/ReportRenderer.h"
 #include "ui_EcoReportWindow.h"
 
 #include <QAction>
@@ -34,6 +34,28 @@ QList<double> bars(QChartView* view, int set_index) {
 
 QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'));
+}
+
+// The smallest rectangle holding every pixel of the colour (give or take antialiasing).
+QRect areaOf(const QImage& picture, const QColor& colour) {
+    QRect area;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel(picture.pixel(x, y));
+            if (qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8 &&
+                qAbs(pixel.blue() - colour.blue()) < 8)
+                area |= QRect(x, y, 1, 1);
+        }
+    return area;
+}
+
+int darkPixels(const QImage& picture, const QRect& region) {
+    int count = 0;
+    const QRect inside = region.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += QColor(picture.pixel(x, y)).lightness() < 128;
+    return count;
 }
 
 QString unzipList(const QString& xlsx) {
@@ -218,6 +240,19 @@ private slots:
                     .hasMatch());
         // The chart pictures are on the page: the bars' value labels are part of the picture, not text.
         QVERIFY(!text.contains(QLatin1String("Default Value")));
+    }
+
+    void printedChartsAreWholeRightAfterMakeReport() {
+        // The page is drawn from the figures, not from the window's chart views, so it
+        // needs no layout pass of the window first: the value axis's labels are there.
+        Window w(library_.path());
+        w.makeReport(0.5, 0.3, 0.7);
+        const QImage page = ReportRenderer::pagePicture(w.window.reportDocument().pages.first(), 150);
+        const QRect violation_bars = areaOf(page, QColor(0xd9, 0x53, 0x4f));
+        QVERIFY(!violation_bars.isEmpty());
+        const QRect value_axis_labels(violation_bars.left() - 60, violation_bars.top(), 50,
+                                      violation_bars.height());
+        QVERIFY2(darkPixels(page, value_axis_labels) > 20, "no value axis labels beside the bars");
     }
 
     void pdfFailureIsReported() {

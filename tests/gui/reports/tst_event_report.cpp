@@ -5,7 +5,7 @@
 #include "gui/reports/EventReportController.h"
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"
-#include "gui/reports/ReportRenderer.h"
+#include "render/reports/ReportRenderer.h"
 #include "ui_EventReportWindow.h"
 #include "ui_ImageCaptureWindow.h"
 

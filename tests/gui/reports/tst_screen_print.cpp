@@ -8,11 +8,11 @@
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/playback/VideoView.h"
 #include "gui/reports/MainWindowReportSource.h"
-#include "gui/reports/ReportRenderer.h"
 #include "gui/reports/ScreenPrintController.h"
 #include "gui/reports/ScreenPrintWindow.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "render/reports/ReportRenderer.h"
 #include "ui_ScreenPrintWindow.h"
 
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "gui/reports/EcoReportLayout.h"
+#include "render/reports/EcoReportLayout.h"
 
-#include "gui/reports/ReportStyle.h"
+#include "render/reports/ReportStyle.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/reports/EcoReportData.h"
-#include "gui/reports/ReportDocument.h"
+#include "render/reports/EcoReportData.h"
+#include "render/reports/ReportDocument.h"
 
 #include <QSizeF>
 

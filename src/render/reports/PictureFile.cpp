@@ -1,4 +1,4 @@
-#include "gui/reports/PictureFile.h"
+#include "render/reports/PictureFile.h"
 
 #include "core/library/AtomicFile.h"
 

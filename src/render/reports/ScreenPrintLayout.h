@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/reports/ReportDocument.h"
-#include "gui/reports/ScreenPrintData.h"
+#include "render/reports/ReportDocument.h"
+#include "render/reports/ScreenPrintData.h"
 
 namespace trevano {
 

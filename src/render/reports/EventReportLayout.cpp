@@ -1,6 +1,6 @@
-#include "gui/reports/EventReportLayout.h"
+#include "render/reports/EventReportLayout.h"
 
-#include "gui/reports/ReportStyle.h"
+#include "render/reports/ReportStyle.h"
 
 #include <QPainter>
 

@@ -1,15 +1,15 @@
-#include "gui/reports/EcoReportOutput.h"
+#include "render/reports/EcoReportOutput.h"
 
 #include "core/reports/EcoResultText.h"
 #include "core/reports/EcoWorkbookWriter.h"
 #include "core/reports/ReportFileError.h"
-#include "gui/reports/EcoCharts.h"
-#include "gui/reports/EcoReportLayout.h"
-#include "gui/reports/PictureFile.h"
-#include "gui/reports/ReportRenderer.h"
-#include "gui/reports/ReportStyle.h"
+#include "render/charts/BarChartPainter.h"
+#include "render/charts/EcoChartContents.h"
+#include "render/reports/EcoReportLayout.h"
+#include "render/reports/PictureFile.h"
+#include "render/reports/ReportRenderer.h"
+#include "render/reports/ReportStyle.h"
 
-#include <QChartView>
 #include <QDir>
 
 #include <cmath>
@@ -18,9 +18,10 @@ namespace trevano {
 
 namespace {
 
-QString saveChartPicture(QChartView& chart, const QString& folder, const char* file_name) {
+QString saveChartPicture(const BarChart& chart, const QSize& size_px, const QString& folder,
+                         const char* file_name) {
     const QString path = QDir(folder).filePath(QLatin1String(file_name));
-    const QImage picture = EcoCharts::picture(chart, chart.viewport()->size());
+    const QImage picture = BarChartPainter::picture(chart, size_px);
     if (const QString reason = PictureFile::save(picture, path, "JPG", 90); !reason.isEmpty())
         throw ReportFileError(QStringLiteral("The chart picture %1 cannot be written: %2")
                                   .arg(QDir::toNativeSeparators(path), reason));
@@ -30,16 +31,15 @@ QString saveChartPicture(QChartView& chart, const QString& folder, const char* f
 } // namespace
 
 EcoReportData EcoReportOutput::reportData(const EcoReportInputs& inputs, const QStringList& result_lines,
-                                          QChartView& chart1, QChartView& chart2,
-                                          const QDateTime& print_time) {
+                                          const EcoReportFigures& figures, const QDateTime& print_time) {
     EcoReportData data;
     // Drawn at the page's resolution, so the bars and labels stay sharp in print.
     const QSizeF size_pt = EcoReportLayout::chartPictureSizePt();
     const double scale = ReportRenderer::kPdfResolutionDpi / 72.0;
     const QSize size_px(int(std::lround(size_pt.width() * scale)),
                         int(std::lround(size_pt.height() * scale)));
-    data.chart1Pic = EcoCharts::picture(chart1, size_px);
-    data.chart2Pic = EcoCharts::picture(chart2, size_px);
+    data.chart1Pic = BarChartPainter::picture(EcoChartContents::violations(figures), size_px);
+    data.chart2Pic = BarChartPainter::picture(EcoChartContents::averages(figures), size_px);
     data.memPlateNumber = inputs.plate_number;
     data.memDriver = inputs.driver;
     data.memRemark = inputs.remark;
@@ -51,7 +51,7 @@ EcoReportData EcoReportOutput::reportData(const EcoReportInputs& inputs, const Q
 
 void EcoReportOutput::writeWorkbook(const QString& path, const EcoReportInputs& inputs,
                                     const EcoReportFigures& summary, const QList<EcoFileFigures>& rows,
-                                    QChartView& chart1, QChartView& chart2, const QString& picture_folder) {
+                                    const QSize& chart_size_px, const QString& picture_folder) {
     EcoWorkbookContent content;
     content.plate_number = inputs.plate_number;
     content.driver = inputs.driver;
@@ -59,8 +59,10 @@ void EcoReportOutput::writeWorkbook(const QString& path, const EcoReportInputs& 
     content.summary = summary;
     content.rows = rows;
     try {
-        content.chart1_jpeg_path = saveChartPicture(chart1, picture_folder, kChart1FileName);
-        content.chart2_jpeg_path = saveChartPicture(chart2, picture_folder, kChart2FileName);
+        content.chart1_jpeg_path = saveChartPicture(EcoChartContents::violations(summary), chart_size_px,
+                                                    picture_folder, kChart1FileName);
+        content.chart2_jpeg_path = saveChartPicture(EcoChartContents::averages(summary), chart_size_px,
+                                                    picture_folder, kChart2FileName);
     } catch (const ReportFileError& error) {
         // The pictures are only a step: the message is about the workbook the user asked for.
         throw ReportFileError(QStringLiteral("The workbook %1 cannot be written. %2")

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/reports/EventReportData.h"
-#include "gui/reports/ReportDocument.h"
+#include "render/reports/EventReportData.h"
+#include "render/reports/ReportDocument.h"
 
 namespace trevano {
 

@@ -1,6 +1,6 @@
-#include "gui/reports/ScreenPrintLayout.h"
+#include "render/reports/ScreenPrintLayout.h"
 
-#include "gui/reports/ReportStyle.h"
+#include "render/reports/ReportStyle.h"
 
 #include <QPainter>
 

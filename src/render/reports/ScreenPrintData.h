@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/reports/ReportPanelMemos.h"
+#include "render/reports/ReportPanelMemos.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "gui/reports/EcoReportData.h"
+#include "render/reports/EcoReportData.h"
 
 namespace trevano {
 

@@ -1,4 +1,4 @@
-#include "gui/reports/ReportRenderer.h"
+#include "render/reports/ReportRenderer.h"
 
 #include "core/library/AtomicFile.h"
 #include "core/reports/ReportFileError.h"
@@ -10,7 +10,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace trevano {
 
@@ -48,8 +47,8 @@ void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolutio
 // The preview's printer keeps its first page layout for the whole document (and warns
 // when asked to change it); PDF-based engines (files, CUPS printers) turn every page.
 bool canChangeLayoutWhilePainting(QPagedPaintDevice& device) {
-    auto* printer = dynamic_cast<QPrinter*>(&device);
-    return !printer || !printer->paintEngine() || printer->paintEngine()->type() == QPaintEngine::Pdf;
+    const QPaintEngine* engine = device.paintEngine();
+    return !engine || engine->type() == QPaintEngine::Pdf;
 }
 
 } // namespace
@@ -71,6 +70,24 @@ bool ReportRenderer::render(QPagedPaintDevice& device, int resolution_dpi, const
         paintPage(painter, device, resolution_dpi, page);
     }
     return painter.end();
+}
+
+QImage ReportRenderer::pagePicture(const ReportPage& page, int resolution_dpi) {
+    const QPageLayout layout = a4(page.orientation);
+    QImage picture(layout.fullRectPixels(resolution_dpi).size(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Qt::white);
+    const QRect printable = layout.paintRectPixels(resolution_dpi);
+    const double points_to_pixels = resolution_dpi / 72.0;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(printable.topLeft());
+    painter.scale(points_to_pixels, points_to_pixels);
+    page.paint(painter,
+               QRectF(0, 0, printable.width() / points_to_pixels, printable.height() / points_to_pixels));
+    return picture;
 }
 
 void ReportRenderer::savePdf(const QString& path, const ReportDocument& document) {

@@ -1,4 +1,4 @@
-#include "gui/reports/ReportStyle.h"
+#include "render/reports/ReportStyle.h"
 
 #include <QDateTime>
 #include <QLinearGradient>
