@@ -2,10 +2,9 @@
 
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryMessages.h"
-#include "core/library/LibraryRepository.h"
 #include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -110,13 +109,12 @@ int runSearch(const QStringList& arguments) {
         return 1;
     }
     try {
-        SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-        LibraryRepository repository(database);
-        if (!repository.requireLibraryTables()) {
+        Library library = Library::open(database_path);
+        if (!library.requireLibraryTables()) {
             err << LibraryMessages::noRows() << " (" << database_path << " holds no table yet)\n";
             return 1;
         }
-        for (const auto& recording : repository.recordings(SearchStatement::build(criteria)))
+        for (const auto& recording : library.search(criteria))
             out << DisplayName::singleLine(recording.fname) << "\n";
         return 0;
     } catch (const DatabaseError& error) {
