@@ -4,7 +4,7 @@
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryMessages.h"
-#include "core/library/SearchStatement.h"
+#include "core/library/SearchCriteria.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -64,9 +64,9 @@ int runSearch(const QStringList& arguments) {
             const QStringList parts = value.split(QLatin1Char(','));
             std::optional<double> x, y, z;
             if (parts.size() == 3) {
-                x = SearchStatement::parseThreshold(parts[0]);
-                y = SearchStatement::parseThreshold(parts[1]);
-                z = SearchStatement::parseThreshold(parts[2]);
+                x = SearchCriteria::parseThreshold(parts[0]);
+                y = SearchCriteria::parseThreshold(parts[1]);
+                z = SearchCriteria::parseThreshold(parts[2]);
             }
             if (!x || !y || !z) {
                 err << "trevano-cli search: --g needs three numbers X,Y,Z in g, not '" << value << "'\n";
@@ -77,7 +77,7 @@ int runSearch(const QStringList& arguments) {
             criteria.gy_above = *y;
             criteria.gz_above = *z;
         } else if (option == QLatin1String("--speed")) {
-            const auto speed = SearchStatement::parseThreshold(value);
+            const auto speed = SearchCriteria::parseThreshold(value);
             if (!speed) {
                 err << "trevano-cli search: --speed needs a number of miles per hour, not '" << value
                     << "'\n";

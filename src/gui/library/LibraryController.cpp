@@ -7,7 +7,7 @@
 #include "core/library/LibraryDate.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
-#include "core/library/SearchStatement.h"
+#include "core/library/SearchCriteria.h"
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
@@ -273,7 +273,7 @@ void LibraryController::btnMakeDBClick() {
 }
 
 std::optional<double> LibraryController::threshold(const QString& text, const QString& what) {
-    const auto value = SearchStatement::parseThreshold(text);
+    const auto value = SearchCriteria::parseThreshold(text);
     if (!value)
         dialogs_.showMessage(
             &page_, MessageKind::Information,
@@ -319,7 +319,7 @@ void LibraryController::btnSearchClick() {
         if (!speed)
             return;
         criteria.speed_filter = true;
-        criteria.speed_above_mph = SearchStatement::speedThresholdMph(*speed, SpeedUnitSetting::load());
+        criteria.speed_above_mph = SearchCriteria::speedThresholdMph(*speed, SpeedUnitSetting::load());
     }
     fillFromLibrary(criteria);
 }
