@@ -7,11 +7,8 @@
 #include "LibraryFixture.h"
 
 #include "core/library/FolderScanner.h"
-#include "core/library/LibraryBuilder.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryRecordReader.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -94,7 +91,7 @@ void BM_IndexFolder(benchmark::State& state) {
         qint64 total = 0;
         const QList<BuildEntry> entries = entriesOf(FolderScanner::scan(folder), &total);
         file_bytes = total;
-        result = LibraryBuilder(LibraryRecordReader::reader()).build(database, entries);
+        result = Library::build(database, entries, LibraryRecordReader::reader());
     }
     state.counters["recordings"] = result.recordings;
     state.counters["rows"] = double(result.samples);
@@ -145,7 +142,7 @@ void BM_InsertRows(benchmark::State& state) {
     QDir().mkpath(dataFolder());
     BuildResult result;
     for (auto _ : state)
-        result = LibraryBuilder(recordings.reader()).build(database, entries);
+        result = Library::build(database, entries, recordings.reader());
     state.counters["rows_per_s"] =
         benchmark::Counter(double(result.samples), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -178,7 +175,7 @@ QString bigLibrary() {
         }
         entries << entry(name, start.addSecs(qint64(r) * 3600 * 7));
     }
-    LibraryBuilder(recordings.reader()).build(database, entries);
+    Library::build(database, entries, recordings.reader());
     return database;
 }
 
@@ -186,8 +183,7 @@ void runSearch(benchmark::State& state, const SearchCriteria& criteria) {
     const QString database_path = bigLibrary();
     qsizetype found = 0;
     for (auto _ : state) {
-        SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-        found = LibraryRepository(database).recordings(SearchStatement::build(criteria)).size();
+        found = Library::open(database_path).search(criteria).size();
     }
     state.counters["found"] = double(found);
 }

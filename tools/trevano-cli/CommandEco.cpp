@@ -1,9 +1,7 @@
 #include "Commands.h"
 
 #include "core/library/DatabaseError.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SqliteDatabase.h"
-#include "core/reports/EcoReportQuery.h"
+#include "core/library/Library.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
 
@@ -127,10 +125,9 @@ int runEco(const QStringList& arguments) {
         return 1;
     }
     try {
-        SqliteDatabase database(parsed.database_path, OpenMode::ExistingOnly);
-        const EcoReportFigures figures = LibraryRepository(database).requireLibraryTables()
-                                             ? EcoReportQuery(database).run(parsed.thresholds_g)
-                                             : EcoReportFigures{};
+        Library library = Library::open(parsed.database_path);
+        const EcoReportFigures figures =
+            library.requireLibraryTables() ? library.ecoFigures(parsed.thresholds_g) : EcoReportFigures{};
         if (figures.isEmpty()) {
             err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
                 << ")\n";

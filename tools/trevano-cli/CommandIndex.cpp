@@ -2,7 +2,7 @@
 
 #include "core/common/DisplayName.h"
 #include "core/library/FolderScanner.h"
-#include "core/library/LibraryBuilder.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
 
@@ -60,9 +60,9 @@ int runIndex(const QStringList& arguments) {
     };
     try {
         const BuildResult result =
-            LibraryBuilder(LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
-                                                                  : RecordingFileMode::SingleFile))
-                .build(database_path, entries);
+            Library::build(database_path, entries,
+                           LibraryRecordReader::reader(rear_files ? RecordingFileMode::TwoFile
+                                                                  : RecordingFileMode::SingleFile));
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
             err << "There is no file for making database (" << QDir::toNativeSeparators(folder)
                 << (unreadable_folders.isEmpty() ? " holds no recording" : " could not be read") << "). "

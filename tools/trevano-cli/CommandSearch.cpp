@@ -2,10 +2,9 @@
 
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryMessages.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
+#include "core/library/SearchCriteria.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -65,9 +64,9 @@ int runSearch(const QStringList& arguments) {
             const QStringList parts = value.split(QLatin1Char(','));
             std::optional<double> x, y, z;
             if (parts.size() == 3) {
-                x = SearchStatement::parseThreshold(parts[0]);
-                y = SearchStatement::parseThreshold(parts[1]);
-                z = SearchStatement::parseThreshold(parts[2]);
+                x = SearchCriteria::parseThreshold(parts[0]);
+                y = SearchCriteria::parseThreshold(parts[1]);
+                z = SearchCriteria::parseThreshold(parts[2]);
             }
             if (!x || !y || !z) {
                 err << "trevano-cli search: --g needs three numbers X,Y,Z in g, not '" << value << "'\n";
@@ -78,7 +77,7 @@ int runSearch(const QStringList& arguments) {
             criteria.gy_above = *y;
             criteria.gz_above = *z;
         } else if (option == QLatin1String("--speed")) {
-            const auto speed = SearchStatement::parseThreshold(value);
+            const auto speed = SearchCriteria::parseThreshold(value);
             if (!speed) {
                 err << "trevano-cli search: --speed needs a number of miles per hour, not '" << value
                     << "'\n";
@@ -110,13 +109,12 @@ int runSearch(const QStringList& arguments) {
         return 1;
     }
     try {
-        SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-        LibraryRepository repository(database);
-        if (!repository.requireLibraryTables()) {
+        Library library = Library::open(database_path);
+        if (!library.requireLibraryTables()) {
             err << LibraryMessages::noRows() << " (" << database_path << " holds no table yet)\n";
             return 1;
         }
-        for (const auto& recording : repository.recordings(SearchStatement::build(criteria)))
+        for (const auto& recording : library.search(criteria))
             out << DisplayName::singleLine(recording.fname) << "\n";
         return 0;
     } catch (const DatabaseError& error) {

@@ -1,10 +1,8 @@
 #include "TrackExportCommand.h"
 
 #include "core/library/DatabaseError.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SqliteDatabase.h"
+#include "core/library/Library.h"
 #include "core/library/TrackFileError.h"
-#include "core/library/TrackQuery.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -31,10 +29,9 @@ int runTrackExport(const char* command, const QStringList& arguments,
         return 1;
     }
     try {
-        SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-        LibraryRepository repository(database);
+        Library library = Library::open(database_path);
         const QList<RecordingTrack> tracks =
-            repository.requireLibraryTables() ? TrackQuery::run(repository) : QList<RecordingTrack>{};
+            library.requireLibraryTables() ? library.tracks() : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
             err << "There are no rows in the database (no GPS fix in " << database_path << "); "
                 << output_path << " was not written.\n";

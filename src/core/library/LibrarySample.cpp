@@ -1,9 +1,9 @@
 #include "core/library/LibrarySample.h"
 
+#include "core/sensor/SensorRecordCodec.h"
 #include "core/sensor/SensorUnits.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <array>
 #include <cmath>
@@ -12,53 +12,13 @@ namespace trevano {
 
 namespace {
 
-constexpr int kGSensorRecordBytes = 18;
-constexpr int kGpsRecordBytes = 128;
+// A valid fix has at least the pieces up to its speed.
+constexpr int kPiecesOfValidFix = SensorRecordCodec::kSpeedKnots + 1;
 
-// Pieces of a GPS record's text, split at commas, CR and LF; empty pieces do not count.
-enum GpsPiece {
-    kStatus = 2,
-    kLatitude = 3,
-    kLatitudeHemisphere = 4,
-    kLongitude = 5,
-    kLongitudeHemisphere = 6,
-    kSpeedKnots = 7,
-    kPieceCount = 8
-};
-
-QList<QByteArray> gpsPieces(QByteArrayView record) {
-    QByteArrayView text = record.sliced(1, std::min<qsizetype>(record.size() - 1, kGpsRecordBytes - 1));
-    const qsizetype end = text.indexOf('\0');
-    if (end >= 0)
-        text = text.first(end);
-    QList<QByteArray> pieces;
-    QByteArray piece;
-    for (char byte : text) {
-        if (byte == ',' || byte == '\r' || byte == '\n') {
-            if (!piece.isEmpty())
-                pieces << piece;
-            piece.clear();
-        } else {
-            piece += byte;
-        }
-    }
-    if (!piece.isEmpty())
-        pieces << piece;
-    return pieces;
-}
-
-// Degrees and minutes from their character ranges, as the recorder writes them
-// ("ddmm.mmmm" / "dddmm.mmmm"); none when either part is not a number.
-std::optional<double> coordinate(const QByteArray& piece, int degree_digits, char positive_hemisphere,
-                                 const QByteArray& hemisphere) {
-    bool degrees_ok = false;
-    bool minutes_ok = false;
-    const double degrees = piece.left(degree_digits).toDouble(&degrees_ok);
-    const double minutes = piece.mid(degree_digits, 7).toDouble(&minutes_ok);
-    if (!degrees_ok || !minutes_ok)
-        return std::nullopt;
-    const double value = degrees + minutes / 60.0;
-    return hemisphere.startsWith(positive_hemisphere) ? value : -value;
+std::optional<double> number(const QByteArray& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
 } // namespace
@@ -87,36 +47,34 @@ double LibrarySample::storedCoordinate(double degrees) {
 }
 
 std::optional<LibrarySample> LibrarySample::fromRecord(QByteArrayView record) {
-    if (record.isEmpty())
-        return std::nullopt;
+    using Codec = SensorRecordCodec;
     LibrarySample sample;
-    if (record.front() == char(SampleType::GSensor)) {
-        // Bytes past a short record read as 0, as if copied into a zero-filled buffer.
-        const auto count = [&record](int index) {
-            return index < record.size() && index < kGSensorRecordBytes
-                       ? static_cast<unsigned char>(record[index])
-                       : static_cast<unsigned char>(0);
-        };
+    switch (Codec::kind(record)) {
+    case Codec::Kind::GSensor: {
+        const auto counts = Codec::axisCounts(record);
         sample.type = SampleType::GSensor;
-        sample.gx = acceleration(count(1));
-        sample.gy = acceleration(count(2));
-        sample.gz = acceleration(count(3));
+        sample.gx = acceleration(counts[0]);
+        sample.gy = acceleration(counts[1]);
+        sample.gz = acceleration(counts[2]);
         return sample;
     }
-    if (record.front() != char(SampleType::Gps))
+    case Codec::Kind::Gps:
+        break;
+    case Codec::Kind::Other:
         return std::nullopt;
-
-    const QList<QByteArray> pieces = gpsPieces(record);
-    if (pieces.size() < kPieceCount || pieces[kStatus] != "A")
+    }
+    const QList<QByteArray> pieces = Codec::gpsPieces(record);
+    if (pieces.size() < kPiecesOfValidFix || pieces[Codec::kStatus] != "A")
         return std::nullopt;
-    const auto latitude = coordinate(pieces[kLatitude], 2, 'N', pieces[kLatitudeHemisphere]);
-    const auto longitude = coordinate(pieces[kLongitude], 3, 'E', pieces[kLongitudeHemisphere]);
-    bool speed_ok = false;
-    const double knots = pieces[kSpeedKnots].toDouble(&speed_ok);
-    if (!latitude || !longitude || !speed_ok)
+    const auto latitude = Codec::coordinate(pieces[Codec::kLatitude], pieces[Codec::kLatHemisphere],
+                                            Codec::Axis::Latitude, number);
+    const auto longitude = Codec::coordinate(pieces[Codec::kLongitude], pieces[Codec::kLonHemisphere],
+                                             Codec::Axis::Longitude, number);
+    const auto knots = number(pieces[Codec::kSpeedKnots]);
+    if (!latitude || !longitude || !knots)
         return std::nullopt;
     sample.type = SampleType::Gps;
-    sample.speed_mph = speedMph(knots);
+    sample.speed_mph = speedMph(*knots);
     sample.latitude = storedCoordinate(*latitude);
     sample.longitude = storedCoordinate(*longitude);
     return sample;

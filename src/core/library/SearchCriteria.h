@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/sensor/SensorUnits.h"
+
 #include <QDate>
+#include <QString>
+
+#include <optional>
 
 namespace trevano {
 
@@ -23,6 +28,13 @@ struct SearchCriteria {
     // Any valid GPS sample faster than this (miles per hour).
     bool speed_filter = false;
     double speed_above_mph = 0;
+
+    // A threshold as typed in the search form ("." as decimal point; blanks around it
+    // allowed); none when it is not a number.
+    static std::optional<double> parseThreshold(const QString& text);
+    // A speed threshold typed in the unit the user reads speeds in, in the unit the
+    // library stores (miles per hour): 100 km/h search above 62.137... mph.
+    static double speedThresholdMph(double typed, SpeedUnit unit);
 };
 
 } // namespace trevano

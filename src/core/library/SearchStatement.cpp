@@ -2,8 +2,6 @@
 
 #include "core/library/LibraryDate.h"
 
-#include <cmath>
-
 namespace trevano {
 
 namespace {
@@ -71,18 +69,6 @@ SearchStatement SearchStatement::build(const SearchCriteria& criteria) {
 
 SearchStatement SearchStatement::allRecordings() {
     return {QLatin1String(kSelectRecordings) + QLatin1Char(';'), {}};
-}
-
-std::optional<double> SearchStatement::parseThreshold(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double SearchStatement::speedThresholdMph(double typed, SpeedUnit unit) {
-    return SensorUnits::mphFromSpeed(typed, unit);
 }
 
 } // namespace trevano

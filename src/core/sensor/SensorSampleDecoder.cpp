@@ -1,43 +1,29 @@
 #include "core/sensor/SensorSampleDecoder.h"
 
 #include "core/sensor/LocalTimeConverter.h"
-#include "core/sensor/RecorderTextFields.h"
-#include "core/sensor/SensorSampleFormat.h"
+#include "core/sensor/SensorRecordCodec.h"
 #include "core/sensor/SensorUnits.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace trevano {
 
 namespace {
 
-enum GpsField {
-    kSentence = 0,
-    kUtcTime = 1,
-    kStatus = 2,
-    kLatitude = 3,
-    kLatHemisphere = 4,
-    kLongitude = 5,
-    kLonHemisphere = 6,
-    kSpeedKnots = 7,
-    kCourse = 8,
-    kDate = 9,
-    kFieldsOfValidFix = 10,
-    kFieldsOfAnyFix = 3,
-};
+using Codec = SensorRecordCodec;
 
-// The GPS text is what follows the kind byte, within the 128 bytes a GPS sample occupies.
-constexpr std::size_t kGpsTextBytes = SensorSampleFormat::kGpsSampleBytes - 1;
-
-char firstCharacter(const QByteArray& field) {
-    return field.isEmpty() ? GpsInfo::kNoCharacter : field.at(0);
-}
+// Fields a GPS text needs: any text its status, a valid fix everything up to its date.
+constexpr std::size_t kFieldsOfAnyFix = Codec::kStatus + 1;
+constexpr std::size_t kFieldsOfValidFix = Codec::kDate + 1;
 
 // Characters first..last (1-based, inclusive) of a field; shorter when the field is.
 QByteArray characters(const QByteArray& field, int first, int last) {
     return field.mid(first - 1, last - first + 1);
+}
+
+QByteArrayView slotBytes(const SampleStore::Slot& slot) {
+    return QByteArrayView(reinterpret_cast<const char*>(slot.data.data()), qsizetype(slot.data.size()));
 }
 
 class DecodeFailure {
@@ -55,8 +41,7 @@ double requireNumber(const QByteArray& text, DecimalCommaMode mode, const char* 
 
 GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCommaMode mode,
                   LocalTimeConverter& local_time) {
-    const std::vector<QByteArray> fields =
-        RecorderTextFields::split(reinterpret_cast<const char*>(slot.data.data()) + 1, kGpsTextBytes);
+    const std::vector<QByteArray> fields = Codec::gpsFields(slotBytes(slot));
     if (fields.size() < kFieldsOfAnyFix)
         throw DecodeFailure{QStringLiteral("the GPS text has %1 fields, at least %2 are needed")
                                 .arg(fields.size())
@@ -64,9 +49,9 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
     GpsInfo info;
     info.time_ms = slot.time_ms;
     info.slot = index;
-    info.sentence = QString::fromLatin1(fields[kSentence]);
-    info.utc_time = QString::fromLatin1(fields[kUtcTime]);
-    info.status = firstCharacter(fields[kStatus]);
+    info.sentence = QString::fromLatin1(fields[Codec::kSentence]);
+    info.utc_time = QString::fromLatin1(fields[Codec::kUtcTime]);
+    info.status = Codec::firstCharacter(fields[Codec::kStatus]);
     if (info.status != GpsInfo::kValidFix) {
         info.date_time = SensorSampleDecoder::kDataNotValid;
         return info;
@@ -76,27 +61,27 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
                                 .arg(fields.size())
                                 .arg(int(kFieldsOfValidFix))};
 
-    const QByteArray& lat = fields[kLatitude];
-    const QByteArray& lon = fields[kLongitude];
-    info.lat_hemisphere = firstCharacter(fields[kLatHemisphere]);
-    info.latitude = SensorUnits::signedDegrees(requireNumber(characters(lat, 1, 2), mode, "latitude degrees"),
-                                               requireNumber(characters(lat, 3, 9), mode, "latitude minutes"),
-                                               info.lat_hemisphere, 'N');
-    info.lon_hemisphere = firstCharacter(fields[kLonHemisphere]);
-    info.longitude = SensorUnits::signedDegrees(
-        requireNumber(characters(lon, 1, 3), mode, "longitude degrees"),
-        requireNumber(characters(lon, 4, 10), mode, "longitude minutes"), info.lon_hemisphere, 'E');
+    const auto lat = Codec::coordinateText(fields[Codec::kLatitude], Codec::Axis::Latitude);
+    const auto lon = Codec::coordinateText(fields[Codec::kLongitude], Codec::Axis::Longitude);
+    info.lat_hemisphere = Codec::firstCharacter(fields[Codec::kLatHemisphere]);
+    info.latitude = Codec::signedDegrees(requireNumber(lat.degrees, mode, "latitude degrees"),
+                                         requireNumber(lat.minutes, mode, "latitude minutes"),
+                                         info.lat_hemisphere, Codec::Axis::Latitude);
+    info.lon_hemisphere = Codec::firstCharacter(fields[Codec::kLonHemisphere]);
+    info.longitude = Codec::signedDegrees(requireNumber(lon.degrees, mode, "longitude degrees"),
+                                          requireNumber(lon.minutes, mode, "longitude minutes"),
+                                          info.lon_hemisphere, Codec::Axis::Longitude);
     const std::optional<std::int32_t> mph =
-        SensorUnits::mphFromKnots(requireNumber(fields[kSpeedKnots], mode, "speed"));
+        SensorUnits::mphFromKnots(requireNumber(fields[Codec::kSpeedKnots], mode, "speed"));
     if (!mph)
-        throw DecodeFailure{
-            QStringLiteral("'%1' is out of range (speed)").arg(QString::fromLatin1(fields[kSpeedKnots]))};
+        throw DecodeFailure{QStringLiteral("'%1' is out of range (speed)")
+                                .arg(QString::fromLatin1(fields[Codec::kSpeedKnots]))};
     info.speed = *mph;
-    const std::optional<double> course = SensorSampleDecoder::parseNumber(fields[kCourse], mode);
+    const std::optional<double> course = SensorSampleDecoder::parseNumber(fields[Codec::kCourse], mode);
     info.course = course && std::isfinite(static_cast<float>(*course)) ? static_cast<float>(*course) : 0.0f;
 
-    const QByteArray& date = fields[kDate];
-    const QByteArray& time = fields[kUtcTime];
+    const QByteArray& date = fields[Codec::kDate];
+    const QByteArray& time = fields[Codec::kUtcTime];
     const QString text = QString::fromLatin1(characters(date, 5, 6) + '-' + characters(date, 3, 4) + '-' +
                                              characters(date, 1, 2) + ' ' + characters(time, 1, 2) + ':' +
                                              characters(time, 3, 4) + ':' + characters(time, 5, 6));
@@ -110,11 +95,11 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
 GSensorRecord decodeGSensor(const SampleStore::Slot& slot) {
     GSensorRecord record;
     record.time_ms = slot.time_ms;
-    record.gx = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisXOffset]));
-    record.gy = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisYOffset]));
-    record.gz = static_cast<float>(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisZOffset]));
-    std::memcpy(record.raw.data(), slot.data.data() + SensorSampleFormat::kRawOffset,
-                SensorSampleFormat::kRawBytes);
+    const auto counts = Codec::axisCounts(slotBytes(slot));
+    record.gx = static_cast<float>(SensorUnits::gFromCount(counts[0]));
+    record.gy = static_cast<float>(SensorUnits::gFromCount(counts[1]));
+    record.gz = static_cast<float>(SensorUnits::gFromCount(counts[2]));
+    record.raw = Codec::rawBytes(slotBytes(slot));
     return record;
 }
 
@@ -197,10 +182,10 @@ SensorDecodeResult SensorSampleDecoder::decode(const SampleStore& store, Decimal
     const std::uint32_t count = store.sampleCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const SampleStore::Slot& slot = store.slot(i);
-        const std::uint8_t kind = slot.data[0];
-        if (kind == SensorSampleFormat::kGSensorKind) {
+        const Codec::Kind kind = Codec::kind(slotBytes(slot));
+        if (kind == Codec::Kind::GSensor) {
             gsensor.push_back(decodeGSensor(slot));
-        } else if (kind == SensorSampleFormat::kGpsKind) {
+        } else if (kind == Codec::Kind::Gps) {
             try {
                 gps.push_back(decodeGps(slot, i, mode, local_time));
             } catch (const DecodeFailure& failure) {

@@ -3,11 +3,11 @@
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SqliteDatabase.h"
+#include "core/library/SearchCriteria.h"
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
@@ -215,7 +215,7 @@ void LibraryController::btnMakeDBClick() {
             reader_ ? reader_
                     : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
-        const BuildResult result = LibraryBuilder(reader).build(database_path_, entries, progress);
+        const BuildResult result = Library::build(database_path_, entries, reader, progress);
         if (result.outcome != BuildResult::Outcome::NothingToBuild)
             ui.prgMakeDB->setValue(ui.prgMakeDB->maximum());
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
@@ -273,7 +273,7 @@ void LibraryController::btnMakeDBClick() {
 }
 
 std::optional<double> LibraryController::threshold(const QString& text, const QString& what) {
-    const auto value = SearchStatement::parseThreshold(text);
+    const auto value = SearchCriteria::parseThreshold(text);
     if (!value)
         dialogs_.showMessage(
             &page_, MessageKind::Information,
@@ -319,16 +319,16 @@ void LibraryController::btnSearchClick() {
         if (!speed)
             return;
         criteria.speed_filter = true;
-        criteria.speed_above_mph = SearchStatement::speedThresholdMph(*speed, SpeedUnitSetting::load());
+        criteria.speed_above_mph = SearchCriteria::speedThresholdMph(*speed, SpeedUnitSetting::load());
     }
-    fillFromQuery(SearchStatement::build(criteria));
+    fillFromLibrary(criteria);
 }
 
 void LibraryController::btnInitClick() {
-    fillFromQuery(SearchStatement::allRecordings());
+    fillFromLibrary(std::nullopt);
 }
 
-void LibraryController::fillFromQuery(const SearchStatement& statement) {
+void LibraryController::fillFromLibrary(const std::optional<SearchCriteria>& criteria) {
     if (!QFileInfo::exists(database_path_)) {
         dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noDatabase());
         return;
@@ -336,12 +336,11 @@ void LibraryController::fillFromQuery(const SearchStatement& statement) {
     QList<LibraryRecording> recordings;
     int library_size = 0;
     try {
-        SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
-        LibraryRepository repository(database);
-        if (repository.requireLibraryTables()) {
-            recordings = repository.recordings(statement);
+        Library library = Library::open(database_path_);
+        if (library.requireLibraryTables()) {
+            recordings = criteria ? library.search(*criteria) : library.allRecordings();
             if (recordings.isEmpty())
-                library_size = repository.recordingCount();
+                library_size = library.recordingCount();
         }
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error, error.message());

@@ -3,12 +3,14 @@
 #include "core/library/FolderListSorter.h"
 #include "core/library/LibraryBuilder.h"
 #include "core/library/RecordingFileRecord.h"
-#include "core/library/SearchStatement.h"
+#include "core/library/SearchCriteria.h"
 #include "core/sensor/SensorUnits.h"
 #include "gui/app/AppState.h"
 #include "gui/library/FileListGrid.h"
 
 #include <QObject>
+
+#include <optional>
 
 namespace trevano {
 
@@ -71,7 +73,8 @@ signals:
 
 private:
     void fillFromFolderList();
-    void fillFromQuery(const SearchStatement& statement);
+    // Without criteria: every recording (List All).
+    void fillFromLibrary(const std::optional<SearchCriteria>& criteria);
     std::optional<double> threshold(const QString& text, const QString& what);
     void connectPage();
 

@@ -2,11 +2,9 @@
 
 #include "core/library/DatabaseError.h"
 #include "core/library/KmlTraceWriter.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryLocation.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SqliteDatabase.h"
 #include "core/library/TrackFileError.h"
-#include "core/library/TrackQuery.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/WebViewSetup.h"
 
@@ -70,14 +68,12 @@ void TraceMapWindow::btnViewClick() {
         return;
     }
     try {
-        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
-        LibraryRepository repository(database);
-        const QList<RecordingTrack> tracks = repository.hasTables()
-                                                 ? TrackQuery::run(repository,
-                                                                   [this](int index, int count) {
-                                                                       ui_->prgMakeDB->setRange(0, count - 1);
-                                                                       ui_->prgMakeDB->setValue(index);
-                                                                   })
+        Library library = Library::open(databasePath());
+        const QList<RecordingTrack> tracks = library.hasTables()
+                                                 ? library.tracks([this](int index, int count) {
+                                                       ui_->prgMakeDB->setRange(0, count - 1);
+                                                       ui_->prgMakeDB->setValue(index);
+                                                   })
                                                  : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
             dialogs_.showMessage(this, MessageKind::Information,

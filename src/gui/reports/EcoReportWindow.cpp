@@ -1,10 +1,9 @@
 #include "gui/reports/EcoReportWindow.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryLocation.h"
 #include "core/library/LibraryMessages.h"
-#include "core/library/SqliteDatabase.h"
-#include "core/reports/EcoReportQuery.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/ReportFileError.h"
 #include "core/reports/ReportNumberText.h"
@@ -92,13 +91,12 @@ void EcoReportWindow::btnMakeReportClick() {
     if (!databaseExists())
         return;
     try {
-        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
-        EcoReportQuery query(database);
-        if (query.recordingsWithGSensor().isEmpty()) {
+        Library library = Library::open(databasePath());
+        if (library.recordingsWithGSensor().isEmpty()) {
             dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
             return;
         }
-        figures_ = query.run(thresholds());
+        figures_ = library.ecoFigures(thresholds());
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
         return;
@@ -136,9 +134,7 @@ void EcoReportWindow::btnDPWriteExcelClick() {
         return;
     try {
         // The recording rows are read again, so the workbook lists the library as it is now.
-        SqliteDatabase database(databasePath(), OpenMode::ExistingOnly);
-        EcoReportQuery query(database);
-        const EcoReportFigures now = query.run(figures_.thresholds_g);
+        const EcoReportFigures now = Library::open(databasePath()).ecoFigures(figures_.thresholds_g);
         if (now.isEmpty()) {
             dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noRows());
             return;

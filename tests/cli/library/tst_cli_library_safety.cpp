@@ -1,7 +1,8 @@
 #include "../../core/library/LibraryFixture.h"
 #include "CliRun.h"
+#include "LibraryFixtures.h"
 
-#include "core/library/SqliteDatabase.h"
+#include "core/library/Library.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -59,8 +60,7 @@ QByteArray readBytes(const QString& path) {
 }
 
 qint64 recordingCount(const QString& database_path) {
-    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-    return database.query(QStringLiteral("select count(*) from file_info;")).integer(0);
+    return Library::open(database_path).recordingCount();
 }
 
 } // namespace
@@ -216,8 +216,7 @@ void TestCliLibrarySafety::damagedLibrary() {
         QFile file(database_path);
         QVERIFY(file.resize(file.size() / 2));
     } else {
-        SqliteDatabase database(database_path, OpenMode::CreateIfMissing);
-        database.execute(QStringLiteral("create table file_info (name TEXT, number INTEGER);"));
+        QVERIFY(test::makeForeignDatabase(database_path));
     }
     const QByteArray original = readBytes(database_path);
     QVERIFY(!original.isEmpty());

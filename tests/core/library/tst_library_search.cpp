@@ -194,7 +194,7 @@ void TestLibrarySearch::thresholdTexts() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(double, value);
-    const auto parsed = SearchStatement::parseThreshold(text);
+    const auto parsed = SearchCriteria::parseThreshold(text);
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(*parsed, value);

@@ -1,7 +1,6 @@
 #include "EcoLibraryFixture.h"
 
-#include "core/library/SqliteDatabase.h"
-#include "core/reports/EcoReportQuery.h"
+#include "core/library/Library.h"
 #include "core/reports/EcoResultText.h"
 #include "core/reports/EcoWorkbookWriter.h"
 #include "core/reports/ReportFileError.h"
@@ -77,8 +76,7 @@ private:
     QString database_path_;
 
     EcoReportFigures run(const Thresholds& thresholds) {
-        SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
-        return EcoReportQuery(database).run(thresholds);
+        return Library::open(database_path_).ecoFigures(thresholds);
     }
 
 private slots:
@@ -93,8 +91,7 @@ private slots:
         const QString path = test::buildFixtureLibrary(
             folder.path(), {{QStringLiteral("rec_141023_090000_1.mp4"), {}, 3},
                             {QStringLiteral("rec_141023_090100_1.mp4"), {{127, 127, 127}}, 1}});
-        SqliteDatabase database(path, OpenMode::ExistingOnly);
-        QCOMPARE(EcoReportQuery(database).recordingsWithGSensor(),
+        QCOMPARE(Library::open(path).recordingsWithGSensor(),
                  QStringList{QStringLiteral("rec_141023_090100_1.mp4")});
     }
 
@@ -165,8 +162,8 @@ private slots:
         QFETCH(QString, locale);
         const QLocale previous;
         QLocale::setDefault(QLocale(locale));
-        const QString texts[] = {EcoReportQuery::thresholdText(0.5), EcoReportQuery::thresholdText(0.1 + 0.2),
-                                 EcoReportQuery::thresholdText(2.0)};
+        const QString texts[] = {Library::ecoThresholdText(0.5), Library::ecoThresholdText(0.1 + 0.2),
+                                 Library::ecoThresholdText(2.0)};
         const Counts totals = run({0.5, 0.3, 0.7}).violation_total;
         QLocale::setDefault(previous);
         QCOMPARE(texts[0], QStringLiteral("0.5"));
@@ -180,14 +177,15 @@ private slots:
         // No file_data table at all.
         const QString no_tables = QDir(folder.path()).filePath(QStringLiteral("empty.db"));
         {
-            SqliteDatabase database(no_tables, OpenMode::CreateIfMissing);
-            QVERIFY(EcoReportQuery(database).recordingsWithGSensor().isEmpty());
+            QFile file(no_tables);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(Library::open(no_tables).recordingsWithGSensor().isEmpty());
         }
         // Tables but only GPS rows.
         const QString gps_only =
             test::buildFixtureLibrary(folder.path(), {{QStringLiteral("rec_141023_090000_1.mp4"), {}, 2}});
-        SqliteDatabase database(gps_only, OpenMode::ExistingOnly);
-        const EcoReportFigures figures = EcoReportQuery(database).run({0.5, 0.5, 0.5});
+        const EcoReportFigures figures = Library::open(gps_only).ecoFigures({0.5, 0.5, 0.5});
         QVERIFY(figures.isEmpty());
         QCOMPARE(figures.averageOverFiles(0), 0.0);
     }

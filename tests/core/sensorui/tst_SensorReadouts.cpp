@@ -189,11 +189,11 @@ private slots:
         QFETCH(SpeedUnit, unit);
         QFETCH(double, typed);
         QFETCH(double, mph);
-        QVERIFY(qAbs(SearchStatement::speedThresholdMph(typed, unit) - mph) < 1e-9);
+        QVERIFY(qAbs(SearchCriteria::speedThresholdMph(typed, unit) - mph) < 1e-9);
         // The statement binds it as the value compared with the stored miles per hour.
         SearchCriteria criteria;
         criteria.speed_filter = true;
-        criteria.speed_above_mph = SearchStatement::speedThresholdMph(typed, unit);
+        criteria.speed_above_mph = SearchCriteria::speedThresholdMph(typed, unit);
         const SearchStatement statement = SearchStatement::build(criteria);
         QVERIFY(statement.sql.contains(QStringLiteral("speed > ?")));
         QVERIFY(std::holds_alternative<double>(statement.values.last()));

@@ -1,7 +1,6 @@
 #include "../../core/library/LibraryFixture.h"
 
-#include "core/library/LibraryRepository.h"
-#include "core/library/SqliteDatabase.h"
+#include "core/library/Library.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/FileListHeaderView.h"
@@ -288,10 +287,7 @@ void TestLibraryController::makeDbThatReadsNothingKeepsLibrary() {
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
     QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
-    const auto count = [this] {
-        SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
-        return LibraryRepository(database).recordings(SearchStatement::allRecordings()).size();
-    };
+    const auto count = [this] { return Library::open(controller_->databasePath()).allRecordings().size(); };
     QCOMPARE(count(), kRecordings.size());
 
     if (how == QLatin1String("none checked")) {
@@ -364,10 +360,9 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
     QCOMPARE(page_->ui().dB_FileName->text(), QStringLiteral("rec_141023_100300_1"));
     QVERIFY(!QGuiApplication::overrideCursor());
 
-    SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
-    LibraryRepository repository(database);
+    Library library = Library::open(controller_->databasePath());
     QStringList stored;
-    for (const auto& recording : repository.recordings(SearchStatement::allRecordings()))
+    for (const auto& recording : library.allRecordings())
         stored << QStringLiteral("%1 %2 %3 %4")
                       .arg(recording.fname)
                       .arg(recording.evttype)
@@ -375,7 +370,7 @@ void TestLibraryController::makeDbBuildsCheckedRows() {
                       .arg(recording.size);
     QCOMPARE(stored, QStringList({"evt_141023_100100_1.mp4 1 36060 9", "ini_141023_100000_1.mp4 0 36000 9",
                                   "rec_141023_100300_1.mp4 0 36180 9"}));
-    QCOMPARE(repository.sampleCount(), 6);
+    QCOMPARE(library.sampleCount(), 6);
 }
 
 void TestLibraryController::makeDbProgressBarEnds_data() {
@@ -420,7 +415,7 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
              qPrintable(dialogs_->messages.last().text));
     QVERIFY(!QGuiApplication::overrideCursor());
     {
-        SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+        Library library = Library::open(controller_->databasePath());
         const QStringList checked_names = [this] {
             QStringList names;
             for (const BuildEntry& entry : controller_->fileList().checkedEntries())
@@ -428,7 +423,7 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
             return names;
         }();
         QStringList stored;
-        for (const auto& recording : LibraryRepository(database).recordings(SearchStatement::allRecordings()))
+        for (const auto& recording : library.allRecordings())
             stored << recording.fname;
         QVERIFY(!stored.contains(QStringLiteral("ini_141023_100000_1.mp4")));
         QCOMPARE(stored.size(), checked_names.size() - 1);
@@ -465,8 +460,7 @@ void TestLibraryController::searchMessages() {
 
     {
         // An empty library: both tables, no row.
-        SqliteDatabase database(controller_->databasePath(), OpenMode::CreateIfMissing);
-        LibraryRepository(database).emptyTables();
+        Library::createEmpty(controller_->databasePath());
     }
     ui.chkTime->setChecked(false);
     controller_->btnSearchClick();
@@ -540,8 +534,7 @@ void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty() {
         controller_->btnMakeDBClick();
         QCOMPARE(dialogs_->messageTexts(), QStringList{"Make database complete"});
     } else {
-        SqliteDatabase database(controller_->databasePath(), OpenMode::CreateIfMissing);
-        LibraryRepository(database).emptyTables();
+        Library::createEmpty(controller_->databasePath());
     }
     auto& ui = page_->ui();
     // Conditions no recording meets: a day before any of them.

@@ -1,9 +1,8 @@
 #include "CliRun.h"
 #include "DamagedRecordingCorpus.h"
+#include "LibraryFixtures.h"
 
-#include "core/library/LibraryRepository.h"
-#include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
+#include "core/library/Library.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,15 +63,14 @@ void writeGoodCopies(const QString& source, const QString& folder, int count) {
 }
 
 QStringList libraryRows(const QString& database_path) {
-    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-    QStringList rows;
-    SqliteResultTable check = database.query(QStringLiteral("pragma integrity_check;"));
-    rows << check.text(0);
-    SqliteResultTable info = database.query(QStringLiteral("select fname from file_info order by fname;"));
-    for (; !info.atEnd(); info.next())
-        rows << info.text(0);
-    SqliteResultTable data = database.query(QStringLiteral("select count(*) from file_data;"));
-    rows << QStringLiteral("samples %1").arg(data.integer(0));
+    // SQLite's own check of the whole file (the first line: "ok" or the first fault).
+    QStringList rows{test::sqliteRows(database_path, QStringLiteral("pragma integrity_check;")).value(0)};
+    Library library = Library::open(database_path);
+    QStringList names;
+    for (const auto& recording : library.allRecordings())
+        names << recording.fname;
+    names.sort();
+    rows << names << QStringLiteral("samples %1").arg(library.sampleCount());
     return rows;
 }
 

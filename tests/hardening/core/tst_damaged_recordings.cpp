@@ -1,11 +1,9 @@
 #include "DamagedRecordingCorpus.h"
+#include "LibraryFixtures.h"
 
 #include "core/library/FolderScanner.h"
-#include "core/library/LibraryBuilder.h"
+#include "core/library/Library.h"
 #include "core/library/LibraryRecordReader.h"
-#include "core/library/LibraryRepository.h"
-#include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
 #include <QDir>
@@ -97,7 +95,7 @@ void TestDamagedRecordings::makeDbIndexesGoodRecordingsAndListsSkippedOnes() {
 
     const QString database_path = dir_.filePath("blackbox.db");
     const BuildResult result =
-        LibraryBuilder(LibraryRecordReader::reader(RecordingFileMode::TwoFile)).build(database_path, entries);
+        Library::build(database_path, entries, LibraryRecordReader::reader(RecordingFileMode::TwoFile));
     QCOMPARE(result.outcome, BuildResult::Outcome::Built);
 
     QStringList skipped;
@@ -105,10 +103,8 @@ void TestDamagedRecordings::makeDbIndexesGoodRecordingsAndListsSkippedOnes() {
         QVERIFY2(!item.reason.trimmed().isEmpty(), qPrintable(item.name));
         skipped << item.name;
     }
-    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
-    LibraryRepository repository(database);
     QStringList indexed;
-    for (const auto& recording : repository.recordings(SearchStatement::allRecordings()))
+    for (const auto& recording : Library::open(database_path).allRecordings())
         indexed << recording.fname;
     QCOMPARE(int(indexed.size()), result.recordings);
 
@@ -125,10 +121,10 @@ void TestDamagedRecordings::makeDbIndexesGoodRecordingsAndListsSkippedOnes() {
         if (item.outcome == DamageOutcome::Readable) {
             QVERIFY2(indexed.contains(name), qPrintable(item.label));
             // Ten G-sensor samples and one valid fix.
-            SqliteResultTable count = database.query(
-                QStringLiteral("select count(*) from file_data where fname = ?;"), {SqlValue(name)});
-            QCOMPARE(count.integer(0), qint64(DamagedRecordingCorpus::kGoodGSensorSamples +
-                                              DamagedRecordingCorpus::kGoodGpsSamples));
+            const qint64 count = test::sqliteCount(
+                database_path, QStringLiteral("select count(*) from file_data where fname = ?;"), {name});
+            QCOMPARE(count, qint64(DamagedRecordingCorpus::kGoodGSensorSamples +
+                                   DamagedRecordingCorpus::kGoodGpsSamples));
         }
         if (item.outcome == DamageOutcome::Unreadable)
             QVERIFY2(skipped.contains(name), qPrintable(item.label));

@@ -1,7 +1,7 @@
-#include "core/reports/EcoReportQuery.h"
+#include "core/library/EcoReportQuery.h"
 
+#include "core/library/Library.h"
 #include "core/library/SqliteDatabase.h"
-#include "core/reports/ReportNumberText.h"
 
 namespace trevano {
 
@@ -22,15 +22,6 @@ constexpr const char* kMeansStatement =
 
 EcoReportQuery::EcoReportQuery(SqliteDatabase& database)
     : database_(database) {}
-
-QString EcoReportQuery::thresholdText(double threshold_g) {
-    // 15 significant digits drop the binary noise of a spin box value (0.30000000000000004).
-    return ReportNumberText::shortest(threshold_g, QLatin1Char('.'));
-}
-
-double EcoReportQuery::comparedThreshold(double threshold_g) {
-    return thresholdText(threshold_g).toDouble();
-}
 
 SqliteStatement& EcoReportQuery::statement(std::optional<SqliteStatement>& slot, const char* sql) {
     if (!slot)
@@ -55,7 +46,7 @@ EcoFileFigures EcoReportQuery::fileFigures(const QString& fname,
     figures.fname = fname;
     for (int axis = 0; axis < kEcoAxisCount; ++axis) {
         SqliteStatement& count = statement(count_statements_[axis], kCountStatements[axis]);
-        count.bindAll({fname, comparedThreshold(thresholds_g[axis])});
+        count.bindAll({fname, Library::ecoComparedThreshold(thresholds_g[axis])});
         if (count.step())
             figures.violation_count[axis] = count.integer(0);
         count.reset();

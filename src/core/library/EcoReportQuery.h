@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/reports/EcoReportFigures.h"
-
 #include "core/library/SqliteStatement.h"
+#include "core/reports/EcoReportFigures.h"
 
 #include <QStringList>
 
@@ -14,7 +13,7 @@ namespace trevano {
 class SqliteDatabase;
 
 // The ECO Drive Report's statements over file_data, all on the caller's connection,
-// prepared once and run per recording with the values bound.
+// prepared once and run per recording with the values bound. Used by Library only.
 class EcoReportQuery {
 public:
     // Called before each recording is read: (index, count).
@@ -29,11 +28,6 @@ public:
     // Every recording's figures, the sums and the totals.
     EcoReportFigures run(const std::array<double, kEcoAxisCount>& thresholds_g,
                          const Progress& progress = {});
-
-    // A threshold as the report writes it and compares with it: the shortest decimal
-    // text with "." (whatever the locale), and the value that text stands for.
-    static QString thresholdText(double threshold_g);
-    static double comparedThreshold(double threshold_g);
 
 private:
     SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);
