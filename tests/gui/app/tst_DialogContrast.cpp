@@ -1,4 +1,4 @@
-#include "gui/app/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 #include "gui/common/QtUserDialogs.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/SearchPage.h"

@@ -1,6 +1,6 @@
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"

@@ -1,5 +1,5 @@
+#include "app/ProgramWindows.h"
 #include "gui/app/PageSelector.h"
-#include "gui/app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "ui_MainWindow.h"

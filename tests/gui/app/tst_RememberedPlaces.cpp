@@ -1,5 +1,5 @@
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/settings/ConfigFileDialog.h"

@@ -1,10 +1,10 @@
-#include "gui/app/MainWindowControllers.h"
+#include "app/MainWindowControllers.h"
 
+#include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
-#include "gui/app/ProgramWindows.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
