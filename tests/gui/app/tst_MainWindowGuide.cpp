@@ -1,7 +1,6 @@
 #include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/InfoPage.h"
@@ -10,6 +9,7 @@
 #include "ui_MainWindow.h"
 #include "ui_SearchPage.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/settings/ConfigFileDialog.h"
 #include "ui_MainWindow.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QDir>
