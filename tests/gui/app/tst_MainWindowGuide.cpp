@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(status.startsWith(QStringLiteral(
                      "Play plays only checked rows, and none is checked: check the rows first.")),
                  qPrintable(status));
-        // Nothing else happens, as before.
+        // Nothing else happens: no recording opens and the search page stays in front.
         QCOMPARE(main.infoPage().ui().lblInfo_CurrentFile->text(), QString());
         QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 0);
     }
