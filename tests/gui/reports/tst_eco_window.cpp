@@ -1,4 +1,4 @@
-#include "../../core/reports/EcoLibraryFixture.h"
+#include "EcoLibraryFixture.h"
 #include "PdfProbe.h"
 
 #include "core/reports/EcoResultText.h"

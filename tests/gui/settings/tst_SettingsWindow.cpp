@@ -6,8 +6,7 @@
 #include "gui/settings/SettingsWindow.h"
 
 #include "ScriptedUserDialogs.h"
-
-#include "../../core/settings/SetupTestRecords.h"
+#include "SetupTestRecords.h"
 
 #include <QComboBox>
 #include <QDateEdit>
