@@ -12,6 +12,8 @@
 #include "engine/PlaybackClock.h"
 #include "engine/PlayerEngine.h"
 
+#include "RecordingFixtures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,16 +69,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QStringList fronts, rears;
     for (int i = 0; i < 8; ++i) {
-        RecordingRequest request;
-        request.kind_word = QStringLiteral("rec");
-        request.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, i, 0));
-        request.duration_s = 1;
-        request.front_width = 160;
-        request.front_height = 120;
-        request.rear_width = 160;
-        request.rear_height = 120;
-        request.frames_per_second = 30;
-        request.keyframe_interval_frames = 30;
+        // The tests' small pair, with sound and both views at the sinks' size.
+        RecordingRequest request =
+            test::smallRecording(QStringLiteral("rec"), QDateTime(QDate(2014, 10, 23), QTime(12, i, 0)), 1);
+        request.front_width = request.rear_width = 160;
+        request.front_height = request.rear_height = 120;
         request.audio = AudioTrack::Present;
         const RecordingFiles files = RecordingWriter::writeRecording(dir.path(), request);
         if (!files.ok()) {

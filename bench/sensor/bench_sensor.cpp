@@ -1,8 +1,8 @@
 // Sensor track reading and sample decoding.
 //
-// ReadSensorTrack walks the box tree with positioned reads; WholeFileByteScan is the way
-// the recorder's companion software has always done it (read the whole file, then scan its
-// bytes for the box names) and serves as the reference in the same run. Both read the
+// ReadSensorTrack walks the box tree with positioned reads; WholeFileByteScan reads the
+// whole file, then scans its bytes for the box names: the plainest way to find the track,
+// measured in the same run as the reference. Both read the
 // same 60-second 1280x720 front recording, written once per run; the page cache is warm
 // after the first iteration.
 

@@ -1,5 +1,5 @@
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "gui/common/NetworkAvailability.h"
 #include "gui/common/QtUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     trevano::QtUserDialogs dialogs;
     trevano::ProgramWindows windows(trevano::MainWindowServices{
         dialogs,
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(trevano::SkinLibrary::kBundleFileName)),
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QLatin1String(trevano::SkinLibrary::kBundleFileName)),
         &trevano::NetworkAvailability::isConnectionAlive,
     });
     windows.main().show();

@@ -5,9 +5,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QtGlobal>
 
-// Small recordings written by the project's own writer, for tests that play them.
+// Small recordings written by the project's own writer, for tests and benchmarks that
+// play them (Qt Core only, so benchmarks need not link Qt Test).
 namespace trevano::test {
 
 inline RecordingRequest smallRecording(const QString& kind_word, const QDateTime& start, int duration_s,
@@ -27,9 +28,11 @@ inline RecordingRequest smallRecording(const QString& kind_word, const QDateTime
     return request;
 }
 
-inline RecordingFiles writeSmallRecording(const QString& folder, const QString& kind_word, const QDateTime& start,
-                                          int duration_s, RecordingLayout layout = RecordingLayout::FrontRearPair) {
-    RecordingFiles files = RecordingWriter::writeRecording(folder, smallRecording(kind_word, start, duration_s, layout));
+inline RecordingFiles writeSmallRecording(const QString& folder, const QString& kind_word,
+                                          const QDateTime& start, int duration_s,
+                                          RecordingLayout layout = RecordingLayout::FrontRearPair) {
+    RecordingFiles files =
+        RecordingWriter::writeRecording(folder, smallRecording(kind_word, start, duration_s, layout));
     if (!files.ok())
         qWarning("recording fixture failed: %s", qPrintable(files.error));
     return files;

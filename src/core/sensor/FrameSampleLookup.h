@@ -13,7 +13,7 @@ namespace trevano {
 //
 // Slot 0 and the last slot have one neighbour; they match when t is on the right side of
 // it. The full scan tries the inner slots first, so a frame at the very start is given
-// slot 1 (whose window includes slot 0's time), as the recorder's own viewer always did.
+// slot 1 (whose window includes slot 0's time).
 //
 // The slot times may be rewritten while a frame is being looked up (the player delivers
 // the data track again after it opened the file). The stepping therefore never turns

@@ -2,7 +2,6 @@
 
 #include "core/library/RecordingName.h"
 
-#include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
 #include "gui/common/SkinLibrary.h"
@@ -136,25 +135,10 @@ void MainWindow::FormCreate() {
     help_key->setContext(Qt::WindowShortcut);
     connect(help_key, &QShortcut::activated, this, &MainWindow::btnHelpClick);
 
-    // The acceleration display and the map marker are updated on the UI thread, one
-    // update per burst of requests with the latest value.
-    recv_msg_update_ = new CoalescedUpdate([](int32_t) {}, this);
-    draw_google_map_update_ = new CoalescedUpdate([](int32_t) {}, this);
-    startWorker(*recv_msg_update_);
-    startWorker(*draw_google_map_update_);
-
     state_.map_enabled = services_.network_alive && services_.network_alive();
 
     state_.list_play_row = 0;
     state_.first_folder = true;
-}
-
-bool MainWindow::startWorker(CoalescedUpdate& update) {
-    if (!update.start()) {
-        services_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Thread still executing"));
-        return false;
-    }
-    return true;
 }
 
 void MainWindow::loadChromePictures() {
@@ -274,10 +258,8 @@ void MainWindow::FormClose() {
     if (closed_)
         return;
     closed_ = true;
-    // Workers first stop taking requests, then the pictures go.
-    recv_msg_update_->stop();
+    // The display updates stopped with the controllers' closing(); now the pictures go.
     skin_->unload();
-    draw_google_map_update_->stop();
 }
 
 void MainWindow::btnExitClick() {

@@ -13,7 +13,6 @@ class MainWindow;
 
 namespace trevano {
 
-class CoalescedUpdate;
 class InfoPage;
 class PageSelector;
 class SearchPage;
@@ -32,8 +31,8 @@ struct MainWindowServices {
 };
 
 // The main window: its chrome, the page selectors and the process-wide state. Each
-// subsystem's behaviour lives in its own controller; this class lays out the window
-// and composes them.
+// subsystem's behaviour lives in its own controller, which the program's wiring creates and
+// joins to this window's controls; this class lays out the window.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +43,6 @@ public:
     AppState& state() { return state_; }
     const SkinLibrary& skin() const { return *skin_; }
     PageSelector& pageSelector() { return *page_selector_; }
-    CoalescedUpdate& displayUpdate() { return *recv_msg_update_; }
-    CoalescedUpdate& mapUpdate() { return *draw_google_map_update_; }
     SearchPage& searchPage() { return *search_page_; }
     InfoPage& infoPage() { return *info_page_; }
     VideoView& mainView() { return *main_view_; }
@@ -84,7 +81,6 @@ private:
     void FormCreate();
     void FormClose();
     void loadChromePictures();
-    bool startWorker(CoalescedUpdate& update);
 
     std::unique_ptr<Ui::MainWindow> ui_;
     MainWindowServices services_;
@@ -96,8 +92,6 @@ private:
     InfoPage* info_page_ = nullptr;
     VideoView* main_view_ = nullptr;
     VideoView* sub_view_ = nullptr;
-    CoalescedUpdate* recv_msg_update_ = nullptr;
-    CoalescedUpdate* draw_google_map_update_ = nullptr;
     bool closed_ = false;
 };
 

@@ -1,6 +1,6 @@
-#include "../../core/reports/EcoLibraryFixture.h"
 #include "../../gui/reports/PdfProbe.h"
 #include "CliRun.h"
+#include "EcoLibraryFixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

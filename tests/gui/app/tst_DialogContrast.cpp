@@ -1,10 +1,10 @@
-#include "gui/app/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 #include "gui/common/QtUserDialogs.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/settings/SettingsWindow.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/sensor/InfoPage.h"
@@ -10,6 +9,7 @@
 #include "ui_MainWindow.h"
 #include "ui_SearchPage.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(status.startsWith(QStringLiteral(
                      "Play plays only checked rows, and none is checked: check the rows first.")),
                  qPrintable(status));
-        // Nothing else happens, as before.
+        // Nothing else happens: no recording opens and the search page stays in front.
         QCOMPARE(main.infoPage().ui().lblInfo_CurrentFile->text(), QString());
         QCOMPARE(main.ui().tabSearchInfo->currentIndex(), 0);
     }

@@ -1,7 +1,7 @@
 #include "gui/app/PageSelector.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QLabel>
@@ -22,8 +22,10 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("information");
-        QTest::newRow("to search") << 0 << "tab1_search_nor" << "tab1_info_nor";
-        QTest::newRow("to information") << 1 << "tab_search_nor" << "tab_info_nor";
+        QTest::newRow("to search") << 0 << "tab1_search_nor"
+                                   << "tab1_info_nor";
+        QTest::newRow("to information") << 1 << "tab_search_nor"
+                                        << "tab_info_nor";
     }
     void pageChange() {
         QFETCH(int, page);
@@ -44,27 +46,37 @@ private slots:
 
         for (int page : {0, 1}) {
             const QByteArray on = page == 0 ? " on search page" : " on information page";
-            QTest::newRow("search down" + on) << Selector::Search << MouseEvent::Down << page << "tab1_search_sel"
-                                              << "tab1_info_nor";
-            QTest::newRow("information down" + on) << Selector::Information << MouseEvent::Down << page
-                                                   << "tab_search_nor" << "tab_info_sel";
+            QTest::newRow("search down" + on)
+                << Selector::Search << MouseEvent::Down << page << "tab1_search_sel"
+                << "tab1_info_nor";
+            QTest::newRow("information down" + on)
+                << Selector::Information << MouseEvent::Down << page << "tab_search_nor"
+                << "tab_info_sel";
         }
-        QTest::newRow("search enter, search active") << Selector::Search << MouseEvent::Enter << 0
-                                                     << "tab1_search_over" << "";
-        QTest::newRow("search enter, information active") << Selector::Search << MouseEvent::Enter << 1
-                                                          << "tab_search_over" << "";
-        QTest::newRow("search leave, search active") << Selector::Search << MouseEvent::Leave << 0
-                                                     << "tab1_search_nor" << "";
-        QTest::newRow("search up, information active") << Selector::Search << MouseEvent::Up << 1
-                                                       << "tab_search_nor" << "";
-        QTest::newRow("information enter, search active") << Selector::Information << MouseEvent::Enter << 0 << ""
-                                                          << "tab1_info_over";
-        QTest::newRow("information enter, information active") << Selector::Information << MouseEvent::Enter << 1
-                                                               << "" << "tab_info_over";
-        QTest::newRow("information leave, search active") << Selector::Information << MouseEvent::Leave << 0 << ""
-                                                          << "tab1_info_nor";
-        QTest::newRow("information up, information active") << Selector::Information << MouseEvent::Up << 1 << ""
-                                                            << "tab_info_nor";
+        QTest::newRow("search enter, search active")
+            << Selector::Search << MouseEvent::Enter << 0 << "tab1_search_over"
+            << "";
+        QTest::newRow("search enter, information active")
+            << Selector::Search << MouseEvent::Enter << 1 << "tab_search_over"
+            << "";
+        QTest::newRow("search leave, search active")
+            << Selector::Search << MouseEvent::Leave << 0 << "tab1_search_nor"
+            << "";
+        QTest::newRow("search up, information active")
+            << Selector::Search << MouseEvent::Up << 1 << "tab_search_nor"
+            << "";
+        QTest::newRow("information enter, search active")
+            << Selector::Information << MouseEvent::Enter << 0 << ""
+            << "tab1_info_over";
+        QTest::newRow("information enter, information active")
+            << Selector::Information << MouseEvent::Enter << 1 << ""
+            << "tab_info_over";
+        QTest::newRow("information leave, search active")
+            << Selector::Information << MouseEvent::Leave << 0 << ""
+            << "tab1_info_nor";
+        QTest::newRow("information up, information active")
+            << Selector::Information << MouseEvent::Up << 1 << ""
+            << "tab_info_nor";
     }
     void mouse() {
         QFETCH(Selector, selector);

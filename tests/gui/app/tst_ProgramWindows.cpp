@@ -1,9 +1,9 @@
+#include "app/ProgramWindows.h"
 #include "gui/app/PageSelector.h"
-#include "gui/app/ProgramWindows.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "ui_MainWindow.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QLabel>

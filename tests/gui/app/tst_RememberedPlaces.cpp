@@ -1,10 +1,10 @@
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
-#include "gui/common/ScriptedUserDialogs.h"
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "gui/library/LibraryController.h"
 #include "gui/settings/ConfigFileDialog.h"
 #include "ui_MainWindow.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QDir>

@@ -1,11 +1,12 @@
 #include "../../core/library/LibraryFixture.h"
 
 #include "core/library/Library.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
+
+#include "ScriptedUserDialogs.h"
 
 #include "ui_SearchPage.h"
 

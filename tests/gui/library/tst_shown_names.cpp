@@ -1,13 +1,14 @@
 #include "../../core/library/LibraryFixture.h"
 
 #include "gui/common/QtUserDialogs.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/sensor/InfoPage.h"
+
+#include "ScriptedUserDialogs.h"
 
 #include "ui_InfoPage.h"
 #include "ui_SearchPage.h"

@@ -1,8 +1,9 @@
 #include "../../core/library/LibraryFixture.h"
 
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/WebViewSetup.h"
 #include "gui/library/TraceMapWindow.h"
+
+#include "ScriptedUserDialogs.h"
 
 #include "ui_TraceMapWindow.h"
 

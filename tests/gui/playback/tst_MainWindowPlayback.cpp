@@ -1,8 +1,7 @@
+#include "app/MainWindowControllers.h"
+#include "app/ProgramWindows.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorSampleFormat.h"
-#include "gui/app/MainWindowControllers.h"
-#include "gui/app/ProgramWindows.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
@@ -18,6 +17,7 @@
 #include "ui_SearchPage.h"
 
 #include "RecordingFixtures.h"
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QComboBox>

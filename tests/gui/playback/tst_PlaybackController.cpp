@@ -1,5 +1,4 @@
 #include "gui/app/AppState.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/playback/FileListAccess.h"
 #include "gui/playback/PlaybackController.h"
@@ -8,6 +7,7 @@
 
 #include "CountingFrameSink.h"
 #include "RecordingFixtures.h"
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QElapsedTimer>

@@ -1,13 +1,14 @@
-#include "../../core/reports/EcoLibraryFixture.h"
+#include "EcoLibraryFixture.h"
 #include "PdfProbe.h"
 
 #include "core/reports/EcoResultText.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/EcoReportController.h"
 #include "gui/reports/EcoReportWindow.h"
 #include "gui/reports/ReportPreview.h"
 #include "render/reports/ReportRenderer.h"
 #include "ui_EcoReportWindow.h"
+
+#include "ScriptedUserDialogs.h"
 
 #include <QAction>
 #include <QBarSeries>

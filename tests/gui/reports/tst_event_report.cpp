@@ -1,7 +1,7 @@
 #include "PdfProbe.h"
 #include "ReportTestSource.h"
+#include "ScriptedUserDialogs.h"
 
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/reports/EventReportController.h"
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"

@@ -1,11 +1,11 @@
 #include "PdfProbe.h"
 #include "ReportTestSource.h"
+#include "ScriptedUserDialogs.h"
 
 #include "core/library/AtomicFile.h"
 #include "core/recording/DashcamSceneRenderer.h"
 #include "core/reports/ReportFileError.h"
 #include "gui/app/AppState.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/playback/VideoView.h"
 #include "gui/reports/MainWindowReportSource.h"
 #include "gui/reports/ScreenPrintController.h"

@@ -4,12 +4,12 @@
 #include "core/sensor/SensorSampleFormat.h"
 #include "gui/app/AppState.h"
 #include "gui/app/CoalescedUpdate.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 
+#include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
 #include <QLCDNumber>

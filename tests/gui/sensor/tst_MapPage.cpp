@@ -1,6 +1,7 @@
 #include "GpsRecordFixtures.h"
 #include "SensorDisplayFixture.h"
 #include "SensorGuiTestMain.h"
+#include "WebPageScripts.h"
 
 #include "gui/sensor/MapPageBridge.h"
 #include "ui_InfoPage.h"
@@ -18,18 +19,8 @@ using namespace trevano;
 
 namespace {
 
-// Runs a script on the page and waits for its result.
-QVariant evaluate(QWebEnginePage& page, const QString& script) {
-    QVariant result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
-        qWarning("no answer from the page for %s", qPrintable(script));
-    return result;
-}
+using test::evaluate;
+using test::imageErrorsHandled;
 
 QList<double> numbers(const QVariant& value) {
     QList<double> list;
@@ -40,16 +31,6 @@ QList<double> numbers(const QVariant& value) {
 
 // Every script planted below sets this marker (or the title) if it ever runs.
 const char* const kMarkerUntouched = "typeof window.__pwned === 'undefined' && document.title === 'Qora'";
-
-// Waits until the page has handled an image that fails to load, as a planted
-// "<img src=x onerror=...>" would: the handlers of images that failed before it have
-// run by then.
-bool imageErrorsHandled(QWebEnginePage& page) {
-    evaluate(page, "window.__barrier = false; (function () { var probe = new Image();"
-                   " probe.addEventListener('error', function () { window.__barrier = true; });"
-                   " probe.src = 'x'; })(); true");
-    return QTest::qWaitFor([&page] { return evaluate(page, "window.__barrier").toBool(); }, 10000);
-}
 
 // Hands a value to the page through the bridge and returns what the page received.
 QVariant handOver(MapPageBridge& bridge, const QString& function, const QJsonArray& arguments) {

@@ -1,12 +1,12 @@
 #include "core/settings/SetupInfoCodec.h"
 #include "core/settings/SetupInfoFile.h"
 #include "core/settings/TimeZoneList.h"
-#include "gui/common/ScriptedUserDialogs.h"
 #include "gui/settings/RadioGroup.h"
 #include "gui/settings/SettingsController.h"
 #include "gui/settings/SettingsWindow.h"
 
-#include "../../core/settings/SetupTestRecords.h"
+#include "ScriptedUserDialogs.h"
+#include "SetupTestRecords.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,5 +1,5 @@
-#include "../../core/settings/SetupTestRecords.h"
 #include "CliRun.h"
+#include "SetupTestRecords.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

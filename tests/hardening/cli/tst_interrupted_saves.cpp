@@ -1,7 +1,7 @@
 #include "DamagedRecordingCorpus.h"
 
-#include "../../core/settings/SetupTestRecords.h"
 #include "CliRun.h"
+#include "SetupTestRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>

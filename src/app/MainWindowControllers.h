@@ -1,5 +1,11 @@
 #pragma once
 
+// The wiring is reached only by what links trevano_app (the program and the tests of the
+// whole program): windows and controllers in src/gui never know what joins them.
+#ifndef TREVANO_APP_WIRING
+#error "src/app is the program's wiring: link trevano_app; src/gui must not include it"
+#endif
+
 #include "core/sensor/SensorData.h"
 
 #include <QObject>
@@ -8,6 +14,7 @@
 
 namespace trevano {
 
+class CoalescedUpdate;
 class EcoReportController;
 class EventReportController;
 class LibraryController;
@@ -40,9 +47,11 @@ public:
 
 private:
     bool extractSensorTrack(const QString& path);
-    // blackbox.db and trace.kml from beside the program (where earlier versions wrote
-    // them) into the user's data folder; says which could not be moved.
+    // blackbox.db and trace.kml found beside the program move into the user's data folder
+    // (the library belongs to the user, not to the program's folder); says which could not
+    // be moved.
     void moveLibraryFromProgramFolder(const QString& program_folder);
+    bool startUpdate(CoalescedUpdate& update);
     void formShown();
     void closing();
     void addShortcuts();
@@ -52,6 +61,10 @@ private:
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<ViewLayoutController> view_layout_;
     std::unique_ptr<LibraryController> library_;
+    // The acceleration display and the map marker: made before the sensor display that
+    // they refresh, so they outlive it.
+    std::unique_ptr<CoalescedUpdate> display_update_;
+    std::unique_ptr<CoalescedUpdate> map_update_;
     std::unique_ptr<SensorDisplayController> sensor_;
     std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<SettingsController> settings_;

@@ -26,7 +26,7 @@ public:
         QString filter;
     };
 
-    QQueue<QString> file_answers;          // for openFileName and saveFileName
+    QQueue<QString> file_answers;            // for openFileName and saveFileName
     QQueue<QString> selected_filter_answers; // optional, for the chosen filter
     QQueue<QString> folder_answers;
     QQueue<QMessageBox::StandardButton> question_answers;
@@ -49,8 +49,8 @@ public:
         file_requests.append({QStringLiteral("open"), caption, directory, filter});
         return nextFile(selected_filter);
     }
-    QString saveFileName(QWidget*, const QString& caption, const QString& proposed_path, const QString& filter,
-                         QString* selected_filter) override {
+    QString saveFileName(QWidget*, const QString& caption, const QString& proposed_path,
+                         const QString& filter, QString* selected_filter) override {
         file_requests.append({QStringLiteral("save"), caption, proposed_path, filter});
         return nextFile(selected_filter);
     }
@@ -58,7 +58,9 @@ public:
         file_requests.append({QStringLiteral("folder"), caption, directory, QString()});
         return folder_answers.isEmpty() ? QString() : folder_answers.dequeue();
     }
-    void showMessage(QWidget*, MessageKind kind, const QString& text) override { messages.append({kind, text}); }
+    void showMessage(QWidget*, MessageKind kind, const QString& text) override {
+        messages.append({kind, text});
+    }
     QMessageBox::StandardButton ask(QWidget*, const QString& text, QMessageBox::StandardButtons,
                                     QMessageBox::StandardButton default_button) override {
         questions << text;

@@ -1,10 +1,10 @@
-#include "gui/app/MainWindowControllers.h"
+#include "app/MainWindowControllers.h"
 
+#include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
-#include "gui/app/ProgramWindows.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
@@ -75,9 +75,16 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
                                             LibraryLocation::databasePath(LibraryLocation::dataFolder()));
     windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
 
-    sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
-        main.infoPage(), main.skin(), state, dialogs, sensor_data_, main.displayUpdate(), main.mapUpdate(),
-        ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
+    // The acceleration display and the map marker are updated on the UI thread, one update
+    // per burst of requests with the latest value.
+    display_update_ =
+        std::make_unique<CoalescedUpdate>([this](int32_t index) { sensor_->displaySampleIndex(index); });
+    map_update_ = std::make_unique<CoalescedUpdate>([this](int32_t) { sensor_->mapMarkerMove(); });
+    startUpdate(*display_update_);
+    startUpdate(*map_update_);
+    sensor_ = std::make_unique<SensorDisplayController>(
+        SensorDisplayServices{main.infoPage(), main.skin(), state, dialogs, sensor_data_, *display_update_,
+                              *map_update_, ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
     windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
     sensor_->setMainPlayerStatusSource(
         [this] { return static_cast<int32_t>(playback_->mainPlayer().status_code.load()); });
@@ -87,8 +94,6 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             &SensorDisplayController::showPlaybackSpeed);
     connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
             &LibraryController::setSpeedUnit);
-    main.displayUpdate().setUpdate([this](int32_t index) { sensor_->displaySampleIndex(index); });
-    main.mapUpdate().setUpdate([this](int32_t) { sensor_->mapMarkerMove(); });
     // The GPS read-out of the new second first, then the end detection (which may open the next row).
     connect(info.trbarProgress, &QSlider::valueChanged, sensor_.get(),
             &SensorDisplayController::trbarProgressChange);
@@ -170,6 +175,15 @@ MainWindowControllers::~MainWindowControllers() {
     closing();
 }
 
+bool MainWindowControllers::startUpdate(CoalescedUpdate& update) {
+    if (!update.start()) {
+        windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error,
+                                              QStringLiteral("Thread still executing"));
+        return false;
+    }
+    return true;
+}
+
 void MainWindowControllers::moveLibraryFromProgramFolder(const QString& program_folder) {
     QStringList not_moved;
     for (const LibraryLocation::Move& move :
@@ -223,9 +237,14 @@ void MainWindowControllers::formShown() {
 
 void MainWindowControllers::closing() {
     // Both players stop and close (joining their threads) before the window's own
-    // shutdown steps; the display updates then find nothing more to do.
+    // shutdown steps; then the display updates stop taking requests, before the window
+    // unloads the pictures they draw.
     if (playback_)
         playback_->closePlayers();
+    if (display_update_)
+        display_update_->stop();
+    if (map_update_)
+        map_update_->stop();
 }
 
 void MainWindowControllers::openFromCommandLine(const QString& path) {

@@ -1,7 +1,7 @@
-#include "gui/app/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 
+#include "app/MainWindowControllers.h"
 #include "core/library/LibraryLocation.h"
-#include "gui/app/MainWindowControllers.h"
 #include "gui/common/UserDialogs.h"
 
 #include <QCoreApplication>

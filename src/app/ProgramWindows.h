@@ -1,5 +1,11 @@
 #pragma once
 
+// The wiring is reached only by what links trevano_app (the program and the tests of the
+// whole program): windows and controllers in src/gui never know what joins them.
+#ifndef TREVANO_APP_WIRING
+#error "src/app is the program's wiring: link trevano_app; src/gui must not include it"
+#endif
+
 #include "gui/app/AboutBox.h"
 #include "gui/app/MainWindow.h"
 #include "gui/library/TraceMapWindow.h"

@@ -46,7 +46,7 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
             time_ms += 100;
             if (fixes < recording.gps_fixes) {
                 options.sensor_samples.push_back({time_ms, fixtureFix(fixes++)});
-                }
+            }
         }
         for (; fixes < recording.gps_fixes; ++fixes, time_ms += 100) {
             options.sensor_samples.push_back({time_ms, fixtureFix(fixes)});
@@ -65,7 +65,8 @@ inline QString buildFixtureLibrary(const QString& folder, const QList<FixtureRec
     for (const FixtureRecording& recording : recordings)
         expected_rows += recording.g_counts.size() + recording.gps_fixes;
     if (result.samples != expected_rows)
-        qFatal("fixture library holds %lld rows instead of %lld", qint64(result.samples), qint64(expected_rows));
+        qFatal("fixture library holds %lld rows instead of %lld", qint64(result.samples),
+               qint64(expected_rows));
     return database_path;
 }
 
