@@ -1,5 +1,6 @@
 # trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [XVFB] [WITH_SOUND])
-# Builds one Qt Test program and registers it with CTest, headless.
+# Builds one Qt Test program and registers it with CTest, headless. Name it after its
+# file: tst_<subject> in tests/<layer>/<subsystem>/tst_<subject>.cpp.
 # XVFB runs it under xvfb-run (for WebEngine); everything else uses the offscreen platform.
 # WITH_SOUND registers NAME_with_sound as well: the same program with a private sound server.
 function(trevano_add_test)
@@ -15,6 +16,11 @@ function(trevano_add_test)
     add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:${T_NAME}>)
     set(_env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
   endif()
+  # The layer a test lives in (tests/<layer>/…) is one of its labels: ctest -L engine.
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" _layer "${_rel}")
+  list(APPEND T_LABELS ${_layer})
+  list(REMOVE_DUPLICATES T_LABELS)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -633,4 +633,4 @@ private slots:
 };
 
 TREVANO_SENSOR_GUI_TEST_MAIN(TestSensorDisplayController)
-#include "tst_SensorDisplayController.moc"
+#include "tst_sensor_display_controller.moc"

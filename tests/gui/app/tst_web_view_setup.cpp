@@ -35,4 +35,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_WebViewSetup.moc"
+#include "tst_web_view_setup.moc"

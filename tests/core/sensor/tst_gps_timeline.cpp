@@ -129,4 +129,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestGpsTimeline)
-#include "tst_GpsTimeline.moc"
+#include "tst_gps_timeline.moc"

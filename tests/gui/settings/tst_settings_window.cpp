@@ -820,4 +820,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSettingsWindow)
-#include "tst_SettingsWindow.moc"
+#include "tst_settings_window.moc"

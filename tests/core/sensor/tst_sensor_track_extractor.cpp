@@ -104,4 +104,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSensorTrackExtractor)
-#include "tst_SensorTrackExtractor.moc"
+#include "tst_sensor_track_extractor.moc"

@@ -134,4 +134,4 @@ private:
 };
 
 TREVANO_SENSOR_GUI_TEST_MAIN(TestSensorPlayback)
-#include "tst_SensorPlayback.moc"
+#include "tst_sensor_playback.moc"

@@ -220,4 +220,4 @@ private:
 };
 
 TREVANO_SENSOR_GUI_TEST_MAIN(TestSpeedUnit)
-#include "tst_SpeedUnit.moc"
+#include "tst_speed_unit.moc"

@@ -149,4 +149,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestByteSource)
-#include "tst_ByteSource.moc"
+#include "tst_byte_source.moc"

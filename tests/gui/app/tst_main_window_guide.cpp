@@ -185,4 +185,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindowGuide)
-#include "tst_MainWindowGuide.moc"
+#include "tst_main_window_guide.moc"

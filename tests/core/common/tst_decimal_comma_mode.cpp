@@ -39,4 +39,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDecimalCommaMode)
-#include "tst_DecimalCommaMode.moc"
+#include "tst_decimal_comma_mode.moc"

@@ -131,4 +131,4 @@ private:
 };
 
 QTEST_MAIN(TestRememberedPlaces)
-#include "tst_RememberedPlaces.moc"
+#include "tst_remembered_places.moc"

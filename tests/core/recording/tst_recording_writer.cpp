@@ -440,4 +440,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRecordingWriter)
-#include "tst_RecordingWriter.moc"
+#include "tst_recording_writer.moc"

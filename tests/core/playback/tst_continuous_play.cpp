@@ -104,4 +104,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestContinuousPlay)
-#include "tst_ContinuousPlay.moc"
+#include "tst_continuous_play.moc"

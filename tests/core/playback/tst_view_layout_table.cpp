@@ -74,4 +74,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestViewLayoutTable)
-#include "tst_ViewLayoutTable.moc"
+#include "tst_view_layout_table.moc"

@@ -155,4 +155,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
-#include "tst_AtomicFile.moc"
+#include "tst_atomic_file.moc"

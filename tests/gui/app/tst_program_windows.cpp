@@ -136,4 +136,4 @@ private slots:
 };
 
 QTEST_MAIN(TestProgramWindows)
-#include "tst_ProgramWindows.moc"
+#include "tst_program_windows.moc"

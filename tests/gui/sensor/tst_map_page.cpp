@@ -264,4 +264,4 @@ private slots:
 };
 
 TREVANO_SENSOR_GUI_TEST_MAIN(TestMapPage)
-#include "tst_MapPage.moc"
+#include "tst_map_page.moc"

@@ -172,4 +172,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSetupFieldEditor)
-#include "tst_SetupFieldEditor.moc"
+#include "tst_setup_field_editor.moc"

@@ -147,4 +147,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestFrameSampleLookup)
-#include "tst_FrameSampleLookup.moc"
+#include "tst_frame_sample_lookup.moc"

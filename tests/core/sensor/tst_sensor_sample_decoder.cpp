@@ -361,4 +361,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSensorSampleDecoder)
-#include "tst_SensorSampleDecoder.moc"
+#include "tst_sensor_sample_decoder.moc"

@@ -233,4 +233,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestSensorReadouts)
-#include "tst_SensorReadouts.moc"
+#include "tst_sensor_readouts.moc"

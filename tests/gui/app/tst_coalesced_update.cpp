@@ -66,4 +66,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCoalescedUpdate)
-#include "tst_CoalescedUpdate.moc"
+#include "tst_coalesced_update.moc"

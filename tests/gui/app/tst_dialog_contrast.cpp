@@ -230,4 +230,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDialogContrast)
-#include "tst_DialogContrast.moc"
+#include "tst_dialog_contrast.moc"

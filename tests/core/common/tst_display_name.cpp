@@ -106,4 +106,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestDisplayName)
-#include "tst_DisplayName.moc"
+#include "tst_display_name.moc"

@@ -101,4 +101,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)
-#include "tst_PlaybackRules.moc"
+#include "tst_playback_rules.moc"

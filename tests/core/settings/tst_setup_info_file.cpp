@@ -211,4 +211,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSetupInfoFile)
-#include "tst_SetupInfoFile.moc"
+#include "tst_setup_info_file.moc"

@@ -383,4 +383,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSensorTrackReader)
-#include "tst_SensorTrackReader.moc"
+#include "tst_sensor_track_reader.moc"

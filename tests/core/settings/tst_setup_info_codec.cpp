@@ -356,4 +356,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSetupInfoCodec)
-#include "tst_SetupInfoCodec.moc"
+#include "tst_setup_info_codec.moc"

@@ -127,4 +127,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLongRecordings)
-#include "tst_LongRecordings.moc"
+#include "tst_long_recordings.moc"

@@ -120,4 +120,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPageSelector)
-#include "tst_PageSelector.moc"
+#include "tst_page_selector.moc"

@@ -240,4 +240,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCliRecordings)
-#include "tst_CliRecordings.moc"
+#include "tst_cli_recordings.moc"
