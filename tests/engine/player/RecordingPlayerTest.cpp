@@ -146,6 +146,8 @@ private slots:
     void viewThatCannotOpen_isLeftOutOrStopsTheRecording_data();
     void viewThatCannotOpen_isLeftOutOrStopsTheRecording();
     void viewCutShortWhilePlaying_haltsWhileTheOthersGoOn();
+    void nextRecording_startsFromItsBeginning_data();
+    void nextRecording_startsFromItsBeginning();
 
 private:
     std::vector<ViewSource> threeViews() const {
@@ -409,6 +411,37 @@ void RecordingPlayerTest::viewCutShortWhilePlaying_haltsWhileTheOthersGoOn() {
     QCOMPARE(recording.player.state(), PlaybackState::Ended);
     QVERIFY(recording.last(1) >= EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs);
     QCOMPARE(recording.last(0), halted_at);
+}
+
+void RecordingPlayerTest::nextRecording_startsFromItsBeginning_data() {
+    QTest::addColumn<bool>("to_the_end");
+    QTest::newRow("opened while the last one plays") << false;
+    QTest::newRow("opened after the last one ended") << true;
+}
+
+// Continuous play opens the next recording on the same player, wherever the last one
+// stood: every view of the next one shows its first picture first.
+void RecordingPlayerTest::nextRecording_startsFromItsBeginning() {
+    QFETCH(bool, to_the_end);
+    TestRecording recording;
+    QVERIFY(recording.player.open({ViewSource{clips_.short_clip}, ViewSource{clips_.short_clip}}));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    if (to_the_end)
+        QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 500, kTimeoutMs);
+
+    std::vector<std::int64_t> first_shown(kViews, -1);
+    recording.player.setFrameHook([&](int view, std::uint32_t time_ms) {
+        if (view < kViews && first_shown[view] < 0)
+            first_shown[view] = time_ms;
+        recording.last_ms[view] = time_ms;
+    });
+    QVERIFY(recording.player.open(threeViews()));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 2, kTimeoutMs);
+    recording.player.close(); // the hook uses this function's locals
+    for (int view = 0; view < kViews; ++view)
+        QCOMPARE(first_shown[view], std::int64_t(0));
 }
 
 QTEST_GUILESS_MAIN(RecordingPlayerTest)
