@@ -61,7 +61,7 @@ struct ViewInfo {
 // A recording as opened: its length is the longest view's.
 struct RecordingInfo {
     std::uint32_t duration_ms = 0;
-    std::vector<ViewInfo> views;
+    std::vector<ViewInfo> views; // in the order given; a view left out has no duration
 };
 
 // Why a view halted before the end of its content: the file could not be read to

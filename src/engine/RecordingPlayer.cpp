@@ -130,7 +130,10 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views) {
 
     std::vector<std::pair<int, QString>> failures;
     RecordingInfo info;
+    // One entry per view given; a view left out keeps only its source.
+    info.views.resize(views.size());
     for (int i = 0; i < static_cast<int>(views.size()); ++i) {
+        info.views[static_cast<std::size_t>(i)].source = views[static_cast<std::size_t>(i)];
         View& view = viewAt(i);
         view.player.setEvents(eventsFor(i, serial));
         view.player.setVolume(volume_percent_);
@@ -145,10 +148,9 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views) {
             continue;
         }
         view.started = true;
-        ViewInfo described;
+        ViewInfo& described = info.views[static_cast<std::size_t>(i)];
         view.player.describe(views[static_cast<std::size_t>(i)], described);
         info.duration_ms = std::max(info.duration_ms, described.duration_ms);
-        info.views.push_back(described);
     }
 
     const bool playing = !views_.empty() && views_.front()->started;

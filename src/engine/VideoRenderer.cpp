@@ -45,9 +45,8 @@ VideoRenderer::VideoRenderer(PlaybackClock& clock, VideoFrameQueue& frames, std:
     , brightness_(brightness)
     , hooks_(std::move(hooks)) {
     member_ = clock_.join([this] { wake(); });
-    // The first player on the clock starts the timeline afresh, at normal speed (as
-    // the controller shows after every start); a player that joins others picks up
-    // their position.
+    // The first view on the clock starts the timeline afresh, at normal speed (as the
+    // window shows after every start); a view that joins others picks up their position.
     if (!clock_.hasOtherAttachedMember(member_)) {
         clock_.setSpeed(100);
         clock_.seek(0, SeekMode::ExactFrame);
@@ -267,8 +266,7 @@ void VideoRenderer::haltAtEnd(PlaybackFailure failure) {
             failure_ = std::move(failure);
     }
     clock_.setDetached(member_, true);
-    // A file that ends early is not the end of the recording: the controller hears
-    // of the failure instead.
+    // A file that ends early is not the end of its view: the failure is reported instead.
     if (failed)
         hooks_.failed();
     else

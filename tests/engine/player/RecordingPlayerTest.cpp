@@ -367,6 +367,17 @@ void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
     QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    // The details keep the order of the views given, the one left out among them.
+    const RecordingInfo& info = recording.player.info();
+    QCOMPARE(info.views.size(), std::size_t(kViews));
+    for (int view = 0; view < kViews; ++view) {
+        QCOMPARE(info.views[view].source.path, views[view].path);
+        if (view == failing_view)
+            QCOMPARE(info.views[view].duration_ms, 0u);
+        else
+            QVERIFY2(near(info.views[view].duration_ms, EngineTestClips::kDurationMs, kOneFrameBoundMs),
+                     qPrintable(QString::number(info.views[view].duration_ms)));
+    }
     std::vector<int> playing;
     for (int view = 0; view < kViews; ++view) {
         if (view != failing_view)
