@@ -94,30 +94,59 @@ void RecordingPlayer::setFrameHook(FrameHook hook) {
 }
 
 ViewEvents RecordingPlayer::eventsFor(int view, std::uint64_t serial) {
-    // The views call these on their own threads: they only post to this object's
-    // thread, where the report is dropped if another opening has come since.
-    const auto post = [this, view, serial](void (RecordingPlayer::*handler)(std::uint64_t, int)) {
-        return [this, view, serial, handler] {
-            QMetaObject::invokeMethod(
-                this, [this, view, serial, handler] { (this->*handler)(serial, view); },
-                Qt::QueuedConnection);
-        };
-    };
+    // The views call these on their own threads: they only leave a report for this
+    // object's thread, where it is dropped if another opening has come since.
     ViewEvents events;
-    events.opened = post(&RecordingPlayer::onViewOpened);
-    events.ended = post(&RecordingPlayer::onViewEnded);
-    events.failed = post(&RecordingPlayer::onViewFailed);
+    events.opened = [this, view, serial] { post(Report{serial, view, ReportKind::Opened}); };
+    events.ended = [this, view, serial] { post(Report{serial, view, ReportKind::Ended}); };
+    events.failed = [this, view, serial] { post(Report{serial, view, ReportKind::Failed}); };
     View* record = views_[static_cast<std::size_t>(view)].get();
     events.status = [this, view, serial, record] {
         record->position_ms = record->player.status().position_ms;
-        QMetaObject::invokeMethod(
-            this, [this, view, serial] { onViewStatus(serial, view); }, Qt::QueuedConnection);
+        post(Report{serial, view, ReportKind::Status});
     };
     events.frame_shown = [hook = frame_hook_, view](std::uint32_t time_ms) {
         if (hook)
             hook(view, time_ms);
     };
     return events;
+}
+
+void RecordingPlayer::post(Report report) {
+    bool wake = false;
+    {
+        std::lock_guard lock(reports_mutex_);
+        reports_.push_back(report);
+        wake = !std::exchange(delivery_posted_, true);
+    }
+    // One queued call carries every report left until it runs.
+    if (wake)
+        QMetaObject::invokeMethod(this, "deliverReports", Qt::QueuedConnection);
+}
+
+void RecordingPlayer::deliverReports() {
+    std::vector<Report> reports;
+    {
+        std::lock_guard lock(reports_mutex_);
+        reports.swap(reports_);
+        delivery_posted_ = false;
+    }
+    for (const Report& report : reports) {
+        switch (report.kind) {
+        case ReportKind::Opened:
+            onViewOpened(report.serial, report.view);
+            break;
+        case ReportKind::Status:
+            onViewStatus(report.serial, report.view);
+            break;
+        case ReportKind::Ended:
+            onViewEnded(report.serial, report.view);
+            break;
+        case ReportKind::Failed:
+            onViewFailed(report.serial, report.view);
+            break;
+        }
+    }
 }
 
 bool RecordingPlayer::open(const std::vector<ViewSource>& views) {

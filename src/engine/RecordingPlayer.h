@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace trevano {
@@ -104,6 +105,16 @@ signals:
 
 private:
     struct View;
+    enum class ReportKind { Opened, Status, Ended, Failed };
+    struct Report {
+        std::uint64_t serial = 0;
+        int view = 0;
+        ReportKind kind = ReportKind::Status;
+    };
+
+    // On a view's thread: leaves the report for the player's thread.
+    void post(Report report);
+    Q_INVOKABLE void deliverReports();
 
     View& viewAt(int view);
     View* startedView(int view) const;
@@ -129,6 +140,9 @@ private:
     int speed_percent_ = 100;
     // Bumped by every open and close: reports from views of an earlier opening are dropped.
     std::uint64_t serial_ = 0;
+    std::mutex reports_mutex_;
+    std::vector<Report> reports_;  // under reports_mutex_
+    bool delivery_posted_ = false; // under reports_mutex_
     std::atomic<PlaybackState> state_{PlaybackState::Idle};
     std::atomic<std::uint32_t> position_ms_{0};
 };

@@ -1,14 +1,12 @@
 #include "gui/playback/PlaybackController.h"
 
 #include "core/playback/PlayTime.h"
-#include "core/playback/PlayerVolume.h"
 #include "engine/FrameSink.h"
 #include "gui/app/AppState.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QMouseEvent>
