@@ -7,13 +7,15 @@
 #include "core/recording/RecordingWriter.h"
 #include "engine/FrameSink.h"
 #include "engine/PlaybackClock.h"
-#include "engine/PlayerEngine.h"
+#include "engine/RecordingPlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -38,16 +40,14 @@ constexpr int kRecordingSeconds = 20;
 const QSize kViewSize(640, 480); // the views' medium size in the main window
 constexpr int kSeekCount = 40;
 
-double cpuSeconds(int who)
-{
+double cpuSeconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long minorPageFaults()
-{
+long minorPageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
@@ -55,15 +55,13 @@ long minorPageFaults()
 
 // The kernel keeps the peak resident size itself, so the run needs no polling thread
 // whose wake-ups would be counted against the players.
-void resetPeakResident()
-{
+void resetPeakResident() {
     QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
     if (clear_refs.open(QIODevice::WriteOnly))
         clear_refs.write("5");
 }
 
-long peakResidentKilobytes()
-{
+long peakResidentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -82,8 +80,7 @@ struct ThreadCost {
     int threads = 0;
 };
 
-std::map<QByteArray, ThreadCost> threadCosts()
-{
+std::map<QByteArray, ThreadCost> threadCosts() {
     std::map<QByteArray, ThreadCost> costs;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -102,8 +99,8 @@ std::map<QByteArray, ThreadCost> threadCosts()
     return costs;
 }
 
-void printThreadCosts(const std::map<QByteArray, ThreadCost>& before, const std::map<QByteArray, ThreadCost>& after)
-{
+void printThreadCosts(const std::map<QByteArray, ThreadCost>& before,
+                      const std::map<QByteArray, ThreadCost>& after) {
     for (const auto& [name, cost] : after) {
         ThreadCost earlier;
         if (const auto found = before.find(name); found != before.end() && name == "engine_playback")
@@ -121,23 +118,19 @@ public:
     std::atomic<int> frames{0};
 };
 
-// A player with the callbacks the benchmark waits on.
-struct BenchPlayer {
-    explicit BenchPlayer(PlaybackClock& clock)
-        : engine(clock)
-    {
-        OpenParameters parameters;
-        parameters.user_data = this;
-        parameters.open_callback = [](void* user) { static_cast<BenchPlayer*>(user)->signal(&BenchPlayer::opened); };
-        parameters.stop_callback = [](void* user) { static_cast<BenchPlayer*>(user)->signal(&BenchPlayer::ended); };
-        engine.open(parameters);
-        VideoParameters video;
-        video.valid_mask = VideoParameters::kViewValid;
-        video.view = &sink;
-        engine.setVideoParameters(video);
-        engine.setFrameCallback([this](const ShownFrameRecord& frame) {
+// A recording player with the news the benchmark waits on.
+struct BenchRecording {
+    static constexpr int kFrontView = 0;
+    static constexpr int kRearView = 1;
+
+    BenchRecording() {
+        player.setFrameSink(kFrontView, &front_sink);
+        player.setFrameSink(kRearView, &rear_sink);
+        player.setFrameHook([this](int view, std::uint32_t time_ms) {
+            if (view != kFrontView)
+                return;
             std::lock_guard lock(mutex);
-            if (awaited_ms >= 0 && std::abs(static_cast<std::int64_t>(frame.time_ms) - awaited_ms) <= 1) {
+            if (awaited_ms >= 0 && std::abs(static_cast<std::int64_t>(time_ms) - awaited_ms) <= 1) {
                 awaited_ms = -1;
                 awaited_shown_at = SteadyClock::now();
                 // Only then: a waiter woken for every picture would add its own cost to the players'.
@@ -146,42 +139,45 @@ struct BenchPlayer {
         });
     }
 
-    ~BenchPlayer() { engine.close(); } // before the members its callbacks use
+    ~BenchRecording() { player.close(); } // before the members its hook uses
 
-    void signal(bool BenchPlayer::*flag)
-    {
-        std::lock_guard lock(mutex);
-        this->*flag = true;
-        condition.notify_all();
+    // Runs the event loop, idle, until the player is past the state or the timeout.
+    bool waitWhile(PlaybackState state, std::chrono::milliseconds timeout) {
+        if (player.state() != state)
+            return true;
+        QEventLoop loop;
+        const auto connection =
+            QObject::connect(&player, &RecordingPlayer::stateChanged, &loop, [&](PlaybackState now) {
+                if (now != state)
+                    loop.quit();
+            });
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(connection);
+        return player.state() != state;
     }
 
-    template <typename Predicate>
-    bool waitFor(Predicate predicate, std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex);
-        return condition.wait_for(lock, timeout, [&] { return predicate(*this); });
+    bool waitUntil(PlaybackState state, std::chrono::milliseconds timeout) {
+        if (player.state() == state)
+            return true;
+        QEventLoop loop;
+        const auto connection =
+            QObject::connect(&player, &RecordingPlayer::stateChanged, &loop, [&](PlaybackState now) {
+                if (now == state)
+                    loop.quit();
+            });
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(connection);
+        return player.state() == state;
     }
 
-    bool start(const QString& path, int display_index)
-    {
-        {
-            std::lock_guard lock(mutex);
-            opened = false;
-            ended = false;
-        }
-        StartParameters parameters;
-        parameters.path = path;
-        parameters.display_index = display_index;
-        return engine.start(parameters);
-    }
-
-    CountingSink sink;
-    PlayerEngine engine;
+    CountingSink front_sink;
+    CountingSink rear_sink;
+    RecordingPlayer player;
     std::mutex mutex;
     std::condition_variable condition;
-    bool opened = false;
-    bool ended = false;
-    std::int64_t awaited_ms = -1; // a picture time to note the arrival of
+    std::int64_t awaited_ms = -1; // a picture time of the front view to note the arrival of
     SteadyClock::time_point awaited_shown_at;
 };
 
@@ -198,59 +194,55 @@ struct PlayResult {
     std::map<QByteArray, ThreadCost> threads_after;
 };
 
-PlayResult playBoth(const QString& front, const QString& rear, int speed_percent, QSize view_size)
-{
-    PlaybackClock clock;
-    BenchPlayer main_player(clock);
-    BenchPlayer second_player(clock);
-    main_player.sink.size = view_size;
-    second_player.sink.size = view_size;
+PlayResult playBoth(const QString& front, const QString& rear, int speed_percent, QSize view_size) {
+    BenchRecording recording;
+    RecordingPlayer& player = recording.player;
+    recording.front_sink.size = view_size;
+    recording.rear_sink.size = view_size;
     PlayResult result;
     result.threads_before = threadCosts();
     resetPeakResident();
     const double cpu_start = cpuSeconds(RUSAGE_SELF);
     const long faults_start = minorPageFaults();
     const auto wall_start = SteadyClock::now();
-    if (!main_player.start(front, 0) || !second_player.start(rear, 1)) {
+    if (!player.open({ViewSource{front}, ViewSource{rear}}) || player.viewCount() != 2 ||
+        !player.viewPlays(BenchRecording::kRearView)) {
         std::fprintf(stderr, "start failed\n");
         return result;
     }
-    main_player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s);
-    second_player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s);
-    main_player.engine.setSpeed(speed_percent);
+    recording.waitWhile(PlaybackState::Opening, 5s);
+    player.setSpeed(speed_percent);
     std::this_thread::sleep_for(1s);
-    const std::uint64_t early_drops =
-        main_player.engine.statistics().frames_dropped + second_player.engine.statistics().frames_dropped;
-    const std::uint64_t early_late_wakeup_drops = main_player.engine.statistics().frames_dropped_after_late_wakeup +
-                                                  second_player.engine.statistics().frames_dropped_after_late_wakeup;
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(kRecordingSeconds * 3);
-    const auto remaining = [&] {
-        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()));
+    const auto dropped = [&](std::uint64_t PlaybackStatistics::*count) {
+        return player.statistics(BenchRecording::kFrontView).*count +
+               player.statistics(BenchRecording::kRearView).*count;
     };
-    if (!main_player.waitFor([](BenchPlayer& p) { return p.ended; }, remaining()) ||
-        !second_player.waitFor([](BenchPlayer& p) { return p.ended; }, remaining()))
+    const std::uint64_t early_drops = dropped(&PlaybackStatistics::frames_dropped);
+    const std::uint64_t early_late_wakeup_drops =
+        dropped(&PlaybackStatistics::frames_dropped_after_late_wakeup);
+    if (!recording.waitUntil(PlaybackState::Ended, std::chrono::seconds(kRecordingSeconds * 3)))
         std::fprintf(stderr, "the players did not reach the end in time\n");
-    result.front = main_player.engine.statistics();
-    result.rear = second_player.engine.statistics();
+    result.front = player.statistics(BenchRecording::kFrontView);
+    result.rear = player.statistics(BenchRecording::kRearView);
     result.peak_rss_kb = peakResidentKilobytes();
     result.wall_seconds = std::chrono::duration<double>(SteadyClock::now() - wall_start).count();
     result.cpu_seconds = cpuSeconds(RUSAGE_SELF) - cpu_start;
     result.page_faults = minorPageFaults() - faults_start;
     result.steady_drops = result.front.frames_dropped + result.rear.frames_dropped - early_drops;
     result.steady_drops_after_late_wakeup = result.front.frames_dropped_after_late_wakeup +
-                                            result.rear.frames_dropped_after_late_wakeup - early_late_wakeup_drops;
+                                            result.rear.frames_dropped_after_late_wakeup -
+                                            early_late_wakeup_drops;
     result.threads_after = threadCosts();
-    main_player.engine.close();
-    second_player.engine.close();
+    player.close();
     return result;
 }
 
-double decodeOnlyCpu(const QStringList& files)
-{
+double decodeOnlyCpu(const QStringList& files) {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     for (const QString& file : files) {
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-threads", "2", "-i", file, "-f", "null", "-"});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-nostdin", "-v", "error", "-threads", "2", "-i", file, "-f", "null", "-"});
         ffmpeg.waitForFinished(-1);
     }
     return cpuSeconds(RUSAGE_CHILDREN) - before;
@@ -260,8 +252,7 @@ double decodeOnlyCpu(const QStringList& files)
 // either flat out or paced at the recording's rate, and returns the process's CPU
 // time. Nothing of the player is involved: the difference shows what pacing alone
 // costs on this machine, which every real-time player pays.
-double decodeCpu(const QString& path, std::chrono::microseconds pause_per_picture)
-{
+double decodeCpu(const QString& path, std::chrono::microseconds pause_per_picture) {
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
         return -1;
@@ -299,12 +290,10 @@ double decodeCpu(const QString& path, std::chrono::microseconds pause_per_pictur
     return cpuSeconds(RUSAGE_SELF) - before;
 }
 
-std::vector<double> seekLatencies(const QString& front)
-{
-    PlaybackClock clock;
-    BenchPlayer player(clock);
+std::vector<double> seekLatencies(const QString& front) {
+    BenchRecording recording;
     std::vector<double> latencies_ms;
-    if (!player.start(front, 0) || !player.waitFor([](BenchPlayer& p) { return p.opened; }, 5s))
+    if (!recording.player.open({ViewSource{front}}) || !recording.waitWhile(PlaybackState::Opening, 5s))
         return latencies_ms;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> position(0, (kRecordingSeconds - 1) * 1000);
@@ -314,19 +303,24 @@ std::vector<double> seekLatencies(const QString& front)
         const auto frame = static_cast<std::int64_t>(target_ms * 30LL / 1000);
         const auto expected_ms = static_cast<std::int64_t>(std::llround(frame * 1000.0 / 30));
         {
-            std::lock_guard lock(player.mutex);
-            player.awaited_ms = expected_ms;
+            std::lock_guard lock(recording.mutex);
+            recording.awaited_ms = expected_ms;
         }
         const auto requested = SteadyClock::now();
-        player.engine.seek(static_cast<std::uint32_t>(target_ms), SeekMode::ExactFrame);
-        const bool landed = player.waitFor([&](BenchPlayer& p) { return p.awaited_ms < 0; }, 2s);
+        recording.player.seek(static_cast<std::uint32_t>(target_ms), SeekMode::ExactFrame);
+        bool landed = false;
+        {
+            std::unique_lock lock(recording.mutex);
+            landed = recording.condition.wait_for(lock, 2s, [&] { return recording.awaited_ms < 0; });
+        }
         if (landed)
             latencies_ms.push_back(
-                std::chrono::duration<double, std::milli>(player.awaited_shown_at - requested).count());
+                std::chrono::duration<double, std::milli>(recording.awaited_shown_at - requested).count());
         else
-            std::fprintf(stderr, "seek to %d ms did not land on %lld ms\n", target_ms, static_cast<long long>(expected_ms));
+            std::fprintf(stderr, "seek to %d ms did not land on %lld ms\n", target_ms,
+                         static_cast<long long>(expected_ms));
     }
-    player.engine.close();
+    recording.player.close();
     return latencies_ms;
 }
 
@@ -341,8 +335,7 @@ struct Variant {
 };
 
 // Writes the variant's recording into its own subfolder unless it is there already.
-bool prepare(const QString& folder, const Variant& variant, QString& front, QString& rear)
-{
+bool prepare(const QString& folder, const Variant& variant, QString& front, QString& rear) {
     RecordingRequest request;
     request.start_time = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 0));
     request.duration_s = kRecordingSeconds;
@@ -364,12 +357,12 @@ bool prepare(const QString& folder, const Variant& variant, QString& front, QStr
     return files.ok();
 }
 
-void measure(const Variant& variant, const QString& front, const QString& rear, const QString& filter)
-{
+void measure(const Variant& variant, const QString& front, const QString& rear, const QString& filter) {
     const auto wanted = [&](const QString& name) {
         return filter.isEmpty() || (QString::fromLatin1(variant.name) + " " + name).contains(filter);
     };
-    std::printf("== %s recording: %.1f + %.1f MB\n", variant.name, QFile(front).size() / 1e6, QFile(rear).size() / 1e6);
+    std::printf("== %s recording: %.1f + %.1f MB\n", variant.name, QFile(front).size() / 1e6,
+                QFile(rear).size() / 1e6);
     const double decode_cpu = decodeOnlyCpu({front, rear});
     std::printf("decode only (ffmpeg -threads 2 -f null, both files): %.2f s CPU\n", decode_cpu);
 
@@ -385,15 +378,18 @@ void measure(const Variant& variant, const QString& front, const QString& rear, 
             continue;
         const PlayResult result = playBoth(front, rear, run.speed, run.view);
         std::printf("play both at %d %% (%s): %.2f s wall, %.2f s CPU (%.2fx decode only), "
-                    "shown %llu + %llu, dropped %llu + %llu (%llu after the first second, %llu of them after the renderer "
+                    "shown %llu + %llu, dropped %llu + %llu (%llu after the first second, %llu of them after "
+                    "the renderer "
                     "was woken late by the system), peak RSS %.0f MB\n",
-                    run.speed, run.what, result.wall_seconds, result.cpu_seconds, result.cpu_seconds / decode_cpu,
+                    run.speed, run.what, result.wall_seconds, result.cpu_seconds,
+                    result.cpu_seconds / decode_cpu,
                     static_cast<unsigned long long>(result.front.frames_shown),
                     static_cast<unsigned long long>(result.rear.frames_shown),
                     static_cast<unsigned long long>(result.front.frames_dropped),
                     static_cast<unsigned long long>(result.rear.frames_dropped),
                     static_cast<unsigned long long>(result.steady_drops),
-                    static_cast<unsigned long long>(result.steady_drops_after_late_wakeup), result.peak_rss_kb / 1024.0);
+                    static_cast<unsigned long long>(result.steady_drops_after_late_wakeup),
+                    result.peak_rss_kb / 1024.0);
         std::printf("    %ld page faults\n", result.page_faults);
         printThreadCosts(result.threads_before, result.threads_after);
     }
@@ -419,8 +415,7 @@ void measure(const Variant& variant, const QString& front, const QString& rear, 
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
@@ -445,6 +440,7 @@ int main(int argc, char** argv)
         return 0;
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        measure(variants[i], files[i].first, files[i].second, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+        measure(variants[i], files[i].first, files[i].second,
+                argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     return 0;
 }

@@ -1,5 +1,5 @@
 // Continuous play down a list of 200 short recordings, each a front/rear pair played by
-// the main and the second player on one clock, the next pair started from the end of
+// the two views of one recording player, the next pair started from the end of
 // the previous one, as the list timer does. Prints the resident memory after the first
 // ten recordings, at the end and at its peak, and the threads and open files of the
 // process before the first recording and after the players are closed.
@@ -9,8 +9,7 @@
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "engine/FrameSink.h"
-#include "engine/PlaybackClock.h"
-#include "engine/PlayerEngine.h"
+#include "engine/RecordingPlayer.h"
 
 #include "RecordingFixtures.h"
 
@@ -91,57 +90,37 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     {
-        PlaybackClock clock;
         NullSink front_sink, rear_sink;
-        PlayerEngine main_player(clock), second_player(clock);
-        main_player.open(OpenParameters{});
-        second_player.open(OpenParameters{});
-        for (auto* player : {&main_player, &second_player}) {
-            VideoParameters video;
-            video.valid_mask = VideoParameters::kViewValid;
-            video.view = player == &main_player ? static_cast<FrameSink*>(&front_sink) : &rear_sink;
-            player->setVideoParameters(video);
-        }
+        RecordingPlayer player;
+        player.setFrameSink(0, &front_sink);
+        player.setFrameSink(1, &rear_sink);
+        // The player's news arrives through the event loop, which runs while waiting.
+        const auto waitFor = [&](auto done) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!done() && waited.elapsed() < 10000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(2);
+            }
+            return done();
+        };
         for (int i = 0; i < count; ++i) {
-            StartParameters front{fronts[i % fronts.size()], 0, VideoTrackChoice::FirstVideoTrack};
-            StartParameters rear{rears[i % rears.size()], 1, VideoTrackChoice::FirstVideoTrack};
-            if (!main_player.start(front) || !second_player.start(rear)) {
+            if (!player.open({ViewSource{fronts[i % fronts.size()]}, ViewSource{rears[i % rears.size()]}}) ||
+                !player.viewPlays(1)) {
                 std::fprintf(stderr, "recording %d did not start\n", i);
                 return 1;
             }
-            main_player.setSpeed(speed);
-            second_player.setSpeed(speed);
-            // As the controller does once both show their first picture: from 0 together.
-            QElapsedTimer opening;
-            opening.start();
-            while ((main_player.status().code == PlayerStatusCode::Opening ||
-                    second_player.status().code == PlayerStatusCode::Opening) &&
-                   opening.elapsed() < 10000)
-                QThread::msleep(2);
-            main_player.pause();
-            second_player.pause();
-            main_player.seek(0, SeekMode::NearestKeyframe);
-            second_player.seek(0, SeekMode::NearestKeyframe);
-            main_player.resume();
-            second_player.resume();
-            QElapsedTimer waited;
-            waited.start();
-            // Both halt at the end of the content; then the list moves on.
-            const auto ended = [&] {
-                return main_player.status().code == PlayerStatusCode::Ended &&
-                       second_player.status().code == PlayerStatusCode::Ended;
-            };
-            while (!ended() && waited.elapsed() < 10000)
-                QThread::msleep(5);
-            if (!ended()) {
+            player.setSpeed(speed);
+            // Both views start from 0 together once both show their first picture;
+            // both halt at the end of the content, then the list moves on.
+            if (!waitFor([&] { return player.state() == PlaybackState::Ended; })) {
                 std::fprintf(stderr, "recording %d did not end\n", i);
                 return 1;
             }
             if (i == 9)
                 resident_after_10 = residentKiB();
         }
-        main_player.close();
-        second_player.close();
+        player.close();
         frames = front_sink.frames + rear_sink.frames;
     }
     const int threads_after = entries("/proc/self/task");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Demuxer.h"
 #include "core/common/FfmpegHandles.h"
+#include "engine/Demuxer.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,14 +17,15 @@ namespace trevano {
 class MediaFile;
 class PlaybackClock;
 
-// The main player's sound: decodes the audio track, converts it to the output
+// The sound of the view that plays it: decodes the audio track, converts it to the output
 // device's format and writes it to a QAudioSink in step with the shared clock.
 // Sound is muted while the speed is not 100 %. Without an output device, or when
-// the device refuses to open, the player plays silently. run() must be called on a
+// the device refuses to open, the view plays silently. run() must be called on a
 // QThread: the sink relies on Qt timers.
 class AudioOutput {
 public:
-    AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock, const std::atomic<std::uint32_t>& volume,
+    AudioOutput(MediaFile& file, PacketQueue& packets, PlaybackClock& clock,
+                const std::atomic<std::uint32_t>& volume,
                 const std::atomic<std::uint64_t>& latest_generation);
     ~AudioOutput();
 

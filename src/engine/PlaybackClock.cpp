@@ -2,8 +2,7 @@
 
 namespace trevano {
 
-PlaybackClock::MemberId PlaybackClock::join(std::function<void()> wake)
-{
+PlaybackClock::MemberId PlaybackClock::join(std::function<void()> wake) {
     MemberId member = 0;
     {
         std::lock_guard lock(mutex_);
@@ -20,8 +19,7 @@ PlaybackClock::MemberId PlaybackClock::join(std::function<void()> wake)
     return member;
 }
 
-void PlaybackClock::leave(MemberId member)
-{
+void PlaybackClock::leave(MemberId member) {
     {
         std::lock_guard lock(wake_mutex_);
         wakers_.erase(member);
@@ -34,8 +32,7 @@ void PlaybackClock::leave(MemberId member)
     wakeMembers();
 }
 
-void PlaybackClock::setPaused(MemberId member, bool paused)
-{
+void PlaybackClock::setPaused(MemberId member, bool paused) {
     {
         std::lock_guard lock(mutex_);
         auto it = members_.find(member);
@@ -47,8 +44,7 @@ void PlaybackClock::setPaused(MemberId member, bool paused)
     wakeMembers();
 }
 
-void PlaybackClock::setDetached(MemberId member, bool detached)
-{
+void PlaybackClock::setDetached(MemberId member, bool detached) {
     {
         std::lock_guard lock(mutex_);
         auto it = members_.find(member);
@@ -61,8 +57,7 @@ void PlaybackClock::setDetached(MemberId member, bool detached)
     wakeMembers();
 }
 
-void PlaybackClock::markReady(MemberId member, std::uint64_t generation)
-{
+void PlaybackClock::markReady(MemberId member, std::uint64_t generation) {
     {
         std::lock_guard lock(mutex_);
         auto it = members_.find(member);
@@ -77,8 +72,7 @@ void PlaybackClock::markReady(MemberId member, std::uint64_t generation)
     wakeMembers();
 }
 
-bool PlaybackClock::hasOtherAttachedMember(MemberId member) const
-{
+bool PlaybackClock::hasOtherAttachedMember(MemberId member) const {
     std::lock_guard lock(mutex_);
     for (const auto& [id, state] : members_) {
         if (id != member && !state.detached)
@@ -87,8 +81,7 @@ bool PlaybackClock::hasOtherAttachedMember(MemberId member) const
     return false;
 }
 
-void PlaybackClock::seek(std::int64_t position_us, SeekMode mode)
-{
+void PlaybackClock::seek(std::int64_t position_us, SeekMode mode) {
     {
         std::lock_guard lock(mutex_);
         const auto now = Clock::now();
@@ -97,9 +90,11 @@ void PlaybackClock::seek(std::int64_t position_us, SeekMode mode)
             if (!state.detached && !(state.ready && state.ready_generation == generation_))
                 seek_pending = true;
         }
-        // The controller seeks both players to the same place one after the other;
-        // the second request must not restart the first player's seek.
-        if (seek_pending && position_us == seek_target_us_ && mode == seek_mode_ && !running_)
+        // The views of a recording are sought to the same place one after the other;
+        // the second request must not restart the first view's seek. A timeline that
+        // has moved since (a new member joining one that played on) is sought afresh.
+        if (seek_pending && position_us == seek_target_us_ && mode == seek_mode_ && !running_ &&
+            base_position_us_ == position_us)
             return;
         ++generation_;
         seek_target_us_ = position_us;
@@ -116,8 +111,7 @@ void PlaybackClock::seek(std::int64_t position_us, SeekMode mode)
     wakeMembers();
 }
 
-void PlaybackClock::setSpeed(int percent)
-{
+void PlaybackClock::setSpeed(int percent) {
     {
         std::lock_guard lock(mutex_);
         if (percent == speed_percent_)
@@ -130,8 +124,7 @@ void PlaybackClock::setSpeed(int percent)
     wakeMembers();
 }
 
-PlaybackClock::Snapshot PlaybackClock::snapshot() const
-{
+PlaybackClock::Snapshot PlaybackClock::snapshot() const {
     std::lock_guard lock(mutex_);
     Snapshot snapshot;
     snapshot.position_us = positionLocked(Clock::now());
@@ -142,8 +135,7 @@ PlaybackClock::Snapshot PlaybackClock::snapshot() const
     return snapshot;
 }
 
-PlaybackClock::Clock::duration PlaybackClock::wallTimeUntil(std::int64_t position_us) const
-{
+PlaybackClock::Clock::duration PlaybackClock::wallTimeUntil(std::int64_t position_us) const {
     std::lock_guard lock(mutex_);
     const std::int64_t ahead_us = position_us - positionLocked(Clock::now());
     if (ahead_us <= 0)
@@ -154,16 +146,14 @@ PlaybackClock::Clock::duration PlaybackClock::wallTimeUntil(std::int64_t positio
     return std::chrono::microseconds((ahead_us * 100 + speed_percent_ - 1) / speed_percent_);
 }
 
-std::int64_t PlaybackClock::positionLocked(Clock::time_point now) const
-{
+std::int64_t PlaybackClock::positionLocked(Clock::time_point now) const {
     if (!running_)
         return base_position_us_;
     const auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(now - base_time_).count();
     return base_position_us_ + elapsed_us * speed_percent_ / 100;
 }
 
-bool PlaybackClock::shouldRunLocked() const
-{
+bool PlaybackClock::shouldRunLocked() const {
     bool any_attached = false;
     for (const auto& [id, state] : members_) {
         if (state.detached)
@@ -175,8 +165,7 @@ bool PlaybackClock::shouldRunLocked() const
     return any_attached;
 }
 
-void PlaybackClock::updateRunningLocked(Clock::time_point now)
-{
+void PlaybackClock::updateRunningLocked(Clock::time_point now) {
     const bool run = shouldRunLocked();
     if (run == running_)
         return;
@@ -185,8 +174,7 @@ void PlaybackClock::updateRunningLocked(Clock::time_point now)
     running_ = run;
 }
 
-void PlaybackClock::wakeMembers()
-{
+void PlaybackClock::wakeMembers() {
     std::lock_guard lock(wake_mutex_);
     for (const auto& [id, wake] : wakers_)
         wake();

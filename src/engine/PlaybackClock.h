@@ -10,13 +10,12 @@
 
 namespace trevano {
 
-// The one timeline that the players of a recording follow, so the front and rear
-// views show the same moment. Each player joins as a member; the clock runs only
-// while every attached member plays and has its picture for the current position,
-// so a player that pauses, seeks or is still opening holds the others at the same
-// instant. A member that reached the end of its content detaches and no longer
-// holds anyone. Every seek bumps the generation: members that see a new generation
-// move their pipelines to the clock's position and drop everything older.
+// The one timeline that the views of a recording follow, so they all show the same
+// moment. Each view joins as a member; the clock runs only while every attached
+// member plays and has its picture for the current position, so a view that pauses,
+// seeks or is still opening holds the others at the same instant. A member that reached the end of its
+// content detaches and no longer holds anyone. Every seek bumps the generation: members that see a new
+// generation move their pipelines to the clock's position and drop everything older.
 class PlaybackClock {
 public:
     using MemberId = std::uint64_t;

@@ -22,12 +22,8 @@ constexpr std::size_t kAudioPacketCapacity = 120;
 constexpr std::size_t kAudioPacketRefill = 80;
 constexpr std::size_t kFrameCapacity = 16;
 constexpr std::size_t kFrameRefill = 4;
-// The main player is the one that plays sound.
-constexpr std::int32_t kMainDisplayIndex = 0;
 
-template <typename Function>
-std::thread namedThread(const char* name, Function function)
-{
+template <typename Function> std::thread namedThread(const char* name, Function function) {
     return std::thread([name, function]() mutable {
         pthread_setname_np(pthread_self(), name);
         function();
@@ -35,18 +31,18 @@ std::thread namedThread(const char* name, Function function)
 }
 } // namespace
 
-std::unique_ptr<PlayerSession> PlayerSession::create(const StartParameters& parameters, PlaybackClock& clock,
-                                                     const PlayerSettings& settings, RendererHooks hooks,
-                                                     QString* error)
-{
+std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, SoundChoice sound,
+                                                     PlaybackClock& clock, const PlayerSettings& settings,
+                                                     RendererHooks hooks, QString* error) {
     std::unique_ptr<PlayerSession> session(new PlayerSession);
-    session->parameters_ = parameters;
-    session->file_ = MediaFile::open(parameters.path, parameters.video_track, error);
+    session->source_ = source;
+    session->file_ = MediaFile::open(source.path, source.video_track, error);
     if (!session->file_)
         return nullptr;
     MediaFile& file = *session->file_;
 
-    session->video_packets_ = std::make_unique<PacketQueue>(kVideoPacketCapacity, nullptr, kVideoPacketRefill);
+    session->video_packets_ =
+        std::make_unique<PacketQueue>(kVideoPacketCapacity, nullptr, kVideoPacketRefill);
     // The renderer does not exist yet when the queue is made; the wake goes through the session.
     PlayerSession* raw = session.get();
     session->frames_ = std::make_unique<VideoFrameQueue>(
@@ -56,31 +52,33 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const StartParameters& para
                 raw->renderer_->wake();
         },
         kFrameRefill);
-    session->decoder_ = std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_,
-                                                         settings.sink, settings.brightness,
-                                                         session->latest_generation_);
+    session->decoder_ =
+        std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_, settings.sink,
+                                       settings.brightness, session->latest_generation_);
     if (!session->decoder_->open(error))
         return nullptr;
 
-    if (parameters.display_index == kMainDisplayIndex && file.audioIndex() >= 0 && AudioOutput::outputAvailable()) {
-        session->audio_packets_ = std::make_unique<PacketQueue>(kAudioPacketCapacity, nullptr, kAudioPacketRefill);
-        session->audio_ = std::make_unique<AudioOutput>(file, *session->audio_packets_, clock, settings.volume,
-                                                        session->latest_generation_);
+    if (sound == SoundChoice::WithSound && file.audioIndex() >= 0 && AudioOutput::outputAvailable()) {
+        session->audio_packets_ =
+            std::make_unique<PacketQueue>(kAudioPacketCapacity, nullptr, kAudioPacketRefill);
+        session->audio_ = std::make_unique<AudioOutput>(file, *session->audio_packets_, clock,
+                                                        settings.volume, session->latest_generation_);
         if (!session->audio_->open()) {
             session->audio_.reset();
             session->audio_packets_.reset();
         }
     }
-    session->demuxer_ = std::make_unique<Demuxer>(file, *session->video_packets_, session->audio_packets_.get());
+    session->demuxer_ =
+        std::make_unique<Demuxer>(file, *session->video_packets_, session->audio_packets_.get());
 
     hooks.restart_pipeline = [raw](const PipelineSeek& where) { return raw->restartPipeline(where); };
-    session->renderer_ = std::make_unique<VideoRenderer>(clock, *session->frames_, file.frameIntervalUs(),
-                                                         settings.sink, settings.brightness, std::move(hooks));
+    session->renderer_ =
+        std::make_unique<VideoRenderer>(clock, *session->frames_, file.frameIntervalUs(), settings.sink,
+                                        settings.brightness, std::move(hooks));
     return session;
 }
 
-PlayerSession::~PlayerSession()
-{
+PlayerSession::~PlayerSession() {
     requestStop();
     join();
     // The player keeps a session that was stopped from one of its own threads until
@@ -88,8 +86,7 @@ PlayerSession::~PlayerSession()
     detachCurrentThread();
 }
 
-void PlayerSession::launch()
-{
+void PlayerSession::launch() {
     threads_.push_back(namedThread("trevano-demux", [this] { demuxer_->run(); }));
     threads_.push_back(namedThread("trevano-video", [this] { decoder_->run(); }));
     if (audio_) {
@@ -100,8 +97,7 @@ void PlayerSession::launch()
     threads_.push_back(namedThread("trevano-render", [this] { renderer_->run(); }));
 }
 
-std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where)
-{
+std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where) {
     const std::uint64_t generation = latest_generation_.load() + 1;
     // The stages hear of the new generation before the queues are emptied: a demuxer
     // woken by the room made in its queue then turns to the restart instead of
@@ -119,8 +115,7 @@ std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where)
     return generation;
 }
 
-void PlayerSession::requestStop()
-{
+void PlayerSession::requestStop() {
     if (renderer_)
         renderer_->stop();
     if (audio_)
@@ -135,8 +130,7 @@ void PlayerSession::requestStop()
         frames_->close();
 }
 
-void PlayerSession::join()
-{
+void PlayerSession::join() {
     const auto self = std::this_thread::get_id();
     for (std::thread& thread : threads_) {
         if (thread.joinable() && thread.get_id() != self)
@@ -148,8 +142,7 @@ void PlayerSession::join()
     }
 }
 
-void PlayerSession::detachCurrentThread()
-{
+void PlayerSession::detachCurrentThread() {
     const auto self = std::this_thread::get_id();
     for (std::thread& thread : threads_) {
         if (thread.joinable() && thread.get_id() == self)
@@ -157,8 +150,7 @@ void PlayerSession::detachCurrentThread()
     }
 }
 
-bool PlayerSession::runsOnCurrentThread() const
-{
+bool PlayerSession::runsOnCurrentThread() const {
     const auto self = std::this_thread::get_id();
     return std::any_of(threads_.begin(), threads_.end(),
                        [&](const std::thread& thread) { return thread.get_id() == self; });

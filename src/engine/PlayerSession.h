@@ -28,14 +28,14 @@ struct PlayerSettings {
 };
 
 // One start of a player on one file: the opened file, the demuxer, decoder,
-// renderer and (for the main player) sound stages with their queues and threads.
+// renderer and (for the view that plays sound) sound stages with their queues and threads.
 // It ends with requestStop(); join() then waits for its threads.
 class PlayerSession {
 public:
     // Nothing, with a reason, when the file cannot be played; no thread runs then.
-    static std::unique_ptr<PlayerSession> create(const StartParameters& parameters, PlaybackClock& clock,
-                                                 const PlayerSettings& settings, RendererHooks hooks,
-                                                 QString* error);
+    static std::unique_ptr<PlayerSession> create(const ViewSource& source, SoundChoice sound,
+                                                 PlaybackClock& clock, const PlayerSettings& settings,
+                                                 RendererHooks hooks, QString* error);
     ~PlayerSession();
 
     void launch();
@@ -48,14 +48,14 @@ public:
     // The sound stage; null when the player plays silently.
     const AudioOutput* audio() const { return audio_.get(); }
     const MediaFile& file() const { return *file_; }
-    const StartParameters& parameters() const { return parameters_; }
+    const ViewSource& source() const { return source_; }
 
 private:
     PlayerSession() = default;
     std::uint64_t restartPipeline(const PipelineSeek& where);
     void detachCurrentThread();
 
-    StartParameters parameters_;
+    ViewSource source_;
     std::unique_ptr<MediaFile> file_;
     std::unique_ptr<PacketQueue> video_packets_;
     std::unique_ptr<PacketQueue> audio_packets_;

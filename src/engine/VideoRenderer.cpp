@@ -9,15 +9,14 @@
 namespace trevano {
 
 namespace {
-// The controller's progress bar and time read-outs follow the status reports.
+// The program's progress bar and time read-outs follow the status reports.
 constexpr auto kStatusInterval = std::chrono::milliseconds(100);
 // A status report that falls due shortly before a picture waits for it, so the
 // thread wakes once for both; each wake-up of an idle processor costs far more
 // than the work done in it.
 constexpr auto kStatusMayWaitForPicture = std::chrono::milliseconds(40);
 
-std::uint32_t toMilliseconds(std::int64_t time_us)
-{
+std::uint32_t toMilliseconds(std::int64_t time_us) {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(0, (time_us + 500) / 1000));
 }
 
@@ -25,8 +24,7 @@ std::uint32_t toMilliseconds(std::int64_t time_us)
 // holds a new reference to the decoded picture's buffers (no copy of the pixels), which
 // the decoder never writes again while referenced, so converting later on another
 // thread is safe; each call converts afresh with a converter of its own.
-FrameSink::FullSizeConversion fullSizeConversion(const AVFrame& frame, int brightness_level)
-{
+FrameSink::FullSizeConversion fullSizeConversion(const AVFrame& frame, int brightness_level) {
     std::shared_ptr<AVFrame> source(av_frame_clone(&frame), FrameFreer());
     if (!source)
         return {};
@@ -45,12 +43,10 @@ VideoRenderer::VideoRenderer(PlaybackClock& clock, VideoFrameQueue& frames, std:
     , frame_interval_us_(frame_interval_us)
     , sink_(sink)
     , brightness_(brightness)
-    , hooks_(std::move(hooks))
-{
+    , hooks_(std::move(hooks)) {
     member_ = clock_.join([this] { wake(); });
-    // The first player on the clock starts the timeline afresh, at normal speed (as
-    // the controller shows after every start); a player that joins others picks up
-    // their position.
+    // The first view on the clock starts the timeline afresh, at normal speed (as the
+    // window shows after every start); a view that joins others picks up their position.
     if (!clock_.hasOtherAttachedMember(member_)) {
         clock_.setSpeed(100);
         clock_.seek(0, SeekMode::ExactFrame);
@@ -58,13 +54,11 @@ VideoRenderer::VideoRenderer(PlaybackClock& clock, VideoFrameQueue& frames, std:
     clock_.setPaused(member_, false);
 }
 
-VideoRenderer::~VideoRenderer()
-{
+VideoRenderer::~VideoRenderer() {
     leaveClock();
 }
 
-void VideoRenderer::leaveClock()
-{
+void VideoRenderer::leaveClock() {
     {
         std::lock_guard lock(mutex_);
         if (left_clock_)
@@ -74,8 +68,7 @@ void VideoRenderer::leaveClock()
     clock_.leave(member_);
 }
 
-void VideoRenderer::wake()
-{
+void VideoRenderer::wake() {
     {
         std::lock_guard lock(mutex_);
         wake_pending_ = true;
@@ -83,8 +76,7 @@ void VideoRenderer::wake()
     wake_condition_.notify_all();
 }
 
-void VideoRenderer::stop()
-{
+void VideoRenderer::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_requested_ = true;
@@ -95,14 +87,12 @@ void VideoRenderer::stop()
     leaveClock();
 }
 
-bool VideoRenderer::stopping() const
-{
+bool VideoRenderer::stopping() const {
     std::lock_guard lock(mutex_);
     return stop_requested_;
 }
 
-void VideoRenderer::pause()
-{
+void VideoRenderer::pause() {
     {
         std::lock_guard lock(mutex_);
         if (ended_ || paused_ || stop_requested_)
@@ -112,8 +102,7 @@ void VideoRenderer::pause()
     clock_.setPaused(member_, true);
 }
 
-bool VideoRenderer::resume()
-{
+bool VideoRenderer::resume() {
     bool was_ended = false;
     std::int64_t position_us = 0;
     {
@@ -140,8 +129,7 @@ bool VideoRenderer::resume()
     return true;
 }
 
-bool VideoRenderer::seek(std::int64_t target_us, SeekMode mode)
-{
+bool VideoRenderer::seek(std::int64_t target_us, SeekMode mode) {
     bool halted = false;
     {
         std::lock_guard lock(mutex_);
@@ -158,8 +146,7 @@ bool VideoRenderer::seek(std::int64_t target_us, SeekMode mode)
     return true;
 }
 
-bool VideoRenderer::step(StepDirection direction)
-{
+bool VideoRenderer::step(StepDirection direction) {
     std::int64_t target_us = 0;
     {
         std::lock_guard lock(mutex_);
@@ -167,44 +154,41 @@ bool VideoRenderer::step(StepDirection direction)
             return false;
         // A point a quarter interval into the neighbouring picture, so rounding of
         // picture times cannot land the seek on the current one again.
-        const std::int64_t offset = direction == StepDirection::Forward ? frame_interval_us_ : -frame_interval_us_;
+        const std::int64_t offset =
+            direction == StepDirection::Forward ? frame_interval_us_ : -frame_interval_us_;
         target_us = std::max<std::int64_t>(0, shown_time_us_ + offset + frame_interval_us_ / 4);
     }
     return seek(target_us, SeekMode::ExactFrame);
 }
 
-PlayerStatus VideoRenderer::status() const
-{
+ViewStatus VideoRenderer::status() const {
     std::lock_guard lock(mutex_);
-    PlayerStatus status;
+    ViewStatus status;
     status.position_ms = toMilliseconds(shown_time_us_);
     if (stop_requested_)
-        status.code = PlayerStatusCode::Idle;
+        status.state = PlaybackState::Idle;
     else if (!opened_)
-        status.code = PlayerStatusCode::Opening;
+        status.state = PlaybackState::Opening;
     else if (ended_)
-        status.code = PlayerStatusCode::Ended;
+        status.state = PlaybackState::Ended;
     else if (paused_)
-        status.code = PlayerStatusCode::Paused;
+        status.state = PlaybackState::Paused;
     else
-        status.code = PlayerStatusCode::Playing;
+        status.state = PlaybackState::Playing;
     return status;
 }
 
-PlaybackStatistics VideoRenderer::statistics() const
-{
+PlaybackStatistics VideoRenderer::statistics() const {
     std::lock_guard lock(mutex_);
     return statistics_;
 }
 
-PlaybackFailure VideoRenderer::failure() const
-{
+PlaybackFailure VideoRenderer::failure() const {
     std::lock_guard lock(mutex_);
     return failure_;
 }
 
-void VideoRenderer::waitUntil(Clock::time_point deadline)
-{
+void VideoRenderer::waitUntil(Clock::time_point deadline) {
     bool woken = false;
     {
         std::unique_lock lock(mutex_);
@@ -220,8 +204,7 @@ void VideoRenderer::waitUntil(Clock::time_point deadline)
 }
 
 VideoRenderer::Clock::time_point VideoRenderer::frameDeadline(std::int64_t time_us,
-                                                              Clock::time_point status_deadline) const
-{
+                                                              Clock::time_point status_deadline) const {
     const auto wait = clock_.wallTimeUntil(time_us);
     const auto now = Clock::now();
     if (wait > status_deadline + kStatusMayWaitForPicture - now)
@@ -230,8 +213,7 @@ VideoRenderer::Clock::time_point VideoRenderer::frameDeadline(std::int64_t time_
 }
 
 void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us, const QImage& converted,
-                            int converted_brightness)
-{
+                            int converted_brightness) {
     FrameSink* sink = sink_.load();
     if (!sink)
         return;
@@ -249,8 +231,7 @@ void VideoRenderer::deliver(const AVFrame& frame, std::int64_t time_us, const QI
                                        fullSizeConversion(frame, delivered_brightness_));
 }
 
-void VideoRenderer::refreshStillPicture()
-{
+void VideoRenderer::refreshStillPicture() {
     // A paused or halted picture follows a new brightness or view size at once.
     FrameSink* sink = sink_.load();
     if (!sink || !shown_frame_)
@@ -259,8 +240,7 @@ void VideoRenderer::refreshStillPicture()
         deliver(*shown_frame_, shown_frame_time_us_);
 }
 
-void VideoRenderer::present(VideoFrameItem& item)
-{
+void VideoRenderer::present(VideoFrameItem& item) {
     woke_late_ = false;
     deliver(*item.frame, item.time_us, item.picture, item.picture_brightness);
     item.picture = QImage(); // the view holds its own reference
@@ -275,8 +255,7 @@ void VideoRenderer::present(VideoFrameItem& item)
         hooks_.frame_shown(toMilliseconds(item.time_us));
 }
 
-void VideoRenderer::haltAtEnd(PlaybackFailure failure)
-{
+void VideoRenderer::haltAtEnd(PlaybackFailure failure) {
     const bool failed = failure.failed();
     {
         std::lock_guard lock(mutex_);
@@ -287,16 +266,14 @@ void VideoRenderer::haltAtEnd(PlaybackFailure failure)
             failure_ = std::move(failure);
     }
     clock_.setDetached(member_, true);
-    // A file that ends early is not the end of the recording: the controller hears
-    // of the failure instead.
+    // A file that ends early is not the end of its view: the failure is reported instead.
     if (failed)
         hooks_.failed();
     else
         hooks_.reached_end();
 }
 
-void VideoRenderer::run()
-{
+void VideoRenderer::run() {
     auto next_status = Clock::now() + kStatusInterval;
     while (true) {
         std::optional<PipelineSeek> local_seek;
@@ -404,7 +381,8 @@ void VideoRenderer::run()
 
         if (front_is_end) {
             std::optional<VideoFrameItem> end = frames_.tryPop();
-            if (!end || end->generation != pipeline_generation_ || end->kind != VideoFrameItem::Kind::EndOfStream)
+            if (!end || end->generation != pipeline_generation_ ||
+                end->kind != VideoFrameItem::Kind::EndOfStream)
                 continue;
             haltAtEnd(std::move(end->failure));
             continue;

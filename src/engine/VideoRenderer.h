@@ -37,14 +37,15 @@ struct RendererHooks {
 class VideoRenderer {
 public:
     VideoRenderer(PlaybackClock& clock, VideoFrameQueue& frames, std::int64_t frame_interval_us,
-                  const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness, RendererHooks hooks);
+                  const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness,
+                  RendererHooks hooks);
     ~VideoRenderer();
 
     void pause();
     bool resume();
     bool seek(std::int64_t target_us, SeekMode mode);
     bool step(StepDirection direction);
-    PlayerStatus status() const;
+    ViewStatus status() const;
     PlaybackStatistics statistics() const;
     // Why the renderer halted early; stays once set, for the file will not read further.
     PlaybackFailure failure() const;
@@ -81,8 +82,8 @@ private:
     bool left_clock_ = false;
     bool opened_ = false;
     bool paused_ = false;
-    bool ended_ = false;     // halted at the end; detached from the clock
-    bool refollow_ = false;  // re-attached: move to the clock's position
+    bool ended_ = false;                     // halted at the end; detached from the clock
+    bool refollow_ = false;                  // re-attached: move to the clock's position
     std::optional<PipelineSeek> local_seek_; // a seek while halted moves only this player
     std::int64_t shown_time_us_ = 0;
     PlaybackStatistics statistics_;

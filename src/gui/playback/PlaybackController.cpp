@@ -1,14 +1,12 @@
 #include "gui/playback/PlaybackController.h"
 
 #include "core/playback/PlayTime.h"
-#include "core/playback/PlayerVolume.h"
 #include "engine/FrameSink.h"
 #include "gui/app/AppState.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,10 +22,8 @@ namespace trevano {
 namespace {
 
 constexpr std::uint32_t kJumpMs = 5000;
-// Values the player records have always carried; the engine keeps them for bookkeeping.
-constexpr std::int32_t kVideoOutputMode = 1;
-constexpr std::int32_t kVideoScaleToView = 1;
-constexpr std::int32_t kAudioOutputKind = 2;
+constexpr int kUnchangedBrightness = 5;
+constexpr int kSlowestSpeedPercent = 10;
 
 int sliderValueAt(const QSlider& slider, int x) {
     QStyleOptionSlider option;
@@ -65,16 +61,12 @@ PlaybackController::PlaybackController(PlaybackControls controls, AppState& stat
     , state_(state)
     , skin_(skin)
     , dialogs_(dialogs)
-    , main_(PlayerRole::Main, clock_)
-    , second_(PlayerRole::Second, clock_)
     , time_text_(PlayTime::format(0)) {
-    connect(this, &PlaybackController::mainOpenedPosted, this, &PlaybackController::onMainOpened);
-    connect(this, &PlaybackController::secondOpenedPosted, this, &PlaybackController::onSecondOpened);
-    connect(this, &PlaybackController::mainStatusPosted, this, &PlaybackController::onMainStatus);
-    connect(this, &PlaybackController::mainStoppedPosted, this, &PlaybackController::onMainStopped);
-    connect(this, &PlaybackController::secondStoppedPosted, this, &PlaybackController::onSecondStopped);
-    connect(this, &PlaybackController::mainFailedPosted, this, [this] { onPlaybackFailed(main_); });
-    connect(this, &PlaybackController::secondFailedPosted, this, [this] { onPlaybackFailed(second_); });
+    connect(&player_, &RecordingPlayer::opened, this, &PlaybackController::onOpened);
+    connect(&player_, &RecordingPlayer::positionChanged, this, &PlaybackController::onPosition);
+    connect(&player_, &RecordingPlayer::ended, this, &PlaybackController::onEnded);
+    connect(&player_, &RecordingPlayer::viewFailed, this, &PlaybackController::onViewFailed);
+    connect(&player_, &RecordingPlayer::failed, this, &PlaybackController::onPlaybackFailed);
 
     if (controls_.btnCtrlPlay)
         connect(controls_.btnCtrlPlay, &QToolButton::clicked, this, &PlaybackController::btnCtrlPlayClick);
@@ -99,210 +91,81 @@ PlaybackController::~PlaybackController() {
     closePlayers();
 }
 
-void PlaybackController::openPlayers(FrameSink& main_view, FrameSink& sub_view) {
-    main_view_ = &main_view;
-    sub_view_ = &sub_view;
-    openPlayer(main_, main_view);
-    openPlayer(second_, sub_view);
-    players_open_ = true;
+void PlaybackController::setHooks(Hooks hooks) {
+    hooks_ = std::move(hooks);
+    // The sensor read-outs follow the front view's pictures.
+    player_.setFrameHook([frame_shown = hooks_.frame_shown](int view, std::uint32_t time_ms) {
+        if (view == kFrontView && frame_shown)
+            frame_shown(time_ms);
+    });
 }
 
-void PlaybackController::openPlayer(PlayerContext& player, FrameSink& view) {
-    if (player.role == PlayerRole::Main) {
-        updateTimeReadouts(0, 0);
-        player.player_volume = AudioParameters::kFullVolume;
-    } else {
-        player.player_volume = main_.player_volume;
-    }
-    player.state = PlayerState::Stopped;
-
-    OpenParameters open;
-    if (player.role == PlayerRole::Main) {
-        open.open_callback = [this](void*) { mainOpenCallback(); };
-        open.status_callback = [this](void*) { mainStatusCallback(); };
-    } else {
-        open.open_callback = [this](void*) { secondOpenCallback(); };
-        open.status_callback = [this](void*) { secondStatusCallback(); };
-    }
-    open.stop_callback = [this, &player](void*) { stopCallback(player); };
-    open.failure_callback = [this, &player](void*) { failureCallback(player); };
-    open.user_data = &player;
-    player.handle = player.engine.open(open);
-
-    VideoParameters video;
-    video.valid_mask = VideoParameters::kOutputModeValid | VideoParameters::kViewValid |
-                       VideoParameters::kScaleToViewValid;
-    video.output_mode = kVideoOutputMode;
-    video.view = &view;
-    video.scale_to_view = kVideoScaleToView;
-    player.engine.setVideoParameters(video);
-
-    AudioParameters audio;
-    audio.valid_mask = AudioParameters::kOutputKindValid | AudioParameters::kVolumeValid;
-    audio.output_kind = kAudioOutputKind;
-    audio.volume = player.player_volume;
-    player.engine.setAudioParameters(audio);
-
-    player.start_parameters = {};
-    player.status_code = 0;
-    player.position_ms = 0;
-    player.duration_ms = 0;
-    player.state = PlayerState::Stopped;
+void PlaybackController::openPlayers(FrameSink& main_view, FrameSink& sub_view) {
+    updateTimeReadouts(0, 0);
+    player_.setFrameSink(kFrontView, &main_view);
+    player_.setFrameSink(kRearView, &sub_view);
+    player_.setVolume(100);
+    players_open_ = true;
 }
 
 void PlaybackController::closePlayers() {
     if (!players_open_)
         return;
     players_open_ = false;
-    // The main player first, then the second; close joins each player's threads, so
-    // no callback runs after this.
-    stopPlayback();
-    main_.engine.close();
-    main_.handle = 0;
-    stopSecond();
-    second_.engine.close();
-    second_.handle = 0;
+    stopPlayback(); // joins every view's threads, so no report comes after this
 }
 
-bool PlaybackController::startMain(const QString& path) {
-    if (main_.state != PlayerState::Stopped)
-        return false;
+bool PlaybackController::openRecording(const std::vector<ViewSource>& views) {
     speedReset();
-    setBrightness(main_, controls_.AdvTrackBar_bright ? controls_.AdvTrackBar_bright->value() : 5);
-    main_.file_name = path;
-    if ((controls_.pnlMainView && !controls_.pnlMainView->isEnabled()) || path.isEmpty()) {
+    setBrightness(kFrontView, controls_.AdvTrackBar_bright ? controls_.AdvTrackBar_bright->value()
+                                                           : kUnchangedBrightness);
+    setBrightness(kRearView, controls_.AdvTrackBar_bright2 ? controls_.AdvTrackBar_bright2->value()
+                                                           : kUnchangedBrightness);
+    if ((controls_.pnlMainView && !controls_.pnlMainView->isEnabled()) || views.empty() ||
+        views.front().path.isEmpty()) {
         stopPlayback();
         return false;
     }
-    main_.start_parameters = StartParameters{path, 0, VideoTrackChoice::FirstVideoTrack};
-    main_.duration_ms = 0;
-    QString error;
-    if (!main_.engine.start(main_.start_parameters, &error)) {
-        dialogs_.showMessage(nullptr, MessageKind::Error, startErrorText(path, error));
+    duration_ms_ = 0;
+    opening_views_ = views;
+    const bool opened = player_.open(views);
+    opening_views_.clear();
+    if (!opened)
         return false;
-    }
     showPauseButton(true);
     ever_started_ = true;
     return true;
 }
 
-bool PlaybackController::startSecond(const QString& path, bool single_file_mode) {
-    if (second_.state != PlayerState::Stopped)
-        return false;
-    setBrightness(second_, controls_.AdvTrackBar_bright2 ? controls_.AdvTrackBar_bright2->value() : 5);
-    second_.file_name = path;
-    if ((controls_.pnlMainView && !controls_.pnlMainView->isEnabled()) || path.isEmpty()) {
-        stopSecond();
-        return false;
-    }
-    second_.start_parameters = StartParameters{
-        path, 1, single_file_mode ? VideoTrackChoice::SecondVideoTrack : VideoTrackChoice::FirstVideoTrack};
-    second_.duration_ms = 0;
-    QString error;
-    if (!second_.engine.start(second_.start_parameters, &error)) {
-        dialogs_.showMessage(nullptr, MessageKind::Error, startErrorText(path, error));
-        return false;
-    }
-    return true;
-}
-
-void PlaybackController::clearView(PlayerContext& player) {
-    FrameSink* view = player.role == PlayerRole::Main ? main_view_ : sub_view_;
-    if (view)
-        view->clearFrame();
-}
-
 void PlaybackController::stopPlayback() {
-    const auto stopBoth = [this] {
-        main_.engine.stop();
-        second_.engine.stop();
-        main_.state = PlayerState::Stopped;
-        second_.state = PlayerState::Stopped;
-        clearView(main_);
-        clearView(second_);
-    };
-    if (state_.rear_files) {
-        state_.single_file_mode = true;
-        if (main_.handle != 0)
-            stopBoth();
-        state_.single_file_mode = false;
-    } else if (state_.single_file_mode) {
-        if (main_.handle != 0)
-            stopBoth();
-    } else if (main_.handle != 0) {
-        main_.engine.stop();
-        main_.state = PlayerState::Stopped;
-        clearView(main_);
-    }
+    player_.close();
+    // The list timer must not take the read-outs of the last recording for the next one's.
+    updateTimeReadouts(0, 0);
     resetTimeText();
-}
-
-void PlaybackController::stopSecond() {
-    // With rear files or single files, stopping playback has stopped the second player.
-    if (state_.rear_files || state_.single_file_mode)
-        return;
-    if (second_.handle != 0)
-        second_.engine.stop();
-    second_.state = PlayerState::Stopped;
-    clearView(second_);
 }
 
 void PlaybackController::haltPlayback() {
     // A pause, not a stop: a stopped player has nothing left to resume, and Play,
     // Pause, the jumps and the progress bar would all do nothing until the next opening.
-    pause(main_);
-    pause(second_);
+    player_.pause();
     showPauseButton(false);
 }
 
-void PlaybackController::pause(PlayerContext& player) {
-    if (player.handle != 0 && player.state == PlayerState::Playing) {
-        player.engine.pause();
-        player.state = PlayerState::PausedOrHalted;
-    }
-}
-
-bool PlaybackController::resume(PlayerContext& player) {
-    if (player.handle != 0 && player.state == PlayerState::PausedOrHalted)
-        return player.engine.resume();
-    return false;
-}
-
-bool PlaybackController::seek(PlayerContext& player, std::uint32_t position_ms, SeekMode mode) {
-    if (player.state == PlayerState::Stopped)
-        return false;
-    const std::uint32_t clamped = std::min(position_ms, player.duration_ms.load());
-    return player.engine.seek(clamped, mode);
-}
-
-bool PlaybackController::setSpeed(PlayerContext& player, int percent) {
-    return player.engine.setSpeed(percent <= 0 ? 10 : percent);
-}
-
 void PlaybackController::setVolume(int percent) {
-    if (main_.handle == 0)
-        return;
-    main_.player_volume = PlayerVolume::playerVolumeFromPercent(percent);
-    AudioParameters audio;
-    audio.valid_mask = AudioParameters::kVolumeValid;
-    audio.volume = main_.player_volume;
-    main_.engine.setAudioParameters(audio);
+    player_.setVolume(percent);
 }
 
-void PlaybackController::setBrightness(PlayerContext& player, int level) {
-    player.engine.setBrightness(level);
+void PlaybackController::setBrightness(int view, int level) {
+    player_.setBrightness(view, level);
 }
 
 void PlaybackController::stepFrame(StepDirection direction) {
-    if (main_.handle == 0 || main_.state == PlayerState::Stopped || main_.state == PlayerState::Playing)
-        return;
-    // The main player leads; the second follows the shared clock to the same picture.
-    main_.engine.stepFrame(direction);
+    player_.step(direction);
 }
 
-void PlaybackController::setRearFilePath(const QString& path) {
-    rear_file_path_ = path;
-    rear_file_exists_ = !path.isEmpty() && QFileInfo(path).isFile();
+QString PlaybackController::rearFilePath() const {
+    const std::vector<ViewSource> views = player_.views();
+    return views.size() > static_cast<std::size_t>(kRearView) ? views[kRearView].path : QString();
 }
 
 void PlaybackController::resetTimeText() {
@@ -348,8 +211,7 @@ void PlaybackController::changeSpeed(bool faster) {
     const bool changed = faster ? speed_.faster() : speed_.slower();
     if (changed) {
         showSpeedPictures();
-        setSpeed(main_, speed_.percent());
-        setSpeed(second_, speed_.percent());
+        player_.setSpeed(std::max(kSlowestSpeedPercent, speed_.percent()));
         emit speedChanged(speed_.percent());
     }
     QLabel* other = faster ? controls_.imgSpeedLeft : controls_.imgSpeedRight;
@@ -378,33 +240,23 @@ void PlaybackController::btnCtrlPlayClick() {
             hooks_.first_checked_row();
         return;
     }
-    // Nothing started (stopped, or halted by a file that could not be read): nothing to
-    // resume, so the button stays Play.
-    if (main_.state == PlayerState::Stopped && main_.engine.status().code == PlayerStatusCode::Idle)
+    // Nothing open (stopped, or halted by a file that could not be read): nothing to
+    // resume, so the button stays Play. At the end, Play starts the recording over.
+    if (player_.state() == PlaybackState::Idle)
         return;
-    // Halted at the end: Play starts the recording over.
-    if (main_.engine.status().code == PlayerStatusCode::Ended) {
-        seek(main_, 0, SeekMode::NearestKeyframe);
-        seek(second_, 0, SeekMode::NearestKeyframe);
-    }
-    resume(main_);
-    resume(second_);
+    player_.play();
     showPauseButton(true);
 }
 
 void PlaybackController::btnCtrlPauseClick() {
-    pause(main_);
-    pause(second_);
+    player_.pause();
     showPauseButton(false);
 }
 
 void PlaybackController::btnCtrlStopClick() {
-    if (main_.handle != 0) {
-        pause(main_);
-        pause(second_);
-        // The players confirm the pause before returning, so the rewind follows at once.
-        seek(main_, 0, SeekMode::NearestKeyframe);
-        seek(second_, 0, SeekMode::NearestKeyframe);
+    if (players_open_) {
+        player_.pause();
+        player_.seek(0, SeekMode::NearestKeyframe);
         if (controls_.AdvSmoothLedLabel1)
             controls_.AdvSmoothLedLabel1->display(QStringLiteral("000"));
         if (controls_.trbarProgress)
@@ -419,37 +271,30 @@ void PlaybackController::btnCtrlStopClick() {
 }
 
 void PlaybackController::btnCtrlFastForwardClick() {
-    if (main_.handle == 0 || !main_.isPlayingCode())
+    if (player_.state() != PlaybackState::Playing)
         return;
-    const std::uint32_t target = main_.position_ms.load() + kJumpMs;
-    seek(main_, target, SeekMode::NearestKeyframe);
-    seek(second_, target, SeekMode::NearestKeyframe);
+    player_.seek(player_.positionMs() + kJumpMs, SeekMode::NearestKeyframe);
 }
 
 void PlaybackController::btnCtrlFastRewindClick() {
-    if (main_.handle == 0 || !main_.isPlayingCode())
+    if (player_.state() != PlaybackState::Playing)
         return;
-    const std::uint32_t position = main_.position_ms.load();
-    const std::uint32_t target = position > kJumpMs ? position - kJumpMs : 0;
-    seek(main_, target, SeekMode::NearestKeyframe);
-    seek(second_, target, SeekMode::NearestKeyframe);
+    const std::uint32_t position = player_.positionMs();
+    player_.seek(position > kJumpMs ? position - kJumpMs : 0, SeekMode::NearestKeyframe);
 }
 
 void PlaybackController::trbarProgressMouseDown() {
     progress_dragging_ = true;
-    if (main_.handle != 0) {
-        pause(main_);
-        pause(second_);
-    }
+    player_.pause();
 }
 
-bool PlaybackController::seekWithRetries(PlayerContext& player, std::uint32_t position_ms) {
-    // A stopped player cannot seek; retrying would only keep the window waiting.
+bool PlaybackController::seekWithRetries(std::uint32_t position_ms) {
+    // A closed player cannot seek; retrying would only keep the window waiting.
     constexpr int kTries = 3;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (seek(player, position_ms, SeekMode::ExactFrame))
+        if (player_.seek(position_ms, SeekMode::ExactFrame))
             return true;
-        if (player.state == PlayerState::Stopped)
+        if (player_.state() == PlaybackState::Idle)
             return false;
     }
     return false;
@@ -457,20 +302,15 @@ bool PlaybackController::seekWithRetries(PlayerContext& player, std::uint32_t po
 
 void PlaybackController::trbarProgressMouseUp() {
     progress_dragging_ = false;
-    if (main_.handle == 0 || !controls_.trbarProgress)
+    if (!players_open_ || !controls_.trbarProgress)
         return;
     QSlider& progress = *controls_.trbarProgress;
     if (progress.value() < progress.maximum()) {
-        const auto position = static_cast<std::uint32_t>(progress.value());
-        seekWithRetries(main_, position);
-        seekWithRetries(second_, position);
+        seekWithRetries(static_cast<std::uint32_t>(progress.value()));
         showPauseButton(true);
-        resume(main_);
-        resume(second_);
+        player_.play();
     } else {
-        const auto maximum = static_cast<std::uint32_t>(progress.maximum());
-        seek(main_, maximum, SeekMode::ExactFrame);
-        seek(second_, maximum, SeekMode::ExactFrame);
+        player_.seek(static_cast<std::uint32_t>(progress.maximum()), SeekMode::ExactFrame);
         if (controls_.lblMovieCurrentTime && controls_.lblMoviePlayEndTime)
             controls_.lblMovieCurrentTime->setText(controls_.lblMoviePlayEndTime->text());
         if (state_.list_play_active && hooks_.advance)
@@ -525,97 +365,12 @@ bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-// ---- player threads -------------------------------------------------------------
+// ---- the player's news (UI thread) ----------------------------------------------
 
-PlayerStatus PlaybackController::readStatus(PlayerContext& player) {
-    const PlayerStatus status = player.engine.status();
-    player.status_code = static_cast<std::uint32_t>(status.code);
-    player.position_ms = status.position_ms;
-    return status;
-}
-
-std::uint32_t PlaybackController::readOpenedContent(PlayerContext& player) {
-    ContentInfo info;
-    ContentDetail detail;
-    player.engine.contentInfo(player.start_parameters, info, detail);
-    player.duration_ms = info.duration_ms;
-    readStatus(player);
-    player.state = PlayerState::Playing;
-    return info.duration_ms;
-}
-
-void PlaybackController::mainOpenCallback() {
-    const std::uint32_t duration_ms = readOpenedContent(main_);
-    sync_phase_ = kMainReady;
-
-    // The sample store already holds this file's data track: the opening read it with the
-    // sensor-track reader (both file modes), so the player's text track is not read again.
-    seek(main_, 0, SeekMode::NearestKeyframe);
-    main_.engine.setFrameCallback([this](const ShownFrameRecord& frame) {
-        if (hooks_.frame_shown)
-            hooks_.frame_shown(frame.time_ms);
-    });
-    emit mainOpenedPosted(duration_ms, QPrivateSignal());
-}
-
-void PlaybackController::secondOpenCallback() {
-    const std::uint32_t duration_ms = readOpenedContent(second_);
-    seek(second_, 0, SeekMode::NearestKeyframe);
-    emit secondOpenedPosted(duration_ms, QPrivateSignal());
-}
-
-void PlaybackController::mainStatusCallback() {
-    const PlayerStatus status = readStatus(main_);
-    if (status.code == PlayerStatusCode::Playing) {
-        main_.state = PlayerState::Playing;
-        int expected = kMainReady;
-        // Hold the front view at its first picture until the rear view plays too.
-        if (sync_phase_.compare_exchange_strong(expected, kMainHeld) && rear_file_exists_)
-            pause(main_);
-    } else {
-        main_.state = PlayerState::PausedOrHalted;
-    }
-    updateTimeReadouts(main_.duration_ms.load(), status.position_ms);
-    emit mainStatusPosted(status.position_ms, static_cast<quint32>(status.code), QPrivateSignal());
-}
-
-void PlaybackController::secondStatusCallback() {
-    const PlayerStatus status = readStatus(second_);
-    if (status.code == PlayerStatusCode::Playing) {
-        second_.state = PlayerState::Playing;
-        int expected = kMainHeld;
-        if (sync_phase_.compare_exchange_strong(expected, kInStep)) {
-            // Both views start again from the beginning, together.
-            seek(second_, 0, SeekMode::NearestKeyframe);
-            resume(main_);
-            seek(main_, 0, SeekMode::NearestKeyframe);
-        }
-    } else {
-        second_.state = PlayerState::PausedOrHalted;
-    }
-    emit secondStatusPosted(status.position_ms, static_cast<quint32>(status.code), QPrivateSignal());
-}
-
-void PlaybackController::failureCallback(PlayerContext& player) {
-    // The UI thread asks the player why; a report that arrives after the playback was
-    // stopped or replaced then finds nothing and is dropped.
-    if (player.role == PlayerRole::Main)
-        emit mainFailedPosted(QPrivateSignal());
-    else
-        emit secondFailedPosted(QPrivateSignal());
-}
-
-void PlaybackController::stopCallback(PlayerContext& player) {
-    player.state = PlayerState::PausedOrHalted;
-    if (player.role == PlayerRole::Main)
-        emit mainStoppedPosted(QPrivateSignal());
-    else
-        emit secondStoppedPosted(QPrivateSignal());
-}
-
-// ---- UI thread ------------------------------------------------------------------
-
-void PlaybackController::onMainOpened(quint32 duration_ms) {
+void PlaybackController::onOpened(const RecordingInfo& info) {
+    const std::uint32_t duration_ms = info.duration_ms;
+    duration_ms_ = duration_ms;
+    updateTimeReadouts(duration_ms, 0);
     if (hooks_.reset_last_shown_second)
         hooks_.reset_last_shown_second();
     last_tick_ = 0;
@@ -623,32 +378,26 @@ void PlaybackController::onMainOpened(quint32 duration_ms) {
     if (duration_ms != 0 && controls_.trbarProgress)
         controls_.trbarProgress->setMaximum(static_cast<int>(PlayTime::wholeSecondsMs(duration_ms)));
     duration_ticks_ = PlayTime::durationTicks(duration_ms);
-    emit mainContentReady(duration_ms);
     if (controls_.lblMoviePlayEndTime) {
         controls_.lblMoviePlayEndTime->setText(PlayTime::format(duration_ms));
         controls_.lblMoviePlayEndTime->raise();
     }
 }
 
-void PlaybackController::onSecondOpened(quint32 duration_ms) {
-    emit secondContentReady(duration_ms);
-}
-
-void PlaybackController::onMainStatus(quint32 position_ms, quint32 code) {
-    if (main_.state == PlayerState::Stopped)
-        return; // a report that was under way when playback stopped
-    if (code == static_cast<quint32>(PlayerStatusCode::Ended))
-        return; // the read-outs show the end (onMainStopped), not the last picture's time
+void PlaybackController::onPosition(quint32 position_ms) {
+    const PlaybackState state = player_.state();
+    // At the end the read-outs show the end (onEnded), not the last picture's time.
+    if (state == PlaybackState::Idle || state == PlaybackState::Ended)
+        return;
+    updateTimeReadouts(duration_ms_, position_ms);
     time_text_ = PlayTime::format(position_ms);
-    if (code == static_cast<quint32>(PlayerStatusCode::Playing) && controls_.trbarProgress)
+    if (state == PlaybackState::Playing && controls_.trbarProgress)
         controls_.trbarProgress->setValue(static_cast<int>(position_ms));
 }
 
-void PlaybackController::onMainStopped() {
-    // The end of the recording: the last picture stays, every read-out shows the end and
+void PlaybackController::onEnded() {
+    // The end of the recording: the last pictures stay, every read-out shows the end and
     // the button offers Play, which starts over.
-    if (main_.state == PlayerState::Stopped)
-        return; // a report that was under way when playback stopped
     showPauseButton(false);
     if (controls_.lblMoviePlayEndTime)
         time_text_ = controls_.lblMoviePlayEndTime->text();
@@ -658,18 +407,19 @@ void PlaybackController::onMainStopped() {
         controls_.lblMovieCurrentTime->setText(time_text_);
 }
 
-void PlaybackController::onSecondStopped() {
-    // The rear view keeps its last picture too; Play or Stop moves both views.
+void PlaybackController::onViewFailed(int view, const QString& reason) {
+    // Reported while the recording opens, of the list it was given.
+    const QString path =
+        static_cast<std::size_t>(view) < opening_views_.size() ? opening_views_[view].path : QString();
+    dialogs_.showMessage(nullptr, MessageKind::Error, startErrorText(path, reason));
 }
 
-void PlaybackController::onPlaybackFailed(PlayerContext& player) {
-    const PlaybackFailure failure = player.engine.failure();
-    if (!failure.failed())
-        return;
-    const QString path = player.start_parameters.path;
-    // Both views stop: the other one would play on alone, or wait for this one for good.
+void PlaybackController::onPlaybackFailed(int view, const PlaybackFailure& failure) {
+    const std::vector<ViewSource> views = player_.views();
+    const QString path = static_cast<std::size_t>(view) < views.size() ? views[view].path : QString();
+    // Every view stops: the others would play on without this one, which the window
+    // does not offer.
     stopPlayback();
-    stopSecond();
     showPauseButton(false);
     // Nothing to seek in until the next start, which enables the bar again.
     if (controls_.trbarProgress)

@@ -21,7 +21,8 @@ const QString kOpenFilter = QStringLiteral("Data Files (*.3gp *.mp4);;All files 
 } // namespace
 
 RecordingOpener::RecordingOpener(Controls controls, AppState& state, PlaybackController& playback,
-                                 FileListAccess& file_list, UserDialogs& dialogs, Hooks hooks, QObject* parent)
+                                 FileListAccess& file_list, UserDialogs& dialogs, Hooks hooks,
+                                 QObject* parent)
     : QObject(parent)
     , controls_(controls)
     , state_(state)
@@ -36,9 +37,11 @@ RecordingOpener::RecordingOpener(Controls controls, AppState& state, PlaybackCon
     connect(&tmrListPlay_, &QTimer::timeout, this, &RecordingOpener::tmrListPlayTimer);
     connect(&tmrPreNextFile_, &QTimer::timeout, this, &RecordingOpener::tmrPreNextFileTimer);
     if (controls_.btnCtrlNextFile)
-        connect(controls_.btnCtrlNextFile, &QToolButton::clicked, this, &RecordingOpener::btnCtrlNextFileClick);
+        connect(controls_.btnCtrlNextFile, &QToolButton::clicked, this,
+                &RecordingOpener::btnCtrlNextFileClick);
     if (controls_.btnCtrlPrevFile)
-        connect(controls_.btnCtrlPrevFile, &QToolButton::clicked, this, &RecordingOpener::btnCtrlPrevFileClick);
+        connect(controls_.btnCtrlPrevFile, &QToolButton::clicked, this,
+                &RecordingOpener::btnCtrlPrevFileClick);
 }
 
 QString RecordingOpener::rearFileOf(const QString& folder, const QString& front_file_name) {
@@ -52,16 +55,13 @@ void RecordingOpener::showViews() {
         controls_.pnlMainView->show();
 }
 
-void RecordingOpener::startSecondOnSameFile(const QString& path, bool main_started) {
-    // A file the main player could not start has been reported once; the rear view
-    // would only fail on it again, with a second message.
-    if (state_.two_video && main_started) {
-        playback_.setRearFilePath(path);
-        playback_.startSecond(path, state_.single_file_mode);
-    } else {
-        // No rear view in this file: nothing for the front view to wait for.
-        playback_.setRearFilePath(QString());
-    }
+std::vector<ViewSource> RecordingOpener::singleFileViews(const QString& path) const {
+    // The rear view is the file's second video track, when the last recording used
+    // both views; a file the front view cannot play is then reported only once.
+    std::vector<ViewSource> views{ViewSource{path, VideoTrackChoice::FirstVideoTrack}};
+    if (state_.two_video)
+        views.push_back(ViewSource{path, VideoTrackChoice::SecondVideoTrack});
+    return views;
 }
 
 void RecordingOpener::playListRow(int row) {
@@ -89,29 +89,22 @@ void RecordingOpener::playListRow(int row) {
     state_.single_file_mode = !state_.rear_files;
     const QString path = QDir(file_list_.folder(row)).filePath(name);
 
-    // The players confirm a stop before returning, so no pause is needed before the next start.
+    // The player confirms a stop before returning, so no pause is needed before the next start.
+    playback_.stopPlayback();
+    if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
+        return;
+    std::vector<ViewSource> views;
     if (state_.single_file_mode) {
-        playback_.stopPlayback();
-        playback_.stopSecond();
-        if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
-            return;
-        const bool main_started = playback_.startMain(path);
-        if (controls_.pnlSubView)
-            controls_.pnlSubView->update();
-        startSecondOnSameFile(path, main_started);
+        views = singleFileViews(path);
     } else {
-        playback_.stopPlayback();
-        if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
-            return;
-        playback_.startMain(path);
-        if (controls_.pnlSubView)
-            controls_.pnlSubView->update();
-        playback_.stopSecond();
+        views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
         const QString rear = rearFileOf(file_list_.folder(row), name);
-        playback_.setRearFilePath(rear);
         if (QFileInfo(rear).isFile())
-            playback_.startSecond(rear, state_.single_file_mode);
+            views.push_back(ViewSource{rear, VideoTrackChoice::FirstVideoTrack});
     }
+    playback_.openRecording(views);
+    if (controls_.pnlSubView)
+        controls_.pnlSubView->update();
     showViews();
     state_.list_play_row = row;
     state_.list_play_active = true;
@@ -127,7 +120,8 @@ void RecordingOpener::asgrdFileListDblClickCell(int row, int /*column*/) {
 }
 
 void RecordingOpener::btnMOpenClick() {
-    const QString path = dialogs_.openFileName(nullptr, QStringLiteral("Open"), QDir::homePath(), kOpenFilter);
+    const QString path =
+        dialogs_.openFileName(nullptr, QStringLiteral("Open"), QDir::homePath(), kOpenFilter);
     if (path.isEmpty())
         return;
     openFile(path);
@@ -140,7 +134,6 @@ void RecordingOpener::openFile(const QString& path) {
     if (hooks_.show_information_page)
         hooks_.show_information_page();
     playback_.stopPlayback();
-    playback_.stopSecond();
     state_.list_play_active = true;
     // A front file with its rear file beside it (the file list's pairing) plays as the
     // pair; any other file opened by itself is one file, its rear view its second video
@@ -151,17 +144,15 @@ void RecordingOpener::openFile(const QString& path) {
     const QString full_path = file.absoluteFilePath();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
         return;
-    const bool main_started = playback_.startMain(full_path);
+    std::vector<ViewSource> views;
+    if (pair)
+        views = {ViewSource{full_path, VideoTrackChoice::FirstVideoTrack},
+                 ViewSource{rear, VideoTrackChoice::FirstVideoTrack}};
+    else
+        views = singleFileViews(full_path);
+    playback_.openRecording(views);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
-    if (!pair) {
-        startSecondOnSameFile(full_path, main_started);
-    } else if (main_started) {
-        playback_.setRearFilePath(rear);
-        playback_.startSecond(rear, state_.single_file_mode);
-    } else {
-        playback_.setRearFilePath(QString());
-    }
     showViews();
 }
 
@@ -188,7 +179,7 @@ void RecordingOpener::tmrListPlayTimer() {
 }
 
 void RecordingOpener::btnCtrlNextFileClick() {
-    if (playback_.mainPlayer().handle == 0 || !state_.list_play_active)
+    if (!state_.list_play_active)
         return;
     const int row = ContinuousPlay::nextCheckedRow(file_list_, state_.list_play_row);
     if (row != ContinuousPlay::kNoRow)
@@ -201,7 +192,7 @@ void RecordingOpener::btnCtrlNextFileClick() {
 void RecordingOpener::btnCtrlPrevFileClick() {
     if (state_.list_play_row - 1 <= 0)
         return;
-    if (playback_.mainPlayer().handle == 0 || !state_.list_play_active)
+    if (!state_.list_play_active)
         return;
     const int row = ContinuousPlay::previousCheckedRow(file_list_, state_.list_play_row);
     if (row != ContinuousPlay::kNoRow)

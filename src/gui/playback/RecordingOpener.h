@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/PlayerRecords.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -43,8 +46,8 @@ public:
         std::function<void()> show_information_page;
     };
 
-    RecordingOpener(Controls controls, AppState& state, PlaybackController& playback, FileListAccess& file_list,
-                    UserDialogs& dialogs, Hooks hooks, QObject* parent = nullptr);
+    RecordingOpener(Controls controls, AppState& state, PlaybackController& playback,
+                    FileListAccess& file_list, UserDialogs& dialogs, Hooks hooks, QObject* parent = nullptr);
 
     QTimer& listPlayTimer() { return tmrListPlay_; }
     QTimer& preNextFileTimer() { return tmrPreNextFile_; }
@@ -67,7 +70,7 @@ public slots:
 private:
     void playListRow(int row);
     void showViews();
-    void startSecondOnSameFile(const QString& path, bool main_started);
+    std::vector<ViewSource> singleFileViews(const QString& path) const;
 
     Controls controls_;
     AppState& state_;

@@ -30,14 +30,15 @@ ViewLayoutController::ViewLayoutController(Views views, AppState& state, Playbac
         if (bar)
             connect(bar, &QSlider::actionTriggered, this, [this, bar](int action) {
                 if (action != QAbstractSlider::SliderMove && !bar->isSliderDown())
-                    QMetaObject::invokeMethod(
-                        this,
-                        bar == views_.AdvTrackBar_bright ? &ViewLayoutController::AdvTrackBar_brightMouseUp
-                                                         : &ViewLayoutController::AdvTrackBar_bright2MouseUp,
-                        Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this,
+                                              bar == views_.AdvTrackBar_bright
+                                                  ? &ViewLayoutController::AdvTrackBar_brightMouseUp
+                                                  : &ViewLayoutController::AdvTrackBar_bright2MouseUp,
+                                              Qt::QueuedConnection);
             });
     if (views_.AdvTrackBar_Volume)
-        connect(views_.AdvTrackBar_Volume, &QSlider::valueChanged, this, &ViewLayoutController::AdvTrackBar_VolumeClick);
+        connect(views_.AdvTrackBar_Volume, &QSlider::valueChanged, this,
+                &ViewLayoutController::AdvTrackBar_VolumeClick);
 }
 
 QWidget* ViewLayoutController::panelWidget(ViewPanel panel) const {
@@ -59,7 +60,8 @@ void ViewLayoutController::apply(ViewPanel panel) {
             shape->hide();
     if (panel == ViewPanel::Main && views_.ViewIGuide_Shp)
         views_.ViewIGuide_Shp->hide();
-    const int guide_left = views_.ViewIGuide_Shp ? views_.ViewIGuide_Shp->x() : ViewLayoutTable::kGuideDefaultLeft;
+    const int guide_left =
+        views_.ViewIGuide_Shp ? views_.ViewIGuide_Shp->x() : ViewLayoutTable::kGuideDefaultLeft;
     const ViewTableKind kind = ViewLayoutTable::kindFor(state_.rear_files, state_.single_file_mode);
     const ViewLayout layout = ViewLayoutTable::layout(kind, panel, step, guide_left);
     if (QWidget* widget = panelWidget(panel))
@@ -88,12 +90,12 @@ void ViewLayoutController::applyLayoutMessage() {
 
 void ViewLayoutController::AdvTrackBar_brightMouseUp() {
     if (views_.AdvTrackBar_bright)
-        playback_.setBrightness(playback_.mainPlayer(), views_.AdvTrackBar_bright->value());
+        playback_.setBrightness(PlaybackController::kFrontView, views_.AdvTrackBar_bright->value());
 }
 
 void ViewLayoutController::AdvTrackBar_bright2MouseUp() {
     if (views_.AdvTrackBar_bright2)
-        playback_.setBrightness(playback_.secondPlayer(), views_.AdvTrackBar_bright2->value());
+        playback_.setBrightness(PlaybackController::kRearView, views_.AdvTrackBar_bright2->value());
 }
 
 void ViewLayoutController::AdvTrackBar_VolumeClick() {

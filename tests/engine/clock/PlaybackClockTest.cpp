@@ -16,6 +16,7 @@ private slots:
     void pausedMemberHoldsTheOthers();
     void seekMovesTheTimelineAndWaitsForEveryMember();
     void repeatedSeekToTheSameTargetIsMerged();
+    void seekToTheLastTargetAfterTheTimelineMovedOnIsANewSeek();
     void detachedMemberNoLongerHolds();
     void speedScalesTheTimeline_data();
     void speedScalesTheTimeline();
@@ -29,16 +30,14 @@ struct TwoMembers {
 };
 
 // Two members that both play; neither is ready yet.
-TwoMembers joinTwoPlaying(PlaybackClock& clock)
-{
+TwoMembers joinTwoPlaying(PlaybackClock& clock) {
     TwoMembers members{clock.join([] {}), clock.join([] {})};
     clock.setPaused(members.a, false);
     clock.setPaused(members.b, false);
     return members;
 }
 
-std::uint64_t readyAll(PlaybackClock& clock, std::initializer_list<PlaybackClock::MemberId> members)
-{
+std::uint64_t readyAll(PlaybackClock& clock, std::initializer_list<PlaybackClock::MemberId> members) {
     const auto generation = clock.snapshot().generation;
     for (auto member : members)
         clock.markReady(member, generation);
@@ -46,8 +45,7 @@ std::uint64_t readyAll(PlaybackClock& clock, std::initializer_list<PlaybackClock
 }
 } // namespace
 
-void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady()
-{
+void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady() {
     PlaybackClock clock;
     QVERIFY(!clock.snapshot().running); // no members
     const auto a = clock.join([] {});
@@ -66,8 +64,7 @@ void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady()
     QVERIFY(clock.snapshot().position_us >= before + 25'000);
 }
 
-void PlaybackClockTest::pausedMemberHoldsTheOthers()
-{
+void PlaybackClockTest::pausedMemberHoldsTheOthers() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
@@ -80,8 +77,7 @@ void PlaybackClockTest::pausedMemberHoldsTheOthers()
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember()
-{
+void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     const auto first = readyAll(clock, {a, b});
@@ -97,8 +93,7 @@ void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember()
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged()
-{
+void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
@@ -111,8 +106,30 @@ void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged()
     QCOMPARE(clock.snapshot().generation, generation + 1);
 }
 
-void PlaybackClockTest::detachedMemberNoLongerHolds()
-{
+// A member that joins a timeline which played on from its last seek (the next
+// recording on the same clock) and asks for that seek's target again is taken there,
+// not left where the timeline stopped.
+void PlaybackClockTest::seekToTheLastTargetAfterTheTimelineMovedOnIsANewSeek() {
+    PlaybackClock clock;
+    const auto first = clock.join([] {});
+    clock.setPaused(first, false);
+    clock.seek(0, SeekMode::ExactFrame);
+    readyAll(clock, {first});
+    QVERIFY(clock.snapshot().running);
+    std::this_thread::sleep_for(50ms);
+    clock.leave(first);
+    const std::int64_t stopped_at_us = clock.snapshot().position_us;
+    QVERIFY(stopped_at_us >= 40'000);
+
+    const auto next = clock.join([] {});
+    clock.setPaused(next, false);
+    const auto generation = clock.snapshot().generation;
+    clock.seek(0, SeekMode::ExactFrame);
+    QCOMPARE(clock.snapshot().generation, generation + 1);
+    QCOMPARE(clock.snapshot().position_us, std::int64_t(0));
+}
+
+void PlaybackClockTest::detachedMemberNoLongerHolds() {
     PlaybackClock clock;
     const auto a = clock.join([] {});
     const auto b = clock.join([] {});
@@ -129,15 +146,13 @@ void PlaybackClockTest::detachedMemberNoLongerHolds()
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::speedScalesTheTimeline_data()
-{
+void PlaybackClockTest::speedScalesTheTimeline_data() {
     QTest::addColumn<int>("percent");
     QTest::newRow("50 %") << 50;
     QTest::newRow("150 %") << 150;
 }
 
-void PlaybackClockTest::speedScalesTheTimeline()
-{
+void PlaybackClockTest::speedScalesTheTimeline() {
     QFETCH(int, percent);
     PlaybackClock clock;
     const auto a = clock.join([] {});
@@ -155,12 +170,12 @@ void PlaybackClockTest::speedScalesTheTimeline()
     std::this_thread::sleep_for(100ms);
     const auto advanced = clock.snapshot().position_us - start;
     const auto wall_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(PlaybackClock::Clock::now() - wall_start).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(PlaybackClock::Clock::now() - wall_start)
+            .count();
     QVERIFY(std::abs(advanced - wall_us * percent / 100) < 3'000);
 }
 
-void PlaybackClockTest::membersAreWokenOnEveryChangeAndNotAfterLeaving()
-{
+void PlaybackClockTest::membersAreWokenOnEveryChangeAndNotAfterLeaving() {
     PlaybackClock clock;
     std::atomic<int> wakes{0};
     const auto a = clock.join([&] { ++wakes; });

@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(window.progress(), 0);
         window.ui().btnCtrlPlay->click();
         QTRY_VERIFY_WITH_TIMEOUT(window.progress() > 300, 5000);
-        QVERIFY(window.playback().secondPlayer().isPlayingCode());
+        QVERIFY((window.playback().player().viewStatus(PlaybackController::kRearView).state ==
+                 PlaybackState::Playing));
     }
 
     // A recording without a rear view leaves the rear view black, not showing the
@@ -195,18 +196,21 @@ private slots:
         PlaybackWindow window;
         window.controllers().openFromCommandLine(pair_.front_path);
         QCOMPARE(window.playback().rearFilePath(), pair_.rear_path);
-        QCOMPARE(window.playback().secondPlayer().file_name, pair_.rear_path);
-        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QCOMPARE(window.playback().player().views().at(PlaybackController::kRearView).path, pair_.rear_path);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
         QVERIFY(!paintsBlack(window.rearView()));
-        QCOMPARE(window.playback().secondPlayer().start_parameters.video_track,
+        QCOMPARE(window.playback().player().views().at(PlaybackController::kRearView).video_track,
                  VideoTrackChoice::FirstVideoTrack);
         QVERIFY(window.dialogs.messages.isEmpty());
 
         window.dialogs.file_answers.enqueue(pair_.front_path);
         window.ui().btnMOpen->click();
-        QCOMPARE(window.playback().secondPlayer().file_name, pair_.rear_path);
-        QTRY_VERIFY_WITH_TIMEOUT(window.playback().secondPlayer().isPlayingCode(), 10000);
+        QCOMPARE(window.playback().player().views().at(PlaybackController::kRearView).path, pair_.rear_path);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window.playback().player().viewStatus(PlaybackController::kRearView).state ==
+             PlaybackState::Playing),
+            10000);
     }
 
     // Nothing of the window lies over the rear view's picture, in any of its sizes.
@@ -216,7 +220,7 @@ private slots:
         window.controllers().library().chooseFolder(card_.path());
         window.controllers().library().fileList().setAllChecked(true);
         window.controllers().library().asgrdFileListDblClickCell(1, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
         window.ui().btnCtrlPause->click();
         QTest::qWait(300);
@@ -250,7 +254,7 @@ private slots:
     void picturesKeepTheirShape() {
         PlaybackWindow window;
         window.controllers().opener().openFile(wide_pair_.front_path);
-        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
         window.ui().btnCtrlPause->click();
         for (int layout = 0; layout < 3; ++layout) {
@@ -280,7 +284,7 @@ private slots:
     void screenPrintSavesTheRecordingsOwnSize() {
         PlaybackWindow window;
         window.controllers().opener().openFile(hd_pair_.front_path);
-        QTRY_COMPARE_WITH_TIMEOUT(window.playback().syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 5000);
         window.ui().btnCtrlPause->click();
         QTest::qWait(300); // the last pictures on their way are shown

@@ -13,8 +13,8 @@
 #include <QElapsedTimer>
 #include <QLCDNumber>
 #include <QLabel>
-#include <QSlider>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,7 +40,8 @@ public:
 // The controls playback drives, as plain widgets.
 struct Window {
     QWidget root;
-    QToolButton play{&root}, pause{&root}, stop{&root}, forward{&root}, backward{&root}, next{&root}, previous{&root};
+    QToolButton play{&root}, pause{&root}, stop{&root}, forward{&root}, backward{&root}, next{&root},
+        previous{&root};
     QLabel speed_left{&root}, speed_right{&root}, speed_large{&root}, speed_small{&root};
     QSlider progress{Qt::Horizontal, &root};
     QLabel current_time{&root}, end_time{&root}, current_file{&root};
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(!rig.window.main_view.isHidden());
         QVERIFY(rig.state.list_play_active);
         QCOMPARE(rig.files.selected_row, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->syncPhase(), int(PlaybackController::kInStep), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->player().state(), PlaybackState::Playing, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.window.end_time.text(), QStringLiteral("00:00:03"), 5000);
         QCOMPARE(rig.window.progress.maximum(), 3000);
         // Two-file layout after the first content-ready: both views small, side by side.
@@ -189,28 +190,28 @@ private slots:
         QVERIFY(rig.window.pause.isHidden());
         QVERIFY(!rig.window.play.isHidden());
         QTest::qWait(300);
-        QVERIFY(rig.playback->mainPlayer().position_ms.load() < 200);
+        QVERIFY(rig.playback->player().positionMs() < 200);
         rig.playback->btnCtrlPlayClick();
         QVERIFY(rig.window.play.isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().position_ms.load() > 300, 5000);
-        QVERIFY(rig.playback->mainPlayer().position_ms.load() < 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->player().positionMs() > 300, 5000);
+        QVERIFY(rig.playback->player().positionMs() < 2500);
     }
 
     void forwardAndBackwardStayInsideTheRecording() {
         Rig rig;
         rig.state.single_file_mode = true;
         rig.opener->openFile(first_.front_path);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().isPlayingCode() &&
-                                     rig.playback->mainPlayer().position_ms.load() > 200,
+        QTRY_VERIFY_WITH_TIMEOUT((rig.playback->player().state() == PlaybackState::Playing) &&
+                                     rig.playback->player().positionMs() > 200,
                                  10000);
         rig.playback->btnCtrlFastRewindClick(); // within the first 5 s: to 0
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().position_ms.load() < 200, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->player().positionMs() < 200, 3000);
         rig.playback->btnCtrlPauseClick();
-        QTRY_VERIFY(!rig.playback->mainPlayer().isPlayingCode());
-        const auto paused_at = rig.playback->mainPlayer().position_ms.load();
+        QTRY_VERIFY(!(rig.playback->player().state() == PlaybackState::Playing));
+        const auto paused_at = rig.playback->player().positionMs();
         rig.playback->btnCtrlFastForwardClick(); // not playing: nothing
         QTest::qWait(300);
-        QVERIFY(rig.playback->mainPlayer().position_ms.load() <= paused_at + 100);
+        QVERIFY(rig.playback->player().positionMs() <= paused_at + 100);
     }
 
     void speedStepsReachTheEngine() {
@@ -223,8 +224,8 @@ private slots:
         QCOMPARE(announced.size(), 5);
         QCOMPARE(announced.last().at(0).toInt(), 50);
         QVERIFY(!rig.window.speed_large.isHidden());
-        QCOMPARE(rig.playback->clock().snapshot().speed_percent, 50);
-        rig.playback->startMain(first_.front_path);
+        QCOMPARE(rig.playback->player().clock().snapshot().speed_percent, 50);
+        rig.playback->openRecording({ViewSource{first_.front_path}});
         QCOMPARE(rig.playback->speedPercent(), 100); // every start resets the speed
         QCOMPARE(announced.last().at(0).toInt(), 100);
         QVERIFY(rig.window.speed_large.isHidden());
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, reason);
         Rig rig;
-        QVERIFY(!rig.playback->startMain(path));
+        QVERIFY(!rig.playback->openRecording({ViewSource{path}}));
         QCOMPARE(rig.dialogs.messages.size(), 1);
         const ScriptedUserDialogs::Message message = rig.dialogs.messages.first();
         QCOMPARE(message.kind, MessageKind::Error);
@@ -269,13 +270,13 @@ private slots:
                  qPrintable(rig.dialogs.messages.first().text));
         QVERIFY(rig.dialogs.messages.first().text.contains(QStringLiteral("not a video file")));
         QVERIFY(rig.playback->rearFilePath().isEmpty());
-        QCOMPARE(rig.playback->secondPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QCOMPARE(rig.playback->player().viewStatus(PlaybackController::kRearView).state, PlaybackState::Idle);
         QVERIFY(rig.window.pause.isHidden());
     }
 
     void startWithoutAFileSaysNothing() {
         Rig rig;
-        QVERIFY(!rig.playback->startMain(QString()));
+        QVERIFY(!rig.playback->openRecording({ViewSource{QString()}}));
         QVERIFY(rig.dialogs.messages.isEmpty());
         QVERIFY(!rig.playback->everStarted());
     }
@@ -296,7 +297,9 @@ private slots:
         rig.state.two_video = true; // both players read the file
         rig.opener->openFile(path);
         QTRY_VERIFY_WITH_TIMEOUT(rig.window.progress.value() > 300, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->secondPlayer().isPlayingCode(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.playback->player().viewStatus(PlaybackController::kRearView).state ==
+                                  PlaybackState::Playing),
+                                 5000);
         QVERIFY(rig.window.play.isHidden());
         QVERIFY(rig.dialogs.messages.isEmpty());
 
@@ -311,10 +314,12 @@ private slots:
         QVERIFY2(message.text.contains(QStringLiteral("of 00:00:10")), qPrintable(message.text));
         QVERIFY(!rig.window.play.isHidden());
         QVERIFY(rig.window.pause.isHidden());
-        QCOMPARE(rig.playback->mainPlayer().state.load(), PlayerState::Stopped);
-        QCOMPARE(rig.playback->secondPlayer().state.load(), PlayerState::Stopped);
-        QCOMPARE(rig.playback->mainPlayer().engine.status().code, PlayerStatusCode::Idle);
-        QCOMPARE(rig.playback->secondPlayer().engine.status().code, PlayerStatusCode::Idle);
+        QCOMPARE(rig.playback->player().state(), PlaybackState::Idle);
+        QVERIFY(!rig.playback->player().viewPlays(PlaybackController::kFrontView));
+        QVERIFY(!rig.playback->player().viewPlays(PlaybackController::kRearView));
+        QCOMPARE(rig.playback->player().viewStatus(PlaybackController::kFrontView).state,
+                 PlaybackState::Idle);
+        QCOMPARE(rig.playback->player().viewStatus(PlaybackController::kRearView).state, PlaybackState::Idle);
         QVERIFY(!rig.window.progress.isEnabled());
 
         // Nothing to resume: Play stays Play, and the second player's report says nothing more.
@@ -326,7 +331,7 @@ private slots:
         // The next recording plays as before.
         rig.opener->openFile(first_.front_path);
         QVERIFY(rig.window.progress.isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().isPlayingCode(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.playback->player().state() == PlaybackState::Playing), 10000);
         QVERIFY(rig.window.play.isHidden());
     }
 
@@ -345,7 +350,8 @@ private slots:
         Rig rig;
         rig.state.rear_files = true;
         rig.files.folder_path = folder_.path();
-        rig.files.names = {QFileInfo(first_.front_path).fileName(), QString(), QFileInfo(third_.front_path).fileName()};
+        rig.files.names = {QFileInfo(first_.front_path).fileName(), QString(),
+                           QFileInfo(third_.front_path).fileName()};
         rig.files.checked = {true, true, false};
         rig.opener->asgrdFileListDblClickCell(0, 2); // header
         rig.opener->asgrdFileListDblClickCell(2, 2); // empty name
@@ -382,14 +388,16 @@ private slots:
     void rearFileNaming_data() {
         QTest::addColumn<QString>("front");
         QTest::addColumn<QString>("rear");
-        QTest::newRow("pair") << "evt_141023_123519_1.mp4" << "evt_141023_123519_2.mp4";
+        QTest::newRow("pair") << "evt_141023_123519_1.mp4"
+                              << "evt_141023_123519_2.mp4";
         QTest::newRow("characters after the stem play no part") << "evt_141023_123519_1_copy.mp4"
                                                                 << "evt_141023_123519_2.mp4";
     }
     void rearFileNaming() {
         QFETCH(QString, front);
         QFETCH(QString, rear);
-        QCOMPARE(RecordingOpener::rearFileOf(QStringLiteral("/card/DCIM"), front), QStringLiteral("/card/DCIM/") + rear);
+        QCOMPARE(RecordingOpener::rearFileOf(QStringLiteral("/card/DCIM"), front),
+                 QStringLiteral("/card/DCIM/") + rear);
     }
 
     // Continuous play: the end of the first recording opens the next checked row,
@@ -405,8 +413,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.state.list_play_row, 3, 20000);
         QCOMPARE(rig.extracted, (QStringList{first_.front_path, third_.front_path}));
         QCOMPARE(rig.playback->rearFilePath(), third_.rear_path);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->syncPhase(), int(PlaybackController::kInStep), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->mainPlayer().position_ms.load() > 1000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->player().state(), PlaybackState::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.playback->player().positionMs() > 1000, 10000);
         // In step: the two views' shown times differ by at most a frame or so. The
         // machine may stall a thread for ~100 ms now and then, so a view is sampled
         // for half a second and a few samples may be off; a view that lags steadily
@@ -427,9 +435,9 @@ private slots:
             QTest::qWait(10);
         }
         QVERIFY2(apart_samples * 10 <= samples, qPrintable(QStringLiteral("%1 of %2 samples apart, e.g. %3")
-                                                              .arg(apart_samples)
-                                                              .arg(samples)
-                                                              .arg(apart_example)));
+                                                               .arg(apart_samples)
+                                                               .arg(samples)
+                                                               .arg(apart_example)));
         QVERIFY(rig.dialogs.messages.isEmpty());
     }
 };

@@ -4,7 +4,7 @@
 #include "../../engine/player/TestFrameSink.h"
 #include "core/recording/RecordingWriter.h"
 #include "engine/PlaybackClock.h"
-#include "engine/PlayerEngine.h"
+#include "engine/ViewPlayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,19 +114,14 @@ void TestDamagedPlayback::playbackEndsCleanly() {
     {
         PlaybackClock clock;
         TestFrameSink sink;
-        PlayerEngine engine(clock);
+        ViewPlayer engine(clock);
         PlayerProbe probe(engine);
-        VideoParameters video;
-        video.valid_mask = VideoParameters::kViewValid;
-        video.view = &sink;
-        engine.setVideoParameters(video);
+        engine.setFrameSink(&sink);
 
-        StartParameters parameters;
-        parameters.path = path;
-        ContentInfo info;
-        ContentDetail detail;
-        const bool described = engine.contentInfo(parameters, info, detail);
-        const bool started = engine.start(parameters);
+        const ViewSource source{path};
+        ViewInfo info;
+        const bool described = engine.describe(source, info);
+        const bool started = engine.start(source, SoundChoice::WithSound);
         if (outcome == DamageOutcome::Readable) {
             QVERIFY(described);
             QVERIFY(started);
@@ -136,12 +131,12 @@ void TestDamagedPlayback::playbackEndsCleanly() {
             QVERIFY(!started);
         }
         if (!started) {
-            QCOMPARE(engine.status().code, PlayerStatusCode::Idle);
+            QCOMPARE(engine.status().state, PlaybackState::Idle);
         } else {
-            engine.setSpeed(200);
+            clock.setSpeed(200);
             // It halts at the end of what it could play, or the player stops it.
-            QTRY_VERIFY_WITH_TIMEOUT(engine.status().code == PlayerStatusCode::Ended ||
-                                         engine.status().code == PlayerStatusCode::Idle,
+            QTRY_VERIFY_WITH_TIMEOUT(engine.status().state == PlaybackState::Ended ||
+                                         engine.status().state == PlaybackState::Idle,
                                      kPlayTimeoutMs);
             if (outcome == DamageOutcome::Readable) {
                 QCOMPARE(probe.opens(), 1);
@@ -150,16 +145,6 @@ void TestDamagedPlayback::playbackEndsCleanly() {
                 QVERIFY2(!engine.failure().failed(), qPrintable(engine.failure().reason));
                 QCOMPARE(probe.failures(), 0);
             }
-            // The data track reads to its end, whatever its tables claim.
-            std::array<std::uint8_t, 1024> buffer{};
-            std::uint32_t length = 0;
-            std::uint32_t time_ms = 0;
-            int samples = 0;
-            while (engine.readTextSample(buffer, length, time_ms) >= 0 && samples <= 20000) {
-                QVERIFY(length <= buffer.size());
-                ++samples;
-            }
-            QVERIFY(samples <= 20000);
             engine.stop();
         }
         engine.close();
@@ -208,22 +193,17 @@ void TestDamagedPlayback::cutWhilePlaying_isReportedAndLeavesNothingBehind() {
     {
         PlaybackClock clock;
         TestFrameSink sink;
-        PlayerEngine engine(clock);
+        ViewPlayer engine(clock);
         PlayerProbe probe(engine);
-        VideoParameters video;
-        video.valid_mask = VideoParameters::kViewValid;
-        video.view = &sink;
-        engine.setVideoParameters(video);
+        engine.setFrameSink(&sink);
 
-        StartParameters parameters;
-        parameters.path = path;
-        QVERIFY(engine.start(parameters));
+        QVERIFY(engine.start(ViewSource{path}, SoundChoice::WithSound));
         QTRY_VERIFY_WITH_TIMEOUT(probe.lastFrame() >= 200, kPlayTimeoutMs);
         QVERIFY(QFile::resize(path, cut_size));
-        engine.setSpeed(200);
+        clock.setSpeed(200);
 
         QTRY_VERIFY_WITH_TIMEOUT(probe.failures() + probe.stops() > 0, kCutReportTimeoutMs);
-        QCOMPARE(engine.status().code, PlayerStatusCode::Ended);
+        QCOMPARE(engine.status().state, PlaybackState::Ended);
         const PlaybackFailure failure = engine.failure();
         if (reported) {
             QCOMPARE(probe.failures(), 1);

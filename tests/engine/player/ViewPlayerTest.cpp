@@ -4,7 +4,7 @@
 
 #include "engine/AudioOutput.h"
 #include "engine/PlaybackClock.h"
-#include "engine/PlayerEngine.h"
+#include "engine/ViewPlayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -27,8 +26,7 @@ constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
 constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
 constexpr int kTimeoutMs = 5000;
 
-int threadCount()
-{
+int threadCount() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -39,8 +37,7 @@ int threadCount()
     return -1;
 }
 
-double meanLuminance(const QImage& image)
-{
+double meanLuminance(const QImage& image) {
     double sum = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -53,45 +50,33 @@ double meanLuminance(const QImage& image)
 struct TestPlayer {
     explicit TestPlayer(PlaybackClock& clock)
         : engine(clock)
-        , probe(engine)
-    {
-        VideoParameters video;
-        video.valid_mask = VideoParameters::kOutputModeValid | VideoParameters::kViewValid |
-                           VideoParameters::kScaleToViewValid;
-        video.output_mode = 1;
-        video.view = &sink;
-        video.scale_to_view = 1;
-        engine.setVideoParameters(video);
+        , probe(engine) {
+        engine.setFrameSink(&sink);
     }
 
-    bool start(const QString& path, std::int32_t display_index = 0,
-               VideoTrackChoice track = VideoTrackChoice::FirstVideoTrack, QString* error = nullptr)
-    {
-        StartParameters parameters;
-        parameters.path = path;
-        parameters.display_index = display_index;
-        parameters.video_track = track;
-        return engine.start(parameters, error);
+    bool start(const QString& path, SoundChoice sound = SoundChoice::WithSound,
+               VideoTrackChoice track = VideoTrackChoice::FirstVideoTrack, QString* error = nullptr) {
+        return engine.start(ViewSource{path, track}, sound, error);
     }
 
     // The probe dies before the player: the player's threads must be gone by then.
     ~TestPlayer() { engine.close(); }
 
     TestFrameSink sink;
-    PlayerEngine engine;
+    ViewPlayer engine;
     PlayerProbe probe;
 };
 
 } // namespace
 
-class PlayerEngineTest : public QObject {
+class ViewPlayerTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
 
-    void contentInfo_reportsDurationAndTracks_data();
-    void contentInfo_reportsDurationAndTracks();
+    void describe_reportsDurationAndTracks_data();
+    void describe_reportsDurationAndTracks();
     void start_opensOnceBeforePlayingAndShowsIncreasingTimes();
     void pause_holdsThePictureUntilResume();
     void seek_landsOnThePictureAtTheTarget_data();
@@ -100,9 +85,7 @@ private slots:
     void end_haltsWithOneStopCallbackAndResumePlaysAgain();
     void speed_changesTheRateOfShownTimes_data();
     void speed_changesTheRateOfShownTimes();
-    void textTrack_returnsEverySampleThenNegative();
     void secondTrack_playsTheFilesSecondVideoTrack();
-    void twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds();
     void start_failsCleanlyOnFilesItCannotPlay_data();
     void start_failsCleanlyOnFilesItCannotPlay();
     void fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data();
@@ -119,15 +102,13 @@ private:
     EngineTestClips clips_;
 };
 
-void PlayerEngineTest::initTestCase()
-{
+void ViewPlayerTest::initTestCase() {
     QVERIFY(folder_.isValid());
     QString error;
     QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
 }
 
-void PlayerEngineTest::contentInfo_reportsDurationAndTracks_data()
-{
+void ViewPlayerTest::describe_reportsDurationAndTracks_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("track");
     QTest::addColumn<int>("duration_ms");
@@ -141,8 +122,7 @@ void PlayerEngineTest::contentInfo_reportsDurationAndTracks_data()
     QTest::newRow("one second") << clips_.short_clip << 0 << 1000 << 320 << 1 << false;
 }
 
-void PlayerEngineTest::contentInfo_reportsDurationAndTracks()
-{
+void ViewPlayerTest::describe_reportsDurationAndTracks() {
     QFETCH(QString, path);
     QFETCH(int, track);
     QFETCH(int, duration_ms);
@@ -151,13 +131,10 @@ void PlayerEngineTest::contentInfo_reportsDurationAndTracks()
     QFETCH(bool, has_text_track);
 
     PlaybackClock clock;
-    PlayerEngine engine(clock);
-    StartParameters parameters;
-    parameters.path = path;
-    parameters.video_track = static_cast<VideoTrackChoice>(track);
-    ContentInfo info;
-    ContentDetail detail;
-    QVERIFY(engine.contentInfo(parameters, info, detail));
+    ViewPlayer engine(clock);
+    ViewInfo info;
+    QVERIFY(engine.describe(ViewSource{path, static_cast<VideoTrackChoice>(track)}, info));
+    const ContentDetail& detail = info.detail;
     QVERIFY2(std::abs(static_cast<int>(info.duration_ms) - duration_ms) <= kOneFrameBoundMs,
              qPrintable(QString::number(info.duration_ms)));
     QCOMPARE(detail.width, width);
@@ -166,17 +143,15 @@ void PlayerEngineTest::contentInfo_reportsDurationAndTracks()
     QCOMPARE(qRound(detail.frames_per_second), EngineTestClips::kFramesPerSecond);
 }
 
-void PlayerEngineTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes()
-{
+void ViewPlayerTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes() {
     PlaybackClock clock;
     TestPlayer player(clock);
-    QVERIFY(player.probe.handle() != 0);
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Idle);
+    QCOMPARE(player.engine.status().state, PlaybackState::Idle);
     QVERIFY(player.start(clips_.single));
 
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 1000, kTimeoutMs);
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
+    QCOMPARE(player.engine.status().state, PlaybackState::Playing);
     const int statuses_before = player.probe.statuses();
     QTest::qWait(1000);
     QCOMPARE(player.probe.opens(), 1);
@@ -196,15 +171,14 @@ void PlayerEngineTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes()
     QVERIFY(position >= 1500 && position <= 3000);
 }
 
-void PlayerEngineTest::pause_holdsThePictureUntilResume()
-{
+void ViewPlayerTest::pause_holdsThePictureUntilResume() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.single));
     QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 300, kTimeoutMs);
 
     player.engine.pause();
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+    QCOMPARE(player.engine.status().state, PlaybackState::Paused);
     QTest::qWait(50);
     const std::int64_t held = player.probe.lastFrame();
     const int count = player.probe.frameCount();
@@ -220,27 +194,25 @@ void PlayerEngineTest::pause_holdsThePictureUntilResume()
     // The next picture, or (on a loaded machine) one of the next few if the first came late.
     QVERIFY2(after.front() > held && after.front() <= held + 3 * kOneFrameBoundMs,
              qPrintable(QStringLiteral("%1 after %2").arg(after.front()).arg(held)));
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
+    QCOMPARE(player.engine.status().state, PlaybackState::Playing);
 }
 
-void PlayerEngineTest::seek_landsOnThePictureAtTheTarget_data()
-{
+void ViewPlayerTest::seek_landsOnThePictureAtTheTarget_data() {
     QTest::addColumn<int>("target_ms");
     QTest::addColumn<bool>("paused");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("exact");
 
     for (const int target : {0, 480, 1234, 2001, 2990}) {
-        QTest::addRow("paused, exact, %d ms", target) << target << true << -1;
-        QTest::addRow("playing, exact, %d ms", target) << target << false << -1;
+        QTest::addRow("paused, exact, %d ms", target) << target << true << true;
+        QTest::addRow("playing, exact, %d ms", target) << target << false << true;
     }
-    QTest::addRow("paused, keyframe mode, 1700 ms") << 1700 << true << 0;
+    QTest::addRow("paused, keyframe mode, 1700 ms") << 1700 << true << false;
 }
 
-void PlayerEngineTest::seek_landsOnThePictureAtTheTarget()
-{
+void ViewPlayerTest::seek_landsOnThePictureAtTheTarget() {
     QFETCH(int, target_ms);
     QFETCH(bool, paused);
-    QFETCH(int, mode);
+    QFETCH(bool, exact);
 
     PlaybackClock clock;
     TestPlayer player(clock);
@@ -250,7 +222,7 @@ void PlayerEngineTest::seek_landsOnThePictureAtTheTarget()
         player.engine.pause();
     const int mark = player.probe.frameCount();
     const std::uint32_t expected = EngineTestClips::frameTimeAt(target_ms);
-    QVERIFY(player.engine.seek(target_ms, static_cast<SeekMode>(mode)));
+    QVERIFY(player.engine.seek(target_ms, exact ? SeekMode::ExactFrame : SeekMode::NearestKeyframe));
 
     auto landed = [&] {
         const auto frames = player.probe.framesSince(mark);
@@ -261,20 +233,20 @@ void PlayerEngineTest::seek_landsOnThePictureAtTheTarget()
         }
         return false;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(landed(), qPrintable(QStringLiteral("expected %1, shown %2")
-                                                       .arg(expected)
-                                                       .arg(player.probe.lastFrame())),
-                              kTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        landed(),
+        qPrintable(QStringLiteral("expected %1, shown %2").arg(expected).arg(player.probe.lastFrame())),
+        kTimeoutMs);
     if (paused) {
         QTest::qWait(300);
-        QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+        QCOMPARE(player.engine.status().state, PlaybackState::Paused);
         QVERIFY(std::abs(static_cast<int>(player.probe.lastFrame()) - static_cast<int>(expected)) <= 1);
-        QVERIFY(std::abs(static_cast<int>(player.engine.status().position_ms) - static_cast<int>(expected)) <= 1);
+        QVERIFY(std::abs(static_cast<int>(player.engine.status().position_ms) - static_cast<int>(expected)) <=
+                1);
     }
 }
 
-void PlayerEngineTest::stepFrame_movesOnePictureWhilePaused()
-{
+void ViewPlayerTest::stepFrame_movesOnePictureWhilePaused() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.single));
@@ -285,23 +257,22 @@ void PlayerEngineTest::stepFrame_movesOnePictureWhilePaused()
     const auto start = static_cast<int>(player.probe.lastFrame());
 
     QVERIFY(player.engine.stepFrame(StepDirection::Forward));
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - (start + kFrameIntervalMs)) <= 1,
-                             kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::abs(static_cast<int>(player.probe.lastFrame()) - (start + kFrameIntervalMs)) <= 1, kTimeoutMs);
     QVERIFY(player.engine.stepFrame(StepDirection::Backward));
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - start) <= 1, kTimeoutMs);
     QVERIFY(player.engine.stepFrame(StepDirection::Backward));
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - (start - kFrameIntervalMs)) <= 1,
-                             kTimeoutMs);
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Paused);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::abs(static_cast<int>(player.probe.lastFrame()) - (start - kFrameIntervalMs)) <= 1, kTimeoutMs);
+    QCOMPARE(player.engine.status().state, PlaybackState::Paused);
 }
 
-void PlayerEngineTest::end_haltsWithOneStopCallbackAndResumePlaysAgain()
-{
+void ViewPlayerTest::end_haltsWithOneStopCallbackAndResumePlaysAgain() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.short_clip));
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 1, kTimeoutMs);
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Ended);
+    QCOMPARE(player.engine.status().state, PlaybackState::Ended);
     // The normal end of a file is no failure.
     QCOMPARE(player.probe.failures(), 0);
     QVERIFY(!player.engine.failure().failed());
@@ -322,22 +293,20 @@ void PlayerEngineTest::end_haltsWithOneStopCallbackAndResumePlaysAgain()
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 2, kTimeoutMs);
 }
 
-void PlayerEngineTest::speed_changesTheRateOfShownTimes_data()
-{
+void ViewPlayerTest::speed_changesTheRateOfShownTimes_data() {
     QTest::addColumn<int>("percent");
     QTest::newRow("50 %") << 50;
     QTest::newRow("100 %") << 100;
     QTest::newRow("150 %") << 150;
 }
 
-void PlayerEngineTest::speed_changesTheRateOfShownTimes()
-{
+void ViewPlayerTest::speed_changesTheRateOfShownTimes() {
     QFETCH(int, percent);
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.single));
     QTRY_VERIFY_WITH_TIMEOUT(player.probe.lastFrame() >= 100, kTimeoutMs);
-    QVERIFY(player.engine.setSpeed(percent));
+    clock.setSpeed(percent);
     QTest::qWait(100);
 
     const auto wall_start = std::chrono::steady_clock::now();
@@ -345,62 +314,27 @@ void PlayerEngineTest::speed_changesTheRateOfShownTimes()
     QTest::qWait(1000);
     const std::int64_t media_end = player.probe.lastFrame();
     const auto wall_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_start)
+            .count();
     const double rate = 100.0 * static_cast<double>(media_end - media_start) / static_cast<double>(wall_ms);
     // Wide enough for a loaded machine, narrow enough to tell the three speeds apart.
     QVERIFY2(std::abs(rate - percent) <= 20, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
 }
 
-void PlayerEngineTest::textTrack_returnsEverySampleThenNegative()
-{
-    PlaybackClock clock;
-    TestPlayer player(clock);
-    std::array<std::uint8_t, 1024> buffer{};
-    std::uint32_t length = 0;
-    std::uint32_t time_ms = 0;
-    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0); // nothing started
-
-    QVERIFY(player.start(clips_.single));
-    for (const auto& expected : clips_.text_samples) {
-        buffer.fill(0);
-        QCOMPARE(player.engine.readTextSample(buffer, length, time_ms), 0);
-        QCOMPARE(time_ms, expected.time_ms);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length)), expected.bytes);
-    }
-    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
-    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
-
-    // A small buffer gets the start of the sample.
-    QVERIFY(player.start(clips_.single));
-    std::array<std::uint8_t, 4> small{};
-    QCOMPARE(player.engine.readTextSample(small, length, time_ms), 0);
-    QCOMPARE(length, 4u);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(small.data()), 4), clips_.text_samples.front().bytes.left(4));
-
-    // A file without a data track has no samples.
-    QVERIFY(player.start(clips_.front));
-    QVERIFY(player.engine.readTextSample(buffer, length, time_ms) < 0);
-}
-
-void PlayerEngineTest::secondTrack_playsTheFilesSecondVideoTrack()
-{
+void ViewPlayerTest::secondTrack_playsTheFilesSecondVideoTrack() {
     PlaybackClock clock;
     TestPlayer main_player(clock);
     TestPlayer second_player(clock);
-    QVERIFY(main_player.start(clips_.two_tracks, 0, VideoTrackChoice::FirstVideoTrack));
-    QVERIFY(second_player.start(clips_.two_tracks, 1, VideoTrackChoice::SecondVideoTrack));
+    QVERIFY(main_player.start(clips_.two_tracks, SoundChoice::WithSound, VideoTrackChoice::FirstVideoTrack));
+    QVERIFY(second_player.start(clips_.two_tracks, SoundChoice::Silent, VideoTrackChoice::SecondVideoTrack));
     QTRY_VERIFY_WITH_TIMEOUT(second_player.probe.lastFrame() >= 500, kTimeoutMs);
     QCOMPARE(second_player.probe.opens(), 1);
 
-    StartParameters second;
-    second.path = clips_.two_tracks;
-    second.display_index = 1;
-    second.video_track = VideoTrackChoice::SecondVideoTrack;
-    ContentInfo info;
-    ContentDetail detail;
-    QVERIFY(second_player.engine.contentInfo(second, info, detail));
-    QCOMPARE(detail.width, 192);
-    QCOMPARE(detail.height, 144);
+    ViewInfo info;
+    QVERIFY(second_player.engine.describe(ViewSource{clips_.two_tracks, VideoTrackChoice::SecondVideoTrack},
+                                          info));
+    QCOMPARE(info.detail.width, 192);
+    QCOMPARE(info.detail.height, 144);
 
     // The two tracks show different pictures.
     const QImage front = main_player.sink.lastFrame();
@@ -409,108 +343,7 @@ void PlayerEngineTest::secondTrack_playsTheFilesSecondVideoTrack()
     QVERIFY(front != rear);
 }
 
-void PlayerEngineTest::twoPlayers_stayWithinOneFrameThroughSeeksPausesAndSpeeds()
-{
-    PlaybackClock clock;
-    TestPlayer main_player(clock);
-    TestPlayer second_player(clock);
-
-    // The controller's start sequence: the main player is held at its first playing
-    // report until the second player plays, then both are rewound and released.
-    std::atomic<int> phase{0};
-    main_player.probe.onOpen([&](PlayerEngine& engine) {
-        engine.seek(0, SeekMode::NearestKeyframe);
-        phase = 1;
-    });
-    main_player.probe.onStatus([&](PlayerEngine& engine) {
-        int expected = 1;
-        if (engine.status().code == PlayerStatusCode::Playing && phase.compare_exchange_strong(expected, 1000))
-            engine.pause();
-    });
-    second_player.probe.onStatus([&](PlayerEngine& engine) {
-        int expected = 1000;
-        if (engine.status().code == PlayerStatusCode::Playing && phase.compare_exchange_strong(expected, 0)) {
-            engine.seek(0, SeekMode::NearestKeyframe);
-            std::this_thread::sleep_for(50ms);
-            main_player.engine.resume();
-            main_player.engine.seek(0, SeekMode::NearestKeyframe);
-        }
-    });
-    QVERIFY(main_player.start(clips_.front, 0));
-    QVERIFY(second_player.start(clips_.rear, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(phase.load(), 0, kTimeoutMs);
-
-    // Both views are sampled every few ms; they must show pictures at most one
-    // interval apart. A shared build machine can stall a thread for up to ~100 ms
-    // (measured), so a few samples (at most 10 %) may be off by up to six intervals;
-    // a view that lags by a steady two frames still fails every sample.
-    int worst_ms = 0;
-    int samples = 0;
-    int beyond_one_frame = 0;
-    auto sampleFor = [&](std::chrono::milliseconds span) {
-        const auto until = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::int64_t a = main_player.probe.lastFrame();
-            const std::int64_t b = second_player.probe.lastFrame();
-            const int apart = static_cast<int>(std::abs(a - b));
-            worst_ms = std::max(worst_ms, apart);
-            ++samples;
-            if (apart > kOneFrameBoundMs)
-                ++beyond_one_frame;
-            QTest::qWait(7);
-        }
-    };
-    auto inStep = [&] { return beyond_one_frame * 10 <= samples && worst_ms <= 6 * kOneFrameBoundMs; };
-    auto describe = [&](const char* when) {
-        return QStringLiteral("%1: %2 of %3 samples beyond one frame, worst %4 ms")
-            .arg(QLatin1String(when))
-            .arg(beyond_one_frame)
-            .arg(samples)
-            .arg(worst_ms);
-    };
-    auto settle = [&] { QTest::qWait(150); };
-
-    settle();
-    sampleFor(500ms);
-    QVERIFY2(inStep(), qPrintable(describe("after start")));
-
-    // Progress-bar seek: pause both, seek both, resume both.
-    main_player.engine.pause();
-    second_player.engine.pause();
-    QVERIFY(main_player.engine.seek(1500, SeekMode::ExactFrame));
-    QVERIFY(second_player.engine.seek(1500, SeekMode::ExactFrame));
-    QTRY_COMPARE_WITH_TIMEOUT(main_player.probe.lastFrame(), std::int64_t(1500), kTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(second_player.probe.lastFrame(), std::int64_t(1500), kTimeoutMs);
-    QVERIFY(main_player.engine.resume());
-    QVERIFY(second_player.engine.resume());
-    settle();
-    sampleFor(400ms);
-    QVERIFY2(inStep(), qPrintable(describe("after seek")));
-
-    // Pause one player only: the other waits at the same picture.
-    main_player.engine.pause();
-    QTest::qWait(200);
-    QCOMPARE(main_player.probe.lastFrame(), second_player.probe.lastFrame());
-    QVERIFY(main_player.engine.resume());
-    settle();
-    sampleFor(300ms);
-    QVERIFY2(inStep(), qPrintable(describe("after pause")));
-
-    for (const int percent : {150, 50}) {
-        QVERIFY(main_player.engine.setSpeed(percent));
-        QVERIFY(second_player.engine.setSpeed(percent));
-        settle();
-        sampleFor(400ms);
-        QVERIFY2(inStep(), qPrintable(describe(percent == 150 ? "at 150 %" : "at 50 %")));
-    }
-    QVERIFY(main_player.probe.lastFrame() > 1500);
-    // The callbacks above use this function's locals.
-    second_player.engine.close();
-    main_player.engine.close();
-}
-
-void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay_data()
-{
+void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("track");
     QTest::addColumn<QString>("reason");
@@ -527,8 +360,7 @@ void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay_data()
     QTest::newRow("no second video track") << clips_.single << 1 << "no video track 2";
 }
 
-void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
-{
+void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay() {
     QFETCH(QString, path);
     QFETCH(int, track);
     QFETCH(QString, reason);
@@ -537,16 +369,12 @@ void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
     TestPlayer player(clock);
     const int threads = threadCount();
     QString error;
-    QVERIFY(!player.start(path, track, static_cast<VideoTrackChoice>(track), &error));
+    QVERIFY(!player.start(path, SoundChoice::WithSound, static_cast<VideoTrackChoice>(track), &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Idle);
+    QCOMPARE(player.engine.status().state, PlaybackState::Idle);
     QCOMPARE(threadCount(), threads);
-    ContentInfo info;
-    ContentDetail detail;
-    StartParameters parameters;
-    parameters.path = path;
-    parameters.video_track = static_cast<VideoTrackChoice>(track);
-    QVERIFY(!player.engine.contentInfo(parameters, info, detail));
+    ViewInfo info;
+    QVERIFY(!player.engine.describe(ViewSource{path, static_cast<VideoTrackChoice>(track)}, info));
     QTest::qWait(150);
     QCOMPARE(player.probe.opens(), 0);
     QCOMPARE(player.probe.statuses(), 0);
@@ -556,8 +384,7 @@ void PlayerEngineTest::start_failsCleanlyOnFilesItCannotPlay()
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
 }
 
-void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data()
-{
+void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data() {
     QTest::addColumn<int>("kept_percent");
     QTest::addColumn<bool>("removed");
     QTest::newRow("cut to 40 %") << 40 << false;
@@ -569,8 +396,7 @@ void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_dat
 // A recording cut short on disk while it plays (a card pulled out, a copy replaced):
 // the player plays what it had read, halts, and says the file was cut short, instead
 // of halting as if the recording had ended there.
-void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd()
-{
+void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd() {
     QFETCH(int, kept_percent);
     QFETCH(bool, removed);
 
@@ -587,7 +413,7 @@ void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd()
     QVERIFY(QFile::resize(path, size * kept_percent / 100));
     if (removed)
         QVERIFY(QFile::remove(path));
-    QVERIFY(player.engine.setSpeed(200));
+    clock.setSpeed(200);
 
     // Reported within a bounded wait, not a picture frozen with nothing said.
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.failures(), 1, 3 * EngineTestClips::kLongDurationMs);
@@ -598,7 +424,7 @@ void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd()
     QCOMPARE(failure.duration_ms, std::uint32_t(EngineTestClips::kLongDurationMs));
     QVERIFY2(failure.reached_ms < failure.duration_ms, qPrintable(QString::number(failure.reached_ms)));
     // Halted where the data ends, not reported as the end of the recording.
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Ended);
+    QCOMPARE(player.engine.status().state, PlaybackState::Ended);
     QCOMPARE(player.probe.stops(), 0);
     QVERIFY(player.probe.lastFrame() < EngineTestClips::kLongDurationMs - 1000);
 
@@ -611,50 +437,38 @@ void PlayerEngineTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd()
     QVERIFY(!player.engine.failure().failed());
 }
 
-void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer_data()
-{
+void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("close in the open callback") << "close on open";
     QTest::newRow("stop in a status callback") << "stop on status";
     QTest::newRow("start again in the stop callback") << "restart on stop";
-    QTest::newRow("controller's open callback") << "read on open";
+    QTest::newRow("describe and rewind in the open callback") << "read on open";
 }
 
-void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer()
-{
+void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer() {
     QFETCH(QString, action);
 
     // Declared before the player, which their callbacks outlive otherwise.
-    std::atomic<int> samples_read{0};
+    std::atomic<int> described{0};
     std::atomic<int> restarts{0};
     const QString restart_path = clips_.short_clip;
     PlaybackClock clock;
     auto player = std::make_unique<TestPlayer>(clock);
     PlayerProbe& probe = player->probe;
     if (action == "close on open") {
-        probe.onOpen([](PlayerEngine& engine) { engine.close(); });
+        probe.onOpen([](ViewPlayer& engine) { engine.close(); });
     } else if (action == "stop on status") {
-        probe.onStatus([](PlayerEngine& engine) { engine.stop(); });
+        probe.onStatus([](ViewPlayer& engine) { engine.stop(); });
     } else if (action == "restart on stop") {
-        probe.onStop([&](PlayerEngine& engine) {
-            if (restarts.fetch_add(1) == 0) {
-                StartParameters parameters;
-                parameters.path = restart_path;
-                QVERIFY(engine.start(parameters));
-            }
+        probe.onStop([&](ViewPlayer& engine) {
+            if (restarts.fetch_add(1) == 0)
+                QVERIFY(engine.start(ViewSource{restart_path}, SoundChoice::WithSound));
         });
     } else {
-        probe.onOpen([&](PlayerEngine& engine) {
-            StartParameters parameters;
-            parameters.path = clips_.single;
-            ContentInfo info;
-            ContentDetail detail;
-            engine.contentInfo(parameters, info, detail);
-            std::array<std::uint8_t, 1024> buffer{};
-            std::uint32_t length = 0;
-            std::uint32_t time_ms = 0;
-            while (engine.readTextSample(buffer, length, time_ms) >= 0)
-                ++samples_read;
+        probe.onOpen([&](ViewPlayer& engine) {
+            ViewInfo info;
+            if (engine.describe(ViewSource{clips_.single}, info) && info.duration_ms > 0)
+                ++described;
             engine.seek(0, SeekMode::NearestKeyframe);
         });
     }
@@ -662,29 +476,27 @@ void PlayerEngineTest::callbacks_mayCallBackIntoThePlayer()
 
     if (action == "close on open") {
         QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 1, kTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(player->engine.handle(), PlayerHandle(0), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine.status().state, PlaybackState::Idle, kTimeoutMs);
         const int frames = probe.frameCount();
         QTest::qWait(200);
         QCOMPARE(probe.frameCount(), frames);
         QCOMPARE(probe.statuses(), 0);
     } else if (action == "stop on status") {
-        QTRY_COMPARE_WITH_TIMEOUT(player->engine.status().code, PlayerStatusCode::Idle, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine.status().state, PlaybackState::Idle, kTimeoutMs);
         QTest::qWait(200);
         QCOMPARE(probe.statuses(), 1);
     } else if (action == "restart on stop") {
         QTRY_COMPARE_WITH_TIMEOUT(probe.opens(), 2, kTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(probe.stops(), 2, kTimeoutMs);
     } else {
-        // The count is complete once the callback has run through the whole data track.
-        QTRY_COMPARE_WITH_TIMEOUT(samples_read.load(), static_cast<int>(clips_.text_samples.size()), kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(described.load(), 1, kTimeoutMs);
         QCOMPARE(probe.opens(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(probe.lastFrame() >= 300, kTimeoutMs);
     }
     player.reset(); // joins every thread; hangs here if a callback deadlocked
 }
 
-void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
-{
+void ViewPlayerTest::brightness_darkensAndBrightensThePicture() {
     PlaybackClock clock;
     TestPlayer player(clock);
     double luminance[3] = {};
@@ -710,8 +522,7 @@ void PlayerEngineTest::brightness_darkensAndBrightensThePicture()
 
 // Pictures are converted when decoded, ahead of their time; a view that changes
 // size or brightness meanwhile must still get its next pictures in the new form.
-void PlayerEngineTest::viewChangesWhilePlaying_reachTheNextPictures()
-{
+void ViewPlayerTest::viewChangesWhilePlaying_reachTheNextPictures() {
     PlaybackClock clock;
     TestPlayer player(clock);
     player.engine.setBrightness(9);
@@ -731,8 +542,7 @@ void PlayerEngineTest::viewChangesWhilePlaying_reachTheNextPictures()
              qPrintable(QStringLiteral("%1 then %2").arg(bright).arg(meanLuminance(picture))));
 }
 
-void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
-{
+void ViewPlayerTest::stopAndStart_atAnyMomentLeaveNoThreads() {
     const int threads_before = threadCount();
     {
         PlaybackClock clock;
@@ -740,7 +550,8 @@ void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
         TestPlayer second_player(clock);
         for (int round = 0; round < 12; ++round) {
             QVERIFY(main_player.start(clips_.single));
-            QVERIFY(second_player.start(clips_.two_tracks, 1, VideoTrackChoice::SecondVideoTrack));
+            QVERIFY(second_player.start(clips_.two_tracks, SoundChoice::Silent,
+                                        VideoTrackChoice::SecondVideoTrack));
             QTest::qWait(round * 17 % 90);
             if (round % 3 == 0)
                 main_player.engine.seek(round * 150, SeekMode::ExactFrame);
@@ -751,14 +562,13 @@ void PlayerEngineTest::stopAndStart_atAnyMomentLeaveNoThreads()
                 main_player.engine.stop();
         }
         main_player.engine.close();
-        QCOMPARE(second_player.engine.status().code, PlayerStatusCode::Idle);
+        QCOMPARE(second_player.engine.status().state, PlaybackState::Idle);
         QCOMPARE(threadCount(), threads_before);
     }
     QCOMPARE(threadCount(), threads_before);
 }
 
-void PlayerEngineTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted()
-{
+void ViewPlayerTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
     if (!AudioOutput::outputAvailable())
         QSKIP("no sound device here; engine_player_with_sound runs these tests with one");
     PlaybackClock clock;
@@ -790,13 +600,13 @@ void PlayerEngineTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted()
     QCOMPARE(written_ms(), written_when_paused);
 
     QVERIFY(player.engine.resume());
-    QVERIFY(player.engine.setSpeed(150));
+    clock.setSpeed(150);
     QTest::qWait(150);
     const std::int64_t written_when_fast = written_ms();
     QTest::qWait(400);
     QCOMPARE(written_ms(), written_when_fast);
-    QCOMPARE(player.engine.status().code, PlayerStatusCode::Playing);
+    QCOMPARE(player.engine.status().state, PlaybackState::Playing);
 }
 
-QTEST_GUILESS_MAIN(PlayerEngineTest)
-#include "PlayerEngineTest.moc"
+QTEST_GUILESS_MAIN(ViewPlayerTest)
+#include "ViewPlayerTest.moc"

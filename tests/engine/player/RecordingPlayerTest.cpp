@@ -1,0 +1,459 @@
+#include "EngineTestClips.h"
+#include "TestFrameSink.h"
+
+#include "engine/RecordingPlayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+using namespace trevano;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kViews = 3;
+constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
+// Times are whole milliseconds, so one picture interval reads as 33 or 34 ms.
+constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
+constexpr int kTimeoutMs = 5000;
+
+// A sink whose first picture is held back until released: a view slow to open.
+class GatedFrameSink : public TestFrameSink {
+public:
+    void presentFrame(const QImage& frame, std::int64_t time_ms) override {
+        {
+            std::unique_lock lock(gate_mutex_);
+            gate_condition_.wait(lock, [this] { return open_; });
+        }
+        TestFrameSink::presentFrame(frame, time_ms);
+    }
+    void release() {
+        {
+            std::lock_guard lock(gate_mutex_);
+            open_ = true;
+        }
+        gate_condition_.notify_all();
+    }
+
+private:
+    std::mutex gate_mutex_;
+    std::condition_variable gate_condition_;
+    bool open_ = false;
+};
+
+// A recording player with a sink per view, counting what it reports.
+struct TestRecording {
+    TestRecording() {
+        for (int view = 0; view < kViews; ++view) {
+            last_ms[view] = -1;
+            frames[view] = 0;
+            player.setFrameSink(view, &sinks[view]);
+        }
+        player.setFrameHook([this](int view, std::uint32_t time_ms) {
+            last_ms[view] = time_ms;
+            ++frames[view];
+        });
+        QObject::connect(&player, &RecordingPlayer::opened, [this] { ++opened; });
+        QObject::connect(&player, &RecordingPlayer::ended, [this] { ++ended; });
+        QObject::connect(&player, &RecordingPlayer::viewFailed, [this](int view, const QString& reason) {
+            failed_views.push_back(view);
+            failure_reasons.push_back(reason);
+        });
+        QObject::connect(&player, &RecordingPlayer::failed, [this](int view, const PlaybackFailure& failure) {
+            failed_views.push_back(view);
+            failure_kinds.push_back(failure.kind);
+        });
+    }
+    ~TestRecording() { player.close(); }
+
+    std::int64_t last(int view) const { return last_ms[view].load(); }
+
+    // The views' shown times differ by at most one picture interval (views that play).
+    int spreadMs(const std::vector<int>& views) const {
+        std::int64_t low = last(views.front());
+        std::int64_t high = low;
+        for (int view : views) {
+            low = std::min(low, last(view));
+            high = std::max(high, last(view));
+        }
+        return static_cast<int>(high - low);
+    }
+
+    std::array<TestFrameSink, kViews> sinks;
+    std::array<std::atomic<std::int64_t>, kViews> last_ms;
+    std::array<std::atomic<int>, kViews> frames;
+    RecordingPlayer player;
+    int opened = 0;
+    int ended = 0;
+    std::vector<int> failed_views;
+    std::vector<QString> failure_reasons;
+    std::vector<PlaybackFailureKind> failure_kinds;
+};
+
+// Samples the views every few ms while they play. A shared build machine can stall a
+// thread for up to ~100 ms, so a few samples (at most 10 %) may be off by up to six
+// intervals; a view that lags by a steady two frames still fails every sample.
+QString inStepWhilePlaying(const TestRecording& recording, std::chrono::milliseconds span) {
+    const std::vector<int> all{0, 1, 2};
+    int worst_ms = 0;
+    int samples = 0;
+    int beyond_one_frame = 0;
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+        const int apart = recording.spreadMs(all);
+        worst_ms = std::max(worst_ms, apart);
+        ++samples;
+        if (apart > kOneFrameBoundMs)
+            ++beyond_one_frame;
+        QTest::qWait(7);
+    }
+    if (beyond_one_frame * 10 <= samples && worst_ms <= 6 * kOneFrameBoundMs)
+        return {};
+    return QStringLiteral("%1 of %2 samples beyond one frame, worst %3 ms")
+        .arg(beyond_one_frame)
+        .arg(samples)
+        .arg(worst_ms);
+}
+
+bool near(std::int64_t shown_ms, std::int64_t expected_ms, int tolerance_ms = 1) {
+    return std::abs(shown_ms - expected_ms) <= tolerance_ms;
+}
+
+} // namespace
+
+class RecordingPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void threeViews_stayWithinOneFrameOfEachOther_data();
+    void threeViews_stayWithinOneFrameOfEachOther();
+    void slowView_holdsTheOthersAtTheirFirstPicture_data();
+    void slowView_holdsTheOthersAtTheirFirstPicture();
+    void viewsOfDifferentLengths_endWhenTheLongestEnds_data();
+    void viewsOfDifferentLengths_endWhenTheLongestEnds();
+    void viewThatCannotOpen_isLeftOutOrStopsTheRecording_data();
+    void viewThatCannotOpen_isLeftOutOrStopsTheRecording();
+    void viewCutShortWhilePlaying_haltsWhileTheOthersGoOn();
+    void nextRecording_startsFromItsBeginning_data();
+    void nextRecording_startsFromItsBeginning();
+
+private:
+    std::vector<ViewSource> threeViews() const {
+        return {ViewSource{clips_.front}, ViewSource{clips_.rear},
+                ViewSource{clips_.two_tracks, VideoTrackChoice::SecondVideoTrack}};
+    }
+
+    QTemporaryDir folder_;
+    EngineTestClips clips_;
+};
+
+void RecordingPlayerTest::initTestCase() {
+    QVERIFY(folder_.isValid());
+    QString error;
+    QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
+}
+
+void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("playing") << "none";
+    QTest::newRow("exact seek while paused") << "exact seek";
+    QTest::newRow("keyframe seek while playing") << "keyframe seek";
+    QTest::newRow("pause and play") << "pause";
+    QTest::newRow("speed 50 %") << "speed 50";
+    QTest::newRow("speed 150 %") << "speed 150";
+    QTest::newRow("step forward") << "step forward";
+    QTest::newRow("step back") << "step back";
+}
+
+void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther() {
+    QFETCH(QString, action);
+    const std::vector<int> all{0, 1, 2};
+    TestRecording recording;
+    QVERIFY(recording.player.open(threeViews()));
+    QCOMPARE(recording.player.state(), PlaybackState::Opening);
+    QCOMPARE(recording.player.viewCount(), kViews);
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    QCOMPARE(recording.player.info().views.size(), std::size_t(kViews));
+    QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 300, kTimeoutMs);
+
+    if (action == "exact seek") {
+        QVERIFY(recording.player.pause());
+        QVERIFY(recording.player.seek(1500, SeekMode::ExactFrame));
+        const std::int64_t expected = EngineTestClips::frameTimeAt(1500);
+        for (int view : all)
+            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
+                                      qPrintable(QStringLiteral("view %1 shows %2, not %3")
+                                                     .arg(view)
+                                                     .arg(recording.last(view))
+                                                     .arg(expected)),
+                                      kTimeoutMs);
+        QVERIFY(recording.player.play());
+    } else if (action == "keyframe seek") {
+        QVERIFY(recording.player.seek(1700, SeekMode::NearestKeyframe));
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 1000, kTimeoutMs);
+    } else if (action == "pause") {
+        QVERIFY(recording.player.pause());
+        QCOMPARE(recording.player.state(), PlaybackState::Paused);
+        QTest::qWait(200);
+        const int frames = recording.frames[0] + recording.frames[1] + recording.frames[2];
+        QVERIFY2(recording.spreadMs(all) <= kOneFrameBoundMs,
+                 qPrintable(QString::number(recording.spreadMs(all))));
+        QTest::qWait(300);
+        QCOMPARE(recording.frames[0] + recording.frames[1] + recording.frames[2], frames);
+        QVERIFY(recording.player.play());
+    } else if (action.startsWith(QStringLiteral("speed"))) {
+        const int percent = action.mid(6).toInt();
+        QVERIFY(recording.player.setSpeed(percent));
+        QCOMPARE(recording.player.clock().snapshot().speed_percent, percent);
+    } else if (action.startsWith(QStringLiteral("step"))) {
+        QVERIFY(!recording.player.step(StepDirection::Forward)); // only while paused
+        QVERIFY(recording.player.pause());
+        QTest::qWait(150);
+        const std::int64_t start = recording.last(0);
+        const bool forward = action == QStringLiteral("step forward");
+        QVERIFY(recording.player.step(forward ? StepDirection::Forward : StepDirection::Backward));
+        const std::int64_t expected = start + (forward ? kFrameIntervalMs : -kFrameIntervalMs);
+        for (int view : all)
+            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
+                                      qPrintable(QStringLiteral("view %1 shows %2 after %3")
+                                                     .arg(view)
+                                                     .arg(recording.last(view))
+                                                     .arg(start)),
+                                      kTimeoutMs);
+        QTest::qWait(150);
+        QCOMPARE(recording.player.state(), PlaybackState::Paused);
+        QVERIFY(near(recording.last(0), expected));
+        return;
+    }
+    QTest::qWait(150);
+    const QString apart = inStepWhilePlaying(recording, 500ms);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    QVERIFY(recording.failed_views.empty());
+}
+
+void RecordingPlayerTest::slowView_holdsTheOthersAtTheirFirstPicture_data() {
+    QTest::addColumn<int>("slow_view");
+    QTest::newRow("front view slow") << 0;
+    QTest::newRow("rear view slow") << 1;
+    QTest::newRow("third view slow") << 2;
+}
+
+void RecordingPlayerTest::slowView_holdsTheOthersAtTheirFirstPicture() {
+    QFETCH(int, slow_view);
+    GatedFrameSink slow_sink;
+    TestRecording recording;
+    recording.player.setFrameSink(slow_view, &slow_sink);
+    // A failing check must not leave the view's thread waiting for good.
+    const auto release = qScopeGuard([&] { slow_sink.release(); });
+    QVERIFY(recording.player.open(threeViews()));
+
+    // The others show their first picture and wait there, however long it takes.
+    for (int view = 0; view < kViews; ++view) {
+        if (view != slow_view)
+            QTRY_COMPARE_WITH_TIMEOUT(recording.last(view), std::int64_t(0), kTimeoutMs);
+    }
+    QTest::qWait(600);
+    QCOMPARE(recording.player.state(), PlaybackState::Opening);
+    QCOMPARE(recording.opened, 0);
+    for (int view = 0; view < kViews; ++view) {
+        if (view != slow_view) {
+            QCOMPARE(recording.last(view), std::int64_t(0));
+            QCOMPARE(recording.frames[view].load(), 1);
+        }
+    }
+    QCOMPARE(recording.player.positionMs(), 0u);
+
+    slow_sink.release();
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.last(slow_view) >= 300, kTimeoutMs);
+    const QString apart = inStepWhilePlaying(recording, 400ms);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    recording.player.close(); // before the slow sink goes
+}
+
+void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds_data() {
+    QTest::addColumn<bool>("short_first");
+    QTest::newRow("short view leads") << true;
+    QTest::newRow("short view follows") << false;
+}
+
+void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds() {
+    QFETCH(bool, short_first);
+    const int short_view = short_first ? 0 : 1;
+    const int long_view = short_first ? 1 : 0;
+    std::vector<ViewSource> views(2);
+    views[short_view] = ViewSource{clips_.short_clip};
+    views[long_view] = ViewSource{clips_.front};
+
+    TestRecording recording;
+    int ended_at_position = -1;
+    QObject::connect(&recording.player, &RecordingPlayer::ended,
+                     [&] { ended_at_position = static_cast<int>(recording.last(long_view)); });
+    QVERIFY(recording.player.open(views));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QVERIFY2(near(recording.player.info().duration_ms, EngineTestClips::kDurationMs, kOneFrameBoundMs),
+             qPrintable(QString::number(recording.player.info().duration_ms)));
+
+    // The short view halts on its last picture; the other plays on, and the
+    // recording's position follows it.
+    QTRY_COMPARE_WITH_TIMEOUT(recording.player.viewStatus(short_view).state, PlaybackState::Ended,
+                              kTimeoutMs);
+    QVERIFY(recording.last(short_view) < 1000);
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    QCOMPARE(recording.ended, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.player.positionMs() > 1500, kTimeoutMs);
+    QVERIFY(recording.last(long_view) > 1500);
+    QVERIFY(recording.last(short_view) < 1000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Ended);
+    QVERIFY2(ended_at_position >= EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs,
+             qPrintable(QString::number(ended_at_position)));
+    QTest::qWait(300);
+    QCOMPARE(recording.ended, 1);
+
+    // From the end, play starts both views over.
+    QVERIFY(recording.player.play());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.last(long_view) < 1000 && recording.last(short_view) < 1000,
+                             kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 2, 2 * kTimeoutMs);
+}
+
+void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording_data() {
+    QTest::addColumn<int>("failing_view");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("first view") << 0 << false;
+    QTest::newRow("second view") << 1 << true;
+    QTest::newRow("third view") << 2 << true;
+}
+
+void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
+    QFETCH(int, failing_view);
+    QFETCH(bool, plays);
+    std::vector<ViewSource> views = threeViews();
+    views[failing_view] = ViewSource{clips_.missing};
+
+    TestRecording recording;
+    QCOMPARE(recording.player.open(views), plays);
+    QCOMPARE(recording.failed_views, std::vector<int>{failing_view});
+    QVERIFY2(recording.failure_reasons.front().contains(QStringLiteral("no such file")),
+             qPrintable(recording.failure_reasons.front()));
+    QVERIFY(!recording.player.viewPlays(failing_view));
+    if (!plays) {
+        // Without its first view nothing plays, and nothing more is said.
+        QCOMPARE(recording.player.state(), PlaybackState::Idle);
+        QTest::qWait(300);
+        for (int view = 0; view < kViews; ++view)
+            QCOMPARE(recording.frames[view].load(), 0);
+        QCOMPARE(recording.opened, 0);
+        QCOMPARE(recording.failed_views.size(), std::size_t(1));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Playing);
+    // The details keep the order of the views given, the one left out among them.
+    const RecordingInfo& info = recording.player.info();
+    QCOMPARE(info.views.size(), std::size_t(kViews));
+    for (int view = 0; view < kViews; ++view) {
+        QCOMPARE(info.views[view].source.path, views[view].path);
+        if (view == failing_view)
+            QCOMPARE(info.views[view].duration_ms, 0u);
+        else
+            QVERIFY2(near(info.views[view].duration_ms, EngineTestClips::kDurationMs, kOneFrameBoundMs),
+                     qPrintable(QString::number(info.views[view].duration_ms)));
+    }
+    std::vector<int> playing;
+    for (int view = 0; view < kViews; ++view) {
+        if (view != failing_view)
+            playing.push_back(view);
+    }
+    for (int view : playing)
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(view) >= 500, kTimeoutMs);
+    QVERIFY2(recording.spreadMs(playing) <= 6 * kOneFrameBoundMs,
+             qPrintable(QString::number(recording.spreadMs(playing))));
+    QCOMPARE(recording.frames[failing_view].load(), 0);
+}
+
+// A view whose file is cut short on disk while it plays shows what it read, halts and
+// is reported; the other views play on to their end, which ends the recording.
+void RecordingPlayerTest::viewCutShortWhilePlaying_haltsWhileTheOthersGoOn() {
+    const QString path = folder_.filePath(QStringLiteral("cut_view.mp4"));
+    QVERIFY(QFile::copy(clips_.long_sound, path));
+    const qint64 size = QFileInfo(path).size();
+
+    TestRecording recording;
+    QVERIFY(recording.player.open({ViewSource{path}, ViewSource{clips_.front}}));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 300, kTimeoutMs);
+    QVERIFY(QFile::resize(path, size * 10 / 100));
+
+    QTRY_COMPARE_WITH_TIMEOUT(recording.failed_views.size(), std::size_t(1),
+                              3 * EngineTestClips::kLongDurationMs);
+    QCOMPARE(recording.failed_views.front(), 0);
+    QCOMPARE(recording.failure_kinds.front(), PlaybackFailureKind::CutShort);
+    QCOMPARE(recording.player.failure(0).kind, PlaybackFailureKind::CutShort);
+    QCOMPARE(recording.player.viewStatus(0).state, PlaybackState::Ended);
+    const std::int64_t halted_at = recording.last(0);
+    QVERIFY(halted_at < EngineTestClips::kLongDurationMs - 1000);
+
+    if (recording.player.viewStatus(1).state != PlaybackState::Ended) {
+        // The other view goes on.
+        QCOMPARE(recording.player.state(), PlaybackState::Playing);
+        const std::int64_t other = recording.last(1);
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(1) > other + 200, kTimeoutMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
+    QCOMPARE(recording.player.state(), PlaybackState::Ended);
+    QVERIFY(recording.last(1) >= EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs);
+    QCOMPARE(recording.last(0), halted_at);
+}
+
+void RecordingPlayerTest::nextRecording_startsFromItsBeginning_data() {
+    QTest::addColumn<bool>("to_the_end");
+    QTest::newRow("opened while the last one plays") << false;
+    QTest::newRow("opened after the last one ended") << true;
+}
+
+// Continuous play opens the next recording on the same player, wherever the last one
+// stood: every view of the next one shows its first picture first.
+void RecordingPlayerTest::nextRecording_startsFromItsBeginning() {
+    QFETCH(bool, to_the_end);
+    TestRecording recording;
+    QVERIFY(recording.player.open({ViewSource{clips_.short_clip}, ViewSource{clips_.short_clip}}));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    if (to_the_end)
+        QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 500, kTimeoutMs);
+
+    std::vector<std::int64_t> first_shown(kViews, -1);
+    recording.player.setFrameHook([&](int view, std::uint32_t time_ms) {
+        if (view < kViews && first_shown[view] < 0)
+            first_shown[view] = time_ms;
+        recording.last_ms[view] = time_ms;
+    });
+    QVERIFY(recording.player.open(threeViews()));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 2, kTimeoutMs);
+    recording.player.close(); // the hook uses this function's locals
+    for (int view = 0; view < kViews; ++view)
+        QCOMPARE(first_shown[view], std::int64_t(0));
+}
+
+QTEST_GUILESS_MAIN(RecordingPlayerTest)
+#include "RecordingPlayerTest.moc"
