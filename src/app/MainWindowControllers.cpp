@@ -86,10 +86,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         SensorDisplayServices{main.infoPage(), main.skin(), state, dialogs, sensor_data_, *display_update_,
                               *map_update_, ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
     windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
-    sensor_->setMainPlayerStatusSource([this] {
-        return playback_->player().state() == PlaybackState::Playing ? SensorDisplayController::kPlayingStatus
-                                                                     : 0;
-    });
+    sensor_->setPlayingSource([this] { return playback_->player().state() == PlaybackState::Playing; });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),

@@ -35,6 +35,11 @@ struct ViewSource {
     VideoTrackChoice video_track = VideoTrackChoice::FirstVideoTrack;
 };
 
+// Whether a recording plays when its first view cannot be played. A file opened by
+// itself needs it; a pair chosen from the folder list still shows the rear view of a
+// damaged front file.
+enum class FirstViewRule { Required, MayBeMissing };
+
 // Whether a view plays its file's sound; one view of a recording does.
 enum class SoundChoice { Silent, WithSound };
 

@@ -149,7 +149,7 @@ void RecordingPlayer::deliverReports() {
     }
 }
 
-bool RecordingPlayer::open(const std::vector<ViewSource>& views) {
+bool RecordingPlayer::open(const std::vector<ViewSource>& views, FirstViewRule rule) {
     close();
     if (views.empty())
         return false;
@@ -172,8 +172,8 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views) {
         // shows its first picture and they all start from the same moment.
         if (!view.player.prepare(views[static_cast<std::size_t>(i)], sound, &error)) {
             failures.emplace_back(i, error);
-            if (i == 0)
-                break; // without its first view the recording does not play
+            if (i == 0 && rule == FirstViewRule::Required)
+                break;
             continue;
         }
         view.started = true;
@@ -182,7 +182,8 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views) {
         info.duration_ms = std::max(info.duration_ms, described.duration_ms);
     }
 
-    const bool playing = !views_.empty() && views_.front()->started;
+    const bool playing =
+        std::any_of(views_.begin(), views_.end(), [](const auto& view) { return view->started; });
     if (playing) {
         sources_ = views;
         info_ = std::move(info);

@@ -55,11 +55,11 @@ public:
     // Takes effect from the next open.
     void setFrameHook(FrameHook hook);
 
-    // Stops whatever played and opens the views. False when the first view cannot be
-    // played: nothing plays then. A later view that cannot be played is reported by
-    // viewFailed and left out; the others play. Every failure is reported once, after
-    // the views that could be opened have started.
-    bool open(const std::vector<ViewSource>& views);
+    // Stops whatever played and opens the views. A view that cannot be played is
+    // reported by viewFailed and left out; the others play. False when no view plays,
+    // or when the first cannot and the rule requires it: nothing plays then. Every
+    // failure is reported once, after the views that could be opened have started.
+    bool open(const std::vector<ViewSource>& views, FirstViewRule rule = FirstViewRule::Required);
     // Stops every view and joins its threads; the views' sinks are cleared.
     void close();
 

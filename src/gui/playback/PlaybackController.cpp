@@ -115,7 +115,7 @@ void PlaybackController::closePlayers() {
     stopPlayback(); // joins every view's threads, so no report comes after this
 }
 
-bool PlaybackController::openRecording(const std::vector<ViewSource>& views) {
+bool PlaybackController::openRecording(const std::vector<ViewSource>& views, FirstViewRule rule) {
     speedReset();
     setBrightness(kFrontView, controls_.AdvTrackBar_bright ? controls_.AdvTrackBar_bright->value()
                                                            : kUnchangedBrightness);
@@ -128,7 +128,7 @@ bool PlaybackController::openRecording(const std::vector<ViewSource>& views) {
     }
     duration_ms_ = 0;
     opening_views_ = views;
-    const bool opened = player_.open(views);
+    const bool opened = player_.open(views, rule);
     opening_views_.clear();
     if (!opened)
         return false;

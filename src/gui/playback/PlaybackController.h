@@ -57,7 +57,7 @@ public:
     // Stops what played and opens the recording's views (the first one leads and plays
     // sound). A view that cannot play is reported with the reason; false when the
     // first cannot, or when there is nothing to open.
-    bool openRecording(const std::vector<ViewSource>& views);
+    bool openRecording(const std::vector<ViewSource>& views, FirstViewRule rule = FirstViewRule::Required);
     void stopPlayback();
     // Every view holds its picture where it is and the button offers Play, which
     // carries on from there (the library build halts playback while it reads).

@@ -102,7 +102,7 @@ void RecordingOpener::playListRow(int row) {
         if (QFileInfo(rear).isFile())
             views.push_back(ViewSource{rear, VideoTrackChoice::FirstVideoTrack});
     }
-    playback_.openRecording(views);
+    playback_.openRecording(views, FirstViewRule::MayBeMissing);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
     showViews();

@@ -31,7 +31,7 @@ const QString kCantDrawGSensor = QStringLiteral("Can't Draw Line with G-Sensor D
 SensorDisplayController::SensorDisplayController(SensorDisplayServices services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , main_player_status_([] { return 0; }) {
+    , playing_([] { return false; }) {
     Ui::InfoPage& ui = services_.page.ui();
     map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
     // A page that cannot be loaded (files missing beside the program) would show the web
@@ -51,8 +51,8 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
 
 SensorDisplayController::~SensorDisplayController() = default;
 
-void SensorDisplayController::setMainPlayerStatusSource(std::function<int32_t()> status) {
-    main_player_status_ = std::move(status);
+void SensorDisplayController::setPlayingSource(std::function<bool()> playing) {
+    playing_ = std::move(playing);
 }
 
 void SensorDisplayController::setProgressDragSource(std::function<bool()> dragging) {
@@ -83,7 +83,7 @@ void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
         frame_time_ms, count, [&store](int32_t i) { return store.slot(static_cast<size_t>(i)).time_ms; });
     if (found == FrameSampleLookup::kNoSample)
         return;
-    if (main_player_status_ && main_player_status_() == kPlayingStatus)
+    if (playing_ && playing_())
         services_.display_update.request(found);
 }
 

@@ -63,7 +63,7 @@ struct SensorDisplayServices {
 //     display_update: CoalescedUpdate([&](int32_t i) { sensor_display->displaySampleIndex(i); })
 //     map_update:     CoalescedUpdate([&](int32_t) { sensor_display->mapMarkerMove(); })
 //     sensor_display->initializeMap();                        // after the network check
-//     sensor_display->setMainPlayerStatusSource(...);          // playback: status code, thread-safe
+//     sensor_display->setPlayingSource(...);                   // playback: playing now, thread-safe
 //     sensor_display->setProgressDragSource(...);              // playback: mouse down on the slider
 //     SensorTrackExtractor::extract(..., [&](auto& g, auto& p) { sensor_display->refreshCharts(g, p); });
 //     sensor_display->recordingOpened();                       // when the outcome is Extracted
@@ -73,7 +73,6 @@ struct SensorDisplayServices {
 class SensorDisplayController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int32_t kPlayingStatus = 7;
     // Property of an indicator picture naming the skin picture it shows.
     static constexpr const char* kPictureProperty = "skinPicture";
     // Property of the speed read-out holding the speed it shows in miles per hour (none
@@ -88,7 +87,7 @@ public:
 
     // Where the main player's status code comes from (7 = playing). Read on the player's
     // thread, so it must be safe to call there; set it before playback starts.
-    void setMainPlayerStatusSource(std::function<int32_t()> status);
+    void setPlayingSource(std::function<bool()> playing);
     // Whether the mouse button is down on the slider (the playback side owns the flag).
     void setProgressDragSource(std::function<bool()> dragging);
     // The player's position text "hh:mm:ss"; by default it is made from the slider.
@@ -159,7 +158,7 @@ private:
 
     // Player thread only.
     FrameSampleLookup lookup_;
-    std::function<int32_t()> main_player_status_;
+    std::function<bool()> playing_;
 
     // UI thread only.
     std::function<bool()> progress_dragging_;

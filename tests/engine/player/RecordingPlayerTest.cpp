@@ -337,20 +337,23 @@ void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds() {
 
 void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording_data() {
     QTest::addColumn<int>("failing_view");
+    QTest::addColumn<FirstViewRule>("rule");
     QTest::addColumn<bool>("plays");
-    QTest::newRow("first view") << 0 << false;
-    QTest::newRow("second view") << 1 << true;
-    QTest::newRow("third view") << 2 << true;
+    QTest::newRow("first view, required") << 0 << FirstViewRule::Required << false;
+    QTest::newRow("first view, may be missing") << 0 << FirstViewRule::MayBeMissing << true;
+    QTest::newRow("second view") << 1 << FirstViewRule::Required << true;
+    QTest::newRow("third view") << 2 << FirstViewRule::Required << true;
 }
 
 void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
     QFETCH(int, failing_view);
+    QFETCH(FirstViewRule, rule);
     QFETCH(bool, plays);
     std::vector<ViewSource> views = threeViews();
     views[failing_view] = ViewSource{clips_.missing};
 
     TestRecording recording;
-    QCOMPARE(recording.player.open(views), plays);
+    QCOMPARE(recording.player.open(views, rule), plays);
     QCOMPARE(recording.failed_views, std::vector<int>{failing_view});
     QVERIFY2(recording.failure_reasons.front().contains(QStringLiteral("no such file")),
              qPrintable(recording.failure_reasons.front()));

@@ -149,6 +149,11 @@ private slots:
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         QVERIFY(QDir(folder_.path()).mkdir("folder_1.mp4"));
+        // A pair whose front file is damaged and whose rear file is whole.
+        QFile damaged_front(folder_.filePath("rec_141023_120000_1.mp4"));
+        QVERIFY(damaged_front.open(QIODevice::WriteOnly) && damaged_front.write("not a recording\n") > 0);
+        damaged_front.close();
+        QVERIFY(QFile::copy(first_.rear_path, folder_.filePath("rec_141023_120000_2.mp4")));
     }
 
     // Opening a two-file row: both players start, the front view waits for the rear
@@ -177,6 +182,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.window.progress.value() > 500, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.sub_sink.frames() > 5, 5000);
         QVERIFY(rig.dialogs.messages.isEmpty());
+    }
+
+    // Chosen from the folder list, a pair whose front file cannot be played still shows
+    // its rear view; the front file's error is said once.
+    void damagedFrontOfAListedPairLeavesTheRearViewPlaying() {
+        Rig rig;
+        rig.state.rear_files = true;
+        rig.files.folder_path = folder_.path();
+        rig.files.names = {QStringLiteral("rec_141023_120000_1.mp4")};
+        rig.files.checked = {true};
+        rig.opener->asgrdFileListDblClickCell(1, 2);
+
+        QCOMPARE(rig.dialogs.messages.size(), 1);
+        QVERIFY2(rig.dialogs.messages.first().text.startsWith(QStringLiteral("Player Start Error\n")),
+                 qPrintable(rig.dialogs.messages.first().text));
+        QVERIFY(rig.dialogs.messages.first().text.contains(QStringLiteral("not a video file")));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->player().state(), PlaybackState::Playing, 10000);
+        QVERIFY(!rig.playback->player().viewPlays(PlaybackController::kFrontView));
+        QVERIFY(rig.playback->player().viewPlays(PlaybackController::kRearView));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sub_sink.frames() > 5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window.progress.value() > 500, 5000);
+        QCOMPARE(rig.main_sink.frames(), 0);
+        QCOMPARE(rig.dialogs.messages.size(), 1);
     }
 
     void stopThenPlayResumesFromTheStart() {

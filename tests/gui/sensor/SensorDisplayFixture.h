@@ -32,7 +32,7 @@ struct SensorDisplayFixture {
     std::unique_ptr<SensorDisplayController> controller;
     QList<int32_t> display_runs;
     int map_runs = 0;
-    std::atomic<int32_t> player_status{7};
+    std::atomic<bool> playing{true};
     bool dragging = false;
     CoalescedUpdate display_update{[this](int32_t index) {
         display_runs << index;
@@ -49,7 +49,7 @@ struct SensorDisplayFixture {
         chart_big.setSensorLists(&data->gsensor, &data->gps);
         controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
             page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, programDir()});
-        controller->setMainPlayerStatusSource([this] { return player_status.load(); });
+        controller->setPlayingSource([this] { return playing.load(); });
         controller->setProgressDragSource([this] { return dragging; });
         display_update.start();
         map_update.start();

@@ -181,14 +181,14 @@ private slots:
         for (size_t i = 0; i < 5; ++i)
             f.setGSensorSlot(i, uint32_t(i) * 100, uint8_t(130 + i), 127, 127);
         f.data->store.setSampleCount(5);
-        f.player_status = 2; // paused
+        f.playing = false; // paused
         f.controller->frameShown(0);
         f.controller->frameShown(250);
         QCoreApplication::processEvents();
         QVERIFY(f.display_runs.isEmpty());
         QCOMPARE(f.page.ui().lblGX->text(), QStringLiteral("0.0000"));
 
-        f.player_status = 7;
+        f.playing = true;
         f.controller->frameShown(350);
         QTRY_COMPARE(f.display_runs, QList<int32_t>{3});
         QCOMPARE(f.state.shown_sample_index, 3);
