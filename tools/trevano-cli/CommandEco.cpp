@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "LibraryToRead.h"
 
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -120,14 +120,12 @@ int runEco(const QStringList& arguments) {
         err << "trevano-cli eco: " << error << "\n" << kUsage;
         return 2;
     }
-    if (!QFileInfo::exists(parsed.database_path)) {
-        err << parsed.database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
-        return 1;
-    }
     try {
-        Library library = Library::open(parsed.database_path);
+        std::optional<Library> library = openLibraryToRead(parsed.database_path, err);
+        if (!library)
+            return 1;
         const EcoReportFigures figures =
-            library.requireLibraryTables() ? library.ecoFigures(parsed.thresholds_g) : EcoReportFigures{};
+            library->requireLibraryTables() ? library->ecoFigures(parsed.thresholds_g) : EcoReportFigures{};
         if (figures.isEmpty()) {
             err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
                 << ")\n";

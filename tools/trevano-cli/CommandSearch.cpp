@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "LibraryToRead.h"
 
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
@@ -6,7 +7,6 @@
 #include "core/library/LibraryMessages.h"
 #include "core/library/SearchCriteria.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace trevano::cli {
@@ -104,17 +104,15 @@ int runSearch(const QStringList& arguments) {
             return 2;
         }
     }
-    if (!QFileInfo::exists(database_path)) {
-        err << database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
-        return 1;
-    }
     try {
-        Library library = Library::open(database_path);
-        if (!library.requireLibraryTables()) {
+        std::optional<Library> library = openLibraryToRead(database_path, err);
+        if (!library)
+            return 1;
+        if (!library->requireLibraryTables()) {
             err << LibraryMessages::noRows() << " (" << database_path << " holds no table yet)\n";
             return 1;
         }
-        for (const auto& recording : library.search(criteria))
+        for (const auto& recording : library->search(criteria))
             out << DisplayName::singleLine(recording.fname) << "\n";
         return 0;
     } catch (const DatabaseError& error) {

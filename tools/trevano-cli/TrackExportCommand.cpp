@@ -1,10 +1,11 @@
 #include "TrackExportCommand.h"
 
+#include "LibraryToRead.h"
+
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
 #include "core/library/TrackFileError.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace trevano::cli {
@@ -24,14 +25,12 @@ int runTrackExport(const char* command, const QStringList& arguments,
         err << "usage: trevano-cli " << command << " --db PATH -o FILE\n";
         return 2;
     }
-    if (!QFileInfo::exists(database_path)) {
-        err << database_path << " does not exist. Run 'trevano-cli index' to create it.\n";
-        return 1;
-    }
     try {
-        Library library = Library::open(database_path);
+        std::optional<Library> library = openLibraryToRead(database_path, err);
+        if (!library)
+            return 1;
         const QList<RecordingTrack> tracks =
-            library.requireLibraryTables() ? library.tracks() : QList<RecordingTrack>{};
+            library->requireLibraryTables() ? library->tracks() : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
             err << "There are no rows in the database (no GPS fix in " << database_path << "); "
                 << output_path << " was not written.\n";

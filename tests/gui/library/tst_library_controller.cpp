@@ -7,6 +7,7 @@
 #include "gui/library/SearchPage.h"
 
 #include "ScriptedUserDialogs.h"
+#include "SearchPageFixture.h"
 
 #include "ui_SearchPage.h"
 
@@ -39,7 +40,7 @@ const QStringList kRecordings{"rec_141023_100300_1.mp4", "evt_141023_100100_1.mp
 
 } // namespace
 
-class TestLibraryController : public QObject {
+class TestLibraryController : public QObject, private SearchPageFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -77,12 +78,7 @@ private:
     QTemporaryDir dir_;
     QTemporaryDir settings_;
     QString folder_;
-    ScriptedUserDialogs* dialogs_ = nullptr;
-    SkinLibrary* skin_ = nullptr;
-    SearchPage* page_ = nullptr;
-    AppState state_;
     FakeRecordings recordings_;
-    LibraryController* controller_ = nullptr;
 };
 
 void TestLibraryController::initTestCase() {
@@ -108,20 +104,13 @@ void TestLibraryController::init() {
                                              validFix("3730.0000", 'N', "12700.0000", 'E', "100.0")};
     }
     writeFile(folder_ + "/DCIM/rec_141023_100300_2.mp4", timeOf(QStringLiteral("rec_141023_100300_2.mp4")));
-    dialogs_ = new ScriptedUserDialogs;
-    skin_ = new SkinLibrary(dir_.filePath("no-skin.rcc"), *dialogs_);
-    page_ = new SearchPage;
-    state_ = {};
-    controller_ = new LibraryController(
-        *page_, *dialogs_, *skin_, state_,
-        dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())), recordings_.reader());
+    makeSearchPage(dir_.filePath("no-skin.rcc"));
+    makeController(dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction())),
+                   recordings_.reader());
 }
 
 void TestLibraryController::cleanup() {
-    delete controller_;
-    delete page_;
-    delete skin_;
-    delete dialogs_;
+    removeSearchPage();
 }
 
 QStringList TestLibraryController::column(int column) const {
@@ -252,7 +241,7 @@ void TestLibraryController::checkAllChecksEveryRow() {
     QCOMPARE(controller_->fileList().checkedCount(), 0);
     controller_->fileList().setChecked(3, true);
     QCOMPARE(controller_->fileList().firstCheckedRow(), 3);
-    QSignalSpy first_checked(controller_, &LibraryController::firstCheckedRowRequested);
+    QSignalSpy first_checked(controller_.get(), &LibraryController::firstCheckedRowRequested);
     QTest::mouseClick(page_->ui().btnContView, Qt::LeftButton);
     QCOMPARE(first_checked.size(), 1);
 }
@@ -275,15 +264,12 @@ void TestLibraryController::makeDbThatReadsNothingKeepsLibrary() {
     QFETCH(QString, reason);
 
     // The library as the reader of real files builds it, so a vanished file cannot be read.
-    delete controller_;
-    controller_ =
-        new LibraryController(*page_, *dialogs_, *skin_, state_,
-                              dir_.filePath(QStringLiteral("nothing-%1.db").arg(QTest::currentDataTag())),
-                              [fake = recordings_.reader()](const QString& path) {
-                                  if (!QFile::exists(path))
-                                      return SampleRecords{false, QStringLiteral("No such file"), {}, 0};
-                                  return fake(path);
-                              });
+    makeController(dir_.filePath(QStringLiteral("nothing-%1.db").arg(QTest::currentDataTag())),
+                   [fake = recordings_.reader()](const QString& path) {
+                       if (!QFile::exists(path))
+                           return SampleRecords{false, QStringLiteral("No such file"), {}, 0};
+                       return fake(path);
+                   });
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
@@ -299,7 +285,7 @@ void TestLibraryController::makeDbThatReadsNothingKeepsLibrary() {
         QVERIFY(QDir().rename(folder_, folder_ + "-moved"));
         controller_->fileList().setAllChecked(true);
     }
-    QSignalSpy halt(controller_, &LibraryController::haltPlaybackRequested);
+    QSignalSpy halt(controller_.get(), &LibraryController::haltPlaybackRequested);
     controller_->btnMakeDBClick();
     QCOMPARE(halt.size(), 1);
     const QString message = dialogs_->messageTexts().last();
@@ -403,10 +389,7 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
     recordings_.unreadable << QStringLiteral("ini_141023_100000_1.mp4");
-    delete controller_;
-    controller_ =
-        new LibraryController(*page_, *dialogs_, *skin_, state_,
-                              dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"), recordings_.reader());
+    makeController(dir_.filePath("makeDbFailureKeepsLibraryAndSaysWhy.db"), recordings_.reader());
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
@@ -431,11 +414,9 @@ void TestLibraryController::makeDbFailureKeepsLibraryAndSaysWhy() {
     }
 
     // A library that cannot be written fails the build and says so.
-    delete controller_;
     const QString folder_in_the_way = dir_.filePath("makeDbFailureFolder.db");
     QVERIFY(QDir().mkpath(folder_in_the_way));
-    controller_ =
-        new LibraryController(*page_, *dialogs_, *skin_, state_, folder_in_the_way, recordings_.reader());
+    makeController(folder_in_the_way, recordings_.reader());
     chooseFolder();
     controller_->fileList().setAllChecked(true);
     controller_->btnMakeDBClick();
@@ -572,7 +553,7 @@ void TestLibraryController::thresholdThatIsNotANumberRunsNoQuery() {
 
 void TestLibraryController::doubleClickAsksPlaybackForTheRow() {
     chooseFolder();
-    QSignalSpy play(controller_, &LibraryController::playListRowRequested);
+    QSignalSpy play(controller_.get(), &LibraryController::playListRowRequested);
     controller_->asgrdFileListDblClickCell(0, 2);
     controller_->asgrdFileListDblClickCell(9, 2);
     QCOMPARE(play.size(), 0);
@@ -653,8 +634,8 @@ void TestLibraryController::playingUncheckedRowsSaysWhy() {
         controller_->fileList().setChecked(checked_row, true);
     auto& ui = page_->ui();
     ui.lblStatus->setText(QStringLiteral("earlier words"));
-    QSignalSpy play_row(controller_, &LibraryController::playListRowRequested);
-    QSignalSpy first_checked(controller_, &LibraryController::firstCheckedRowRequested);
+    QSignalSpy play_row(controller_.get(), &LibraryController::playListRowRequested);
+    QSignalSpy first_checked(controller_.get(), &LibraryController::firstCheckedRowRequested);
     if (how == QLatin1String("double-click")) {
         emit ui.asgrdFileList->cellDoubleClicked(1, FileListGrid::kNameColumn); // row 2
         // As before: playback is asked for the row all the same (it waits for the end of

@@ -9,6 +9,7 @@
 #include "gui/sensor/InfoPage.h"
 
 #include "ScriptedUserDialogs.h"
+#include "SearchPageFixture.h"
 
 #include "ui_InfoPage.h"
 #include "ui_SearchPage.h"
@@ -100,7 +101,7 @@ std::shared_ptr<ShownBox> readNextBox(QMessageBox::StandardButton answer) {
 
 } // namespace
 
-class TestShownNames : public QObject {
+class TestShownNames : public QObject, private SearchPageFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -122,28 +123,16 @@ private:
     QString displayedName(int row) const;
 
     QTemporaryDir dir_;
-    ScriptedUserDialogs* dialogs_ = nullptr;
-    SkinLibrary* skin_ = nullptr;
-    SearchPage* page_ = nullptr;
-    AppState state_;
     FakeRecordings recordings_;
-    LibraryController* controller_ = nullptr;
 };
 
 void TestShownNames::init() {
     recordings_ = {};
-    dialogs_ = new ScriptedUserDialogs;
-    skin_ = new SkinLibrary(dir_.filePath("no-skin.rcc"), *dialogs_);
-    page_ = new SearchPage;
-    state_ = {};
+    makeSearchPage(dir_.filePath("no-skin.rcc"));
 }
 
 void TestShownNames::cleanup() {
-    delete controller_;
-    controller_ = nullptr;
-    delete page_;
-    delete skin_;
-    delete dialogs_;
+    removeSearchPage();
 }
 
 // What the file list draws in a row's name cell.
@@ -168,8 +157,7 @@ void TestShownNames::fileListAndProgressShowNamesLiterally() {
     writeFile(folder + "/DCIM/" + name);
     recordings_.records_by_name[name] = {gSensorRecord(200, 200, 200),
                                          validFix("3730.0000", 'N', "12700.0000", 'E', "100.0")};
-    controller_ = new LibraryController(*page_, *dialogs_, *skin_, state_, folder + "/library.db",
-                                        recordings_.reader());
+    makeController(folder + "/library.db", recordings_.reader());
     dialogs_->folder_answers.enqueue(folder);
     controller_->btnFolderChoiceClick();
 
@@ -206,8 +194,7 @@ void TestShownNames::skippedRecordingIsOneLineOfTheWarning() {
         dir_.filePath(QStringLiteral("skip-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     writeFile(folder + "/DCIM/" + name);
     recordings_.unreadable << name;
-    controller_ = new LibraryController(*page_, *dialogs_, *skin_, state_, folder + "/library.db",
-                                        recordings_.reader());
+    makeController(folder + "/library.db", recordings_.reader());
     dialogs_->folder_answers.enqueue(folder);
     controller_->btnFolderChoiceClick();
     controller_->fileList().setAllChecked(true);
@@ -233,8 +220,7 @@ void TestShownNames::openedRecordingIsNamedLiterally() {
     const QString folder =
         dir_.filePath(QStringLiteral("open-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     writeFile(folder + "/" + name);
-    controller_ = new LibraryController(*page_, *dialogs_, *skin_, state_, folder + "/library.db",
-                                        recordings_.reader());
+    makeController(folder + "/library.db", recordings_.reader());
     controller_->chooseFolder(folder);
     controller_->fileList().setChecked(1, true);
 

@@ -4,6 +4,7 @@
 #include "gui/library/TraceMapWindow.h"
 
 #include "ScriptedUserDialogs.h"
+#include "WebPageScripts.h"
 
 #include "ui_TraceMapWindow.h"
 
@@ -23,18 +24,6 @@ using namespace trevano::test;
 
 namespace {
 
-QVariant evaluate(QWebEngineView* view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&done] { return done; }, 10000))
-        return QStringLiteral("no answer from the page");
-    return result;
-}
-
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -43,16 +32,6 @@ QByteArray readFile(const QString& path) {
 // Every script planted below sets this marker (or the title) if it ever runs.
 const char* const kMarkerUntouched =
     "typeof window.__pwned === 'undefined' && document.title === 'Road Track'";
-
-// Waits until the page has handled an image that fails to load, as a planted
-// "<img src=x onerror=...>" would: the handlers of images that failed before it have
-// run by then.
-bool imageErrorsHandled(QWebEngineView* view) {
-    evaluate(view, "window.__barrier = false; (function () { var probe = new Image();"
-                   " probe.addEventListener('error', function () { window.__barrier = true; });"
-                   " probe.src = 'x'; })(); true");
-    return QTest::qWaitFor([view] { return evaluate(view, "window.__barrier").toBool(); }, 10000);
-}
 
 // Hovers the first track, as the mouse does, and returns the text of the tooltip that
 // opens, or null.
@@ -116,13 +95,13 @@ void TestTraceMap::viewDrawsEveryTrack() {
     QCOMPARE(window.ui().prgMakeDB->maximum(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     QVERIFY(loaded.last()[0].toBool());
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(window.ui().wbrGoogleMap, "traceState()").toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(*window.ui().wbrGoogleMap->page(), "traceState()").toString(),
                               QStringLiteral("ready"), 10000);
-    QCOMPARE(evaluate(window.ui().wbrGoogleMap, "traceLineCount()").toInt(), 3);
-    QCOMPARE(evaluate(window.ui().wbrGoogleMap, "traceLineNames().join(' ')").toString(),
+    QCOMPARE(evaluate(*window.ui().wbrGoogleMap->page(), "traceLineCount()").toInt(), 3);
+    QCOMPARE(evaluate(*window.ui().wbrGoogleMap->page(), "traceLineNames().join(' ')").toString(),
              QStringLiteral("emg_141023_120000_1.mp4 evt_141023_110000_1.mp4 rec_141023_100000_1.mp4"));
     // The three tracks get three colours and the view is fitted around them.
-    QCOMPARE(evaluate(window.ui().wbrGoogleMap,
+    QCOMPARE(evaluate(*window.ui().wbrGoogleMap->page(),
                       "new Set(Array.from(document.querySelectorAll('path.leaflet-interactive'))"
                       ".map(p => p.getAttribute('stroke'))).size")
                  .toInt(),
@@ -180,66 +159,45 @@ std::unique_ptr<TraceMapWindow> TestTraceMap::showLibraryOf(const QString& folde
     if (!dialogs_.messages.isEmpty())
         qWarning("View said: %s", qPrintable(dialogs_.messageTexts().join(' ')));
     if (!QTest::qWaitFor(
-            [&] { return evaluate(window->ui().wbrGoogleMap, "traceState()").toString() == "ready"; }, 20000))
+            [&] {
+                return evaluate(*window->ui().wbrGoogleMap->page(), "traceState()").toString() == "ready";
+            },
+            20000))
         return nullptr;
     return window;
 }
 
 void TestTraceMap::namesAreShownAsText_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("img onerror") << QStringLiteral("rec_<img src=x onerror=window.__pwned=1>_1.mp4");
-    QTest::newRow("img onerror quoted")
-        << QStringLiteral("evt_<img src=\"x\" onerror=\"document.title='PWNED'\">_1.mp4");
-    QTest::newRow("img replaces itself")
-        << QStringLiteral("emg_<img src=y onerror=this.outerHTML='SCRIPT-RAN'>_1.mp4");
-    QTest::newRow("svg onload") << QStringLiteral("rec_<svg onload=window.__pwned=1>_1.mp4");
-    QTest::newRow("script element") << QStringLiteral(
-        "rec_</script><script>window.__pwned=1</script><b>bold</b>_1.mp4");
-    QTest::newRow("entities") << QStringLiteral("rec_&lt;img src=x onerror=window.__pwned=1&gt;&amp;_1.mp4");
-    QTest::newRow("single quotes") << QStringLiteral("rec_');window.__pwned=1;('_1.mp4");
-    QTest::newRow("double quotes") << QStringLiteral("rec_\");window.__pwned=1;(\"_1.mp4");
-    QTest::newRow("backslashes") << QStringLiteral("rec_\\\");window.__pwned=1;//\\_1.mp4");
-    QTest::newRow("line separators") << (QStringLiteral("rec_") + QChar(0x2028) +
-                                         QStringLiteral("window.__pwned=1") + QChar(0x2029) +
-                                         QStringLiteral("\"_1.mp4"));
+    addPlantedScripts("name");
 }
 
 void TestTraceMap::namesAreShownAsText() {
     QFETCH(QString, name);
     const auto window = showLibraryOf(QStringLiteral("names_%1").arg(QTest::currentDataTag()), name);
     QVERIFY(window);
-    QWebEngineView* view = window->ui().wbrGoogleMap;
-    QCOMPARE(evaluate(view, "traceLineCount()").toInt(), 1);
-    QCOMPARE(evaluate(view, "traceLineNames()").toStringList(), QStringList{name});
-    const QString tooltip = evaluate(view, kHoverFirstTrack).toString();
+    QWebEnginePage& page = *window->ui().wbrGoogleMap->page();
+    QCOMPARE(evaluate(page, "traceLineCount()").toInt(), 1);
+    QCOMPARE(evaluate(page, "traceLineNames()").toStringList(), QStringList{name});
+    const QString tooltip = evaluate(page, kHoverFirstTrack).toString();
     // Nothing planted in the name has run, even once its tooltip was open.
-    QVERIFY(imageErrorsHandled(view));
-    QVERIFY(evaluate(view, kMarkerUntouched).toBool());
+    QVERIFY(imageErrorsHandled(page));
+    QVERIFY(evaluate(page, kMarkerUntouched).toBool());
     // The tooltip shows the name itself, and holds no element made from it.
     QCOMPARE(tooltip, name);
-    QCOMPARE(evaluate(view, "document.querySelectorAll('.leaflet-tooltip *').length").toInt(), 1);
-    QCOMPARE(evaluate(view, "document.querySelector('.leaflet-tooltip *').textContent").toString(), name);
+    QCOMPARE(evaluate(page, "document.querySelectorAll('.leaflet-tooltip *').length").toInt(), 1);
+    QCOMPARE(evaluate(page, "document.querySelector('.leaflet-tooltip *').textContent").toString(), name);
 }
 
 void TestTraceMap::pageRunsNoInlineScriptAndReadsNoFile() {
     const auto window = showLibraryOf(QStringLiteral("policy"), QStringLiteral("rec_141023_100000_1.mp4"));
     QVERIFY(window);
-    QWebEngineView* view = window->ui().wbrGoogleMap;
-    QVERIFY(evaluate(view, "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')"
-                           ".content.includes(\"script-src 'self';\")")
-                .toBool());
+    QWebEnginePage& page = *window->ui().wbrGoogleMap->page();
+    QVERIFY(allowsOnlyOwnScripts(page));
     // Markup and script put into the page, as a name made into HTML would be, do not run.
-    evaluate(view,
-             "window.__violations = [];"
-             "document.addEventListener('securitypolicyviolation',"
-             "    function (e) { window.__violations.push(e.violatedDirective); });"
-             "document.body.insertAdjacentHTML('beforeend', '<img src=x onerror=\"window.__pwned=1\">');"
-             "var planted = document.createElement('script');"
-             "planted.textContent = 'window.__pwned = 2';"
-             "document.body.appendChild(planted); true");
-    QVERIFY(imageErrorsHandled(view));
-    QTRY_COMPARE(evaluate(view, "window.__violations.length").toInt(), 2);
-    QVERIFY(evaluate(view, kMarkerUntouched).toBool());
+    plantInlineScripts(page);
+    QVERIFY(imageErrorsHandled(page));
+    QTRY_COMPARE(evaluate(page, "window.__violations.length").toInt(), 2);
+    QVERIFY(evaluate(page, kMarkerUntouched).toBool());
     // Nor can a script of the page read a file, not even the track file beside it.
     const QString read_kml = QStringLiteral("(function () { try { var request = new XMLHttpRequest();"
                                             " request.open('GET', '%1', false); request.send();"
@@ -247,21 +205,21 @@ void TestTraceMap::pageRunsNoInlineScriptAndReadsNoFile() {
                                             " catch (error) { return 'refused'; } })()")
                                  .arg(QUrl::fromLocalFile(window->kmlPath()).toString(QUrl::FullyEncoded));
     QVERIFY(QFile::exists(window->kmlPath()));
-    QCOMPARE(evaluate(view, read_kml).toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(page, read_kml).toString(), QStringLiteral("refused"));
 }
 
 void TestTraceMap::pageCannotNavigateAway() {
     const auto window = showLibraryOf(QStringLiteral("navigate"), QStringLiteral("rec_141023_100000_1.mp4"));
     QVERIFY(window);
     QWebEngineView* view = window->ui().wbrGoogleMap;
-    const QUrl page = view->url();
+    const QUrl shown = view->url();
     // A script of the page can send the view neither to a local file nor away.
-    evaluate(view, QStringLiteral("location.href = '%1'; true")
-                       .arg(QUrl::fromLocalFile(window->kmlPath()).toString(QUrl::FullyEncoded)));
-    evaluate(view, "document.querySelector('.leaflet-control-attribution a').click(); true");
+    evaluate(*view->page(), QStringLiteral("location.href = '%1'; true")
+                                .arg(QUrl::fromLocalFile(window->kmlPath()).toString(QUrl::FullyEncoded)));
+    evaluate(*view->page(), "document.querySelector('.leaflet-control-attribution a').click(); true");
     QTest::qWait(1000);
-    QCOMPARE(view->url(), page);
-    QCOMPARE(evaluate(view, "traceState()").toString(), QStringLiteral("ready"));
+    QCOMPARE(view->url(), shown);
+    QCOMPARE(evaluate(*view->page(), "traceState()").toString(), QStringLiteral("ready"));
 }
 
 int main(int argc, char* argv[]) {

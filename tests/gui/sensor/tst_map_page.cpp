@@ -85,20 +85,7 @@ private slots:
         QCOMPARE(MapPageBridge::callScript(u"alert(1);f", {}), QString());
     }
 
-    void valuesReachThePageLiterally_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("img onerror") << QStringLiteral("rec_<img src=x onerror=window.__pwned=1>_1.mp4");
-        QTest::newRow("img onerror quoted")
-            << QStringLiteral("evt_<img src=\"x\" onerror=\"document.title='PWNED'\">_1.mp4");
-        QTest::newRow("script element")
-            << QStringLiteral("rec_</script><script>window.__pwned=1</script><b>bold</b>_1.mp4");
-        QTest::newRow("single quotes") << QStringLiteral("rec_');window.__pwned=1;('_1.mp4");
-        QTest::newRow("double quotes") << QStringLiteral("rec_\");window.__pwned=1;(\"_1.mp4");
-        QTest::newRow("backslashes") << QStringLiteral("rec_\\\");window.__pwned=1;//\\_1.mp4");
-        QTest::newRow("line separators")
-            << (QStringLiteral("rec_") + QChar(0x2028) + QStringLiteral("window.__pwned=1") + QChar(0x2029) +
-                QStringLiteral("\"_1.mp4"));
-    }
+    void valuesReachThePageLiterally_data() { test::addPlantedScripts("text"); }
 
     void valuesReachThePageLiterally() {
         QFETCH(QString, text);
@@ -124,18 +111,8 @@ private slots:
         QWebEngineView view;
         MapPageBridge bridge(view.page());
         QVERIFY(loadPage(view, bridge));
-        QVERIFY(evaluate(*view.page(),
-                         "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')"
-                         ".content.includes(\"script-src 'self';\")")
-                    .toBool());
-        evaluate(*view.page(),
-                 "window.__violations = [];"
-                 "document.addEventListener('securitypolicyviolation',"
-                 "    function (e) { window.__violations.push(e.violatedDirective); });"
-                 "document.body.insertAdjacentHTML('beforeend', '<img src=x onerror=\"window.__pwned=1\">');"
-                 "var planted = document.createElement('script');"
-                 "planted.textContent = 'window.__pwned = 2';"
-                 "document.body.appendChild(planted); true");
+        QVERIFY(test::allowsOnlyOwnScripts(*view.page()));
+        test::plantInlineScripts(*view.page());
         QVERIFY(imageErrorsHandled(*view.page()));
         QTRY_COMPARE(evaluate(*view.page(), "window.__violations.length").toInt(), 2);
         QVERIFY(evaluate(*view.page(), kMarkerUntouched).toBool());

@@ -24,11 +24,6 @@ using namespace trevano::test;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool runToEnd(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(TREVANO_CLI), arguments);
@@ -61,12 +56,17 @@ CliOptions limitedFileSize(rlim_t limit_bytes) {
     return options;
 }
 
-// Every save of the command line: how to write an earlier file and the save to test.
-void addSaveRows() {
+// The columns of a table of saves: how to write an earlier file and the save to test.
+void addSaveColumns() {
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QStringList>("earlier"); // writes the earlier file ("@" is the target)
     QTest::addColumn<QStringList>("newer");   // the save under test
     QTest::addColumn<QString>("kind");
+}
+
+// Every save of the command line.
+void addSaveRows() {
+    addSaveColumns();
 
     QTest::newRow("configuration file")
         << "user_setup.cfg" << QStringList{}
@@ -81,6 +81,22 @@ void addSaveRows() {
     QTest::newRow("ECO report PDF") << "eco.pdf" << QStringList{"eco", "--db", "@small", "--pdf", "@"}
                                     << QStringList{"eco", "--db", "@large", "--pdf", "@"} << "pdf";
 #endif
+}
+
+// The columns of a row of addSaveRows() (or of the killed saves' table).
+struct SaveRow {
+    QString file_name;
+    QStringList earlier;
+    QStringList newer;
+    QString kind;
+};
+
+SaveRow currentSaveRow() {
+    QFETCH(QString, file_name);
+    QFETCH(QStringList, earlier);
+    QFETCH(QStringList, newer);
+    QFETCH(QString, kind);
+    return {file_name, earlier, newer, kind};
 }
 
 QStringList temporariesOf(const QString& folder, const QString& file_name) {
@@ -105,7 +121,8 @@ private slots:
 
 private:
     QStringList resolve(QStringList arguments, const QString& target) const;
-    bool writeEarlier(const QString& kind, const QStringList& earlier, const QString& target) const;
+    bool writeEarlier(const SaveRow& row, const QString& target) const;
+    QString writeEarlierIn(const QTemporaryDir& folder, const SaveRow& row) const;
 
     QTemporaryDir dir_;
     QString small_db_;
@@ -129,10 +146,7 @@ void TestInterruptedSaves::initTestCase() {
 }
 
 void TestInterruptedSaves::killedSaveKeepsPreviousFile_data() {
-    QTest::addColumn<QString>("file_name");
-    QTest::addColumn<QStringList>("earlier"); // writes the earlier file ("@" is the target)
-    QTest::addColumn<QStringList>("newer");   // the save that is killed
-    QTest::addColumn<QString>("kind");
+    addSaveColumns();
 
     QTest::newRow("Road Track KML") << "trace.kml" << QStringList{"kml", "--db", "@small", "-o", "@"}
                                     << QStringList{"kml", "--db", "@large", "-o", "@"} << "xml";
@@ -150,53 +164,26 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile_data() {
 }
 
 void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
-    QFETCH(QString, file_name);
-    QFETCH(QStringList, earlier);
-    QFETCH(QStringList, newer);
-    QFETCH(QString, kind);
+    const SaveRow row = currentSaveRow();
 
-    const QString target = dir_.filePath(file_name);
-    const auto resolve = [&](QStringList arguments) {
-        for (QString& argument : arguments) {
-            if (argument == QLatin1String("@"))
-                argument = target;
-            else if (argument == QLatin1String("@small"))
-                argument = small_db_;
-            else if (argument == QLatin1String("@large"))
-                argument = large_db_;
-        }
-        return arguments;
-    };
-    const auto writeEarlier = [&] {
-        if (kind == QLatin1String("cfg"))
-            return testing::writeWholeFile(target,
-                                           SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
-                                               QByteArray("tail kept by every save"));
-        return runToEnd(resolve(earlier));
-    };
-
+    const QString target = dir_.filePath(row.file_name);
     // The complete new file, and how long the save takes from start to end.
-    QVERIFY(writeEarlier());
-    const QByteArray before = contents(target);
+    QVERIFY(writeEarlier(row, target));
+    const QByteArray before = testing::readWholeFile(target);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(runToEnd(resolve(newer)));
+    QVERIFY(runToEnd(resolve(row.newer, target)));
     const qint64 run_ms = std::max<qint64>(timer.elapsed(), 10);
-    const QByteArray after = contents(target);
+    const QByteArray after = testing::readWholeFile(target);
     QVERIFY(after != before);
 
     int killed = 0;
     for (int step = 0; step < 16; ++step) {
-        QVERIFY(writeEarlier());
+        QVERIFY(writeEarlier(row, target));
         // A killed save may leave its temporary file; only new ones count below.
-        const auto temporaries = [&] {
-            return QDir(dir_.path())
-                .entryList({QStringLiteral(".*") + file_name + QStringLiteral("*")},
-                           QDir::Files | QDir::Hidden);
-        };
-        const QStringList temporaries_before = temporaries();
+        const QStringList temporaries_before = temporariesOf(dir_.path(), row.file_name);
         QProcess process;
-        process.start(QStringLiteral(TREVANO_CLI), resolve(newer));
+        process.start(QStringLiteral(TREVANO_CLI), resolve(row.newer, target));
         QVERIFY(process.waitForStarted());
         QTest::qSleep(int(run_ms * step / 16));
         if (process.state() == QProcess::Running) {
@@ -204,18 +191,18 @@ void TestInterruptedSaves::killedSaveKeepsPreviousFile() {
             ++killed;
         }
         QVERIFY(process.waitForFinished());
-        const QByteArray now = contents(target);
-        if (kind == QLatin1String("xlsx")) {
+        const QByteArray now = testing::readWholeFile(target);
+        if (row.kind == QLatin1String("xlsx")) {
             // The workbook carries its creation time: compare by completeness.
             QVERIFY2(now == before || completeWorkbook(now), qPrintable(QStringLiteral("step %1").arg(step)));
         } else {
             QVERIFY2(now == before || now == after, qPrintable(QStringLiteral("step %1").arg(step)));
-            if (kind == QLatin1String("xml"))
+            if (row.kind == QLatin1String("xml"))
                 QVERIFY(wellFormedXml(now));
         }
         // No temporary file is left beside the target by a finished save.
         if (process.exitStatus() == QProcess::NormalExit)
-            QCOMPARE(temporaries(), temporaries_before);
+            QCOMPARE(temporariesOf(dir_.path(), row.file_name), temporaries_before);
     }
     QVERIFY2(killed > 0, "no save was still running when the kill came");
 }
@@ -232,13 +219,19 @@ QStringList TestInterruptedSaves::resolve(QStringList arguments, const QString& 
     return arguments;
 }
 
-bool TestInterruptedSaves::writeEarlier(const QString& kind, const QStringList& earlier,
-                                        const QString& target) const {
-    if (kind == QLatin1String("cfg"))
+bool TestInterruptedSaves::writeEarlier(const SaveRow& row, const QString& target) const {
+    if (row.kind == QLatin1String("cfg"))
         return testing::writeWholeFile(target,
                                        SetupInfoCodec::encodeToByteArray(testing::sampleSetupRecord()) +
                                            QByteArray("tail kept by every save"));
-    return runToEnd(resolve(earlier, target));
+    return runToEnd(resolve(row.earlier, target));
+}
+
+// The target of the row's save in a folder of its own, holding the earlier file; empty
+// when the folder or the earlier file could not be made.
+QString TestInterruptedSaves::writeEarlierIn(const QTemporaryDir& folder, const SaveRow& row) const {
+    const QString target = folder.filePath(row.file_name);
+    return folder.isValid() && writeEarlier(row, target) ? target : QString();
 }
 
 void TestInterruptedSaves::failedWritesKeepPreviousFile_data() {
@@ -248,22 +241,17 @@ void TestInterruptedSaves::failedWritesKeepPreviousFile_data() {
 // A save whose writes fail part-way (a full card) leaves the earlier file byte for byte,
 // says which file and why, and ends with a failure status.
 void TestInterruptedSaves::failedWritesKeepPreviousFile() {
-    QFETCH(QString, file_name);
-    QFETCH(QStringList, earlier);
-    QFETCH(QStringList, newer);
-    QFETCH(QString, kind);
-
+    const SaveRow row = currentSaveRow();
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString target = folder.filePath(file_name);
-    QVERIFY(writeEarlier(kind, earlier, target));
-    const QByteArray before = contents(target);
+    const QString target = writeEarlierIn(folder, row);
+    QVERIFY(!target.isEmpty());
+    const QByteArray before = testing::readWholeFile(target);
     QVERIFY(!before.isEmpty());
 
     // Far less than any of the new files: the first block of the save fails; half the
     // earlier file: the save fails part-way (for the workbook, after its pictures).
     for (const rlim_t limit_bytes : {rlim_t(16), rlim_t(before.size() / 2)}) {
-        const CliRun run = runCli(resolve(newer, target), limitedFileSize(limit_bytes));
+        const CliRun run = runCli(resolve(row.newer, target), limitedFileSize(limit_bytes));
         const QByteArray context =
             QByteArray::number(qulonglong(limit_bytes)) + " bytes: " + run.err.toUtf8();
         QVERIFY(run.finished);
@@ -272,8 +260,8 @@ void TestInterruptedSaves::failedWritesKeepPreviousFile() {
         QVERIFY2(run.err.contains(target), context.constData());
         const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
         QVERIFY2(run.err.contains(reason), context.constData());
-        QCOMPARE(contents(target), before);
-        QCOMPARE(temporariesOf(folder.path(), file_name), QStringList());
+        QCOMPARE(testing::readWholeFile(target), before);
+        QCOMPARE(temporariesOf(folder.path(), row.file_name), QStringList());
     }
 }
 
@@ -284,15 +272,10 @@ void TestInterruptedSaves::saveKeepsModeAndOwner_data() {
 // A replaced file keeps its permissions and, for a save by the super-user, its owner
 // and group.
 void TestInterruptedSaves::saveKeepsModeAndOwner() {
-    QFETCH(QString, file_name);
-    QFETCH(QStringList, earlier);
-    QFETCH(QStringList, newer);
-    QFETCH(QString, kind);
-
+    const SaveRow row = currentSaveRow();
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString target = folder.filePath(file_name);
-    QVERIFY(writeEarlier(kind, earlier, target));
+    const QString target = writeEarlierIn(folder, row);
+    QVERIFY(!target.isEmpty());
     const QByteArray native = QFile::encodeName(target);
     QCOMPARE(::chmod(native.constData(), 0640), 0);
     const bool as_root = ::geteuid() == 0;
@@ -300,11 +283,11 @@ void TestInterruptedSaves::saveKeepsModeAndOwner() {
     constexpr gid_t kGroup = 4322;
     if (as_root)
         QCOMPARE(::chown(native.constData(), kOwner, kGroup), 0);
-    const QByteArray before = contents(target);
+    const QByteArray before = testing::readWholeFile(target);
 
-    const CliRun run = runCli(resolve(newer, target));
+    const CliRun run = runCli(resolve(row.newer, target));
     QVERIFY2(run.finished && run.exit_code == 0, qPrintable(run.err));
-    QVERIFY(contents(target) != before);
+    QVERIFY(testing::readWholeFile(target) != before);
     struct stat status {};
     QCOMPARE(::stat(native.constData(), &status), 0);
     QCOMPARE(int(status.st_mode & 07777), 0640);
