@@ -609,4 +609,4 @@ void ViewPlayerTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
 }
 
 QTEST_GUILESS_MAIN(ViewPlayerTest)
-#include "ViewPlayerTest.moc"
+#include "tst_view_player.moc"

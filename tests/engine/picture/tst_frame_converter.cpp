@@ -140,4 +140,4 @@ void FrameConverterTest::fittedSize_keepsThePictureShape()
 }
 
 QTEST_GUILESS_MAIN(FrameConverterTest)
-#include "FrameConverterTest.moc"
+#include "tst_frame_converter.moc"

@@ -225,13 +225,16 @@ private slots:
         window.ui().btnCtrlPause->click();
         QTest::qWait(300);
         QWidget* rear = window.ui().pnlSubView;
-        for (int layout = 0; layout < 3; ++layout) {
-            QCoreApplication::processEvents();
+        // The pixels of the rear view that something else in the window covers. A paused
+        // picture is drawn again at a new view size a moment after a layout change, so
+        // the count is taken until both grabs show the same picture.
+        const auto covered_pixels = [&] {
             const QImage in_window = main.grab(QRect(rear->mapTo(&main, QPoint(0, 0)), rear->size()))
                                          .toImage()
                                          .convertToFormat(QImage::Format_RGB32);
             const QImage own = rear->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(in_window.size(), own.size());
+            if (in_window.size() != own.size())
+                return -1;
             // The guide line between the views may cross the rear view while that is
             // moved over the front one; it is drawn there on purpose.
             QWidget* guide = main.ui().ViewIGuide_Shp;
@@ -241,8 +244,10 @@ private slots:
             for (int y = 0; y < own.height(); ++y)
                 for (int x = 0; x < own.width(); ++x)
                     covered += in_window.pixel(x, y) != own.pixel(x, y) && !guide_in_rear.contains(x, y);
-            QVERIFY2(covered == 0,
-                     qPrintable(QStringLiteral("layout %1: %2 pixels covered").arg(layout).arg(covered)));
+            return covered;
+        };
+        for (int layout = 0; layout < 3; ++layout) {
+            QTRY_COMPARE_WITH_TIMEOUT(covered_pixels(), 0, 3000);
             window.controllers().viewLayout().pnlSubViewDblClick();
         }
         QVERIFY(main.ui().Shape1->isHidden());
@@ -391,4 +396,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindowPlayback)
-#include "tst_MainWindowPlayback.moc"
+#include "tst_main_window_playback.moc"

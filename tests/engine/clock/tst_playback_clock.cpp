@@ -197,4 +197,4 @@ void PlaybackClockTest::membersAreWokenOnEveryChangeAndNotAfterLeaving() {
 }
 
 QTEST_GUILESS_MAIN(PlaybackClockTest)
-#include "PlaybackClockTest.moc"
+#include "tst_playback_clock.moc"

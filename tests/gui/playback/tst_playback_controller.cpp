@@ -471,4 +471,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPlaybackController)
-#include "tst_PlaybackController.moc"
+#include "tst_playback_controller.moc"

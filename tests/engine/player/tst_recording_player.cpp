@@ -459,4 +459,4 @@ void RecordingPlayerTest::nextRecording_startsFromItsBeginning() {
 }
 
 QTEST_GUILESS_MAIN(RecordingPlayerTest)
-#include "RecordingPlayerTest.moc"
+#include "tst_recording_player.moc"

@@ -116,4 +116,4 @@ void VideoViewTest::pictureKeepsItsShapeInsideBlackBars()
 }
 
 QTEST_MAIN(VideoViewTest)
-#include "VideoViewTest.moc"
+#include "tst_video_view.moc"

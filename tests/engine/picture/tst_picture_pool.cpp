@@ -83,4 +83,4 @@ void PicturePoolTest::fullPool_stillGivesPictures()
 }
 
 QTEST_GUILESS_MAIN(PicturePoolTest)
-#include "PicturePoolTest.moc"
+#include "tst_picture_pool.moc"
