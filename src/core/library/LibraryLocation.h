@@ -39,8 +39,8 @@ public:
         Outcome outcome = Outcome::Moved;
         QString reason;
     };
-    // Earlier versions wrote blackbox.db and trace.kml beside the program when its folder
-    // could be written: moves them into data_folder. A file the data folder already holds
+    // A blackbox.db or trace.kml found beside the program (where a program folder that
+    // could be written once held them) moves into data_folder. A file the data folder already holds
     // is never overwritten; a file that cannot be moved stays where it is. Files that are
     // not there are not listed.
     static QList<Move> moveFromProgramFolder(const QString& program_folder, const QString& data_folder);

@@ -14,8 +14,8 @@ constexpr const char* kIndexNames[] = {"file_data_by_fname", "file_data_gps_by_f
                                        "file_data_by_gx"};
 // by_fname serves the track export, the reports and the G-sensor search; gps_by_fname the
 // speed search. Both searches look into each recording's own samples and stop at the
-// first one above the thresholds. (by_speed and by_gx were made by earlier versions and
-// are only dropped.)
+// first one above the thresholds. (by_speed and by_gx, found in older libraries, are
+// only dropped.)
 constexpr const char* kIndexColumns[] = {"(fname, datatype, gx, gy, gz)",
                                          "(fname, speed) WHERE datatype = 'G'"};
 

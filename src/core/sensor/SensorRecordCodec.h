@@ -53,11 +53,11 @@ public:
 
     // What follows the kind byte, within the 128 bytes of a GPS record, up to the first NUL.
     static QByteArrayView gpsText(QByteArrayView record);
-    // The GPS text split as the recorder's companion software splits it (see
-    // RecorderTextFields: empty fields count, blanks end fields, quotes).
+    // The GPS text split into the fields the display shows (see RecorderTextFields:
+    // empty fields count, blanks end fields, quotes).
     static std::vector<QByteArray> gpsFields(QByteArrayView record);
-    // The GPS text split at commas, CR and LF with the empty pieces left out, as the
-    // library has always read it.
+    // The GPS text split at commas, CR and LF with the empty pieces left out: the
+    // pieces the library stores.
     static QList<QByteArray> gpsPieces(QByteArrayView record);
 
     static CoordinateText coordinateText(const QByteArray& field, Axis axis);
