@@ -73,6 +73,16 @@ qint64 boxOffset(const QString& path, const QByteArray& type) {
     return -1;
 }
 
+// One view player on its own clock, drawing into a test sink, its reports counted.
+struct ProbedPlayer {
+    PlaybackClock clock;
+    TestFrameSink sink;
+    ViewPlayer engine{clock};
+    PlayerProbe probe{engine};
+
+    ProbedPlayer() { engine.setFrameSink(&sink); }
+};
+
 } // namespace
 
 // Opening each damaged recording for playback: the player refuses it at once or plays
@@ -112,11 +122,8 @@ void TestDamagedPlayback::playbackEndsCleanly() {
     const int threads_before = threadCount();
     const int files_before = openFileCount();
     {
-        PlaybackClock clock;
-        TestFrameSink sink;
-        ViewPlayer engine(clock);
-        PlayerProbe probe(engine);
-        engine.setFrameSink(&sink);
+        ProbedPlayer player;
+        auto& [clock, sink, engine, probe] = player;
 
         const ViewSource source{path};
         ViewInfo info;
@@ -191,11 +198,8 @@ void TestDamagedPlayback::cutWhilePlaying_isReportedAndLeavesNothingBehind() {
     const int threads_before = threadCount();
     const int files_before = openFileCount();
     {
-        PlaybackClock clock;
-        TestFrameSink sink;
-        ViewPlayer engine(clock);
-        PlayerProbe probe(engine);
-        engine.setFrameSink(&sink);
+        ProbedPlayer player;
+        auto& [clock, sink, engine, probe] = player;
 
         QVERIFY(engine.start(ViewSource{path}, SoundChoice::WithSound));
         QTRY_VERIFY_WITH_TIMEOUT(probe.lastFrame() >= 200, kPlayTimeoutMs);
