@@ -8,7 +8,7 @@
 using namespace trevano;
 using namespace std::chrono_literals;
 
-class PlaybackClockTest : public QObject {
+class TestPlaybackClock : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ std::uint64_t readyAll(PlaybackClock& clock, std::initializer_list<PlaybackClock
 }
 } // namespace
 
-void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady() {
+void TestPlaybackClock::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady() {
     PlaybackClock clock;
     QVERIFY(!clock.snapshot().running); // no members
     const auto a = clock.join([] {});
@@ -64,7 +64,7 @@ void PlaybackClockTest::runsOnlyWhenEveryAttachedMemberPlaysAndIsReady() {
     QVERIFY(clock.snapshot().position_us >= before + 25'000);
 }
 
-void PlaybackClockTest::pausedMemberHoldsTheOthers() {
+void TestPlaybackClock::pausedMemberHoldsTheOthers() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
@@ -77,7 +77,7 @@ void PlaybackClockTest::pausedMemberHoldsTheOthers() {
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember() {
+void TestPlaybackClock::seekMovesTheTimelineAndWaitsForEveryMember() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     const auto first = readyAll(clock, {a, b});
@@ -93,7 +93,7 @@ void PlaybackClockTest::seekMovesTheTimelineAndWaitsForEveryMember() {
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged() {
+void TestPlaybackClock::repeatedSeekToTheSameTargetIsMerged() {
     PlaybackClock clock;
     const auto [a, b] = joinTwoPlaying(clock);
     readyAll(clock, {a, b});
@@ -109,7 +109,7 @@ void PlaybackClockTest::repeatedSeekToTheSameTargetIsMerged() {
 // A member that joins a timeline which played on from its last seek (the next
 // recording on the same clock) and asks for that seek's target again is taken there,
 // not left where the timeline stopped.
-void PlaybackClockTest::seekToTheLastTargetAfterTheTimelineMovedOnIsANewSeek() {
+void TestPlaybackClock::seekToTheLastTargetAfterTheTimelineMovedOnIsANewSeek() {
     PlaybackClock clock;
     const auto first = clock.join([] {});
     clock.setPaused(first, false);
@@ -129,7 +129,7 @@ void PlaybackClockTest::seekToTheLastTargetAfterTheTimelineMovedOnIsANewSeek() {
     QCOMPARE(clock.snapshot().position_us, std::int64_t(0));
 }
 
-void PlaybackClockTest::detachedMemberNoLongerHolds() {
+void TestPlaybackClock::detachedMemberNoLongerHolds() {
     PlaybackClock clock;
     const auto a = clock.join([] {});
     const auto b = clock.join([] {});
@@ -146,13 +146,13 @@ void PlaybackClockTest::detachedMemberNoLongerHolds() {
     QVERIFY(clock.snapshot().running);
 }
 
-void PlaybackClockTest::speedScalesTheTimeline_data() {
+void TestPlaybackClock::speedScalesTheTimeline_data() {
     QTest::addColumn<int>("percent");
     QTest::newRow("50 %") << 50;
     QTest::newRow("150 %") << 150;
 }
 
-void PlaybackClockTest::speedScalesTheTimeline() {
+void TestPlaybackClock::speedScalesTheTimeline() {
     QFETCH(int, percent);
     PlaybackClock clock;
     const auto a = clock.join([] {});
@@ -175,7 +175,7 @@ void PlaybackClockTest::speedScalesTheTimeline() {
     QVERIFY(std::abs(advanced - wall_us * percent / 100) < 3'000);
 }
 
-void PlaybackClockTest::membersAreWokenOnEveryChangeAndNotAfterLeaving() {
+void TestPlaybackClock::membersAreWokenOnEveryChangeAndNotAfterLeaving() {
     PlaybackClock clock;
     std::atomic<int> wakes{0};
     const auto a = clock.join([&] { ++wakes; });
@@ -196,5 +196,5 @@ void PlaybackClockTest::membersAreWokenOnEveryChangeAndNotAfterLeaving() {
     QCOMPARE(wakes.load(), before);
 }
 
-QTEST_GUILESS_MAIN(PlaybackClockTest)
+QTEST_GUILESS_MAIN(TestPlaybackClock)
 #include "tst_playback_clock.moc"

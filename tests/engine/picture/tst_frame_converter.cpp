@@ -11,7 +11,7 @@ extern "C" {
 
 using namespace trevano;
 
-class FrameConverterTest : public QObject {
+class TestFrameConverter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ FramePtr recorderPicture(int width, int height)
 
 } // namespace
 
-void FrameConverterTest::convert_anyViewSize_data()
+void TestFrameConverter::convert_anyViewSize_data()
 {
     QTest::addColumn<QSize>("view");
     QTest::addColumn<QSize>("fitted"); // the 16:9 picture's shape inside the view
@@ -58,7 +58,7 @@ void FrameConverterTest::convert_anyViewSize_data()
     QTest::newRow("tall view") << QSize(300, 900) << QSize(300, 169);
 }
 
-void FrameConverterTest::convert_anyViewSize()
+void TestFrameConverter::convert_anyViewSize()
 {
     QFETCH(QSize, view);
     QFETCH(QSize, fitted);
@@ -76,7 +76,7 @@ void FrameConverterTest::convert_anyViewSize()
 // libswscale writes whole blocks of pixels; into pictures whose rows end inside a
 // block it used to write past the end of the allocation, which broke the heap of a
 // viewer with views of such widths within seconds.
-void FrameConverterTest::convert_oddSizesManyTimes_leavesTheHeapIntact()
+void TestFrameConverter::convert_oddSizesManyTimes_leavesTheHeapIntact()
 {
     const FramePtr front = recorderPicture(1280, 720);
     const FramePtr rear = recorderPicture(640, 480);
@@ -105,7 +105,7 @@ void FrameConverterTest::convert_oddSizesManyTimes_leavesTheHeapIntact()
 
 // Recorder pictures of any shape, in views of any shape: the picture fills the view
 // in one direction and keeps its display shape (pixel aspect included) within 1 %.
-void FrameConverterTest::fittedSize_keepsThePictureShape_data()
+void TestFrameConverter::fittedSize_keepsThePictureShape_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("pixel_aspect"); // num, den; 0/1 is unknown (square)
@@ -120,7 +120,7 @@ void FrameConverterTest::fittedSize_keepsThePictureShape_data()
     QTest::newRow("wide pixels") << QSize(720, 576) << QSize(16, 11) << QSize(640, 480) << 720.0 * 16 / 11 / 576;
 }
 
-void FrameConverterTest::fittedSize_keepsThePictureShape()
+void TestFrameConverter::fittedSize_keepsThePictureShape()
 {
     QFETCH(QSize, picture);
     QFETCH(QSize, pixel_aspect);
@@ -139,5 +139,5 @@ void FrameConverterTest::fittedSize_keepsThePictureShape()
              qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
 }
 
-QTEST_GUILESS_MAIN(FrameConverterTest)
+QTEST_GUILESS_MAIN(TestFrameConverter)
 #include "tst_frame_converter.moc"

@@ -7,7 +7,7 @@
 
 using namespace trevano;
 
-class PicturePoolTest : public QObject {
+class TestPicturePool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,7 +28,7 @@ void fill(PicturePool::Picture& picture, QRgb colour)
 }
 } // namespace
 
-void PicturePoolTest::picture_isReusedOnceNobodyHoldsIt()
+void TestPicturePool::picture_isReusedOnceNobodyHoldsIt()
 {
     PicturePool pool(4);
     const uchar* first_pixels = nullptr;
@@ -43,7 +43,7 @@ void PicturePoolTest::picture_isReusedOnceNobodyHoldsIt()
     QCOMPARE(again.image.constBits(), first_pixels);
 }
 
-void PicturePoolTest::heldPicture_isNeverHandedOutAgain()
+void TestPicturePool::heldPicture_isNeverHandedOutAgain()
 {
     PicturePool pool(4);
     PicturePool::Picture shown = pool.take(kSize, QImage::Format_RGB32);
@@ -58,7 +58,7 @@ void PicturePoolTest::heldPicture_isNeverHandedOutAgain()
     QCOMPARE(next.image.pixel(10, 10), qRgb(0, 0, 255));
 }
 
-void PicturePoolTest::newSize_givesAPictureOfThatSize()
+void TestPicturePool::newSize_givesAPictureOfThatSize()
 {
     PicturePool pool(4);
     pool.take(kSize, QImage::Format_RGB32);
@@ -69,7 +69,7 @@ void PicturePoolTest::newSize_givesAPictureOfThatSize()
     QCOMPARE(other_format.image.format(), QImage::Format_ARGB32);
 }
 
-void PicturePoolTest::fullPool_stillGivesPictures()
+void TestPicturePool::fullPool_stillGivesPictures()
 {
     PicturePool pool(2);
     std::vector<PicturePool::Picture> held;
@@ -82,5 +82,5 @@ void PicturePoolTest::fullPool_stillGivesPictures()
         QCOMPARE(held[static_cast<std::size_t>(i)].image.pixel(1, 1), qRgb(i, i, i));
 }
 
-QTEST_GUILESS_MAIN(PicturePoolTest)
+QTEST_GUILESS_MAIN(TestPicturePool)
 #include "tst_picture_pool.moc"

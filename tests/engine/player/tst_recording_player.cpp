@@ -131,7 +131,7 @@ bool near(std::int64_t shown_ms, std::int64_t expected_ms, int tolerance_ms = 1)
 
 } // namespace
 
-class RecordingPlayerTest : public QObject {
+class TestRecordingPlayer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -159,13 +159,13 @@ private:
     EngineTestClips clips_;
 };
 
-void RecordingPlayerTest::initTestCase() {
+void TestRecordingPlayer::initTestCase() {
     QVERIFY(folder_.isValid());
     QString error;
     QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
 }
 
-void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther_data() {
+void TestRecordingPlayer::threeViews_stayWithinOneFrameOfEachOther_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("playing") << "none";
     QTest::newRow("exact seek while paused") << "exact seek";
@@ -177,7 +177,7 @@ void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther_data() {
     QTest::newRow("step back") << "step back";
 }
 
-void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther() {
+void TestRecordingPlayer::threeViews_stayWithinOneFrameOfEachOther() {
     QFETCH(QString, action);
     const std::vector<int> all{0, 1, 2};
     TestRecording recording;
@@ -245,14 +245,14 @@ void RecordingPlayerTest::threeViews_stayWithinOneFrameOfEachOther() {
     QVERIFY(recording.failed_views.empty());
 }
 
-void RecordingPlayerTest::slowView_holdsTheOthersAtTheirFirstPicture_data() {
+void TestRecordingPlayer::slowView_holdsTheOthersAtTheirFirstPicture_data() {
     QTest::addColumn<int>("slow_view");
     QTest::newRow("front view slow") << 0;
     QTest::newRow("rear view slow") << 1;
     QTest::newRow("third view slow") << 2;
 }
 
-void RecordingPlayerTest::slowView_holdsTheOthersAtTheirFirstPicture() {
+void TestRecordingPlayer::slowView_holdsTheOthersAtTheirFirstPicture() {
     QFETCH(int, slow_view);
     GatedFrameSink slow_sink;
     TestRecording recording;
@@ -286,13 +286,13 @@ void RecordingPlayerTest::slowView_holdsTheOthersAtTheirFirstPicture() {
     recording.player.close(); // before the slow sink goes
 }
 
-void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds_data() {
+void TestRecordingPlayer::viewsOfDifferentLengths_endWhenTheLongestEnds_data() {
     QTest::addColumn<bool>("short_first");
     QTest::newRow("short view leads") << true;
     QTest::newRow("short view follows") << false;
 }
 
-void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds() {
+void TestRecordingPlayer::viewsOfDifferentLengths_endWhenTheLongestEnds() {
     QFETCH(bool, short_first);
     const int short_view = short_first ? 0 : 1;
     const int long_view = short_first ? 1 : 0;
@@ -335,7 +335,7 @@ void RecordingPlayerTest::viewsOfDifferentLengths_endWhenTheLongestEnds() {
     QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 2, 2 * kTimeoutMs);
 }
 
-void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording_data() {
+void TestRecordingPlayer::viewThatCannotOpen_isLeftOutOrStopsTheRecording_data() {
     QTest::addColumn<int>("failing_view");
     QTest::addColumn<FirstViewRule>("rule");
     QTest::addColumn<bool>("plays");
@@ -345,7 +345,7 @@ void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording_data()
     QTest::newRow("third view") << 2 << FirstViewRule::Required << true;
 }
 
-void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
+void TestRecordingPlayer::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
     QFETCH(int, failing_view);
     QFETCH(FirstViewRule, rule);
     QFETCH(bool, plays);
@@ -395,7 +395,7 @@ void RecordingPlayerTest::viewThatCannotOpen_isLeftOutOrStopsTheRecording() {
 
 // A view whose file is cut short on disk while it plays shows what it read, halts and
 // is reported; the other views play on to their end, which ends the recording.
-void RecordingPlayerTest::viewCutShortWhilePlaying_haltsWhileTheOthersGoOn() {
+void TestRecordingPlayer::viewCutShortWhilePlaying_haltsWhileTheOthersGoOn() {
     const QString path = folder_.filePath(QStringLiteral("cut_view.mp4"));
     QVERIFY(QFile::copy(clips_.long_sound, path));
     const qint64 size = QFileInfo(path).size();
@@ -427,7 +427,7 @@ void RecordingPlayerTest::viewCutShortWhilePlaying_haltsWhileTheOthersGoOn() {
     QCOMPARE(recording.last(0), halted_at);
 }
 
-void RecordingPlayerTest::nextRecording_startsFromItsBeginning_data() {
+void TestRecordingPlayer::nextRecording_startsFromItsBeginning_data() {
     QTest::addColumn<bool>("to_the_end");
     QTest::newRow("opened while the last one plays") << false;
     QTest::newRow("opened after the last one ended") << true;
@@ -435,7 +435,7 @@ void RecordingPlayerTest::nextRecording_startsFromItsBeginning_data() {
 
 // Continuous play opens the next recording on the same player, wherever the last one
 // stood: every view of the next one shows its first picture first.
-void RecordingPlayerTest::nextRecording_startsFromItsBeginning() {
+void TestRecordingPlayer::nextRecording_startsFromItsBeginning() {
     QFETCH(bool, to_the_end);
     TestRecording recording;
     QVERIFY(recording.player.open({ViewSource{clips_.short_clip}, ViewSource{clips_.short_clip}}));
@@ -458,5 +458,5 @@ void RecordingPlayerTest::nextRecording_startsFromItsBeginning() {
         QCOMPARE(first_shown[view], std::int64_t(0));
 }
 
-QTEST_GUILESS_MAIN(RecordingPlayerTest)
+QTEST_GUILESS_MAIN(TestRecordingPlayer)
 #include "tst_recording_player.moc"

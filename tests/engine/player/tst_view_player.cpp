@@ -69,7 +69,7 @@ struct TestPlayer {
 
 } // namespace
 
-class ViewPlayerTest : public QObject {
+class TestViewPlayer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -102,13 +102,13 @@ private:
     EngineTestClips clips_;
 };
 
-void ViewPlayerTest::initTestCase() {
+void TestViewPlayer::initTestCase() {
     QVERIFY(folder_.isValid());
     QString error;
     QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
 }
 
-void ViewPlayerTest::describe_reportsDurationAndTracks_data() {
+void TestViewPlayer::describe_reportsDurationAndTracks_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("track");
     QTest::addColumn<int>("duration_ms");
@@ -122,7 +122,7 @@ void ViewPlayerTest::describe_reportsDurationAndTracks_data() {
     QTest::newRow("one second") << clips_.short_clip << 0 << 1000 << 320 << 1 << false;
 }
 
-void ViewPlayerTest::describe_reportsDurationAndTracks() {
+void TestViewPlayer::describe_reportsDurationAndTracks() {
     QFETCH(QString, path);
     QFETCH(int, track);
     QFETCH(int, duration_ms);
@@ -143,7 +143,7 @@ void ViewPlayerTest::describe_reportsDurationAndTracks() {
     QCOMPARE(qRound(detail.frames_per_second), EngineTestClips::kFramesPerSecond);
 }
 
-void ViewPlayerTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes() {
+void TestViewPlayer::start_opensOnceBeforePlayingAndShowsIncreasingTimes() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QCOMPARE(player.engine.status().state, PlaybackState::Idle);
@@ -171,7 +171,7 @@ void ViewPlayerTest::start_opensOnceBeforePlayingAndShowsIncreasingTimes() {
     QVERIFY(position >= 1500 && position <= 3000);
 }
 
-void ViewPlayerTest::pause_holdsThePictureUntilResume() {
+void TestViewPlayer::pause_holdsThePictureUntilResume() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.single));
@@ -197,7 +197,7 @@ void ViewPlayerTest::pause_holdsThePictureUntilResume() {
     QCOMPARE(player.engine.status().state, PlaybackState::Playing);
 }
 
-void ViewPlayerTest::seek_landsOnThePictureAtTheTarget_data() {
+void TestViewPlayer::seek_landsOnThePictureAtTheTarget_data() {
     QTest::addColumn<int>("target_ms");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<bool>("exact");
@@ -209,7 +209,7 @@ void ViewPlayerTest::seek_landsOnThePictureAtTheTarget_data() {
     QTest::addRow("paused, keyframe mode, 1700 ms") << 1700 << true << false;
 }
 
-void ViewPlayerTest::seek_landsOnThePictureAtTheTarget() {
+void TestViewPlayer::seek_landsOnThePictureAtTheTarget() {
     QFETCH(int, target_ms);
     QFETCH(bool, paused);
     QFETCH(bool, exact);
@@ -246,7 +246,7 @@ void ViewPlayerTest::seek_landsOnThePictureAtTheTarget() {
     }
 }
 
-void ViewPlayerTest::stepFrame_movesOnePictureWhilePaused() {
+void TestViewPlayer::stepFrame_movesOnePictureWhilePaused() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.single));
@@ -267,7 +267,7 @@ void ViewPlayerTest::stepFrame_movesOnePictureWhilePaused() {
     QCOMPARE(player.engine.status().state, PlaybackState::Paused);
 }
 
-void ViewPlayerTest::end_haltsWithOneStopCallbackAndResumePlaysAgain() {
+void TestViewPlayer::end_haltsWithOneStopCallbackAndResumePlaysAgain() {
     PlaybackClock clock;
     TestPlayer player(clock);
     QVERIFY(player.start(clips_.short_clip));
@@ -293,14 +293,14 @@ void ViewPlayerTest::end_haltsWithOneStopCallbackAndResumePlaysAgain() {
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.stops(), 2, kTimeoutMs);
 }
 
-void ViewPlayerTest::speed_changesTheRateOfShownTimes_data() {
+void TestViewPlayer::speed_changesTheRateOfShownTimes_data() {
     QTest::addColumn<int>("percent");
     QTest::newRow("50 %") << 50;
     QTest::newRow("100 %") << 100;
     QTest::newRow("150 %") << 150;
 }
 
-void ViewPlayerTest::speed_changesTheRateOfShownTimes() {
+void TestViewPlayer::speed_changesTheRateOfShownTimes() {
     QFETCH(int, percent);
     PlaybackClock clock;
     TestPlayer player(clock);
@@ -321,7 +321,7 @@ void ViewPlayerTest::speed_changesTheRateOfShownTimes() {
     QVERIFY2(std::abs(rate - percent) <= 20, qPrintable(QStringLiteral("rate %1 %").arg(rate)));
 }
 
-void ViewPlayerTest::secondTrack_playsTheFilesSecondVideoTrack() {
+void TestViewPlayer::secondTrack_playsTheFilesSecondVideoTrack() {
     PlaybackClock clock;
     TestPlayer main_player(clock);
     TestPlayer second_player(clock);
@@ -343,7 +343,7 @@ void ViewPlayerTest::secondTrack_playsTheFilesSecondVideoTrack() {
     QVERIFY(front != rear);
 }
 
-void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay_data() {
+void TestViewPlayer::start_failsCleanlyOnFilesItCannotPlay_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("track");
     QTest::addColumn<QString>("reason");
@@ -360,7 +360,7 @@ void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay_data() {
     QTest::newRow("no second video track") << clips_.single << 1 << "no video track 2";
 }
 
-void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay() {
+void TestViewPlayer::start_failsCleanlyOnFilesItCannotPlay() {
     QFETCH(QString, path);
     QFETCH(int, track);
     QFETCH(QString, reason);
@@ -384,7 +384,7 @@ void ViewPlayerTest::start_failsCleanlyOnFilesItCannotPlay() {
     QTRY_COMPARE_WITH_TIMEOUT(player.probe.opens(), 1, kTimeoutMs);
 }
 
-void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data() {
+void TestViewPlayer::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data() {
     QTest::addColumn<int>("kept_percent");
     QTest::addColumn<bool>("removed");
     QTest::newRow("cut to 40 %") << 40 << false;
@@ -396,7 +396,7 @@ void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd_data(
 // A recording cut short on disk while it plays (a card pulled out, a copy replaced):
 // the player plays what it had read, halts, and says the file was cut short, instead
 // of halting as if the recording had ended there.
-void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd() {
+void TestViewPlayer::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd() {
     QFETCH(int, kept_percent);
     QFETCH(bool, removed);
 
@@ -437,7 +437,7 @@ void ViewPlayerTest::fileCutShortWhilePlaying_isReportedAsAFailureNotAnEnd() {
     QVERIFY(!player.engine.failure().failed());
 }
 
-void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer_data() {
+void TestViewPlayer::callbacks_mayCallBackIntoThePlayer_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("close in the open callback") << "close on open";
     QTest::newRow("stop in a status callback") << "stop on status";
@@ -445,7 +445,7 @@ void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer_data() {
     QTest::newRow("describe and rewind in the open callback") << "read on open";
 }
 
-void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer() {
+void TestViewPlayer::callbacks_mayCallBackIntoThePlayer() {
     QFETCH(QString, action);
 
     // Declared before the player, which their callbacks outlive otherwise.
@@ -496,7 +496,7 @@ void ViewPlayerTest::callbacks_mayCallBackIntoThePlayer() {
     player.reset(); // joins every thread; hangs here if a callback deadlocked
 }
 
-void ViewPlayerTest::brightness_darkensAndBrightensThePicture() {
+void TestViewPlayer::brightness_darkensAndBrightensThePicture() {
     PlaybackClock clock;
     TestPlayer player(clock);
     double luminance[3] = {};
@@ -522,7 +522,7 @@ void ViewPlayerTest::brightness_darkensAndBrightensThePicture() {
 
 // Pictures are converted when decoded, ahead of their time; a view that changes
 // size or brightness meanwhile must still get its next pictures in the new form.
-void ViewPlayerTest::viewChangesWhilePlaying_reachTheNextPictures() {
+void TestViewPlayer::viewChangesWhilePlaying_reachTheNextPictures() {
     PlaybackClock clock;
     TestPlayer player(clock);
     player.engine.setBrightness(9);
@@ -542,7 +542,7 @@ void ViewPlayerTest::viewChangesWhilePlaying_reachTheNextPictures() {
              qPrintable(QStringLiteral("%1 then %2").arg(bright).arg(meanLuminance(picture))));
 }
 
-void ViewPlayerTest::stopAndStart_atAnyMomentLeaveNoThreads() {
+void TestViewPlayer::stopAndStart_atAnyMomentLeaveNoThreads() {
     const int threads_before = threadCount();
     {
         PlaybackClock clock;
@@ -568,7 +568,7 @@ void ViewPlayerTest::stopAndStart_atAnyMomentLeaveNoThreads() {
     QCOMPARE(threadCount(), threads_before);
 }
 
-void ViewPlayerTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
+void TestViewPlayer::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
     if (!AudioOutput::outputAvailable())
         QSKIP("no sound device here; engine_player_with_sound runs these tests with one");
     PlaybackClock clock;
@@ -608,5 +608,5 @@ void ViewPlayerTest::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
     QCOMPARE(player.engine.status().state, PlaybackState::Playing);
 }
 
-QTEST_GUILESS_MAIN(ViewPlayerTest)
+QTEST_GUILESS_MAIN(TestViewPlayer)
 #include "tst_view_player.moc"

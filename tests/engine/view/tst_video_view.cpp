@@ -8,7 +8,7 @@
 
 using namespace trevano;
 
-class VideoViewTest : public QObject {
+class TestVideoView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +34,7 @@ QRect paintedPicture(const QImage& painted)
 
 } // namespace
 
-void VideoViewTest::frameSizeFollowsTheWidget()
+void TestVideoView::frameSizeFollowsTheWidget()
 {
     VideoView view;
     view.resize(320, 180);
@@ -45,7 +45,7 @@ void VideoViewTest::frameSizeFollowsTheWidget()
     QTRY_COMPARE(view.frameSize(), QSize(200, 150));
 }
 
-void VideoViewTest::pictureFromAnotherThreadIsPainted()
+void TestVideoView::pictureFromAnotherThreadIsPainted()
 {
     VideoView view;
     view.resize(64, 48);
@@ -63,7 +63,7 @@ void VideoViewTest::pictureFromAnotherThreadIsPainted()
     QCOMPARE(view.currentFrame(), picture);
 }
 
-void VideoViewTest::clearFrameShowsBlack()
+void TestVideoView::clearFrameShowsBlack()
 {
     VideoView view;
     view.resize(64, 48);
@@ -81,7 +81,7 @@ void VideoViewTest::clearFrameShowsBlack()
 // A picture of another shape than the view is painted centred, its shape kept, with
 // black bars around it: converted to the fitted size by the player, or (the view was
 // just resized) any other size, scaled here.
-void VideoViewTest::pictureKeepsItsShapeInsideBlackBars_data()
+void TestVideoView::pictureKeepsItsShapeInsideBlackBars_data()
 {
     QTest::addColumn<QSize>("view_size");
     QTest::addColumn<QSize>("picture_size");
@@ -92,7 +92,7 @@ void VideoViewTest::pictureKeepsItsShapeInsideBlackBars_data()
         << QSize(400, 300) << QSize(1280, 720) << QRect(0, 37, 400, 225);
 }
 
-void VideoViewTest::pictureKeepsItsShapeInsideBlackBars()
+void TestVideoView::pictureKeepsItsShapeInsideBlackBars()
 {
     QFETCH(QSize, view_size);
     QFETCH(QSize, picture_size);
@@ -115,5 +115,5 @@ void VideoViewTest::pictureKeepsItsShapeInsideBlackBars()
              qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
 }
 
-QTEST_MAIN(VideoViewTest)
+QTEST_MAIN(TestVideoView)
 #include "tst_video_view.moc"
