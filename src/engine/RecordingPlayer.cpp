@@ -154,7 +154,6 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views, FirstViewRule r
     if (views.empty())
         return false;
     const std::uint64_t serial = serial_;
-    speed_percent_ = kNormalSpeedPercent;
     clock_.setSpeed(kNormalSpeedPercent);
 
     std::vector<std::pair<int, QString>> failures;
@@ -299,7 +298,6 @@ bool RecordingPlayer::seek(std::uint32_t position_ms, SeekMode mode) {
 bool RecordingPlayer::setSpeed(int percent) {
     if (percent < kMinimumSpeedPercent || percent > kMaximumSpeedPercent)
         return false;
-    speed_percent_ = percent;
     clock_.setSpeed(percent);
     return true;
 }

@@ -86,7 +86,6 @@ public:
     PlaybackFailure failure(int view) const;
     PlaybackStatistics statistics(int view) const;
     const RecordingInfo& info() const { return info_; }
-    int speedPercent() const { return speed_percent_; }
     const PlaybackClock& clock() const { return clock_; }
 
 signals:
@@ -137,7 +136,6 @@ private:
     FrameHook frame_hook_;
     int sound_view_ = 0;
     int volume_percent_ = 100;
-    int speed_percent_ = 100;
     // Bumped by every open and close: reports from views of an earlier opening are dropped.
     std::uint64_t serial_ = 0;
     std::mutex reports_mutex_;

@@ -20,15 +20,16 @@ ViewPlayer::~ViewPlayer() {
 }
 
 void ViewPlayer::setEvents(ViewEvents events) {
+    auto shared = std::make_shared<const ViewEvents>(std::move(events));
     std::lock_guard lock(mutex_);
-    events_ = std::move(events);
+    events_ = std::move(shared);
 }
 
 void ViewPlayer::close() {
     stopSession();
     {
         std::lock_guard lock(mutex_);
-        events_ = {};
+        events_.reset();
     }
     joinRetiredSessions();
 }
@@ -206,24 +207,19 @@ bool ViewPlayer::describe(const ViewSource& source, ViewInfo& info) const {
     return true;
 }
 
+std::shared_ptr<const ViewEvents> ViewPlayer::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
 void ViewPlayer::notify(std::function<void()> ViewEvents::*which) {
-    std::function<void()> event;
-    {
-        std::lock_guard lock(mutex_);
-        event = events_.*which;
-    }
-    if (event)
-        event();
+    if (const auto events = this->events(); events && (*events).*which)
+        ((*events).*which)();
 }
 
 void ViewPlayer::notifyFrame(std::uint32_t time_ms) {
-    std::function<void(std::uint32_t)> event;
-    {
-        std::lock_guard lock(mutex_);
-        event = events_.frame_shown;
-    }
-    if (event)
-        event(time_ms);
+    if (const auto events = this->events(); events && events->frame_shown)
+        events->frame_shown(time_ms);
 }
 
 } // namespace trevano

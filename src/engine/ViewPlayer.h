@@ -87,6 +87,7 @@ private:
     std::shared_ptr<PlayerSession> currentSession() const;
     void stopSession();
     void joinRetiredSessions();
+    std::shared_ptr<const ViewEvents> events() const;
     void notify(std::function<void()> ViewEvents::*which);
     void notifyFrame(std::uint32_t time_ms);
 
@@ -97,7 +98,8 @@ private:
     std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
 
     mutable std::mutex mutex_;
-    ViewEvents events_;
+    // Shared, so a notification (one per shown picture) copies a pointer, not the functions.
+    std::shared_ptr<const ViewEvents> events_;
     std::shared_ptr<PlayerSession> session_;
     std::shared_ptr<PlayerSession> prepared_; // prepared, not launched yet
     // Sessions stopped from their own threads, joined by the next call from elsewhere.
