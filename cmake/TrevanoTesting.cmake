@@ -8,6 +8,10 @@ function(trevano_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test trevano_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  # Small files from real cameras, kept beside the project (never in it); tests skip
+  # what is absent.
+  target_compile_definitions(${T_NAME} PRIVATE
+    TREVANO_REAL_FILES_DIR="${CMAKE_SOURCE_DIR}/../shared/realfiles")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_XVFB)
     add_test(NAME ${T_NAME} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${T_NAME}>)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace trevano {
@@ -37,6 +38,29 @@ struct SensorSample {
     QByteArray bytes;
 };
 
+// How a timed-metadata track's media information says what it holds: cameras use a null
+// header ('nmhd'), a generic one ('gmhd', as QuickTime writes) or a subtitle one ('sthd').
+enum class MediaHeaderBox { Null, Generic, Subtitle };
+
+// A timed-metadata track as other cameras write one (motion, GPS or text samples), placed
+// after the data track.
+struct MetadataTrackOptions {
+    QByteArray sample_entry; // the whole 'stsd' entry, a box of its own ("camm", "gpmd", "tx3g", ...)
+    QByteArray handler = "meta";
+    MediaHeaderBox media_header = MediaHeaderBox::Null;
+    std::uint32_t timescale = 1000;
+    std::vector<SensorSample> samples; // times must not decrease
+    std::uint32_t last_sample_duration_ms = 1000;
+    std::uint32_t samples_per_chunk = 1; // consecutive samples stored together (within a second)
+};
+
+// Boxes a camera writes beside its tracks: top-level boxes between the media data and the
+// movie box, and boxes added at the end of the movie box.
+struct CameraBoxes {
+    QByteArray top_level;
+    QByteArray in_movie;
+};
+
 // Everything that goes into one MP4 file written by RecordingWriter::writeFile.
 // Tracks are written in this order: the video tracks, the audio track, the data track.
 struct RecordingOptions {
@@ -55,6 +79,16 @@ struct RecordingOptions {
     std::vector<SensorSample> sensor_samples;
     std::uint32_t sensor_timescale = 1000; // ticks per second of the data track
     std::uint32_t last_sensor_sample_duration_ms = 100;
+
+    // The data track's sample entry type and how many consecutive samples share a chunk.
+    QByteArray sensor_sample_entry_type = "gsdt";
+    std::uint32_t sensor_samples_per_chunk = 1;
+
+    std::vector<MetadataTrackOptions> metadata_tracks;
+    // Built once the file's layout is known: receives the file offset at which the first
+    // top-level box will start, so an index in the movie box can point into them. Needs
+    // MoovPlacement::AfterMediaData (the boxes would move the media data otherwise).
+    std::function<CameraBoxes(std::uint64_t first_top_level_offset)> camera_boxes;
 
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;
     ChunkOffsetTable chunk_offsets = ChunkOffsetTable::Stco;

@@ -28,7 +28,6 @@ constexpr std::uint32_t kVideoTimescale = 90000;
 constexpr std::uint16_t kLanguageUndetermined = 0x55C4; // "und" packed
 constexpr std::uint32_t kChunkPeriod_ms = 1000;         // media is interleaved per second
 constexpr std::uint64_t kSecondsFrom1904To1970 = 2082844800ull;
-constexpr char kDataSampleEntry[] = "gsdt"; // the data track's sample entry type
 constexpr char kDataHandler[] = "meta";
 
 enum class TrackKind { Video, Audio, Data };
@@ -40,6 +39,10 @@ struct Track {
     QByteArray sample_entry; // one entry of 'stsd', a whole box
     int width = 0;
     int height = 0;
+    // Data tracks only: their handler, media header and how many samples share a chunk.
+    QByteArray handler = kDataHandler;
+    MediaHeaderBox media_header = MediaHeaderBox::Null;
+    std::uint32_t samples_per_chunk = 1;
     // Filled by the layout: per chunk, its offset relative to the media data start and its sample count.
     std::vector<std::uint64_t> chunk_offsets;
     std::vector<std::uint32_t> chunk_sample_counts;
@@ -145,9 +148,9 @@ QByteArray audioSampleEntry(const QByteArray& audio_specific_config, int bit_rat
     return w.data();
 }
 
-QByteArray dataSampleEntry() {
+QByteArray dataSampleEntry(const QByteArray& type) {
     Mp4BoxWriter w;
-    w.beginBox(kDataSampleEntry);
+    w.beginBox(type.leftJustified(4, ' ', true).constData());
     w.zeros(6);
     w.u16(1);
     w.endBox();
@@ -167,7 +170,7 @@ std::vector<std::uint64_t> sampleStartsMs(const Track& track) {
 }
 
 // Interleaves the tracks per second: each track's samples of that second form one chunk,
-// except the data track, which has one sample per chunk.
+// except data tracks, whose chunks hold at most their samples_per_chunk.
 MediaLayout layOut(std::vector<Track>& tracks) {
     MediaLayout layout;
     std::vector<std::vector<std::uint64_t>> starts;
@@ -183,7 +186,9 @@ MediaLayout layOut(std::vector<Track>& tracks) {
             Track& track = tracks[t];
             bool chunk_open = false;
             while (next[t] < track.samples.size() && starts[t][next[t]] < period_end) {
-                if (!chunk_open || track.kind == TrackKind::Data) {
+                if (!chunk_open ||
+                    (track.kind == TrackKind::Data &&
+                     track.chunk_sample_counts.back() >= std::max(1u, track.samples_per_chunk))) {
                     track.chunk_offsets.push_back(layout.payload_bytes);
                     track.chunk_sample_counts.push_back(0);
                     chunk_open = true;
@@ -334,7 +339,7 @@ QByteArray buildMoov(const std::vector<Track>& tracks, std::uint64_t media_base,
             w.fourcc("soun");
             break;
         case TrackKind::Data:
-            w.fourcc(kDataHandler);
+            w.fourcc(t.handler.leftJustified(4, ' ', true).constData());
             break;
         }
         w.zeros(12);
@@ -357,8 +362,25 @@ QByteArray buildMoov(const std::vector<Track>& tracks, std::uint64_t media_base,
             w.endBox();
             break;
         case TrackKind::Data:
-            w.beginFullBox("nmhd", 0, 0);
-            w.endBox();
+            switch (t.media_header) {
+            case MediaHeaderBox::Null:
+                w.beginFullBox("nmhd", 0, 0);
+                w.endBox();
+                break;
+            case MediaHeaderBox::Generic:
+                w.beginBox("gmhd");
+                w.beginFullBox("gmin", 0, 0);
+                w.u16(0x40); // graphics mode: copy
+                w.zeros(6);  // opcolor
+                w.zeros(4);  // balance, reserved
+                w.endBox();
+                w.endBox();
+                break;
+            case MediaHeaderBox::Subtitle:
+                w.beginFullBox("sthd", 0, 0);
+                w.endBox();
+                break;
+            }
             break;
         }
         w.beginBox("dinf");
@@ -484,40 +506,64 @@ bool encodeAudioTrack(const RecordingOptions& o, std::vector<Track>& tracks, QSt
     return true;
 }
 
-bool addSensorTrack(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
-    if (o.sensor_track == SensorTrack::Absent)
-        return true;
-    if (o.sensor_timescale == 0) {
-        *error = QStringLiteral("the data track's timescale must not be 0");
+// A data track of samples with their start times in ms, in the given timescale.
+bool addDataTrack(Track track, const std::vector<SensorSample>& samples, std::uint32_t last_duration_ms,
+                  const QString& what, std::vector<Track>& tracks, QString* error) {
+    if (track.timescale == 0) {
+        *error = QStringLiteral("the %1's timescale must not be 0").arg(what);
         return false;
     }
-    Track track;
     track.kind = TrackKind::Data;
-    track.timescale = o.sensor_timescale;
-    track.sample_entry = dataSampleEntry();
-    const auto ticks = [&](std::uint64_t ms) { return ms * o.sensor_timescale / 1000; };
-    track.samples.reserve(o.sensor_samples.size());
-    for (std::size_t i = 0; i < o.sensor_samples.size(); ++i) {
-        const SensorSample& s = o.sensor_samples[i];
+    const std::uint32_t timescale = track.timescale;
+    const auto ticks = [&](std::uint64_t ms) { return ms * timescale / 1000; };
+    track.samples.reserve(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const SensorSample& s = samples[i];
         EncodedPacket packet;
         packet.data = s.bytes;
-        std::uint64_t duration = ticks(o.last_sensor_sample_duration_ms);
-        if (i + 1 < o.sensor_samples.size()) {
-            const std::uint32_t next = o.sensor_samples[i + 1].time_ms;
+        std::uint64_t duration = ticks(last_duration_ms);
+        if (i + 1 < samples.size()) {
+            const std::uint32_t next = samples[i + 1].time_ms;
             if (next < s.time_ms) {
-                *error = QStringLiteral("sensor sample %1 starts before the one before it").arg(i + 1);
+                *error = QStringLiteral("%1 sample %2 starts before the one before it").arg(what).arg(i + 1);
                 return false;
             }
             duration = ticks(next) - ticks(s.time_ms);
         }
         if (duration > std::numeric_limits<std::uint32_t>::max()) {
-            *error = QStringLiteral("sensor sample %1 lasts too long for the timescale").arg(i);
+            *error = QStringLiteral("%1 sample %2 lasts too long for the timescale").arg(what).arg(i);
             return false;
         }
         packet.duration = static_cast<std::uint32_t>(duration);
         track.samples.push_back(std::move(packet));
     }
     tracks.push_back(std::move(track));
+    return true;
+}
+
+bool addSensorTrack(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
+    if (o.sensor_track == SensorTrack::Absent)
+        return true;
+    Track track;
+    track.timescale = o.sensor_timescale;
+    track.sample_entry = dataSampleEntry(o.sensor_sample_entry_type);
+    track.samples_per_chunk = o.sensor_samples_per_chunk;
+    return addDataTrack(std::move(track), o.sensor_samples, o.last_sensor_sample_duration_ms,
+                        QStringLiteral("sensor"), tracks, error);
+}
+
+bool addMetadataTracks(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
+    for (const MetadataTrackOptions& m : o.metadata_tracks) {
+        Track track;
+        track.timescale = m.timescale;
+        track.sample_entry = m.sample_entry;
+        track.handler = m.handler;
+        track.media_header = m.media_header;
+        track.samples_per_chunk = m.samples_per_chunk;
+        if (!addDataTrack(std::move(track), m.samples, m.last_sample_duration_ms, QStringLiteral("metadata"),
+                          tracks, error))
+            return false;
+    }
     return true;
 }
 
@@ -542,8 +588,12 @@ bool RecordingWriter::writeFile(const QString& path, const RecordingOptions& opt
 
     std::vector<Track> tracks;
     if (!encodeVideoTracks(options, tracks, &message) || !encodeAudioTrack(options, tracks, &message) ||
-        !addSensorTrack(options, tracks, &message))
+        !addSensorTrack(options, tracks, &message) || !addMetadataTracks(options, tracks, &message))
         return false;
+    if (options.camera_boxes && options.moov_placement != MoovPlacement::AfterMediaData) {
+        message = QStringLiteral("a camera's own boxes need the movie box after the media data");
+        return false;
+    }
 
     MediaLayout layout = layOut(tracks);
     const QByteArray ftyp = buildFtyp();
@@ -568,6 +618,15 @@ bool RecordingWriter::writeFile(const QString& path, const RecordingOptions& opt
         media_base = static_cast<std::uint64_t>(ftyp.size() + moov_size) + mdat_header;
     }
     moov = buildMoov(tracks, media_base, offsets, created);
+    CameraBoxes camera_boxes;
+    if (options.camera_boxes) {
+        camera_boxes = options.camera_boxes(media_base + layout.payload_bytes);
+        // The movie box is closed already: its size grows by the added boxes.
+        moov.append(camera_boxes.in_movie);
+        const auto size = static_cast<std::uint32_t>(moov.size());
+        for (int i = 0; i < 4; ++i)
+            moov[i] = static_cast<char>((size >> (24 - 8 * i)) & 0xFF);
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -592,6 +651,7 @@ bool RecordingWriter::writeFile(const QString& path, const RecordingOptions& opt
             break;
         ok = writeAll(file, tracks[t].samples[s].data);
     }
+    ok = ok && writeAll(file, camera_boxes.top_level);
     if (options.moov_placement == MoovPlacement::AfterMediaData)
         ok = ok && writeAll(file, moov);
     // The bytes still in the write buffer reach the disk here; commit() would flush them

@@ -176,11 +176,11 @@ QDateTime SensorSampleDecoder::parseUtcDateTime(const QString& text) {
 }
 
 SensorDecodeResult SensorSampleDecoder::decode(const SampleStore& store, DecimalCommaMode mode,
-                                               GSensorList& gsensor, GpsList& gps) {
+                                               GSensorList& gsensor, GpsList& gps, std::uint32_t first_slot) {
     SensorDecodeResult result;
     LocalTimeConverter local_time;
     const std::uint32_t count = store.sampleCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = first_slot; i < count; ++i) {
         const SampleStore::Slot& slot = store.slot(i);
         const Codec::Kind kind = Codec::kind(slotBytes(slot));
         if (kind == Codec::Kind::GSensor) {

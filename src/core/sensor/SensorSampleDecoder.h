@@ -33,8 +33,9 @@ struct SensorDecodeResult {
 // error. The numbers read the same in both decimal modes.
 class SensorSampleDecoder {
 public:
+    // Decodes the slots from first_slot on.
     static SensorDecodeResult decode(const SampleStore& store, DecimalCommaMode mode, GSensorList& gsensor,
-                                     GpsList& gps);
+                                     GpsList& gps, std::uint32_t first_slot = 0);
 
     // "yy-mm-dd hh:nn:ss" (two-digit year in the current century) as a UTC date-time;
     // invalid when the text is not such a date and time.

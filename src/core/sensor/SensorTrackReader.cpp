@@ -4,119 +4,45 @@
 #include "core/sensor/IsoBox.h"
 #include "core/sensor/PositionedFile.h"
 #include "core/sensor/SensorSampleFormat.h"
+#include "core/telemetry/Mp4Movie.h"
+#include "core/telemetry/Mp4SampleTable.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace trevano {
 
 namespace {
 
-constexpr std::uint32_t kMoov = IsoBox::fourcc("moov");
-constexpr std::uint32_t kMvhd = IsoBox::fourcc("mvhd");
-constexpr std::uint32_t kTrak = IsoBox::fourcc("trak");
-constexpr std::uint32_t kMdia = IsoBox::fourcc("mdia");
-constexpr std::uint32_t kMdhd = IsoBox::fourcc("mdhd");
-constexpr std::uint32_t kMinf = IsoBox::fourcc("minf");
-constexpr std::uint32_t kVmhd = IsoBox::fourcc("vmhd");
-constexpr std::uint32_t kNmhd = IsoBox::fourcc("nmhd");
-constexpr std::uint32_t kStbl = IsoBox::fourcc("stbl");
-constexpr std::uint32_t kStco = IsoBox::fourcc("stco");
-constexpr std::uint32_t kCo64 = IsoBox::fourcc("co64");
-constexpr std::uint32_t kStts = IsoBox::fourcc("stts");
-
-constexpr std::uint32_t kDefaultTimescale = 1000;
 // Chunk offsets of neighbouring samples are read together when the gap between them is
 // at most this, in reads of at most kMaxReadBytes.
 constexpr std::uint64_t kMaxGapBytes = 512;
 constexpr std::uint64_t kMaxReadBytes = 256 * 1024;
-// stts entries are read in blocks of this many.
-constexpr std::size_t kSttsBlockEntries = 4096;
 
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-std::uint64_t be64(const std::uint8_t* p) {
-    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
-}
-
-enum class MediaHeader { Other, Video, Null };
-
-struct TrackInfo {
-    MediaHeader header = MediaHeader::Other;
-    std::uint32_t timescale = 0;
-    IsoBox stbl;
-    bool has_stbl = false;
+constexpr std::uint32_t kRecorderSampleEntry = IsoBox::fourcc("gsdt");
+// Timed metadata other cameras and phones keep in null-header tracks.
+constexpr std::uint32_t kForeignSampleEntries[] = {
+    IsoBox::fourcc("camm"), IsoBox::fourcc("mett"), IsoBox::fourcc("gpmd"), IsoBox::fourcc("tx3g"),
+    IsoBox::fourcc("text"), IsoBox::fourcc("sbtl"), IsoBox::fourcc("wvtt"), IsoBox::fourcc("stpp"),
+    IsoBox::fourcc("c608"), IsoBox::fourcc("tmcd"), IsoBox::fourcc("fdsc"), IsoBox::fourcc("rtmd"),
+    IsoBox::fourcc("mebx"), IsoBox::fourcc("urim"), IsoBox::fourcc("metx"),
 };
 
-// The media header's timescale: version 0 has 32-bit times, version 1 64-bit ones.
-std::uint32_t readTimescale(ByteSource& file, const IsoBox& mdhd) {
-    std::uint8_t buffer[24];
-    const std::size_t got =
-        file.readAt(mdhd.payload_offset, buffer, std::min<std::uint64_t>(24, mdhd.payloadSize()));
-    if (got < 4)
+// The chunk offset table's declared entry count, as probe reports it.
+std::uint32_t declaredChunkCount(ByteSource& file, const Mp4Track& track) {
+    IsoBox table;
+    if (!findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("stco"), table) &&
+        !findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("co64"), table))
         return 0;
-    const std::size_t at = buffer[0] == 1 ? 20 : 12;
-    return got >= at + 4 ? be32(buffer + at) : 0;
-}
-
-// Movie duration in ms from 'mvhd'.
-std::uint64_t readMovieDurationMs(ByteSource& file, const IsoBox& mvhd) {
-    std::uint8_t buffer[32];
-    const std::size_t got =
-        file.readAt(mvhd.payload_offset, buffer, std::min<std::uint64_t>(32, mvhd.payloadSize()));
-    if (got < 4)
+    std::uint8_t head[8];
+    if (table.payloadSize() < 8 || file.readAt(table.payload_offset, head, 8) != 8)
         return 0;
-    std::uint64_t timescale = 0;
-    std::uint64_t duration = 0;
-    if (buffer[0] == 1) {
-        if (got < 32)
-            return 0;
-        timescale = be32(buffer + 20);
-        duration = be64(buffer + 24);
-    } else {
-        if (got < 20)
-            return 0;
-        timescale = be32(buffer + 12);
-        duration = be32(buffer + 16);
-    }
-    if (timescale == 0)
-        return 0;
-    const long double ms = static_cast<long double>(duration) * 1000 / timescale;
-    return ms >= static_cast<long double>(std::numeric_limits<std::uint64_t>::max())
-               ? 0
-               : static_cast<std::uint64_t>(ms);
-}
-
-TrackInfo inspectTrack(ByteSource& file, const IsoBox& trak) {
-    TrackInfo info;
-    IsoBox mdia;
-    if (!findChildBox(file, trak.payload_offset, trak.end, kMdia, mdia))
-        return info;
-    IsoBoxIterator children(file, mdia.payload_offset, mdia.end);
-    IsoBox box;
-    while (children.next(box)) {
-        if (box.type == kMdhd) {
-            info.timescale = readTimescale(file, box);
-        } else if (box.type == kMinf) {
-            IsoBoxIterator minf(file, box.payload_offset, box.end);
-            IsoBox child;
-            while (minf.next(child)) {
-                if (child.type == kVmhd && info.header == MediaHeader::Other)
-                    info.header = MediaHeader::Video;
-                else if (child.type == kNmhd && info.header == MediaHeader::Other)
-                    info.header = MediaHeader::Null;
-                else if (child.type == kStbl && !info.has_stbl) {
-                    info.stbl = child;
-                    info.has_stbl = true;
-                }
-            }
-        }
-    }
-    return info;
+    return be32(head + 4);
 }
 
 struct PendingSample {
@@ -168,84 +94,6 @@ void copySamples(ByteSource& file, std::vector<PendingSample>& samples, SampleSt
     }
 }
 
-// Reads the chunk offset table into the slots. Returns the number of entries the table
-// declares and sets *slot_count to the number of slots assigned, which is also the store's
-// sample count from then on.
-std::uint32_t readChunkOffsets(ByteSource& file, const IsoBox& table, bool wide, SampleStore& store,
-                               std::uint32_t* slot_count) {
-    *slot_count = 0;
-    std::uint8_t head[8];
-    if (table.payloadSize() < 8 || file.readAt(table.payload_offset, head, 8) != 8)
-        return 0;
-    const std::uint32_t declared = be32(head + 4);
-    const std::size_t entry_bytes = wide ? 8 : 4;
-    const std::uint64_t present = (table.payloadSize() - 8) / entry_bytes;
-    // The declared count is not trusted: only entries the table really holds are read, and
-    // never more samples than the rest of the file has room for (each takes at least the
-    // 18 bytes of a G-sensor sample), so what a file makes us allocate stays proportional
-    // to its size however long the recording.
-    const std::uint64_t room = (file.size() - table.payloadSize()) / SensorSampleFormat::kGSensorSampleBytes;
-    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>({declared, present, room}));
-    std::vector<std::uint8_t> entries(std::size_t(count) * entry_bytes);
-    const std::size_t got = file.readAt(table.payload_offset + 8, entries.data(), entries.size());
-    const auto readable = static_cast<std::uint32_t>(got / entry_bytes);
-    std::vector<PendingSample> pending;
-    pending.reserve(readable);
-    for (std::uint32_t i = 0; i < readable; ++i) {
-        const std::uint8_t* p = entries.data() + std::size_t(i) * entry_bytes;
-        pending.push_back({wide ? be64(p) : be32(p), i});
-    }
-    store.setSampleCount(readable);
-    copySamples(file, pending, store);
-    *slot_count = readable;
-    return declared;
-}
-
-// Start of sample k in ms, rounded down: ticks * 1000 / timescale without the product
-// overflowing, and at most the largest 32-bit time.
-std::uint32_t ticksToMs(std::uint64_t ticks, std::uint32_t timescale) {
-    constexpr std::uint64_t kMaxMs = std::numeric_limits<std::uint32_t>::max();
-    const std::uint64_t whole_seconds = ticks / timescale;
-    if (whole_seconds > kMaxMs / 1000)
-        return std::numeric_limits<std::uint32_t>::max();
-    const std::uint64_t ms = whole_seconds * 1000 + (ticks % timescale) * 1000 / timescale;
-    return static_cast<std::uint32_t>(std::min(ms, kMaxMs));
-}
-
-// Sets slot k's time to the start of sample k: the sum of the durations of samples
-// 0 .. k-1, converted to ms with the track's timescale. Only the recording's samples
-// (the store's sample count) get a time, however many the table describes.
-void readSampleTimes(ByteSource& file, const IsoBox& stts, std::uint32_t timescale, SampleStore& store) {
-    std::uint8_t head[8];
-    if (stts.payloadSize() < 8 || file.readAt(stts.payload_offset, head, 8) != 8)
-        return;
-    const std::uint64_t declared = be32(head + 4);
-    const std::uint64_t entries = std::min<std::uint64_t>(declared, (stts.payloadSize() - 8) / 8);
-    const std::size_t samples_total = store.sampleCount();
-    // At most 2^32 samples of at most 2^32 ticks each: the sum fits in 64 bits.
-    std::uint64_t ticks = 0;
-    std::size_t k = 0;
-    std::vector<std::uint8_t> block;
-    for (std::uint64_t e = 0; e < entries && k < samples_total;) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kSttsBlockEntries, entries - e));
-        block.resize(n * 8);
-        const std::size_t got = file.readAt(stts.payload_offset + 8 + e * 8, block.data(), block.size()) / 8;
-        if (got == 0)
-            return;
-        for (std::size_t i = 0; i < got && k < samples_total; ++i) {
-            const std::uint32_t count = be32(block.data() + i * 8);
-            const std::uint32_t delta = be32(block.data() + i * 8 + 4);
-            const std::uint64_t samples = std::min<std::uint64_t>(count, samples_total - k);
-            for (std::uint64_t s = 0; s < samples; ++s) {
-                store.slot(k++).time_ms = ticksToMs(ticks, timescale);
-                ticks += delta;
-            }
-        }
-        e += got;
-    }
-}
-
 } // namespace
 
 SensorTrackReadResult SensorTrackReader::read(const QString& path, RecordingFileMode mode,
@@ -265,76 +113,77 @@ SensorTrackReadResult SensorTrackReader::read(ByteSource& file, RecordingFileMod
     store.setSampleCount(0);
     result.file_size = file.size();
 
-    IsoBox moov;
-    const bool has_moov = findChildBox(file, 0, file.size(), kMoov, moov);
-    if (!has_moov) {
+    const Mp4Movie movie = Mp4Movie::read(file);
+    if (!movie.has_moov) {
         result.bytes_read = file.bytesRead();
         return result;
     }
+    result.movie_duration_ms = movie.duration_ms;
 
-    TrackInfo data_track;
-    bool found_data_track = false;
+    const Mp4Track* data_track = nullptr;
     int videos_before_data = 0;
-    IsoBoxIterator children(file, moov.payload_offset, moov.end);
-    IsoBox box;
-    while (children.next(box)) {
-        if (box.type == kMvhd) {
-            result.movie_duration_ms = readMovieDurationMs(file, box);
-            continue;
-        }
-        if (box.type != kTrak)
-            continue;
-        const TrackInfo track = inspectTrack(file, box);
-        if (track.header == MediaHeader::Video) {
+    for (const Mp4Track& track : movie.tracks) {
+        if (track.media_header == Mp4MediaHeader::Video) {
             ++result.video_tracks;
-            if (!found_data_track)
+            if (!data_track)
                 ++videos_before_data;
-        } else if (track.header == MediaHeader::Null && !found_data_track) {
-            data_track = track;
-            found_data_track = true;
+        } else if (!data_track && isDataTrack(file, track)) {
+            data_track = &track;
         }
     }
 
-    if (mode == RecordingFileMode::SingleFile && (found_data_track || videos_before_data > 0))
+    if (mode == RecordingFileMode::SingleFile && (data_track || videos_before_data > 0))
         result.two_video = videos_before_data == 2;
 
     result.status = SensorTrackStatus::NoDataTrack;
-    if (found_data_track) {
-        result.data_timescale = data_track.timescale;
-        IsoBox table;
-        bool wide = false;
-        bool has_table = false;
-        IsoBox stts;
-        bool has_stts = false;
-        if (data_track.has_stbl) {
-            IsoBoxIterator stbl(file, data_track.stbl.payload_offset, data_track.stbl.end);
-            IsoBox child;
-            while (stbl.next(child)) {
-                if ((child.type == kStco || child.type == kCo64) && !has_table) {
-                    table = child;
-                    wide = child.type == kCo64;
-                    has_table = true;
-                } else if (child.type == kStts && !has_stts) {
-                    stts = child;
-                    has_stts = true;
-                }
-            }
-        }
-        std::uint32_t slot_count = 0;
-        if (has_table)
-            result.chunk_offset_entries = readChunkOffsets(file, table, wide, store, &slot_count);
-        if (slot_count == 0) {
+    if (data_track) {
+        result.data_timescale = data_track->timescale;
+        result.chunk_offset_entries = declaredChunkCount(file, *data_track);
+        std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, *data_track);
+        // Every sample takes at least the 18 bytes of a G-sensor sample, so what a file makes
+        // us allocate stays proportional to its size however many samples its tables claim.
+        const std::uint64_t room = file.size() / SensorSampleFormat::kGSensorSampleBytes;
+        if (samples.size() > room)
+            samples.resize(static_cast<std::size_t>(room));
+        if (samples.empty()) {
             result.status = SensorTrackStatus::NoChunkOffsets;
         } else {
+            store.setSampleCount(static_cast<std::uint32_t>(samples.size()));
+            std::vector<PendingSample> pending;
+            pending.reserve(samples.size());
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                store.slot(i).time_ms = samples[i].time_ms;
+                pending.push_back({samples[i].offset, static_cast<std::uint32_t>(i)});
+            }
+            copySamples(file, pending, store);
             result.status = SensorTrackStatus::Read;
             result.sample_count = store.sampleCount();
         }
-        if (has_stts)
-            readSampleTimes(file, stts, data_track.timescale ? data_track.timescale : kDefaultTimescale,
-                            store);
     }
     result.bytes_read = file.bytesRead();
     return result;
+}
+
+bool SensorTrackReader::isDataTrack(ByteSource& file, const Mp4Track& track) {
+    if (track.media_header != Mp4MediaHeader::Null || !track.has_stbl)
+        return false;
+    if (track.sample_entry_type == kRecorderSampleEntry)
+        return true;
+    // Other cameras' timed metadata in a null-header track: never the recorder's samples.
+    for (const std::uint32_t foreign : kForeignSampleEntries)
+        if (track.sample_entry_type == foreign)
+            return false;
+    // An entry of another name: the recorder's only when its first sample reads as one.
+    const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, track);
+    if (samples.empty())
+        return false;
+    std::uint8_t kind = 0;
+    if (file.readAt(samples.front().offset, &kind, 1) != 1)
+        return false;
+    return (kind == SensorSampleFormat::kGSensorKind &&
+            samples.front().size == SensorSampleFormat::kGSensorSampleBytes) ||
+           (kind == SensorSampleFormat::kGpsKind &&
+            samples.front().size == SensorSampleFormat::kGpsSampleBytes);
 }
 
 } // namespace trevano

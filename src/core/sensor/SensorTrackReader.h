@@ -11,11 +11,12 @@
 namespace trevano {
 
 class ByteSource;
+struct Mp4Track;
 
 enum class SensorTrackStatus {
     Read,           // the data track was found and its samples copied
     Unreadable,     // the file could not be opened or read, or holds no movie box
-    NoDataTrack,    // no track with a null media header ('nmhd')
+    NoDataTrack,    // no track holds the recorder's samples
     NoChunkOffsets, // the data track has no (or an empty) chunk offset table
 };
 
@@ -38,18 +39,23 @@ struct SensorTrackReadResult {
 };
 
 // Reads a recording's sensor data track into the sample store by walking the MP4 box tree
-// (moov > trak > mdia > mdhd/minf > vmhd/nmhd > stbl > stco/co64, stts) with positioned
-// reads: only the movie box and the sample bytes are read, never the video data.
+// (moov > trak > mdia > mdhd/minf > vmhd/nmhd > stbl) with positioned reads: only the movie
+// box and the sample bytes are read, never the video data. The data track is the first
+// track with a null media header ('nmhd') whose sample entry is the recorder's ('gsdt'),
+// or of a name no other camera uses and whose first sample reads as the recorder's; other
+// timed metadata ('camm', 'mett', 'gpmd', text, ...) is never taken for it.
 //
 //     SampleStore store;
 //     SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
 //     if (r.two_video) two_video_flag = *r.two_video;
 //     for (std::uint32_t i = 0; i < store.sampleCount(); ++i) use(store.slot(i));
 //
-// Slot i receives chunk-offset entry i: an 'M' sample's 18 bytes or a 'G' sample's 128;
-// a slot whose byte is neither, or whose sample would reach past the end of the file, is
-// left as it was. Slot k's time is the start of sample k from the expanded 'stts' table,
-// converted from the track's timescale to milliseconds (rounded down). Every sample of the
+// Samples are located through the sample table (Mp4SampleTable: chunk offsets, samples per
+// chunk and sample sizes), so a chunk holding several samples yields each. Slot i receives
+// sample i: an 'M' sample's 18 bytes or a 'G' sample's 128; a slot whose byte is neither,
+// or whose sample would reach past the end of the file, is left as it was. Slot k's time
+// is the start of sample k from the expanded 'stts' table, converted from the track's
+// timescale to milliseconds (rounded down). Every sample of the
 // track is read, whatever the recording's length: the store grows to hold them. The sample
 // count is set in every case: 0 unless the data track was read. Hostile files (bad sizes,
 // huge counts) are bounded by what they hold: only the entries a table really contains
@@ -60,6 +66,9 @@ public:
     static SensorTrackReadResult read(const QString& path, RecordingFileMode mode, SampleStore& store);
     // Reads a recording already in memory or any other source of bytes.
     static SensorTrackReadResult read(ByteSource& source, RecordingFileMode mode, SampleStore& store);
+
+    // Whether a track holds the recorder's data samples (see above).
+    static bool isDataTrack(ByteSource& file, const Mp4Track& track);
 };
 
 } // namespace trevano

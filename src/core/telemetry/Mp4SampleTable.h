@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace trevano {
+
+class ByteSource;
+struct Mp4Track;
+
+// Where one sample of a track lies and when it plays.
+struct Mp4Sample {
+    std::uint64_t offset = 0;      // in the file
+    std::uint32_t size = 0;        // bytes
+    std::uint32_t time_ms = 0;     // start, from the track's start (rounded down)
+    std::uint32_t duration_ms = 0; // (rounded down)
+};
+
+// A track's samples located through its sample table: chunk offsets ('stco'/'co64'), the
+// samples of each chunk ('stsc'), their sizes ('stsz' or the compact 'stz2') and their
+// durations ('stts'), so a chunk that holds several samples yields every one of them.
+//
+// Hostile tables are bounded by what the file holds: only entries a table really contains
+// are read, a sample that would reach past the end of the file is left out (and so are the
+// ones after it in its chunk), and at most kMaxSamples are listed.
+//
+//     for (const Mp4Sample& s : Mp4SampleTable::read(file, *movie.trackWithEntry(IsoBox::fourcc("gpmd"))))
+//         decode(Mp4SampleTable::readSample(file, s), s.time_ms);
+class Mp4SampleTable {
+public:
+    static constexpr std::uint32_t kMaxSamples = 2u * 1024 * 1024;
+    // A telemetry sample larger than this is not one: readSample() gives it empty.
+    static constexpr std::uint32_t kMaxSampleBytes = 16u * 1024 * 1024;
+
+    static std::vector<Mp4Sample> read(ByteSource& file, const Mp4Track& track);
+
+    // The sample's bytes (fewer when the file ends first; none past kMaxSampleBytes).
+    static QByteArray readSample(ByteSource& file, const Mp4Sample& sample);
+};
+
+} // namespace trevano

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/telemetry/AccelerationSample.h"
+#include "core/telemetry/GpsFix.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace trevano {
+
+// A record a reader could not make sense of, in a file it otherwise read: what came
+// before it stays. The information panel stops at it, as it always has for the recorder's
+// own records; the library keeps what the reader read after it as well.
+struct TelemetryDefect {
+    QString message;
+    std::size_t fixes_before = 0;        // fixes read before the defective record
+    std::size_t acceleration_before = 0; // acceleration samples read before it
+};
+
+// A recording's GPS fixes and acceleration samples, read from whichever format the camera
+// wrote, in time order. Everything that shows, stores or exports sensor data takes this.
+struct Telemetry {
+    QString format_name;                          // the reader that read it, e.g. "GoPro GPMF"
+    QString camera;                               // the camera's own identification, when the file says
+    std::vector<GpsFix> fixes;                    // in time order
+    std::vector<AccelerationSample> acceleration; // in time order
+    std::optional<TelemetryDefect> defect;
+
+    bool empty() const { return fixes.empty() && acceleration.empty(); }
+    bool hasGps() const { return !fixes.empty(); }
+    bool hasAcceleration() const { return !acceleration.empty(); }
+};
+
+} // namespace trevano

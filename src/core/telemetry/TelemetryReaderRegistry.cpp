@@ -1,0 +1,106 @@
+#include "core/telemetry/TelemetryReaderRegistry.h"
+
+#include "core/sensor/PositionedFile.h"
+#include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/RecorderTelemetryReader.h"
+
+namespace trevano {
+
+namespace {
+
+TelemetryReaderRegistry::Readers nativeReaders() {
+    TelemetryReaderRegistry::Readers readers;
+    readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
+    return readers;
+}
+
+TelemetryResult resultOf(TelemetryReadResult read, const QString& name) {
+    TelemetryResult result;
+    result.telemetry = std::move(read.telemetry);
+    result.telemetry.format_name = name;
+    if (!read.error.isEmpty() && result.telemetry.empty()) {
+        result.status = TelemetryStatus::Unreadable;
+        result.error = read.error;
+    } else {
+        result.status = result.telemetry.empty() ? TelemetryStatus::NoTelemetry : TelemetryStatus::Read;
+    }
+    return result;
+}
+
+} // namespace
+
+TelemetryReaderRegistry::TelemetryReaderRegistry(Readers readers)
+    : m_readers(std::move(readers)) {}
+
+const TelemetryReaderRegistry& TelemetryReaderRegistry::standard() {
+    static const TelemetryReaderRegistry registry([] {
+        Readers readers = nativeReaders();
+        return readers;
+    }());
+    return registry;
+}
+
+const TelemetryReaderRegistry& TelemetryReaderRegistry::nativeOnly() {
+    static const TelemetryReaderRegistry registry(nativeReaders());
+    return registry;
+}
+
+TelemetryResult TelemetryReaderRegistry::read(const QString& path) const {
+    PositionedFile file;
+    if (!file.open(path)) {
+        TelemetryResult result;
+        result.error = file.openError();
+        return result;
+    }
+    return read(file, path);
+}
+
+TelemetryResult TelemetryReaderRegistry::read(ByteSource& bytes, const QString& path) const {
+    TelemetryFile file(bytes, path);
+    TelemetryResult result;
+    result.status = TelemetryStatus::NoTelemetry;
+    bool claimed = false;
+    for (const auto& reader : m_readers.embedded) {
+        if (reader->claims(file)) {
+            result = resultOf(reader->read(file), reader->name());
+            claimed = true;
+            break;
+        }
+    }
+    if (!result.telemetry.hasGps()) {
+        for (const auto& reader : m_readers.side_car) {
+            if (!reader->claims(file))
+                continue;
+            TelemetryResult side = resultOf(reader->read(file), reader->name());
+            if (side.telemetry.hasGps()) {
+                const QString own = result.telemetry.format_name;
+                result.telemetry.fixes = std::move(side.telemetry.fixes);
+                result.telemetry.format_name =
+                    own.isEmpty() ? side.telemetry.format_name
+                                  : QStringLiteral("%1 + %2").arg(own, side.telemetry.format_name);
+                result.status = TelemetryStatus::Read;
+                result.error.clear();
+            }
+            claimed = true;
+            break;
+        }
+    }
+    if (!claimed && m_readers.fallback && m_readers.fallback->claims(file))
+        result = resultOf(m_readers.fallback->read(file), m_readers.fallback->name());
+    result.bytes_read = bytes.bytesRead();
+    result.file_size = bytes.size();
+    return result;
+}
+
+QStringList TelemetryReaderRegistry::names() const {
+    QStringList names;
+    for (const auto& reader : m_readers.embedded)
+        names << reader->name();
+    for (const auto& reader : m_readers.side_car)
+        names << reader->name();
+    if (m_readers.fallback)
+        names << m_readers.fallback->name();
+    return names;
+}
+
+} // namespace trevano

@@ -1,0 +1,221 @@
+// The sample table walk and the recorder's data track among other cameras' metadata.
+
+#include "RealFiles.h"
+
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/Mp4BoxWriter.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+#include "core/sensor/PositionedFile.h"
+#include "core/sensor/SampleStore.h"
+#include "core/sensor/SensorTrackReader.h"
+#include "core/telemetry/Mp4Movie.h"
+#include "core/telemetry/Mp4SampleTable.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/readers/RecorderTelemetryReader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trevano;
+
+namespace {
+
+QByteArray sampleEntry(const char* type) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.zeros(6);
+    w.u16(1);
+    w.endBox();
+    return w.data();
+}
+
+// Samples numbered in their bytes, so each can be told from its neighbours.
+std::vector<SensorSample> numberedSamples(int count, int size, std::uint32_t step_ms) {
+    std::vector<SensorSample> samples;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes(size, char(i));
+        bytes[0] = 'M'; // reads like a recorder's G-sensor sample when 18 bytes long
+        samples.push_back({std::uint32_t(i) * step_ms, bytes});
+    }
+    return samples;
+}
+
+RecordingOptions metadataOnly(const char* entry, std::vector<SensorSample> samples, std::uint32_t per_chunk) {
+    RecordingOptions options;
+    options.video_tracks.clear();
+    options.sensor_track = SensorTrack::Absent;
+    MetadataTrackOptions track;
+    track.sample_entry = sampleEntry(entry);
+    track.samples = std::move(samples);
+    track.samples_per_chunk = per_chunk;
+    track.last_sample_duration_ms = 5;
+    options.metadata_tracks.push_back(track);
+    return options;
+}
+
+} // namespace
+
+class TestMp4SampleTable : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const RecordingOptions& options) {
+        const QString path = m_dir.filePath(name);
+        QString error;
+        if (!RecordingWriter::writeFile(path, options, &error))
+            qFatal("%s", qPrintable(error));
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        quietMediaLibraryLog();
+    }
+
+    void everySampleOfEveryChunkIsFound_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("per_chunk");
+        QTest::addColumn<int>("size");
+        QTest::newRow("one per chunk") << 10 << 1 << 18;
+        QTest::newRow("47 in one chunk") << 47 << 47 << 18;
+        QTest::newRow("runs of 3, last chunk short") << 10 << 3 << 40;
+        QTest::newRow("large samples") << 5 << 2 << 3000;
+    }
+    void everySampleOfEveryChunkIsFound() {
+        QFETCH(int, count);
+        QFETCH(int, per_chunk);
+        QFETCH(int, size);
+        const auto samples = numberedSamples(count, size, 5);
+        const QString path =
+            write(QStringLiteral("chunks.mp4"), metadataOnly("mett", samples, std::uint32_t(per_chunk)));
+        PositionedFile file;
+        QVERIFY(file.open(path));
+        const Mp4Movie movie = Mp4Movie::read(file);
+        const Mp4Track* track = movie.trackWithEntry(IsoBox::fourcc("mett"));
+        QVERIFY(track);
+        QCOMPARE(track->media_header, Mp4MediaHeader::Null);
+        const std::vector<Mp4Sample> found = Mp4SampleTable::read(file, *track);
+        QCOMPARE(int(found.size()), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(found[std::size_t(i)].time_ms, samples[std::size_t(i)].time_ms);
+            QCOMPARE(Mp4SampleTable::readSample(file, found[std::size_t(i)]), samples[std::size_t(i)].bytes);
+        }
+        // Only the movie box and the samples are read.
+        QVERIFY(file.bytesRead() < QFileInfo(path).size() + 1);
+    }
+
+    void samplesPastTheEndOfTheFileAreLeftOut() {
+        const auto samples = numberedSamples(20, 100, 10);
+        RecordingOptions options = metadataOnly("mett", samples, 20);
+        options.moov_placement = MoovPlacement::BeforeMediaData;
+        const QString path = write(QStringLiteral("cut.mp4"), options);
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.resize(cut.size() - 550)); // the last five and a half samples
+        cut.close();
+        PositionedFile file;
+        QVERIFY(file.open(path));
+        const Mp4Movie movie = Mp4Movie::read(file);
+        QVERIFY(movie.trackWithEntry(IsoBox::fourcc("mett")));
+        const auto found = Mp4SampleTable::read(file, *movie.trackWithEntry(IsoBox::fourcc("mett")));
+        QCOMPARE(found.size(), std::size_t(14));
+        QCOMPARE(Mp4SampleTable::readSample(file, found.back()), samples[13].bytes);
+    }
+
+    // Other cameras' timed metadata lives in null-header tracks too; whatever its first
+    // byte reads, it is never decoded as the recorder's samples.
+    void foreignMetadataIsNotTheRecordersTrack_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("recorder");
+        QTest::newRow("camm") << QByteArray("camm") << false;
+        QTest::newRow("mett") << QByteArray("mett") << false;
+        QTest::newRow("gpmd") << QByteArray("gpmd") << false;
+        QTest::newRow("tx3g") << QByteArray("tx3g") << false;
+        QTest::newRow("the recorder's entry") << QByteArray("gsdt") << true;
+        QTest::newRow("an unknown entry holding recorder samples") << QByteArray("xyzw") << true;
+    }
+    void foreignMetadataIsNotTheRecordersTrack() {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, recorder);
+        const QString path = write(QStringLiteral("foreign.mp4"),
+                                   metadataOnly(entry.constData(), numberedSamples(47, 18, 6), 47));
+        SampleStore store;
+        const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+        QCOMPARE(r.status, recorder ? SensorTrackStatus::Read : SensorTrackStatus::NoDataTrack);
+        QCOMPARE(r.sample_count, recorder ? 47u : 0u);
+        const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
+        if (recorder) {
+            QCOMPARE(t.telemetry.format_name, RecorderTelemetryReader::kName);
+            QCOMPARE(t.telemetry.acceleration.size(), std::size_t(47));
+            QCOMPARE(t.telemetry.acceleration[46].time_ms, 46u * 6);
+        } else {
+            QVERIFY(t.telemetry.format_name != RecorderTelemetryReader::kName);
+        }
+    }
+
+    void theRecordersSamplesSharingChunksAreAllRead() {
+        RecordingOptions options;
+        options.video_tracks.clear();
+        for (int i = 0; i < 30; ++i)
+            options.sensor_samples.push_back(
+                {std::uint32_t(i * 100), SensorSampleEncoder::gSensor(std::uint8_t(100 + i), 127, 190)});
+        options.sensor_samples_per_chunk = 8;
+        const QString path = write(QStringLiteral("shared-chunks.mp4"), options);
+        const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
+        QCOMPARE(t.status, TelemetryStatus::Read);
+        QCOMPARE(t.telemetry.acceleration.size(), std::size_t(30));
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(t.telemetry.acceleration[std::size_t(i)].time_ms, std::uint32_t(i * 100));
+            QCOMPARE(t.telemetry.acceleration[std::size_t(i)].x_g, (100 + i - 127) / 63.5);
+        }
+    }
+
+    void theRecordersFixesCarryTheirUnits() {
+        RecordingOptions options;
+        options.video_tracks.clear();
+        options.sensor_samples = {
+            {0, SensorSampleEncoder::gps("$GPRMC,123519.250,V,,,,,,,230514,,,N*00")},
+            {1000, SensorSampleEncoder::gps(
+                       "$GPRMC,123520.500,A,3723.2475,N,12158.3416,W,10.0,84.4,230514,,,A*00")}};
+        const QString path = write(QStringLiteral("fixes.mp4"), options);
+        const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
+        QCOMPARE(t.telemetry.fixes.size(), std::size_t(2));
+        QVERIFY(!t.telemetry.fixes[0].isValid());
+        const GpsFix& fix = t.telemetry.fixes[1];
+        QVERIFY(fix.isValid());
+        QCOMPARE(fix.time_ms, 1000u);
+        QVERIFY(qAbs(fix.latitude_deg - (37 + 23.2475 / 60)) < 1e-12);
+        QVERIFY(qAbs(fix.longitude_deg + (121 + 58.3416 / 60)) < 1e-12);
+        QVERIFY(fix.speed_mps && qAbs(*fix.speed_mps - 10.0 * 1852 / 3600) < 1e-12);
+        QVERIFY(fix.course_deg && qAbs(*fix.course_deg - 84.4) < 1e-5);
+        QCOMPARE(fix.utc_ms,
+                 std::optional<qint64>(
+                     QDateTime(QDate(2014, 5, 23), QTime(12, 35, 20, 500), Qt::UTC).toMSecsSinceEpoch()));
+        QVERIFY(!fix.altitude_m);
+        QVERIFY(t.telemetry.acceleration.empty());
+    }
+
+    // A phone's motion track: 47 samples in one chunk, no GPS; it is not the recorder's.
+    void aPhonesMotionTrackIsNotTakenForTheRecorders() {
+        const QString path = realFile("android_mett.mp4");
+        if (path.isEmpty())
+            QSKIP("the real camera files are not on this machine");
+        SampleStore store;
+        const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::SingleFile, store);
+        QCOMPARE(r.status, SensorTrackStatus::NoDataTrack);
+        PositionedFile file;
+        QVERIFY(file.open(path));
+        const Mp4Movie movie = Mp4Movie::read(file);
+        const Mp4Track* mett = movie.trackWithEntry(IsoBox::fourcc("mett"));
+        QVERIFY(mett);
+        QCOMPARE(Mp4SampleTable::read(file, *mett).size(), std::size_t(47));
+        const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
+        QVERIFY(!t.telemetry.hasGps());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMp4SampleTable)
+#include "tst_mp4_sample_table.moc"
