@@ -189,14 +189,15 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             added_from.insert(entry.name, entry.folder);
 
             result.bytes_read += samples.bytes_read;
-            for (const QByteArray& record : samples.records) {
-                if (const auto sample = LibrarySample::fromRecord(record)) {
+            for (const std::optional<LibrarySample>& sample : LibrarySample::rowsOf(samples.telemetry)) {
+                if (sample) {
                     repository.insertSample(entry.name, *sample);
                     ++result.samples;
                 } else {
                     ++result.unusable_samples;
                 }
             }
+            result.unusable_samples += static_cast<qint64>(samples.telemetry.unknown_records);
             ++result.recordings;
         }
         current.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/telemetry/Telemetry.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -18,11 +20,11 @@ struct BuildEntry {
     QString size_text; // decimal digits
 };
 
-// The data-track records of one recording file, kind byte first, in sample order.
+// The telemetry of one recording file, whatever camera wrote it.
 struct SampleRecords {
     bool readable = true;
     QString error; // why the file could not be read
-    QList<QByteArray> records;
+    Telemetry telemetry;
     qint64 bytes_read = 0; // for the progress note and the benchmarks
 };
 using SampleRecordReader = std::function<SampleRecords(const QString& file_path)>;

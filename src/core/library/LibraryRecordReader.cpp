@@ -2,8 +2,9 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/sensor/SampleStore.h"
-#include "core/sensor/SensorSampleFormat.h"
 #include "core/sensor/SensorTrackReader.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/readers/RecorderTelemetryReader.h"
 
 #include <memory>
 
@@ -30,17 +31,17 @@ SampleRecords readRecords(const QString& path, RecordingFileMode mode, SampleSto
                 QStringLiteral("no movie box ('moov'): the recording was cut short or is not an MP4 file");
         return records;
     }
-    records.records.reserve(qsizetype(store.sampleCount()));
-    for (std::uint32_t i = 0; i < store.sampleCount(); ++i) {
-        SampleStore::Slot& slot = store.slot(i);
-        const char* data = reinterpret_cast<const char*>(slot.data.data());
-        if (slot.data[0] == SensorSampleFormat::kGSensorKind)
-            records.records << QByteArray(data, SensorSampleFormat::kGSensorSampleBytes);
-        else if (slot.data[0] == SensorSampleFormat::kGpsKind)
-            records.records << QByteArray(data, SensorSampleFormat::kGpsSampleBytes);
-        // The reader leaves slots of other kinds untouched: mark this one used so the next
+    if (read.status == SensorTrackStatus::Read) {
+        records.telemetry = RecorderTelemetryReader::fromStore(store);
+        // The reader leaves slots of other kinds untouched: mark every slot used so the next
         // recording never sees a stale sample there.
-        slot.data[0] = 0;
+        for (std::uint32_t i = 0; i < store.sampleCount(); ++i)
+            store.slot(i).data[0] = 0;
+    } else {
+        // Another camera's recording: its telemetry through whichever reader knows it.
+        const TelemetryResult other = TelemetryReaderRegistry::standard().read(path);
+        records.telemetry = other.telemetry;
+        records.bytes_read += qint64(other.bytes_read);
     }
     return records;
 }

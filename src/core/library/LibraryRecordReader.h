@@ -5,8 +5,9 @@
 
 namespace trevano {
 
-// The library build's pass over a recording: the data-track records, read by the same
-// sensor-track reader as playback, so both agree on every file and neither reads the
+// The library build's pass over a recording: its telemetry, read by the same readers as
+// playback (the recorder's data track through the sensor-track reader, other cameras'
+// formats through the reader registry), so both agree on every file and neither reads the
 // video data.
 class LibraryRecordReader {
 public:

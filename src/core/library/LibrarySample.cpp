@@ -2,6 +2,8 @@
 
 #include "core/sensor/SensorRecordCodec.h"
 #include "core/sensor/SensorUnits.h"
+#include "core/sensor/TelemetryLists.h"
+#include "core/telemetry/Telemetry.h"
 
 #include <QByteArray>
 
@@ -44,6 +46,45 @@ double LibrarySample::speedMph(double knots) {
 
 double LibrarySample::storedCoordinate(double degrees) {
     return QByteArray::number(degrees, 'g', 15).toDouble();
+}
+
+LibrarySample LibrarySample::fromAcceleration(const AccelerationSample& a) {
+    LibrarySample sample;
+    sample.type = SampleType::GSensor;
+    // Four decimals, as the recorder's counts are stored.
+    const auto stored = [](double g) {
+        return std::isfinite(g) ? QByteArray::number(g, 'f', 4).toDouble() : 0.0;
+    };
+    sample.gx = stored(a.x_g);
+    sample.gy = stored(a.y_g);
+    sample.gz = stored(a.z_g);
+    return sample;
+}
+
+std::optional<LibrarySample> LibrarySample::fromFix(const GpsFix& fix) {
+    if (!fix.isValid() || !std::isfinite(fix.latitude_deg) || !std::isfinite(fix.longitude_deg))
+        return std::nullopt;
+    LibrarySample sample;
+    sample.type = SampleType::Gps;
+    sample.speed_mph = fix.speed_mps ? double(TelemetryLists::milesPerHour(*fix.speed_mps)) : 0.0;
+    sample.latitude = storedCoordinate(fix.latitude_deg);
+    sample.longitude = storedCoordinate(fix.longitude_deg);
+    return sample;
+}
+
+std::vector<std::optional<LibrarySample>> LibrarySample::rowsOf(const Telemetry& telemetry) {
+    std::vector<std::optional<LibrarySample>> rows;
+    rows.reserve(telemetry.fixes.size() + telemetry.acceleration.size());
+    std::size_t f = 0;
+    std::size_t a = 0;
+    while (f < telemetry.fixes.size() || a < telemetry.acceleration.size()) {
+        if (a == telemetry.acceleration.size() ||
+            (f < telemetry.fixes.size() && telemetry.fixes[f].time_ms <= telemetry.acceleration[a].time_ms))
+            rows.push_back(fromFix(telemetry.fixes[f++]));
+        else
+            rows.emplace_back(fromAcceleration(telemetry.acceleration[a++]));
+    }
+    return rows;
 }
 
 std::optional<LibrarySample> LibrarySample::fromRecord(QByteArrayView record) {

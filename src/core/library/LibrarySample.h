@@ -3,8 +3,13 @@
 #include <QByteArrayView>
 
 #include <optional>
+#include <vector>
 
 namespace trevano {
+
+struct AccelerationSample;
+struct GpsFix;
+struct Telemetry;
 
 enum class SampleType : char { GSensor = 'M', Gps = 'G' };
 
@@ -21,6 +26,15 @@ struct LibrarySample {
     // another kind, GPS records without a valid fix ("A") and GPS records whose
     // position or speed is not a number store nothing.
     static std::optional<LibrarySample> fromRecord(QByteArrayView record);
+
+    // The row of an acceleration sample, and of a fix: none for a fix without a valid
+    // position. Speeds are stored in whole miles per hour as the recorder's own fixes give
+    // them (knots x 1.151 truncated); a fix without a speed stores 0.
+    static LibrarySample fromAcceleration(const AccelerationSample& sample);
+    static std::optional<LibrarySample> fromFix(const GpsFix& fix);
+    // A recording's rows in time order (a fix before a sample of the same time), with an
+    // empty entry for each fix that stores nothing.
+    static std::vector<std::optional<LibrarySample>> rowsOf(const Telemetry& telemetry);
 
     // The stored forms of single values.
     static double acceleration(unsigned char count);

@@ -1,6 +1,9 @@
 #include "core/sensor/SensorTrackExtractor.h"
 
 #include "core/sensor/SensorSampleDecoder.h"
+#include "core/sensor/TelemetryLists.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/readers/RecorderTelemetryReader.h"
 
 namespace trevano {
 
@@ -15,12 +18,31 @@ SensorExtractionResult SensorTrackExtractor::extract(const QString& path, Record
     }
     data.gsensor.clear();
     data.gps.clear();
-    const SensorDecodeResult decoded =
-        SensorSampleDecoder::decode(data.store, decimal_mode, data.gsensor, data.gps);
-    if (!decoded.ok()) {
-        result.outcome = SensorExtractionOutcome::DecodeFailed;
-        result.error = decoded.error;
-        return result;
+    data.moments.clear();
+    if (result.read.status == SensorTrackStatus::Read) {
+        // The recorder's own records are shown as the recorder wrote them, field by field.
+        data.telemetry = RecorderTelemetryReader::fromStore(data.store);
+        result.telemetry_format = data.telemetry.format_name;
+        const SensorDecodeResult decoded =
+            SensorSampleDecoder::decode(data.store, decimal_mode, data.gsensor, data.gps);
+        data.moments = TelemetryLists::momentsOfStore(data.store, data.gsensor);
+        if (!decoded.ok()) {
+            result.outcome = SensorExtractionOutcome::DecodeFailed;
+            result.error = decoded.error;
+            return result;
+        }
+    } else {
+        // Another camera's telemetry, through whichever reader knows its format.
+        const TelemetryResult read = TelemetryReaderRegistry::standard().read(path);
+        data.telemetry = read.telemetry;
+        result.telemetry_format =
+            read.status == TelemetryStatus::Read ? read.telemetry.format_name : QString();
+        TelemetryLists::fill(data.telemetry, data.gsensor, data.gps, data.moments);
+        if (data.telemetry.defect) {
+            result.outcome = SensorExtractionOutcome::DecodeFailed;
+            result.error = data.telemetry.defect->message;
+            return result;
+        }
     }
     if (refresh_charts)
         refresh_charts(data.gsensor, data.gps);

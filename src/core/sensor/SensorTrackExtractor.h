@@ -22,13 +22,15 @@ enum class SensorExtractionOutcome {
 struct SensorExtractionResult {
     SensorExtractionOutcome outcome = SensorExtractionOutcome::Unreadable;
     SensorTrackReadResult read;
-    QString error; // for DecodeFailed
+    QString error;            // for DecodeFailed
+    QString telemetry_format; // the reader that read the telemetry; empty when there is none
 };
 
-// Opening a recording's sensor data: reads the data track into the store, decodes it into
-// the G-sensor and GPS lists, hands both lists to the chart refresh, then builds the GPS
-// timeline. The caller installs the per-frame lookup when the outcome is Extracted, and
-// applies read.two_video to its two-video flag.
+// Opening a recording's sensor data: reads the recorder's data track into the store and
+// decodes it into the G-sensor and GPS lists, or, for another camera's recording, reads its
+// telemetry through the reader registry and makes the lists from it; hands both lists to
+// the chart refresh, then builds the GPS timeline. The caller installs the per-frame lookup when the outcome
+// is Extracted, and applies read.two_video to its two-video flag.
 class SensorTrackExtractor {
 public:
     using ChartRefresh = std::function<void(const GSensorList&, const GpsList&)>;

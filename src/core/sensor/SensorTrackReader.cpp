@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace trevano {
@@ -33,12 +34,17 @@ constexpr std::uint32_t kForeignSampleEntries[] = {
     IsoBox::fourcc("mebx"), IsoBox::fourcc("urim"), IsoBox::fourcc("metx"),
 };
 
-// The chunk offset table's declared entry count, as probe reports it.
-std::uint32_t declaredChunkCount(ByteSource& file, const Mp4Track& track) {
+// The chunk offset table, when the track has one.
+std::optional<IsoBox> chunkTable(ByteSource& file, const Mp4Track& track) {
     IsoBox table;
-    if (!findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("stco"), table) &&
-        !findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("co64"), table))
-        return 0;
+    if (findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("stco"), table) ||
+        findChildBox(file, track.stbl.payload_offset, track.stbl.end, IsoBox::fourcc("co64"), table))
+        return table;
+    return std::nullopt;
+}
+
+// The chunk offset table's declared entry count, as probe reports it.
+std::uint32_t declaredChunkCount(ByteSource& file, const IsoBox& table) {
     std::uint8_t head[8];
     if (table.payloadSize() < 8 || file.readAt(table.payload_offset, head, 8) != 8)
         return 0;
@@ -138,11 +144,16 @@ SensorTrackReadResult SensorTrackReader::read(ByteSource& file, RecordingFileMod
     result.status = SensorTrackStatus::NoDataTrack;
     if (data_track) {
         result.data_timescale = data_track->timescale;
-        result.chunk_offset_entries = declaredChunkCount(file, *data_track);
-        std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, *data_track);
-        // Every sample takes at least the 18 bytes of a G-sensor sample, so what a file makes
-        // us allocate stays proportional to its size however many samples its tables claim.
-        const std::uint64_t room = file.size() / SensorSampleFormat::kGSensorSampleBytes;
+        const std::optional<IsoBox> table = chunkTable(file, *data_track);
+        result.chunk_offset_entries = table ? declaredChunkCount(file, *table) : 0;
+        // Every sample of the table has a slot, its bytes copied where the file holds them.
+        std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, *data_track, SamplesPastTheEnd::Listed);
+        // Every sample takes at least the 18 bytes of a G-sensor sample outside the table,
+        // so what a file makes us allocate stays proportional to its size however many
+        // samples its tables claim.
+        const std::uint64_t table_bytes = table ? table->payloadSize() : 0;
+        const std::uint64_t room =
+            (file.size() - std::min(file.size(), table_bytes)) / SensorSampleFormat::kGSensorSampleBytes;
         if (samples.size() > room)
             samples.resize(static_cast<std::size_t>(room));
         if (samples.empty()) {
@@ -173,17 +184,20 @@ bool SensorTrackReader::isDataTrack(ByteSource& file, const Mp4Track& track) {
     for (const std::uint32_t foreign : kForeignSampleEntries)
         if (track.sample_entry_type == foreign)
             return false;
-    // An entry of another name: the recorder's only when its first sample reads as one.
+    // An entry of another name: the recorder's only when its first sample reads as one
+    // (a table without sizes gives samples of unknown size: the kind byte decides).
     const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, track);
     if (samples.empty())
         return false;
+    const Mp4Sample& first = samples.front();
     std::uint8_t kind = 0;
-    if (file.readAt(samples.front().offset, &kind, 1) != 1)
+    if (file.readAt(first.offset, &kind, 1) != 1)
         return false;
+    const bool unknown_size = first.size == 0;
     return (kind == SensorSampleFormat::kGSensorKind &&
-            samples.front().size == SensorSampleFormat::kGSensorSampleBytes) ||
+            (unknown_size || first.size == SensorSampleFormat::kGSensorSampleBytes)) ||
            (kind == SensorSampleFormat::kGpsKind &&
-            samples.front().size == SensorSampleFormat::kGpsSampleBytes);
+            (unknown_size || first.size == SensorSampleFormat::kGpsSampleBytes));
 }
 
 } // namespace trevano

@@ -101,7 +101,8 @@ std::vector<std::uint32_t> readSizes(ByteSource& file, const IsoBox& box, std::u
 
 } // namespace
 
-std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& track) {
+std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& track,
+                                            SamplesPastTheEnd past_the_end) {
     if (!track.has_stbl)
         return {};
     IsoBox chunk_table, stsc, sizes_box, stts;
@@ -123,11 +124,7 @@ std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& tr
             has_stts = true;
         }
     }
-    if (!has_chunks || !has_sizes)
-        return {};
-
-    const std::vector<std::uint32_t> sizes = readSizes(file, sizes_box, kMaxSamples);
-    if (sizes.empty())
+    if (!has_chunks)
         return {};
 
     // Chunk offsets.
@@ -135,6 +132,20 @@ std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& tr
     if (chunk_table.payloadSize() < 8 || file.readAt(chunk_table.payload_offset, head, 8) != 8)
         return {};
     const bool wide = chunk_table.type == kCo64;
+
+    std::vector<std::uint32_t> sizes;
+    if (has_sizes) {
+        sizes = readSizes(file, sizes_box, kMaxSamples);
+    } else {
+        // No sizes: one sample of unknown size per chunk, as many as the table holds.
+        const std::uint64_t present = (chunk_table.payloadSize() - 8) / (wide ? 8 : 4);
+        sizes.assign(
+            static_cast<std::size_t>(std::min<std::uint64_t>({be32(head + 4), present, kMaxSamples})), 0);
+        has_stsc = false;
+    }
+    if (sizes.empty())
+        return {};
+
     std::uint64_t chunk_count = 0;
     const auto chunk_bytes =
         readEntries(file, chunk_table, 8, be32(head + 4), wide ? 8 : 4, sizes.size(), &chunk_count);
@@ -170,7 +181,8 @@ std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& tr
         std::uint64_t offset = wide ? be64(p) : be32(p);
         for (std::uint64_t s = 0; s < runs[run].second && samples.size() < sizes.size(); ++s) {
             const std::uint32_t size = sizes[samples.size()];
-            if (offset > file_size || size > file_size - offset)
+            if ((offset > file_size || size > file_size - offset) &&
+                past_the_end == SamplesPastTheEnd::LeftOut)
                 break; // past the end of the file: this chunk's rest as well
             samples.push_back({offset, size, 0, 0});
             offset += size;

@@ -24,17 +24,23 @@ struct Mp4Sample {
 //
 // Hostile tables are bounded by what the file holds: only entries a table really contains
 // are read, a sample that would reach past the end of the file is left out (and so are the
-// ones after it in its chunk), and at most kMaxSamples are listed.
+// ones after it in its chunk) unless the caller asks for them, and at most kMaxSamples are
+// listed. A track without sample sizes has one sample of unknown size (0) per chunk.
 //
 //     for (const Mp4Sample& s : Mp4SampleTable::read(file, *movie.trackWithEntry(IsoBox::fourcc("gpmd"))))
 //         decode(Mp4SampleTable::readSample(file, s), s.time_ms);
+// Whether samples whose bytes lie (partly) past the end of the file are listed: a reader
+// that keeps one slot per sample of the table lists them and copies what exists.
+enum class SamplesPastTheEnd { LeftOut, Listed };
+
 class Mp4SampleTable {
 public:
     static constexpr std::uint32_t kMaxSamples = 2u * 1024 * 1024;
     // A telemetry sample larger than this is not one: readSample() gives it empty.
     static constexpr std::uint32_t kMaxSampleBytes = 16u * 1024 * 1024;
 
-    static std::vector<Mp4Sample> read(ByteSource& file, const Mp4Track& track);
+    static std::vector<Mp4Sample> read(ByteSource& file, const Mp4Track& track,
+                                       SamplesPastTheEnd past_the_end = SamplesPastTheEnd::LeftOut);
 
     // The sample's bytes (fewer when the file ends first; none past kMaxSampleBytes).
     static QByteArray readSample(ByteSource& file, const Mp4Sample& sample);

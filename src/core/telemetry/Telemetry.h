@@ -29,6 +29,9 @@ struct Telemetry {
     std::vector<GpsFix> fixes;                    // in time order
     std::vector<AccelerationSample> acceleration; // in time order
     std::optional<TelemetryDefect> defect;
+    // Records of the file's telemetry that give neither a fix nor a sample (a kind no
+    // reader knows, numbers that do not read).
+    std::size_t unknown_records = 0;
 
     bool empty() const { return fixes.empty() && acceleration.empty(); }
     bool hasGps() const { return !fixes.empty(); }

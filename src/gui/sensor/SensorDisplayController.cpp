@@ -3,7 +3,6 @@
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorChartSeries.h"
 #include "core/sensor/SensorData.h"
-#include "core/sensor/SensorSampleFormat.h"
 #include "gui/app/AppState.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/common/SkinLibrary.h"
@@ -74,13 +73,13 @@ void SensorDisplayController::showPlaybackSpeed(int percent) {
 }
 
 void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
-    // The store is refilled (and may grow, moving its slots) only while the players are
-    // stopped, when no frame is shown; the lookup still tolerates times that change under
-    // it, and the count is re-read once per frame.
-    const SampleStore& store = services_.data.store;
-    const int32_t count = static_cast<int32_t>(store.sampleCount());
+    // The samples are replaced (and may move) only while the players are stopped, when no
+    // frame is shown; the lookup still tolerates times that change under it, and the count
+    // is re-read once per frame.
+    const std::vector<SensorMoment>& moments = services_.data.moments;
+    const int32_t count = static_cast<int32_t>(moments.size());
     const int32_t found = lookup_.find(
-        frame_time_ms, count, [&store](int32_t i) { return store.slot(static_cast<size_t>(i)).time_ms; });
+        frame_time_ms, count, [&moments](int32_t i) { return moments[static_cast<size_t>(i)].time_ms; });
     if (found == FrameSampleLookup::kNoSample)
         return;
     if (playing_ && playing_())
@@ -93,30 +92,30 @@ void SensorDisplayController::displaySampleIndex(int32_t sample_index) {
 }
 
 void SensorDisplayController::accelerationIndicatorUpdate(int32_t sample_index) {
-    const SampleStore& store = services_.data.store;
-    if (sample_index < 0 || static_cast<uint32_t>(sample_index) >= store.sampleCount())
+    const SensorData& data = services_.data;
+    if (sample_index < 0 || static_cast<size_t>(sample_index) >= data.moments.size())
         return;
-    const SampleStore::Slot& slot = store.slot(static_cast<size_t>(sample_index));
-    setPlayPosition(slot.time_ms);
-    if (slot.data[0] != SensorSampleFormat::kGSensorKind)
+    const SensorMoment& moment = data.moments[static_cast<size_t>(sample_index)];
+    setPlayPosition(moment.time_ms);
+    if (!moment.isGSensor() || static_cast<size_t>(moment.gsensor_index) >= data.gsensor.size())
         return;
+    const GSensorRecord& record = data.gsensor[static_cast<size_t>(moment.gsensor_index)];
 
     Ui::InfoPage& ui = services_.page.ui();
     const struct {
-        size_t offset;
+        double value_g;
         QLabel* value;
         QLabel* left;
         QLabel* right;
     } axes[] = {
-        {SensorSampleFormat::kAxisXOffset, ui.lblGX, ui.imgGXLeft, ui.imgGXRight},
-        {SensorSampleFormat::kAxisYOffset, ui.lblGY, ui.imgGYLeft, ui.imgGYRight},
-        {SensorSampleFormat::kAxisZOffset, ui.lblGZ, ui.imgGZLeft, ui.imgGZRight},
+        {record.gx, ui.lblGX, ui.imgGXLeft, ui.imgGXRight},
+        {record.gy, ui.lblGY, ui.imgGYLeft, ui.imgGYRight},
+        {record.gz, ui.lblGZ, ui.imgGZLeft, ui.imgGZRight},
     };
     for (const auto& axis : axes) {
-        const double value = AccelerationReadout::valueForCount(slot.data[axis.offset]);
-        axis.value->setText(AccelerationReadout::text(value, services_.state.decimal_comma_mode));
+        axis.value->setText(AccelerationReadout::text(axis.value_g, services_.state.decimal_comma_mode));
         // A missing picture has been reported to the user; the update ends there.
-        if (!showIndicator(value, axis.left, axis.right))
+        if (!showIndicator(axis.value_g, axis.left, axis.right))
             return;
     }
 }
@@ -222,11 +221,22 @@ void SensorDisplayController::recordingOpened() {
     ui.lblNoSensorData->setVisible(sensor_data_ == SensorDataPresence::Absent);
     if (sensor_data_ == SensorDataPresence::Absent) {
         showEmptyReadouts();
-        // No position to show: the map (and its pin) gives way to the plain "MAP" ground.
-        map_position_known_ = false;
-        ui.wbrGoogleMap->hide();
-        if (services_.state.map_enabled)
-            map_bridge_->clearTrack();
+        hideMap();
+        return;
+    }
+    // A camera without a G-sensor has no values to show: the fields stay empty, not 0.
+    if (data.gsensor.empty())
+        showEmptyGSensorReadouts();
+    const GpsInfo* first_fix = nullptr;
+    for (const GpsInfo& info : data.gps) {
+        if (info.isValid() && info.latitude != 0) {
+            first_fix = &info;
+            break;
+        }
+    }
+    // Nor one without GPS a pin: the map gives way as it does without any sensor data.
+    if (!first_fix) {
+        hideMap();
         return;
     }
     if (!services_.state.map_enabled)
@@ -234,22 +244,31 @@ void SensorDisplayController::recordingOpened() {
     if (!map_page_failed_)
         ui.wbrGoogleMap->show();
     map_bridge_->showTrack(data.gps);
-    for (const GpsInfo& info : data.gps) {
-        if (info.isValid() && info.latitude != 0) {
-            map_bridge_->markerInit(info.latitude, info.longitude);
-            break;
-        }
-    }
+    map_bridge_->markerInit(first_fix->latitude, first_fix->longitude);
 }
 
-void SensorDisplayController::showEmptyReadouts() {
+void SensorDisplayController::hideMap() {
+    // No position to show: the map (and its pin) gives way to the plain "MAP" ground.
+    map_position_known_ = false;
+    services_.page.ui().wbrGoogleMap->hide();
+    if (services_.state.map_enabled)
+        map_bridge_->clearTrack();
+}
+
+void SensorDisplayController::showEmptyGSensorReadouts() {
     Ui::InfoPage& ui = services_.page.ui();
-    for (QLabel* label :
-         {ui.lblGX, ui.lblGY, ui.lblGZ, ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+    for (QLabel* label : {ui.lblGX, ui.lblGY, ui.lblGZ})
         label->clear();
     for (QLabel* indicator :
          {ui.imgGXLeft, ui.imgGXRight, ui.imgGYLeft, ui.imgGYRight, ui.imgGZLeft, ui.imgGZRight})
         indicator->hide();
+}
+
+void SensorDisplayController::showEmptyReadouts() {
+    Ui::InfoPage& ui = services_.page.ui();
+    showEmptyGSensorReadouts();
+    for (QLabel* label : {ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
+        label->clear();
     speed_mph_.reset();
     if (services_.speed_display) {
         services_.speed_display->setProperty(kSpeedMphProperty, QVariant());
@@ -294,9 +313,9 @@ void SensorDisplayController::showSpeed() {
 void SensorDisplayController::showRecordingStart() {
     last_shown_second_ = 0;
     setPlayPosition(0);
-    const SampleStore& store = services_.data.store;
-    for (size_t i = 0; i < store.sampleCount(); ++i) {
-        if (store.slot(i).data[0] == SensorSampleFormat::kGSensorKind) {
+    const std::vector<SensorMoment>& moments = services_.data.moments;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        if (moments[i].isGSensor()) {
             displaySampleIndex(static_cast<int32_t>(i));
             break;
         }

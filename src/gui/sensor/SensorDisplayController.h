@@ -149,6 +149,8 @@ private:
     bool showPicture(QLabel* indicator, const QString& picture);
     void applyGpsReadout(const GpsSecondReadout& readout);
     void showEmptyReadouts();
+    void showEmptyGSensorReadouts();
+    void hideMap();
     void applySpeedUnit(SpeedUnit unit);
     void showSpeed();
     QString defaultTimeText(int position_ms) const;

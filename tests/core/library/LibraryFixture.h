@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/telemetry/readers/RecorderTelemetryReader.h"
+
 #include "core/library/LibraryBuilder.h"
 
 #include <QByteArray>
@@ -54,7 +56,7 @@ struct FakeRecordings {
                 result.error = QStringLiteral("Permission denied");
                 return result;
             }
-            result.records = records_by_name.value(name);
+            result.telemetry = RecorderTelemetryReader::fromRecords(records_by_name.value(name));
             return result;
         };
     }

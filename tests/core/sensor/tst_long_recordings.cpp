@@ -100,11 +100,11 @@ private slots:
         const SampleRecordReader reader = LibraryRecordReader::reader();
         const SampleRecords records = reader(path);
         QVERIFY(records.readable);
-        QCOMPARE(records.records.size(), qsizetype(samples.size()));
-        QCOMPARE(records.records.last(), samples.back().bytes);
+        QCOMPARE(records.telemetry.fixes.size() + records.telemetry.acceleration.size(), samples.size());
+        QCOMPARE(records.telemetry.acceleration.back().time_ms, samples.back().time_ms);
         int rows = 0;
-        for (const QByteArray& record : records.records)
-            rows += LibrarySample::fromRecord(record).has_value() ? 1 : 0;
+        for (const auto& row : LibrarySample::rowsOf(records.telemetry))
+            rows += row.has_value() ? 1 : 0;
         QCOMPARE(rows, seconds * kSamplesPerSecond - kInvalidGpsSeconds);
     }
 

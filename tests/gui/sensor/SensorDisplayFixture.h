@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/sensor/SensorUnits.h"
+#include "core/sensor/TelemetryLists.h"
+
 #include "core/sensor/SensorData.h"
 #include "core/sensor/SensorSampleFormat.h"
 #include "gui/app/AppState.h"
@@ -73,6 +76,24 @@ struct SensorDisplayFixture {
         slot.data[SensorSampleFormat::kAxisXOffset] = x;
         slot.data[SensorSampleFormat::kAxisYOffset] = y;
         slot.data[SensorSampleFormat::kAxisZOffset] = z;
+    }
+    // Sets the sample count and makes the G-sensor list and the samples in time order from
+    // the slots, as opening a recording does.
+    void setSampleCount(uint32_t count) {
+        data->store.setSampleCount(count);
+        data->gsensor.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            const SampleStore::Slot& slot = data->store.slot(i);
+            if (slot.data[0] != SensorSampleFormat::kGSensorKind)
+                continue;
+            GSensorRecord record;
+            record.time_ms = slot.time_ms;
+            record.gx = float(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisXOffset]));
+            record.gy = float(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisYOffset]));
+            record.gz = float(SensorUnits::gFromCount(slot.data[SensorSampleFormat::kAxisZOffset]));
+            data->gsensor.push_back(record);
+        }
+        data->moments = TelemetryLists::momentsOfStore(data->store, data->gsensor);
     }
     void setGpsSlot(size_t i, uint32_t time_ms) {
         SampleStore::Slot& slot = slotAt(i);

@@ -78,7 +78,7 @@ private slots:
         SensorDisplayFixture f;
         f.setGSensorSlot(0, 0, 0, 0, 0);
         f.setGSensorSlot(1, 100, uint8_t(counts[0]), uint8_t(counts[1]), uint8_t(counts[2]));
-        f.data->store.setSampleCount(2);
+        f.setSampleCount(2);
         Ui::InfoPage& ui = f.page.ui();
         f.controller->accelerationIndicatorUpdate(0);
         QCOMPARE(indicatorState(f.skin, ui.imgGZLeft, ui.imgGZRight), QStringLiteral("left red"));
@@ -96,7 +96,7 @@ private slots:
         SensorDisplayFixture f;
         f.state.decimal_comma_mode = DecimalCommaMode::Comma;
         f.setGSensorSlot(0, 0, 191, 100, 127);
-        f.data->store.setSampleCount(1);
+        f.setSampleCount(1);
         f.controller->accelerationIndicatorUpdate(0);
         QCOMPARE(f.page.ui().lblGX->text(), QStringLiteral("1,0079"));
         QCOMPARE(f.page.ui().lblGY->text(), QStringLiteral("-0,4252"));
@@ -130,7 +130,7 @@ private slots:
         SensorDisplayFixture f;
         f.state.decimal_comma_mode = mode;
         f.setGSensorSlot(0, 0, uint8_t(count), uint8_t(count), uint8_t(count));
-        f.data->store.setSampleCount(1);
+        f.setSampleCount(1);
         f.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
         f.controller->accelerationIndicatorUpdate(0);
@@ -157,7 +157,7 @@ private slots:
         SensorDisplayFixture f;
         f.setGSensorSlot(0, 0, 191, 100, 127);
         f.setGpsSlot(1, 50);
-        f.data->store.setSampleCount(2);
+        f.setSampleCount(2);
         f.controller->accelerationIndicatorUpdate(0);
         f.controller->accelerationIndicatorUpdate(1);
         f.controller->accelerationIndicatorUpdate(7); // beyond the sample count
@@ -169,7 +169,7 @@ private slots:
         SensorDisplayFixture f;
         f.skin.unload();
         f.setGSensorSlot(0, 0, 255, 255, 255);
-        f.data->store.setSampleCount(1);
+        f.setSampleCount(1);
         f.controller->accelerationIndicatorUpdate(0);
         QCOMPARE(f.dialogs.messageTexts(), QStringList{"Resource gsensor_red not found"});
         QCOMPARE(f.page.ui().lblGX->text(), QStringLiteral("2.0157"));
@@ -180,7 +180,7 @@ private slots:
         SensorDisplayFixture f;
         for (size_t i = 0; i < 5; ++i)
             f.setGSensorSlot(i, uint32_t(i) * 100, uint8_t(130 + i), 127, 127);
-        f.data->store.setSampleCount(5);
+        f.setSampleCount(5);
         f.playing = false; // paused
         f.controller->frameShown(0);
         f.controller->frameShown(250);
@@ -200,7 +200,7 @@ private slots:
         SensorDisplayFixture f;
         for (size_t i = 0; i < 400; ++i)
             f.setGSensorSlot(i, uint32_t(i) * 20, 127, 127, 127);
-        f.data->store.setSampleCount(400);
+        f.setSampleCount(400);
         std::unique_ptr<QThread> player(QThread::create([&f] {
             for (uint32_t t = 0; t <= 7000; t += 33)
                 f.controller->frameShown(t);

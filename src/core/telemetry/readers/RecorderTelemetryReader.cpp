@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 
 namespace trevano {
@@ -69,6 +70,30 @@ GpsFix fixFrom(const GpsInfo& info, const SampleStore::Slot& slot) {
     return fix;
 }
 
+// A valid fix's position and speed read from the text's non-empty pieces, the way the
+// library has always read them; none when they do not read.
+std::optional<GpsFix> positionOnly(const SampleStore::Slot& slot) {
+    const QList<QByteArray> pieces = Codec::gpsPieces(slotBytes(slot));
+    if (pieces.size() <= Codec::kSpeedKnots || pieces[Codec::kStatus] != "A")
+        return std::nullopt;
+    const auto number = [](const QByteArray& text) {
+        return SensorSampleDecoder::parseNumber(text, DecimalCommaMode::Point);
+    };
+    const auto latitude = Codec::coordinate(pieces[Codec::kLatitude], pieces[Codec::kLatHemisphere],
+                                            Codec::Axis::Latitude, number);
+    const auto longitude = Codec::coordinate(pieces[Codec::kLongitude], pieces[Codec::kLonHemisphere],
+                                             Codec::Axis::Longitude, number);
+    const auto knots = number(pieces[Codec::kSpeedKnots]);
+    if (!latitude || !longitude || !knots)
+        return std::nullopt;
+    GpsFix fix;
+    fix.time_ms = slot.time_ms;
+    fix.latitude_deg = *latitude;
+    fix.longitude_deg = *longitude;
+    fix.speed_mps = metresPerSecondFromKnots(*knots);
+    return fix;
+}
+
 } // namespace
 
 QString RecorderTelemetryReader::name() const {
@@ -119,6 +144,8 @@ Telemetry RecorderTelemetryReader::fromStore(const SampleStore& store) {
                                                   SensorUnits::gFromCount(counts[2])});
             } else if (kind == Codec::Kind::Gps && next_gps < gps.size() && gps[next_gps].slot == slot) {
                 telemetry.fixes.push_back(fixFrom(gps[next_gps++], s));
+            } else if (kind == Codec::Kind::Other) {
+                ++telemetry.unknown_records;
             }
         }
         if (decoded.ok())
@@ -129,6 +156,23 @@ Telemetry RecorderTelemetryReader::fromStore(const SampleStore& store) {
         first = decoded.failed_slot + 1;
     }
     return telemetry;
+}
+
+} // namespace trevano
+
+namespace trevano {
+
+Telemetry RecorderTelemetryReader::fromRecords(const QList<QByteArray>& records) {
+    SampleStore store;
+    store.setSampleCount(static_cast<std::uint32_t>(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        SampleStore::Slot& slot = store.slot(std::size_t(i));
+        slot.time_ms = static_cast<std::uint32_t>(i);
+        std::copy_n(records[i].constData(),
+                    std::min<qsizetype>(records[i].size(), qsizetype(slot.data.size())),
+                    reinterpret_cast<char*>(slot.data.data()));
+    }
+    return fromStore(store);
 }
 
 } // namespace trevano

@@ -2,6 +2,9 @@
 
 #include "core/telemetry/TelemetryReader.h"
 
+#include <QByteArray>
+#include <QList>
+
 namespace trevano {
 
 class SampleStore;
@@ -17,6 +20,8 @@ public:
     // The telemetry of a store SensorTrackReader filled. A GPS record that does not read
     // is left out and named in the defect (the first such record); the rest is read.
     static Telemetry fromStore(const SampleStore& store);
+    // The telemetry of records (kind byte first) given in sample order, one ms apart.
+    static Telemetry fromRecords(const QList<QByteArray>& records);
 
     static inline const QString kName = QStringLiteral("Recorder data track");
 };
