@@ -4,6 +4,7 @@
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
+#include "core/sensor/MemoryByteSource.h"
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/NovatekGpsBlock.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -681,6 +683,45 @@ private slots:
         QCOMPARE(r.telemetry.defect->fixes_before, std::size_t(1));
         QVERIFY2(r.telemetry.defect->message.contains(QLatin1String("block 2")),
                  qPrintable(r.telemetry.defect->message));
+    }
+
+    // Files with bytes changed at random and cut at random places: never a crash, reads
+    // and fixes stay proportional to the file.
+    void damagedFilesStayBounded() {
+        Fixture fixture;
+        fixture.blocks = {
+            floatFix("ANE", 5130.5f, 1945.25f).bytes(),
+            Block().times(0x10, {5, 47, 3, 19, 9, 27}).text(0x28, "ANW").bytes(),
+            Block().text(0x40, "ANE").times(0x44, {21, 3, 2, 1, 2, 3}).bytes(),
+            Block().text(0x34, "20180919100959").text(0x50, " $GPRMC,1,A,1,N,1,E,1,2,190918").bytes()};
+        QFile written(write(QStringLiteral("random.mp4"), fixture));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray original = written.readAll();
+        QRandomGenerator random(20261213);
+        int claimed = 0;
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray bytes = original;
+            // The index and the movie box lie at the end: most changes go there.
+            const int changes = 1 + int(random.bounded(8));
+            for (int i = 0; i < changes; ++i) {
+                const qsizetype tail = std::min<qsizetype>(bytes.size(), 256);
+                const qsizetype at = random.bounded(4) == 0
+                                         ? qsizetype(random.bounded(int(bytes.size())))
+                                         : bytes.size() - 1 - qsizetype(random.bounded(int(tail)));
+                bytes[at] = char(random.bounded(256));
+            }
+            if (random.bounded(4) == 0)
+                bytes.truncate(qsizetype(random.bounded(int(bytes.size()))));
+            MemoryByteSource source(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            claimed += r.telemetry.format_name == NovatekTelemetryReader::kName;
+            QVERIFY(r.bytes_read <= 80 * (r.file_size + 1024));
+            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 8);
+            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
+                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+        }
+        QVERIFY(claimed > 1000); // the changes left many files readable
     }
 };
 

@@ -5,10 +5,12 @@
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
+#include "core/sensor/MemoryByteSource.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,6 +242,41 @@ private slots:
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(r.telemetry.format_name != SeventyMaiTelemetryReader::kName);
         QVERIFY(!r.telemetry.hasGps());
+    }
+
+    // Files with bytes changed at random and cut at random places: never a crash, fixes
+    // stay proportional to the file and in time order.
+    void damagedFilesStayBounded() {
+        std::vector<Record> records;
+        for (std::uint32_t s = 0; s < 20; ++s)
+            records.push_back({s, s * 1000, 'N', 5000000 + s, 'E', 1000000 + s});
+        QFile written(write(QStringLiteral("random.mp4"), withTopLevel(box("GPS ", payloadOf(records, 30)))));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray original = written.readAll();
+        const qsizetype gps_at = original.indexOf("GPS ") - 4;
+        QVERIFY(gps_at > 0);
+        QRandomGenerator random(20261213);
+        int claimed = 0;
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray bytes = original;
+            const int changes = 1 + int(random.bounded(8));
+            for (int i = 0; i < changes; ++i) {
+                const qsizetype at = random.bounded(4) == 0 ? qsizetype(random.bounded(int(bytes.size())))
+                                                            : gps_at + qsizetype(random.bounded(8 + 21 * 36));
+                bytes[at] = char(random.bounded(256));
+            }
+            if (random.bounded(4) == 0)
+                bytes.truncate(qsizetype(random.bounded(int(bytes.size()))));
+            MemoryByteSource source(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            claimed += r.telemetry.format_name == SeventyMaiTelemetryReader::kName;
+            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
+            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 36);
+            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
+                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+        }
+        QVERIFY(claimed > 1000);
     }
 
     // A short recording from a 70mai camera: one record a second for 61 seconds.
