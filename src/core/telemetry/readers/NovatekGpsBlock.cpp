@@ -101,8 +101,9 @@ bool setPosition(GpsFix& fix, double latitude, char latitude_hemisphere, double 
                  char longitude_hemisphere, PositionUnit unit) {
     if (!std::isfinite(latitude) || !std::isfinite(longitude))
         return false;
-    double latitude_deg = unit == PositionUnit::NmeaMinutes ? degreesFromNmea(latitude) : std::fabs(latitude);
-    double longitude_deg =
+    const double latitude_deg =
+        unit == PositionUnit::NmeaMinutes ? degreesFromNmea(latitude) : std::fabs(latitude);
+    const double longitude_deg =
         unit == PositionUnit::NmeaMinutes ? degreesFromNmea(longitude) : std::fabs(longitude);
     if (latitude_deg > 90 || longitude_deg > 180)
         return false;
