@@ -2,7 +2,9 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/NovatekTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
+#include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
 
 namespace trevano {
 
@@ -11,6 +13,9 @@ namespace {
 TelemetryReaderRegistry::Readers nativeReaders() {
     TelemetryReaderRegistry::Readers readers;
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<NovatekTelemetryReader>());
+
+    readers.embedded.push_back(std::make_unique<SeventyMaiTelemetryReader>());
     return readers;
 }
 
