@@ -1,5 +1,7 @@
 // NMEA 0183 RMC and GGA sentences read into units, and the fixes they make together.
 
+#include "TelemetryTestBytes.h"
+
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"
 
@@ -29,14 +31,6 @@ bool matches(const std::optional<double>& actual, double expected) {
     if (std::isnan(expected))
         return !actual.has_value();
     return actual && std::abs(*actual - expected) < 1e-9;
-}
-
-// A sentence's checksum: the XOR of the bytes between '$' and '*'.
-QByteArray withChecksum(const QByteArray& body) {
-    std::uint8_t sum = 0;
-    for (char c : body)
-        sum ^= std::uint8_t(c);
-    return '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
 }
 
 } // namespace
@@ -179,17 +173,17 @@ private slots:
     }
 
     // The helper the reader tests build sentences with agrees with the textbook checksums.
-    void checksumsAreTheXorOfTheBody() {
-        QCOMPARE(withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+    void theFixtureChecksumsAreTheTextbookOnes() {
+        QCOMPARE(test::nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
                  QByteArray("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"));
-        QCOMPARE(withChecksum("GPRMC,,V,,,,,,,,,,N"), QByteArray("$GPRMC,,V,,,,,,,,,,N*53"));
+        QCOMPARE(test::nmea("GPRMC,,V,,,,,,,,,,N"), QByteArray("$GPRMC,,V,,,,,,,,,,N*53"));
     }
 
     // A receiver writes RMC and GGA for each fix: one fix, with the altitude of the GGA.
     void sentencesOfOneFixMakeOneFix() {
         NmeaFixBuilder builder;
         const auto add = [&builder](const char* body, std::uint32_t time_ms) {
-            const auto s = NmeaSentence::parse(withChecksum(body));
+            const auto s = NmeaSentence::parse(test::nmea(body));
             QVERIFY2(s, body);
             builder.add(*s, time_ms);
         };
