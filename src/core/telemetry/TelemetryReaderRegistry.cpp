@@ -4,6 +4,7 @@
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
+#include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
 namespace trevano {
 
@@ -13,6 +14,7 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     TelemetryReaderRegistry::Readers readers;
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
     readers.embedded.push_back(std::make_unique<BlackVueTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<TextTrackTelemetryReader>());
     return readers;
 }
 
