@@ -1,5 +1,6 @@
 // The GPS log and G-sensor boxes BlackVue cameras write at the top of their files.
 
+#include "RealFiles.h"
 #include "TelemetryTestBytes.h"
 
 #include "core/recording/MediaLibraryLog.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -269,6 +271,49 @@ private slots:
         QCOMPARE(fixes[1].altitude_m, std::optional<double>(99.0));
         QCOMPARE(fixes[2].time_ms, 3000u);
         QVERIFY(!fixes[2].isValid());
+    }
+    // Bytes changed at random and files cut anywhere: never a crash, a hang or a read
+    // beyond what the file holds; whatever is read is in time order.
+    void damagedBytesAreReadSafely() {
+        QByteArray whole = box("ftyp", "isom\0\0\0\0isom");
+        whole += cameraBoxes(Layout::InFreeBox, gpsLog(), accelerationRecords(), kFirstStamp - 100);
+        whole += box("mdat", QByteArray(64, '\0'));
+        QRandomGenerator random(20261213);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes = whole;
+            const int changes = 1 + int(random.bounded(8));
+            for (int i = 0; i < changes; ++i)
+                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
+            if (random.bounded(4) == 0)
+                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
+            MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                              std::size_t(bytes.size())));
+            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
+            QVERIFY(r.telemetry.fixes.size() <= 8);
+            QVERIFY(r.telemetry.acceleration.size() <= 8);
+            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
+                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+            for (std::size_t i = 1; i < r.telemetry.acceleration.size(); ++i)
+                QVERIFY(r.telemetry.acceleration[i - 1].time_ms <= r.telemetry.acceleration[i].time_ms);
+        }
+    }
+
+    // Other cameras' files, among them one with a top-level 'GPS ' box, are not this
+    // reader's.
+    void otherCamerasRealFilesAreNotClaimed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("GoPro") << QStringLiteral("gopro_karma.mp4");
+        QTest::newRow("phone") << QStringLiteral("android_mett.mp4");
+        QTest::newRow("70mai") << QStringLiteral("70mai_NO20191130-120156-000121.MP4");
+    }
+    void otherCamerasRealFilesAreNotClaimed() {
+        QFETCH(QString, name);
+        const QString path = realFile(name.toLatin1().constData());
+        if (path.isEmpty())
+            QSKIP("the real camera files are not on this machine");
+        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
+        QVERIFY(!r.telemetry.format_name.contains(BlackVueTelemetryReader::kName));
     }
 };
 

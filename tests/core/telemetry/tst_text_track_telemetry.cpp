@@ -1,14 +1,17 @@
 // GPS written as text in a subtitle or text track.
 
+#include "RealFiles.h"
 #include "TelemetryTestBytes.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
+#include "core/sensor/MemoryByteSource.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +227,48 @@ private slots:
         QCOMPARE(r.telemetry.fixes.back().time_ms, 13000u);
         // The claim reads the sample table and the first samples, the reading all of them.
         QVERIFY(r.bytes_read <= 2 * r.file_size);
+    }
+    // Bytes changed at random (the sample table among them) and files cut anywhere: never
+    // a crash, a hang or a read far beyond what the file holds; fixes in time order.
+    void damagedBytesAreReadSafely() {
+        std::vector<QByteArray> texts;
+        for (int i = 0; i < 6; ++i)
+            texts.push_back(i % 2 ? sentences(i) : cameraLine(i));
+        QFile file(write(QStringLiteral("whole.mp4"),
+                         textTrack("tx3g", "sbtl", MediaHeaderBox::Subtitle, texts, 500)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        QRandomGenerator random(1213);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes = whole;
+            const int changes = 1 + int(random.bounded(8));
+            for (int i = 0; i < changes; ++i)
+                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
+            if (random.bounded(4) == 0)
+                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
+            MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                              std::size_t(bytes.size())));
+            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
+            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
+                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+        }
+    }
+
+    // Other cameras' metadata tracks are not text tracks holding GPS.
+    void otherCamerasRealFilesAreNotClaimed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("GoPro") << QStringLiteral("gopro_karma.mp4");
+        QTest::newRow("phone") << QStringLiteral("android_mett.mp4");
+        QTest::newRow("70mai") << QStringLiteral("70mai_NO20191130-120156-000121.MP4");
+    }
+    void otherCamerasRealFilesAreNotClaimed() {
+        QFETCH(QString, name);
+        const QString path = realFile(name.toLatin1().constData());
+        if (path.isEmpty())
+            QSKIP("the real camera files are not on this machine");
+        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
+        QVERIFY(!r.telemetry.format_name.contains(TextTrackTelemetryReader::kName));
     }
 };
 

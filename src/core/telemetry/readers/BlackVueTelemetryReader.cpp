@@ -160,6 +160,9 @@ void readLog(ByteSource& bytes, const IsoBox& gps, std::optional<qint64> start_t
     }
     if (lines.empty())
         return;
+    // The lines are timed from the recording's start time in 'sttm' (ExifTool's notes on
+    // these boxes do the same: sample time = line timestamp - start time); a file without
+    // one, or whose start time is not on the log's clock, is timed from its first line.
     const qint64 first = lines.front().stamp_ms;
     const bool start_fits = start_time && *start_time <= first &&
                             first - *start_time <= BlackVueTelemetryReader::kMaxStartToFirstLineMs;
