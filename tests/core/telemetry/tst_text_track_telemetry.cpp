@@ -18,6 +18,7 @@
 #include <cmath>
 
 using namespace trevano;
+using test::box;
 
 namespace {
 
@@ -269,6 +270,76 @@ private slots:
             QSKIP("the real camera files are not on this machine");
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(!r.telemetry.format_name.contains(TextTrackTelemetryReader::kName));
+    }
+    // A hand-made table whose thousand chunks all point at the one sample: the bytes read
+    // stay within the file's size and the overlap is named.
+    void samplesSharingTheirBytesAreNotReadOverAndOver() {
+        const QByteArray sample = textSample(sentences(0, ""));
+        const QByteArray ftyp = box("ftyp", "isom\0\0\0\0isom");
+        const std::uint32_t offset = std::uint32_t(ftyp.size() + 8);
+        constexpr std::uint32_t kChunks = 1000;
+        Mp4BoxWriter w;
+        w.beginBox("moov");
+        w.beginBox("trak");
+        w.beginBox("mdia");
+        w.beginFullBox("mdhd", 0, 0);
+        w.u32(0);
+        w.u32(0);
+        w.u32(1000); // timescale
+        w.u32(kChunks);
+        w.u32(0);
+        w.endBox();
+        w.beginFullBox("hdlr", 0, 0);
+        w.u32(0);
+        w.fourcc("sbtl");
+        w.zeros(13);
+        w.endBox();
+        w.beginBox("minf");
+        w.beginFullBox("sthd", 0, 0);
+        w.endBox();
+        w.beginBox("stbl");
+        w.beginFullBox("stsd", 0, 0);
+        w.u32(1);
+        w.bytes(sampleEntry("tx3g"));
+        w.endBox();
+        w.beginFullBox("stts", 0, 0);
+        w.u32(1);
+        w.u32(kChunks);
+        w.u32(1);
+        w.endBox();
+        w.beginFullBox("stsc", 0, 0);
+        w.u32(1);
+        w.u32(1);
+        w.u32(1);
+        w.u32(1);
+        w.endBox();
+        // Sizes one by one: a table of one size for all is bounded by the file already.
+        w.beginFullBox("stsz", 0, 0);
+        w.u32(0);
+        w.u32(kChunks);
+        for (std::uint32_t i = 0; i < kChunks; ++i)
+            w.u32(std::uint32_t(sample.size()));
+        w.endBox();
+        w.beginFullBox("stco", 0, 0);
+        w.u32(kChunks);
+        for (std::uint32_t i = 0; i < kChunks; ++i)
+            w.u32(offset);
+        w.endBox();
+        w.endBox(); // stbl
+        w.endBox(); // minf
+        w.endBox(); // mdia
+        w.endBox(); // trak
+        w.endBox(); // moov
+        const QByteArray bytes = ftyp + box("mdat", sample) + w.data();
+        MemoryByteSource source(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+        QCOMPARE(r.telemetry.format_name, TextTrackTelemetryReader::kName);
+        QVERIFY(r.telemetry.defect);
+        QVERIFY(r.telemetry.defect->message.contains(QLatin1String("overlap")));
+        QVERIFY(!r.telemetry.fixes.empty());
+        QVERIFY(r.telemetry.fixes.size() * std::size_t(sample.size()) <= std::size_t(bytes.size()));
+        QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()));
     }
 };
 

@@ -133,15 +133,12 @@ bool isFixSentence(QByteArrayView text) {
 }
 
 void readLog(ByteSource& bytes, const IsoBox& gps, std::optional<qint64> start_time, Telemetry& telemetry) {
-    QByteArray log = readBoxPayload(bytes, gps, BlackVueTelemetryReader::kMaxBoxBytes);
-    struct Line {
-        qint64 stamp_ms;
-        QByteArrayView sentence;
-    };
-    std::vector<Line> lines;
-    std::optional<qint64> stamp;
-    qsizetype begin = 0;
+    const QByteArray log = readBoxPayload(bytes, gps, BlackVueTelemetryReader::kMaxBoxBytes);
     const QByteArrayView all(log);
+    NmeaFixBuilder builder;
+    std::optional<qint64> stamp;
+    std::optional<qint64> start;
+    qsizetype begin = 0;
     while (begin < all.size()) {
         qsizetype end = all.indexOf('\n', begin);
         if (end < 0)
@@ -155,27 +152,25 @@ void readLog(ByteSource& bytes, const IsoBox& gps, std::optional<qint64> start_t
         if (const auto own = lineTimestamp(line))
             stamp = own;
         // A line without its own timestamp was written with the one before it.
-        if (stamp && line.contains('$'))
-            lines.push_back({*stamp, line.sliced(line.indexOf('$'))});
-    }
-    if (lines.empty())
-        return;
-    // The lines are timed from the recording's start time in 'sttm' (ExifTool's notes on
-    // these boxes do the same: sample time = line timestamp - start time); a file without
-    // one, or whose start time is not on the log's clock, is timed from its first line.
-    const qint64 first = lines.front().stamp_ms;
-    const bool start_fits = start_time && *start_time <= first &&
-                            first - *start_time <= BlackVueTelemetryReader::kMaxStartToFirstLineMs;
-    const qint64 start = start_fits ? *start_time : first;
-    NmeaFixBuilder builder;
-    for (const Line& line : lines) {
-        if (const auto sentence = NmeaSentence::parse(line.sentence)) {
-            builder.add(*sentence, msSince(start, line.stamp_ms));
-        } else if (isFixSentence(line.sentence) && !telemetry.defect) {
+        const qsizetype dollar = line.indexOf('$');
+        if (!stamp || dollar < 0)
+            continue;
+        if (!start) {
+            // The lines are timed from the recording's start time in 'sttm' (ExifTool's
+            // notes on these boxes do the same: sample time = line timestamp - start
+            // time); a file without one, or whose start time is not on the log's clock,
+            // is timed from its first line.
+            const bool fits = start_time && *start_time <= *stamp &&
+                              *stamp - *start_time <= BlackVueTelemetryReader::kMaxStartToFirstLineMs;
+            start = fits ? *start_time : *stamp;
+        }
+        const QByteArrayView text = line.sliced(dollar);
+        if (const auto sentence = NmeaSentence::parse(text)) {
+            builder.add(*sentence, msSince(*start, *stamp));
+        } else if (isFixSentence(text) && !telemetry.defect) {
             telemetry.defect = TelemetryDefect{
                 QStringLiteral("a GPS sentence does not read (a wrong checksum or a cut line): %1")
-                    .arg(QString::fromLatin1(
-                        line.sentence.first(std::min<qsizetype>(line.sentence.size(), 80)))),
+                    .arg(QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 80)))),
                 builder.fixCount(), 0};
         }
     }

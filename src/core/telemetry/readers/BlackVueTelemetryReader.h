@@ -23,8 +23,9 @@ public:
 
     // Acceleration counts per g in '3gf ' records (see the .cpp for the sources).
     static constexpr double kCountsPerG = 128.0;
-    // Each box is read up to this size: a recording's log is tens of kilobytes.
-    static constexpr std::uint64_t kMaxBoxBytes = 16u * 1024 * 1024;
+    // Each box is read up to this size: a minute's log is about a hundred kilobytes, and
+    // every short line of a hostile one becomes a fix of a hundred bytes.
+    static constexpr std::uint64_t kMaxBoxBytes = 4u * 1024 * 1024;
     // The start time 'sttm' gives is taken only when the first logged line follows it
     // within this: otherwise the two clocks disagree and the first line is the start.
     static constexpr std::int64_t kMaxStartToFirstLineMs = 3600 * 1000;

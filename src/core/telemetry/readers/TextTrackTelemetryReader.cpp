@@ -1,5 +1,6 @@
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
+#include "core/sensor/ByteSource.h"
 #include "core/telemetry/Mp4SampleTable.h"
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"
@@ -134,7 +135,18 @@ TelemetryReadResult TextTrackTelemetryReader::read(TelemetryFile& file) const {
     }
     Telemetry& telemetry = result.telemetry;
     NmeaFixBuilder builder;
+    std::uint64_t sample_bytes = 0;
     for (const Mp4Sample& sample : samples) {
+        // Real samples lie one after another; a table whose samples share their bytes
+        // would make fixes out of all proportion to the file.
+        sample_bytes += sample.size;
+        if (sample_bytes > file.bytes().size()) {
+            if (!telemetry.defect)
+                telemetry.defect = TelemetryDefect{QStringLiteral("the text track's samples overlap"),
+                                                   builder.fixCount() + telemetry.fixes.size(),
+                                                   telemetry.acceleration.size()};
+            break;
+        }
         const QByteArray text = sampleText(Mp4SampleTable::readSample(file.bytes(), sample));
         const std::size_t fixes_before = builder.fixCount() + telemetry.fixes.size();
         const std::size_t acceleration_before = telemetry.acceleration.size();
