@@ -6,6 +6,7 @@
 #include "core/telemetry/NmeaSentence.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -227,6 +228,41 @@ private slots:
         QCOMPARE(fixes.size(), std::size_t(3));
         QCOMPARE(fixes[0].time_ms, 1000u);
         QCOMPARE(fixes[2].time_ms, 3000u);
+    }
+    // Sentences with bytes changed, cut or with their checksums recomputed: whatever reads
+    // lies within the ranges of its units.
+    void damagedSentencesReadWithinRange() {
+        const QList<QByteArray> bodies{"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W",
+                                       "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+                                       "GNRMC,235959.250,A,3723.2475,S,12158.3416,W,0.0,,010120,,,A"};
+        const QByteArray alphabet = "0123456789.,-+*$ANSEWVMe \r\n\0";
+        QRandomGenerator random(4242);
+        int read = 0;
+        for (int round = 0; round < 30000; ++round) {
+            QByteArray body = bodies[qsizetype(random.bounded(quint32(bodies.size())))];
+            const int changes = 1 + int(random.bounded(4));
+            for (int i = 0; i < changes; ++i)
+                body[qsizetype(random.bounded(quint32(body.size())))] =
+                    alphabet[qsizetype(random.bounded(quint32(alphabet.size())))];
+            if (random.bounded(3) == 0)
+                body.truncate(qsizetype(random.bounded(quint32(body.size()))));
+            // Half keep the old checksum (mostly rejected), half get a matching one.
+            const QByteArray text = random.bounded(2) ? test::nmea(body) : '$' + body + "*6A";
+            const std::optional<NmeaSentence> s = NmeaSentence::parse(text);
+            if (!s)
+                continue;
+            ++read;
+            QVERIFY(!s->latitude_deg || (*s->latitude_deg >= -90 && *s->latitude_deg <= 90));
+            QVERIFY(!s->longitude_deg || (*s->longitude_deg >= -180 && *s->longitude_deg <= 180));
+            QCOMPARE(s->latitude_deg.has_value(), s->longitude_deg.has_value());
+            QVERIFY(!s->isValid() || s->hasPosition());
+            QVERIFY(!s->time_of_day_ms || *s->time_of_day_ms < 24u * 3600 * 1000);
+            QVERIFY(!s->speed_mps || (*s->speed_mps >= 0 && std::isfinite(*s->speed_mps)));
+            QVERIFY(!s->course_deg || (*s->course_deg >= 0 && *s->course_deg <= 360));
+            QVERIFY(!s->altitude_m || std::isfinite(*s->altitude_m));
+            QVERIFY(!s->date || s->date->isValid());
+        }
+        QVERIFY(read > 1000); // the loop reached the fields, not only the checksum check
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -331,6 +332,41 @@ private slots:
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
         QCOMPARE(TelemetryReaderRegistry::nativeOnly().read(source).status, TelemetryStatus::NoTelemetry);
         QCOMPARE(TelemetryReaderRegistry::nativeOnly().read(source, path).status, TelemetryStatus::Read);
+    }
+    // Logs with bytes changed at random or cut anywhere: fixes in time order, positions
+    // within range, never a crash.
+    void damagedSideCarsAreReadSafely() {
+        const QString path = writeRecording(OwnTelemetry::None);
+        const QByteArray gpx =
+            kGpx11Head +
+            trkpt("52.1905833", "20.7894833",
+                  "<ele>110.5</ele><time>2026-12-13T10:00:00Z</time><speed>3</speed>") +
+            trkpt("52.1906", "20.7895", "<time>2026-12-13T10:00:01.500Z</time><course>12</course>") +
+            kGpxTail;
+        const QByteArray nmea =
+            nmeaLines({"GPRMC,235959.50,A,5211.4350,N,02047.3690,E,20.0,90.5,121226,,,A",
+                       "GPGGA,235959.50,5211.4350,N,02047.3690,E,1,08,0.9,110.5,M,,M,,",
+                       "GPRMC,000000.50,A,5211.4400,N,02047.3690,E,20.0,90.5,131226,,,A"});
+        QRandomGenerator random(77);
+        for (int round = 0; round < 600; ++round) {
+            const bool is_gpx = round % 2 == 0;
+            QByteArray bytes = is_gpx ? gpx : nmea;
+            const int changes = 1 + int(random.bounded(6));
+            for (int i = 0; i < changes; ++i)
+                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
+            if (random.bounded(4) == 0)
+                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
+            QFile::remove(m_dir->filePath(QStringLiteral("REC_0001.gpx")));
+            QFile::remove(m_dir->filePath(QStringLiteral("REC_0001.nmea")));
+            writeBeside(is_gpx ? QStringLiteral("REC_0001.gpx") : QStringLiteral("REC_0001.nmea"), bytes);
+            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
+            const auto& fixes = r.telemetry.fixes;
+            QVERIFY(fixes.size() <= 3);
+            for (std::size_t i = 0; i < fixes.size(); ++i) {
+                QVERIFY(std::abs(fixes[i].latitude_deg) <= 90 && std::abs(fixes[i].longitude_deg) <= 180);
+                QVERIFY(i == 0 || fixes[i - 1].time_ms <= fixes[i].time_ms);
+            }
+        }
     }
 };
 
