@@ -2,9 +2,13 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/BlackVueTelemetryReader.h"
+#include "core/telemetry/readers/GpxSideCarReader.h"
+#include "core/telemetry/readers/NmeaSideCarReader.h"
 #include "core/telemetry/readers/NovatekTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
+#include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
 namespace trevano {
 
@@ -14,8 +18,11 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     TelemetryReaderRegistry::Readers readers;
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
     readers.embedded.push_back(std::make_unique<NovatekTelemetryReader>());
-
+    readers.embedded.push_back(std::make_unique<BlackVueTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<TextTrackTelemetryReader>());
     readers.embedded.push_back(std::make_unique<SeventyMaiTelemetryReader>());
+    readers.side_car.push_back(std::make_unique<GpxSideCarReader>());
+    readers.side_car.push_back(std::make_unique<NmeaSideCarReader>());
     return readers;
 }
 
@@ -80,6 +87,12 @@ TelemetryResult TelemetryReaderRegistry::read(ByteSource& bytes, const QString& 
             if (side.telemetry.hasGps()) {
                 const QString own = result.telemetry.format_name;
                 result.telemetry.fixes = std::move(side.telemetry.fixes);
+                // A damaged log beside is named like a damaged record inside; the file's
+                // own acceleration, whole, stays before it.
+                if (side.telemetry.defect && !result.telemetry.defect) {
+                    result.telemetry.defect = side.telemetry.defect;
+                    result.telemetry.defect->acceleration_before = result.telemetry.acceleration.size();
+                }
                 result.telemetry.format_name =
                     own.isEmpty() ? side.telemetry.format_name
                                   : QStringLiteral("%1 + %2").arg(own, side.telemetry.format_name);
