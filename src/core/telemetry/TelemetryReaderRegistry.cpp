@@ -2,6 +2,7 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 
 namespace trevano {
@@ -11,6 +12,7 @@ namespace {
 TelemetryReaderRegistry::Readers nativeReaders() {
     TelemetryReaderRegistry::Readers readers;
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<GoProGpmfTelemetryReader>());
     return readers;
 }
 
