@@ -2,6 +2,7 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/CammTelemetryReader.h"
 #include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 
@@ -13,6 +14,7 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     TelemetryReaderRegistry::Readers readers;
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
     readers.embedded.push_back(std::make_unique<GoProGpmfTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<CammTelemetryReader>());
     return readers;
 }
 
