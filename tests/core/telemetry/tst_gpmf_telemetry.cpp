@@ -417,7 +417,7 @@ private slots:
     }
 
     // A GoPro carried by a Karma drone: the camera has no receiver, the drone writes its
-    // position four times a second (three in the third second, none in the last part).
+    // position four times a second (three in the third second, none in the last 66 ms).
     void aRealGoProFile() {
         const QString path = realFile("gopro_karma.mp4");
         if (path.isEmpty())

@@ -40,7 +40,7 @@ TelemetryReadResult GoProGpmfTelemetryReader::read(TelemetryFile& file) const {
         budget_bytes -= sample.size;
         std::uint32_t duration_ms = sample.duration_ms;
         // The last payload's duration is often a whole second although the movie ends
-        // sooner; its samples are spread over the part that plays.
+        // sooner; its samples are spread over the time that plays.
         if (movie.duration_ms > sample.time_ms &&
             sample.time_ms + std::uint64_t(duration_ms) > movie.duration_ms)
             duration_ms = std::uint32_t(movie.duration_ms - sample.time_ms);
