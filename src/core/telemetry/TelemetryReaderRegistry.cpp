@@ -3,6 +3,8 @@
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
+#include "core/telemetry/readers/CammTelemetryReader.h"
+#include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/GpxSideCarReader.h"
 #include "core/telemetry/readers/NmeaSideCarReader.h"
 #include "core/telemetry/readers/NovatekTelemetryReader.h"
@@ -20,6 +22,8 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     readers.embedded.push_back(std::make_unique<NovatekTelemetryReader>());
     readers.embedded.push_back(std::make_unique<BlackVueTelemetryReader>());
     readers.embedded.push_back(std::make_unique<TextTrackTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<GoProGpmfTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<CammTelemetryReader>());
     readers.embedded.push_back(std::make_unique<SeventyMaiTelemetryReader>());
     readers.side_car.push_back(std::make_unique<GpxSideCarReader>());
     readers.side_car.push_back(std::make_unique<NmeaSideCarReader>());

@@ -1,0 +1,191 @@
+#include "core/telemetry/readers/CammTelemetryReader.h"
+
+#include "core/sensor/ByteSource.h"
+#include "core/telemetry/Mp4SampleTable.h"
+#include "core/telemetry/TelemetryFile.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+
+namespace trevano {
+
+namespace {
+
+constexpr std::uint32_t kCamm = IsoBox::fourcc("camm");
+
+enum PacketType : std::uint16_t {
+    kAngleAxis = 0,
+    kExposure = 1,
+    kGyro = 2,
+    kAcceleration = 3,
+    kPosition = 4,
+    kGpsPosition = 5,
+    kGpsFull = 6,
+    kMagneticField = 7,
+};
+
+// Bytes after the four-byte packet header, by type; 0 for a type this reader does not know.
+std::size_t packetBytes(std::uint16_t type) {
+    switch (type) {
+    case kAngleAxis:
+    case kGyro:
+    case kAcceleration:
+    case kPosition:
+    case kMagneticField:
+        return 3 * 4; // float[3]
+    case kExposure:
+        return 2 * 4; // pixel exposure time, rolling shutter skew time (int32 ns)
+    case kGpsPosition:
+        return 3 * 8; // latitude, longitude, altitude (double)
+    case kGpsFull:
+        // time (double), fix type (int32), latitude, longitude (double), altitude,
+        // horizontal and vertical accuracy, velocity east, north and up, speed accuracy (float)
+        return 8 + 4 + 2 * 8 + 7 * 4;
+    default:
+        return 0;
+    }
+}
+
+float floatAt(const char* p) {
+    const quint32 bits = qFromLittleEndian<quint32>(p);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double doubleAt(const char* p) {
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool isPosition(double latitude_deg, double longitude_deg) {
+    return std::isfinite(latitude_deg) && std::isfinite(longitude_deg) && std::abs(latitude_deg) <= 90 &&
+           std::abs(longitude_deg) <= 180;
+}
+
+std::optional<double> finite(double value) {
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// When GPS time moved one more second ahead of UTC: the UTC days (s since 1970) that
+// began after each leap second, 1981-07-01 to 2017-01-01. No leap second has been added
+// since; one announced later must be appended here.
+constexpr std::array<qint64, 18> kLeapSecondUtcS = {
+    362793600, 394329600, 425865600, 489024000, 567993600,  631152000,  662688000,  709948800,  741484800,
+    773020800, 820454400, 867715200, 915148800, 1136073600, 1230768000, 1341100800, 1435708800, 1483228800};
+constexpr qint64 kGpsEpochUtcS = 315964800; // 1980-01-06T00:00:00Z
+
+} // namespace
+
+QString CammTelemetryReader::name() const {
+    return kName;
+}
+
+bool CammTelemetryReader::claims(TelemetryFile& file) const {
+    return file.movie().trackWithEntry(kCamm) != nullptr;
+}
+
+qint64 CammTelemetryReader::utcMsFromGpsSeconds(double gps_s) {
+    const double unleaped_ms = (gps_s + double(kGpsEpochUtcS)) * 1000.0;
+    // GPS time runs ahead of UTC by the leap seconds inserted since its epoch; the i-th
+    // (from 1) was in force from the moment GPS time read its UTC start plus i seconds.
+    qint64 leap_s = 0;
+    for (std::size_t i = 0; i < kLeapSecondUtcS.size(); ++i)
+        if (unleaped_ms >= double(kLeapSecondUtcS[i] + qint64(i) + 1) * 1000.0)
+            leap_s = qint64(i) + 1;
+    return std::llround(unleaped_ms) - leap_s * 1000;
+}
+
+void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time_ms, Telemetry& telemetry) {
+    qsizetype position = 0;
+    while (sample.size() - position >= 4) {
+        const char* header = sample.data() + position;
+        const std::uint16_t type = qFromLittleEndian<quint16>(header + 2);
+        const std::size_t bytes = packetBytes(type);
+        if (bytes == 0)
+            return;
+        if (std::size_t(sample.size() - position - 4) < bytes) {
+            if (!telemetry.defect)
+                telemetry.defect = TelemetryDefect{
+                    QStringLiteral("a CAMM packet of type %1 in the sample at %2 ms is cut short")
+                        .arg(type)
+                        .arg(time_ms),
+                    telemetry.fixes.size(), telemetry.acceleration.size()};
+            return;
+        }
+        const char* p = header + 4;
+        position += qsizetype(4 + bytes);
+        if (type == kAcceleration) {
+            constexpr double g = AccelerationSample::kMetresPerSecondSquaredPerG;
+            telemetry.acceleration.push_back(
+                {time_ms, floatAt(p) / g, floatAt(p + 4) / g, floatAt(p + 8) / g});
+        } else if (type == kGpsPosition) {
+            GpsFix fix;
+            fix.time_ms = time_ms;
+            fix.latitude_deg = doubleAt(p);
+            fix.longitude_deg = doubleAt(p + 8);
+            fix.altitude_m = finite(doubleAt(p + 16));
+            if (!isPosition(fix.latitude_deg, fix.longitude_deg))
+                fix.validity = FixValidity::NotValid;
+            telemetry.fixes.push_back(fix);
+        } else if (type == kGpsFull) {
+            GpsFix fix;
+            fix.time_ms = time_ms;
+            const double gps_s = doubleAt(p);
+            const qint32 fix_type = qFromLittleEndian<qint32>(p + 8);
+            fix.latitude_deg = doubleAt(p + 12);
+            fix.longitude_deg = doubleAt(p + 20);
+            fix.altitude_m = finite(floatAt(p + 28));
+            const double east_mps = floatAt(p + 40);
+            const double north_mps = floatAt(p + 44);
+            if (std::isfinite(gps_s) && gps_s > 0 && gps_s < 1e11)
+                fix.utc_ms = utcMsFromGpsSeconds(gps_s);
+            const double speed_mps = std::hypot(east_mps, north_mps);
+            if (std::isfinite(speed_mps)) {
+                fix.speed_mps = speed_mps;
+                // A course needs a movement to point along.
+                if (speed_mps > 0) {
+                    const double course_deg = std::atan2(east_mps, north_mps) * 180.0 / std::numbers::pi;
+                    fix.course_deg = course_deg < 0 ? course_deg + 360.0 : course_deg;
+                }
+            }
+            if (fix_type == 0 || !isPosition(fix.latitude_deg, fix.longitude_deg))
+                fix.validity = FixValidity::NotValid;
+            telemetry.fixes.push_back(fix);
+        }
+    }
+}
+
+TelemetryReadResult CammTelemetryReader::read(TelemetryFile& file) const {
+    TelemetryReadResult result;
+    const Mp4Track* track = file.movie().trackWithEntry(kCamm);
+    if (!track) {
+        result.error = QStringLiteral("the file has no CAMM track");
+        return result;
+    }
+    // Samples do not overlap in a real file: a table that makes them add up to more than
+    // the file holds repeats bytes, and is read no further than the file's size.
+    std::uint64_t budget_bytes = file.bytes().size();
+    for (const Mp4Sample& sample : Mp4SampleTable::read(file.bytes(), *track)) {
+        if (sample.size > budget_bytes)
+            break;
+        budget_bytes -= sample.size;
+        decodeSample(Mp4SampleTable::readSample(file.bytes(), sample), sample.time_ms, result.telemetry);
+    }
+    const auto byTime = [](const auto& a, const auto& b) { return a.time_ms < b.time_ms; };
+    std::stable_sort(result.telemetry.fixes.begin(), result.telemetry.fixes.end(), byTime);
+    std::stable_sort(result.telemetry.acceleration.begin(), result.telemetry.acceleration.end(), byTime);
+    if (result.telemetry.empty() && result.telemetry.defect)
+        result.error = result.telemetry.defect->message;
+    return result;
+}
+
+} // namespace trevano
