@@ -2,6 +2,7 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/ExifToolTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 
 namespace trevano {
@@ -35,6 +36,8 @@ TelemetryReaderRegistry::TelemetryReaderRegistry(Readers readers)
 const TelemetryReaderRegistry& TelemetryReaderRegistry::standard() {
     static const TelemetryReaderRegistry registry([] {
         Readers readers = nativeReaders();
+        // Claims nothing when the tool is not installed.
+        readers.fallback = std::make_unique<ExifToolTelemetryReader>();
         return readers;
     }());
     return registry;
