@@ -62,6 +62,43 @@ QByteArray sampleEntry(const char* type) {
     return w.data();
 }
 
+void be32(QByteArray& out, std::uint32_t v) {
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+// One GPMF key-length-value: key, type, size of one item, item count, data padded to 4.
+QByteArray klv(const char* key, char type, std::uint8_t item_size, std::uint16_t repeat,
+               const QByteArray& data) {
+    QByteArray out(key, 4);
+    out.append(type).append(char(item_size)).append(char(repeat >> 8)).append(char(repeat & 0xff));
+    out.append(data);
+    while (out.size() % 4)
+        out.append('\0');
+    return out;
+}
+
+// One second of a GoPro camera's GPS: a date and 'count' positions (scaled integers),
+// moving north 0.0001 degrees a second at 13.89 m/s.
+QByteArray gpmfSecond(int second, int count) {
+    QByteArray scale;
+    for (std::uint32_t s : {10000000u, 10000000u, 1000u, 1000u, 100u})
+        be32(scale, s);
+    QByteArray fixes;
+    for (int i = 0; i < count; ++i) {
+        be32(fixes, std::uint32_t(473769000 + second * 1000 + i * 1000 / count));
+        be32(fixes, 85417000u);
+        be32(fixes, 420500u);
+        be32(fixes, 13890u);
+        be32(fixes, 1390u);
+    }
+    QByteArray stream =
+        klv("GPSU", 'U', 16, 1, QByteArray("240501100000.000").replace(11, 1, QByteArray::number(second)));
+    stream += klv("SCAL", 'l', 4, 5, scale);
+    stream += klv("GPS5", 'l', 20, std::uint16_t(count), fixes);
+    const QByteArray strm = klv("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
+    return klv("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
+}
+
 RecordingOptions plainVideo() {
     RecordingOptions options;
     options.sensor_track = SensorTrack::Absent;
@@ -390,6 +427,36 @@ EOF)");
         QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
         QVERIFY(r.telemetry.empty());
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A GoPro-style 'gpmd' track the recording writer wrote: four positions a second in
+    // m/s, one date per sample, read by the tool while no native reader claims it.
+    void aGpmdTrackThroughTheTool() {
+        if (ExifToolTelemetryReader::installedProgram().isEmpty())
+            QSKIP("exiftool is not installed");
+        RecordingOptions options = plainVideo();
+        options.video_tracks.clear();
+        MetadataTrackOptions gpmd;
+        gpmd.sample_entry = sampleEntry("gpmd");
+        gpmd.media_header = MediaHeaderBox::Generic;
+        for (int s = 0; s < 3; ++s)
+            gpmd.samples.push_back({std::uint32_t(s) * 1000, gpmfSecond(s, 4)});
+        options.metadata_tracks.push_back(gpmd);
+        options.duration_ms = 3000;
+        const QString path = write(QStringLiteral("gpmd.mp4"), options);
+        TelemetryReaderRegistry::Readers readers;
+        readers.fallback = std::make_unique<ExifToolTelemetryReader>();
+        const TelemetryResult t = TelemetryReaderRegistry(std::move(readers)).read(path);
+        QCOMPARE(t.status, TelemetryStatus::Read);
+        const QStringList fixes = describeAll(t.telemetry.fixes);
+        QCOMPARE(fixes.size(), 12);
+        QCOMPARE(fixes[0],
+                 QStringLiteral("0 2024-05-01T10:00:00.000Z 47.3769000 8.5417000 420.50 13.890  valid"));
+        QCOMPARE(fixes[1], QStringLiteral("250  47.3769250 8.5417000 420.50 13.890  valid"));
+        QCOMPARE(fixes[3], QStringLiteral("750  47.3769750 8.5417000 420.50 13.890  valid"));
+        QCOMPARE(fixes[4],
+                 QStringLiteral("1000 2024-05-01T10:00:01.000Z 47.3770000 8.5417000 420.50 13.890  valid"));
+        QCOMPARE(fixes[11], QStringLiteral("2750  47.3771750 8.5417000 420.50 13.890  valid"));
     }
 
     // The drone's GoPro file through the fallback alone: every position its GPMF holds.
