@@ -36,8 +36,8 @@ TelemetryReaderRegistry::TelemetryReaderRegistry(Readers readers)
 const TelemetryReaderRegistry& TelemetryReaderRegistry::standard() {
     static const TelemetryReaderRegistry registry([] {
         Readers readers = nativeReaders();
-        // Claims nothing when the tool is not installed.
-        readers.fallback = std::make_unique<ExifToolTelemetryReader>();
+        if (!ExifToolTelemetryReader::installedProgram().isEmpty())
+            readers.fallback = std::make_unique<ExifToolTelemetryReader>();
         return readers;
     }());
     return registry;

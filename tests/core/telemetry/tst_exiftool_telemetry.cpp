@@ -369,6 +369,16 @@ private slots:
         QCOMPARE(t.status, TelemetryStatus::NoTelemetry);
     }
 
+    // The fallback is listed where the tool is installed, and never among the native readers.
+    void theRegistriesNameTheFallback() {
+        QVERIFY(!TelemetryReaderRegistry::nativeOnly().names().contains(ExifToolTelemetryReader::kName));
+        QCOMPARE(TelemetryReaderRegistry::standard().names().contains(ExifToolTelemetryReader::kName),
+                 !ExifToolTelemetryReader::installedProgram().isEmpty());
+        QCOMPARE(TelemetryReaderRegistry::standard().names().last(),
+                 ExifToolTelemetryReader::installedProgram().isEmpty() ? RecorderTelemetryReader::kName
+                                                                       : ExifToolTelemetryReader::kName);
+    }
+
     // The recorder's own track is read by its reader; the tool is not asked.
     void theRecordersTrackStaysWithItsReader() {
         RecordingOptions options = plainVideo();
