@@ -1,7 +1,9 @@
 // Writes seed inputs for the fuzzers with the project's recording writer: small recordings
-// with the data track in every layout the reader knows, and raw sample sequences.
+// with the data track in every layout the reader knows, and raw sample sequences; for the
+// telemetry readers the same recordings and files with other cameras' metadata tracks.
 
 #include "core/recording/MediaLibraryLog.h"
+#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -9,12 +11,64 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace trevano;
 
+namespace {
+
+QByteArray sampleEntry(const char* type) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.zeros(6);
+    w.u16(1);
+    w.endBox();
+    return w.data();
+}
+
+// Recordings holding another camera's timed metadata (any bytes: the readers must not
+// trust them) in each kind of media header, and one with a camera's top-level box.
+bool writeMetadataSeeds(const QDir& dir) {
+    int n = 0;
+    const std::pair<const char*, MediaHeaderBox> tracks[] = {{"gpmd", MediaHeaderBox::Generic},
+                                                             {"camm", MediaHeaderBox::Null},
+                                                             {"mett", MediaHeaderBox::Null},
+                                                             {"tx3g", MediaHeaderBox::Subtitle}};
+    for (const auto& [entry, header] : tracks) {
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.sensor_track = SensorTrack::Absent;
+        MetadataTrackOptions track;
+        track.sample_entry = sampleEntry(entry);
+        track.media_header = header;
+        for (std::uint32_t i = 0; i < 4; ++i)
+            track.samples.push_back(
+                {i * 1000, QByteArray("DEVC\0\0\0\0GPS5l\x14\0\x01", 16) + QByteArray(20, char(i))});
+        track.samples_per_chunk = 2;
+        o.metadata_tracks.push_back(track);
+        if (n == 0)
+            o.camera_boxes = [](std::uint64_t) {
+                Mp4BoxWriter w;
+                w.beginBox("GPS ");
+                w.zeros(32);
+                w.endBox();
+                return CameraBoxes{w.data(), {}};
+            };
+        QString error;
+        if (!RecordingWriter::writeFile(dir.filePath(QStringLiteral("metadata%1.mp4").arg(n++)), o, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_corpus TRACK_DIR DECODER_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_fuzz_corpus TRACK_DIR DECODER_DIR [TELEMETRY_DIR]\n");
         return 2;
     }
     quietMediaLibraryLog();
@@ -22,6 +76,13 @@ int main(int argc, char** argv) {
     const QDir decoder_dir(QString::fromLocal8Bit(argv[2]));
     QDir().mkpath(track_dir.path());
     QDir().mkpath(decoder_dir.path());
+    std::optional<QDir> telemetry_dir;
+    if (argc == 4) {
+        telemetry_dir = QDir(QString::fromLocal8Bit(argv[3]));
+        QDir().mkpath(telemetry_dir->path());
+        if (!writeMetadataSeeds(*telemetry_dir))
+            return 1;
+    }
 
     int n = 0;
     for (int videos : {0, 1, 2}) {
@@ -40,11 +101,13 @@ int main(int argc, char** argv) {
                     {100, SensorSampleEncoder::gSensor(191, 32, 127)},
                     {1050, SensorSampleEncoder::gps("$GPRMC,123520.000,V,,,,,,,230514,,,N*00")}};
                 QString error;
-                if (!RecordingWriter::writeFile(track_dir.filePath(QStringLiteral("seed%1.mp4").arg(n++)), o,
-                                                &error)) {
+                const QString name = QStringLiteral("seed%1.mp4").arg(n++);
+                if (!RecordingWriter::writeFile(track_dir.filePath(name), o, &error)) {
                     std::fprintf(stderr, "%s\n", qPrintable(error));
                     return 1;
                 }
+                if (telemetry_dir)
+                    QFile::copy(track_dir.filePath(name), telemetry_dir->filePath(name));
             }
         }
     }

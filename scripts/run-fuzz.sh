@@ -5,6 +5,7 @@
 #   fuzz_sensor_decoder  the G-sensor and GPS sample decoder
 #   fuzz_setup_info      the configuration record's codec and editor
 #   fuzz_track_export    the KML/GPX exports' input path
+#   fuzz_telemetry       the native telemetry readers over whole MP4 files
 # Each target first replays its regression inputs (fuzz/regressions/<target>/: inputs
 # that once crashed it, kept so they never do again), then fuzzes for
 # $TREVANO_FUZZ_SECONDS seconds (60) from seeds made by make_fuzz_corpus and the
@@ -17,7 +18,7 @@ dir="${TREVANO_FUZZ_DIR:-$here/build-fuzz-ci}"
 seconds="${TREVANO_FUZZ_SECONDS:-60}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_sensor_track fuzz_sensor_decoder fuzz_setup_info fuzz_track_export)
+  targets=(fuzz_sensor_track fuzz_sensor_decoder fuzz_setup_info fuzz_track_export fuzz_telemetry)
 fi
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_FUZZ=ON \
@@ -27,7 +28,8 @@ cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" make_fuzz_corpus
 echo "fuzz: build took $((SECONDS - start)) s"
 
 corpus="$dir/corpus"
-"$dir/bin/make_fuzz_corpus" "$corpus/fuzz_sensor_track" "$corpus/fuzz_sensor_decoder" >/dev/null
+"$dir/bin/make_fuzz_corpus" "$corpus/fuzz_sensor_track" "$corpus/fuzz_sensor_decoder" \
+  "$corpus/fuzz_telemetry" >/dev/null
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0

@@ -13,6 +13,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev
   libsqlite3-dev libxlsxwriter-dev libbenchmark-dev
   libclang-rt-14-dev
+  # reads the GPS of cameras the program has no reader of (the telemetry fallback)
+  libimage-exiftool-perl
   # runtime plugins
   qt6-qpa-plugins qt6-image-formats-plugins libqt6sql6-sqlite
   # tests and checks

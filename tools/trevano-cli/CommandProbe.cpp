@@ -2,6 +2,7 @@
 #include "SensorFileArguments.h"
 
 #include "core/common/DisplayName.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
 
 #include <QTextStream>
 
@@ -48,6 +49,14 @@ int runProbe(const QStringList& arguments) {
         << "chunk_offset_entries=" << r.chunk_offset_entries << "\n"
         << "file_size=" << r.file_size << "\n"
         << "bytes_read=" << r.bytes_read << "\n";
+    // Whichever camera wrote it: the reader that answers and what it read.
+    const TelemetryResult telemetry = TelemetryReaderRegistry::standard().read(args.path);
+    out << "telemetry_format="
+        << (telemetry.telemetry.format_name.isEmpty() ? QStringLiteral("none")
+                                                      : telemetry.telemetry.format_name)
+        << "\n"
+        << "telemetry_fixes=" << telemetry.telemetry.fixes.size() << "\n"
+        << "telemetry_acceleration=" << telemetry.telemetry.acceleration.size() << "\n";
     if (result.outcome == SensorExtractionOutcome::DecodeFailed) {
         // The reason quotes bytes of the recording: one line, nothing a terminal acts on.
         const QString error = DisplayName::singleLine(result.error);

@@ -15,6 +15,7 @@ namespace trevano::cli {
 int runMkdemo(const QStringList& arguments);
 int runSensors(const QStringList& arguments);
 int runProbe(const QStringList& arguments);
+int runTelemetry(const QStringList& arguments);
 int runIndex(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
 int runKml(const QStringList& arguments);
@@ -39,6 +40,9 @@ const Command kCommands[] = {
      &runSensors},
     {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",
      &runProbe},
+    {"telemetry",
+     "telemetry FILE [--gpx] print the GPS fixes and acceleration of any camera's recording as CSV (or GPX)",
+     &runTelemetry},
     {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
     {"eco",
      "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]",

@@ -4,6 +4,7 @@
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
 #include "core/telemetry/readers/CammTelemetryReader.h"
+#include "core/telemetry/readers/ExifToolTelemetryReader.h"
 #include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/GpxSideCarReader.h"
 #include "core/telemetry/readers/NmeaSideCarReader.h"
@@ -51,6 +52,8 @@ TelemetryReaderRegistry::TelemetryReaderRegistry(Readers readers)
 const TelemetryReaderRegistry& TelemetryReaderRegistry::standard() {
     static const TelemetryReaderRegistry registry([] {
         Readers readers = nativeReaders();
+        if (!ExifToolTelemetryReader::installedProgram().isEmpty())
+            readers.fallback = std::make_unique<ExifToolTelemetryReader>();
         return readers;
     }());
     return registry;

@@ -198,6 +198,29 @@ private slots:
         QVERIFY(t.telemetry.acceleration.empty());
     }
 
+    // Degrees off the globe (a damaged sentence the decoder still reads) are no position.
+    void theRecordersFixesOffTheGlobeAreNotValid_data() {
+        QTest::addColumn<QByteArray>("sentence");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("on the globe")
+            << QByteArray("$GPRMC,123519.000,A,3723.2475,N,17958.3416,W,10.0,84.4,230514,,,A*00") << true;
+        QTest::newRow("longitude 243")
+            << QByteArray("$GPRMC,123519.000,A,3723.2475,N,24316.3416,W,10.0,84.4,230514,,,A*00") << false;
+        QTest::newRow("latitude 99")
+            << QByteArray("$GPRMC,123519.000,A,9923.2475,S,12158.3416,W,10.0,84.4,230514,,,A*00") << false;
+    }
+    void theRecordersFixesOffTheGlobeAreNotValid() {
+        QFETCH(QByteArray, sentence);
+        QFETCH(bool, valid);
+        RecordingOptions options;
+        options.video_tracks.clear();
+        options.sensor_samples = {{0, SensorSampleEncoder::gps(sentence)}};
+        const QString path = write(QStringLiteral("globe.mp4"), options);
+        const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
+        QCOMPARE(t.telemetry.fixes.size(), std::size_t(1));
+        QCOMPARE(t.telemetry.fixes[0].isValid(), valid);
+    }
+
     // A phone's motion track: 47 samples in one chunk, no GPS; it is not the recorder's.
     void aPhonesMotionTrackIsNotTakenForTheRecorders() {
         const QString path = realFile("android_mett.mp4");

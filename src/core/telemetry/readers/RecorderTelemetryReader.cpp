@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace trevano {
 
@@ -55,7 +56,9 @@ GpsFix fixFrom(const GpsInfo& info, const SampleStore::Slot& slot) {
     GpsFix fix;
     fix.time_ms = info.time_ms;
     const std::vector<QByteArray> fields = Codec::gpsFields(slotBytes(slot));
-    if (!info.isValid()) {
+    // A sentence whose degrees lie off the globe (a damaged record the decoder still
+    // read) has no position worth showing either.
+    if (!info.isValid() || !(std::abs(info.latitude) <= 90 && std::abs(info.longitude) <= 180)) {
         fix.validity = FixValidity::NotValid;
         return fix;
     }

@@ -1,0 +1,232 @@
+// Telemetry reading through the registry, per format the recording writer can produce:
+// the recorder's data track and a GoPro-style 'gpmd' track of GPMF samples (GPS5 at 18 Hz,
+// one sample a second). Each is read from a 1-minute file and from a file of about 1 GB.
+//
+// The files hold the telemetry of their length (60 s, and 1000 s for the large one) but
+// no pictures: the video a camera would have written is a hole of the same size between
+// the media data and the movie box (a sparse 'free' box, so a 1 GB file is written in a
+// moment and takes no disk space). The box walk must step over it as over real video. The
+// counters show how much of the file a read touches; the page cache is warm after the
+// first iteration. The files are deleted when the run ends.
+//
+//     build/bin/bench_telemetry --benchmark_counters_tabular=true
+
+#include "core/recording/DemoDrive.h"
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/Mp4BoxWriter.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/readers/ExifToolTelemetryReader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace trevano;
+
+namespace {
+
+enum class Format { Recorder, Gpmf };
+
+// A recorder writes about 8 Mbit/s: a minute is some 60 MB.
+constexpr std::uint64_t kVideoBytesPerSecond = 1'000'000;
+constexpr std::uint64_t kLargeFileBytes = 1'000'000'000;
+
+void be32(QByteArray& out, std::uint32_t v) {
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+// One GPMF key-length-value: key, type, size of one item, item count, data padded to 4.
+QByteArray klv(const char* key, char type, std::uint8_t item_size, std::uint16_t repeat,
+               const QByteArray& data) {
+    QByteArray out(key, 4);
+    out.append(type).append(char(item_size)).append(char(repeat >> 8)).append(char(repeat & 0xff));
+    out.append(data);
+    while (out.size() % 4)
+        out.append('\0');
+    return out;
+}
+
+// One second of GPS as a GoPro camera stores it: 18 positions, scaled integers.
+QByteArray gpmfSecond(int second) {
+    QByteArray scale;
+    for (std::uint32_t s : {10000000u, 10000000u, 1000u, 1000u, 100u})
+        be32(scale, s);
+    QByteArray fixes;
+    for (int i = 0; i < 18; ++i) {
+        const double t = second + i / 18.0;
+        be32(fixes, std::uint32_t(std::int32_t(std::lround((47.3769 + t * 1e-4) * 1e7))));
+        be32(fixes, std::uint32_t(std::int32_t(std::lround((8.5417 + t * 1e-4) * 1e7))));
+        be32(fixes, std::uint32_t(std::int32_t(420000)));
+        be32(fixes, 13890u);
+        be32(fixes, 13900u);
+    }
+    const QDateTime utc = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).addSecs(second);
+    QByteArray stream = klv("STNM", 'c', 1, 3, "GPS");
+    stream += klv("GPSU", 'U', 16, 1, utc.toString(QStringLiteral("yyMMddHHmmss.zzz")).toLatin1());
+    stream += klv("GPSF", 'L', 4, 1, QByteArray("\0\0\0\3", 4));
+    stream += klv("SCAL", 'l', 4, 5, scale);
+    stream += klv("GPS5", 'l', 20, 18, fixes);
+    const QByteArray strm = klv("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
+    return klv("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
+}
+
+QByteArray gpmdSampleEntry() {
+    Mp4BoxWriter w;
+    w.beginBox("gpmd");
+    w.zeros(6);
+    w.u16(1);
+    w.endBox();
+    return w.data();
+}
+
+RecordingOptions telemetryOnly(Format format, int seconds) {
+    RecordingOptions o;
+    o.video_tracks.clear();
+    o.duration_ms = seconds * 1000;
+    if (format == Format::Recorder) {
+        RecordingRequest request;
+        request.start_time = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+        request.duration_s = seconds;
+        o.sensor_samples = DemoDrive(request).samples();
+    } else {
+        o.sensor_track = SensorTrack::Absent;
+        MetadataTrackOptions gpmd;
+        gpmd.sample_entry = gpmdSampleEntry();
+        gpmd.media_header = MediaHeaderBox::Generic;
+        for (int s = 0; s < seconds; ++s)
+            gpmd.samples.push_back({std::uint32_t(s) * 1000, gpmfSecond(s)});
+        gpmd.samples_per_chunk = 1;
+        o.metadata_tracks.push_back(gpmd);
+    }
+    return o;
+}
+
+// Moves the movie box (written after the media data) to the end of the file and leaves a
+// sparse 'free' box of the video's size in its place.
+bool padToSize(const QString& path, std::uint64_t total_bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    qsizetype at = 0;
+    qsizetype moov = -1;
+    while (at + 8 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+        const std::uint32_t size = (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        if (bytes.mid(at + 4, 4) == "moov") {
+            moov = at;
+            break;
+        }
+        if (size < 8)
+            return false;
+        at += size;
+    }
+    if (moov < 0)
+        return false;
+    const QByteArray movie = bytes.mid(moov);
+    if (total_bytes < std::uint64_t(bytes.size()) + 16)
+        return true;
+    const std::uint64_t gap = total_bytes - std::uint64_t(bytes.size());
+    QByteArray header;
+    be32(header, 1); // a 64-bit size follows
+    header.append("free");
+    be32(header, std::uint32_t(gap >> 32));
+    be32(header, std::uint32_t(gap));
+    if (!file.resize(moov) || !file.seek(moov) || file.write(header) != header.size())
+        return false;
+    if (!file.resize(qint64(moov) + qint64(gap)) || !file.seek(qint64(moov) + qint64(gap)))
+        return false;
+    return file.write(movie) == movie.size();
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::map<std::pair<Format, bool>, QString> paths;
+};
+
+Fixture& fixture() {
+    static const std::unique_ptr<Fixture> f = [] {
+        quietMediaLibraryLog();
+        auto fixture = std::make_unique<Fixture>();
+        // TREVANO_BENCH_KEEP=1 leaves the files for a look with other tools.
+        fixture->dir.setAutoRemove(qEnvironmentVariableIntValue("TREVANO_BENCH_KEEP") == 0);
+        return fixture;
+    }();
+    return *f;
+}
+
+const QString& file(Format format, bool large) {
+    Fixture& f = fixture();
+    QString& path = f.paths[{format, large}];
+    if (path.isEmpty()) {
+        const int seconds = large ? 1000 : 60;
+        path = f.dir.filePath(QStringLiteral("%1-%2.mp4")
+                                  .arg(format == Format::Recorder ? "recorder" : "gpmf")
+                                  .arg(large ? "1GB" : "1min"));
+        QString error;
+        if (!RecordingWriter::writeFile(path, telemetryOnly(format, seconds), &error))
+            qFatal("%s", qPrintable(error));
+        if (!padToSize(path, large ? kLargeFileBytes : seconds * kVideoBytesPerSecond))
+            qFatal("cannot pad %s", qPrintable(path));
+    }
+    return path;
+}
+
+void report(benchmark::State& state, const TelemetryResult& r) {
+    state.counters["fixes"] = double(r.telemetry.fixes.size());
+    state.counters["accel"] = double(r.telemetry.acceleration.size());
+    state.counters["file_MB"] = double(r.file_size) / 1e6;
+    state.counters["bytes_read"] = double(r.bytes_read);
+    state.counters["read_ppm"] = 1e6 * double(r.bytes_read) / double(r.file_size);
+    state.SetLabel(r.telemetry.format_name.isEmpty() ? "no reader" : r.telemetry.format_name.toStdString());
+}
+
+// range(0): 0 the recorder's track, 1 a gpmd track; range(1): 0 one minute, 1 about 1 GB.
+void ReadTelemetry(benchmark::State& state) {
+    const Format format = state.range(0) == 0 ? Format::Recorder : Format::Gpmf;
+    const QString& path = file(format, state.range(1) != 0);
+    TelemetryResult r;
+    for (auto _ : state) {
+        r = TelemetryReaderRegistry::nativeOnly().read(path);
+        benchmark::DoNotOptimize(r.telemetry.fixes.data());
+    }
+    report(state, r);
+}
+BENCHMARK(ReadTelemetry)
+    ->ArgNames({"gpmd", "1GB"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The same gpmd files through the ExifTool fallback alone, for comparison (a process
+// per file); skipped when the tool is not installed.
+void ReadTelemetryWithExifTool(benchmark::State& state) {
+    if (ExifToolTelemetryReader::installedProgram().isEmpty()) {
+        state.SkipWithError("exiftool is not installed");
+        return;
+    }
+    static const TelemetryReaderRegistry fallback_only([] {
+        TelemetryReaderRegistry::Readers readers;
+        readers.fallback = std::make_unique<ExifToolTelemetryReader>();
+        return readers;
+    }());
+    const QString& path = file(Format::Gpmf, state.range(0) != 0);
+    TelemetryResult r;
+    for (auto _ : state)
+        r = fallback_only.read(path);
+    report(state, r);
+}
+BENCHMARK(ReadTelemetryWithExifTool)->ArgName("1GB")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

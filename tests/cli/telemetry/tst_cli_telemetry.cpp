@@ -1,0 +1,209 @@
+// trevano-cli telemetry and the telemetry lines of probe.
+
+#include "RealFiles.h"
+
+#include "core/recording/MediaLibraryLog.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/recording/SensorSampleEncoder.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace trevano;
+
+namespace {
+
+struct Cli {
+    int exit_code = -1;
+    QByteArray out;
+    QList<QByteArray> lines;
+    QByteArray err;
+};
+
+// A run that has not ended within timeout_ms is killed and reported with exit code -1.
+Cli cli(const QStringList& arguments, int timeout_ms = 60000) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TREVANO_CLI_PATH), arguments);
+    Cli c;
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
+        return c;
+    }
+    c.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.out = p.readAllStandardOutput();
+    c.lines = c.out.isEmpty() ? QList<QByteArray>{} : c.out.trimmed().split('\n');
+    c.err = p.readAllStandardError();
+    return c;
+}
+
+QByteArray rmc(const char* knots) {
+    return QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,") + knots + ",84.4,230514,,,A*00";
+}
+
+struct TrackPoint {
+    double latitude = 0;
+    double longitude = 0;
+    QString time;
+};
+
+// The track points of a GPX 1.1 document; false when it does not read as one.
+bool readGpx(const QByteArray& bytes, QList<TrackPoint>& points) {
+    QXmlStreamReader xml(bytes);
+    bool gpx = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("gpx"))
+                gpx = xml.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/1") &&
+                      xml.attributes().value(QLatin1String("version")) == QLatin1String("1.1");
+            if (xml.name() == QLatin1String("trkpt"))
+                points.append({xml.attributes().value(QLatin1String("lat")).toDouble(),
+                               xml.attributes().value(QLatin1String("lon")).toDouble(),
+                               {}});
+            if (xml.name() == QLatin1String("time") && !points.isEmpty())
+                points.last().time = xml.readElementText();
+        }
+        if (xml.hasError())
+            return false;
+    }
+    return gpx && !xml.hasError();
+}
+
+} // namespace
+
+class TestCliTelemetry : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_known; // the recorder's data track with known samples
+    QString m_plain; // a video without telemetry
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        quietMediaLibraryLog();
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.sensor_samples = {
+            {0, SensorSampleEncoder::gSensor(127, 0, 255)},
+            {50, SensorSampleEncoder::gps("$GPRMC,123518.000,V,,,,,,,230514,,,N*00")},
+            {100, SensorSampleEncoder::gSensor(191, 32, 127)},
+            {1000, SensorSampleEncoder::gps(rmc("10.0"))},
+            {1900, SensorSampleEncoder::gps(rmc("55.3"))},
+        };
+        m_known = m_dir.filePath(QStringLiteral("known.mp4"));
+        QString error;
+        QVERIFY2(RecordingWriter::writeFile(m_known, o, &error), qPrintable(error));
+        RecordingOptions plain;
+        plain.sensor_track = SensorTrack::Absent;
+        plain.duration_ms = 200;
+        m_plain = m_dir.filePath(QStringLiteral("plain.mp4"));
+        QVERIFY2(RecordingWriter::writeFile(m_plain, plain, &error), qPrintable(error));
+    }
+
+    void csv() {
+        const Cli c = cli({QStringLiteral("telemetry"), m_known});
+        QCOMPARE(c.exit_code, 0);
+        const QList<QByteArray> expected{
+            "Recorder data track",
+            "time_ms,utc,latitude,longitude,altitude_m,speed_kmh,course_deg",
+            "50,,,,,,",
+            "1000,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,18.52,84.40",
+            "1900,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,102.42,84.40",
+            "",
+            "time_ms,x_g,y_g,z_g",
+            "0,0.000000,-2.000000,2.015748",
+            "100,1.007874,-1.496063,0.000000",
+        };
+        QCOMPARE(c.lines, expected);
+        QVERIFY(c.err.isEmpty());
+    }
+
+    void gpx() {
+        const Cli c = cli({QStringLiteral("telemetry"), m_known, QStringLiteral("--gpx")});
+        QCOMPARE(c.exit_code, 0);
+        QList<TrackPoint> points;
+        QVERIFY2(readGpx(c.out, points), c.out.constData());
+        // The fix written while the receiver searched is left out.
+        QCOMPARE(points.size(), 2);
+        QVERIFY(qAbs(points[0].latitude - (37 + 23.2475 / 60)) < 1e-7);
+        QVERIFY(qAbs(points[0].longitude + (121 + 58.3416 / 60)) < 1e-7);
+        QCOMPARE(points[1].time, QStringLiteral("2014-05-23T12:35:19.000Z"));
+    }
+
+    void aFileWithoutTelemetry_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::newRow("csv") << QStringList{};
+        QTest::newRow("gpx") << QStringList{QStringLiteral("--gpx")};
+    }
+    void aFileWithoutTelemetry() {
+        QFETCH(QStringList, switches);
+        const Cli c = cli(QStringList{QStringLiteral("telemetry"), m_plain} + switches);
+        QCOMPARE(c.exit_code, 0);
+        QCOMPARE(c.lines, QList<QByteArray>{"no telemetry"});
+    }
+
+    void unreadableFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("missing") << QStringLiteral("nothing.mp4") << QByteArray(": no such file");
+        QTest::newRow("a device") << QStringLiteral("/dev/null") << QByteArray(": not a regular file");
+        QTest::newRow("a folder") << QString() << QByteArray(": a folder");
+    }
+    void unreadableFiles() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reason);
+        const QString file = path.isEmpty()                      ? m_dir.path()
+                             : path.startsWith(QLatin1Char('/')) ? path
+                                                                 : m_dir.filePath(path);
+        const Cli c = cli({QStringLiteral("telemetry"), file});
+        QCOMPARE(c.exit_code, 1);
+        QVERIFY2(c.err.contains("cannot read " + QFile::encodeName(file) + reason), c.err.constData());
+        QVERIFY(c.lines.isEmpty());
+    }
+
+    void badArguments() {
+        QCOMPARE(cli({QStringLiteral("telemetry")}).exit_code, 2);
+        QCOMPARE(cli({QStringLiteral("telemetry"), m_known, QStringLiteral("--kml")}).exit_code, 2);
+        QCOMPARE(cli({QStringLiteral("telemetry"), m_known, m_plain}).exit_code, 2);
+    }
+
+    void probeNamesTheTelemetry() {
+        const Cli known = cli({QStringLiteral("probe"), m_known});
+        QCOMPARE(known.exit_code, 0);
+        for (const char* line :
+             {"telemetry_format=Recorder data track", "telemetry_fixes=3", "telemetry_acceleration=2"})
+            QVERIFY2(known.lines.contains(line), line);
+        const Cli plain = cli({QStringLiteral("probe"), m_plain});
+        QCOMPARE(plain.exit_code, 0);
+        for (const char* line : {"telemetry_format=none", "telemetry_fixes=0", "telemetry_acceleration=0"})
+            QVERIFY2(plain.lines.contains(line), line);
+    }
+
+    // Another camera's file, read by the fallback tool where it is installed.
+    void aGoProFile() {
+        const QString path = realFile("gopro_karma.mp4");
+        if (path.isEmpty())
+            QSKIP("the real camera files are not on this machine");
+        if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            QSKIP("exiftool is not installed");
+        const Cli c = cli({QStringLiteral("telemetry"), path});
+        QCOMPARE(c.exit_code, 0);
+        QVERIFY2(c.lines.size() > 2 + 47, c.out.constData());
+        QVERIFY2(c.lines[2].contains(",33.1253688,-117.3310668,"), c.lines[2].constData());
+        const Cli gpx = cli({QStringLiteral("telemetry"), path, QStringLiteral("--gpx")});
+        QList<TrackPoint> points;
+        QVERIFY(readGpx(gpx.out, points));
+        QCOMPARE(points.size(), 47);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliTelemetry)
+#include "tst_cli_telemetry.moc"
