@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ using namespace trevano;
 
 namespace {
 
-enum class Format { Recorder, Gpmf };
+enum class Format { Recorder, Gpmf, Camm, TextTrack, LogBoxes };
 
 // A recorder writes about 8 Mbit/s: a minute is some 60 MB.
 constexpr std::uint64_t kVideoBytesPerSecond = 1'000'000;
@@ -86,6 +87,52 @@ QByteArray gpmdSampleEntry() {
     return w.data();
 }
 
+template <typename T> QByteArray le(T value) {
+    QByteArray bytes(int(sizeof(T)), '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray entry(const char* type) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.zeros(6);
+    w.u16(1);
+    w.endBox();
+    return w.data();
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.bytes(payload);
+    w.endBox();
+    return w.data();
+}
+
+QByteArray rmcAt(int second) {
+    const QTime t = QTime(12, 0).addSecs(second);
+    return QStringLiteral("$GPRMC,%1.00,A,4807.%2,N,01131.000,E,022.4,084.4,010524,,,A")
+        .arg(t.toString(QStringLiteral("HHmmss")))
+        .arg(second % 1000, 3, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
+// One second of a phone's motion track: a full GPS record and ten acceleration packets.
+std::vector<SensorSample> cammSecond(int second) {
+    std::vector<SensorSample> samples;
+    samples.push_back(
+        {std::uint32_t(second) * 1000, le<quint16>(0) + le<quint16>(6) + le<double>(1.4e9 + second) +
+                                           le<qint32>(3) + le<double>(48.1 + second * 1e-5) +
+                                           le<double>(11.5) + le<float>(500) + le<float>(3) + le<float>(3) +
+                                           le<float>(5) + le<float>(5) + le<float>(0) + le<float>(1)});
+    for (int k = 0; k < 10; ++k)
+        samples.push_back(
+            {std::uint32_t(second) * 1000 + std::uint32_t(k) * 100 + 50,
+             le<quint16>(0) + le<quint16>(3) + le<float>(0.1f) + le<float>(0.2f) + le<float>(9.8f)});
+    return samples;
+}
+
 RecordingOptions telemetryOnly(Format format, int seconds) {
     RecordingOptions o;
     o.video_tracks.clear();
@@ -95,6 +142,44 @@ RecordingOptions telemetryOnly(Format format, int seconds) {
         request.start_time = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
         request.duration_s = seconds;
         o.sensor_samples = DemoDrive(request).samples();
+    } else if (format == Format::Camm) {
+        o.sensor_track = SensorTrack::Absent;
+        MetadataTrackOptions camm;
+        camm.sample_entry = entry("camm");
+        for (int s = 0; s < seconds; ++s)
+            for (SensorSample& sample : cammSecond(s))
+                camm.samples.push_back(std::move(sample));
+        camm.samples_per_chunk = 11;
+        o.metadata_tracks.push_back(camm);
+    } else if (format == Format::TextTrack) {
+        o.sensor_track = SensorTrack::Absent;
+        MetadataTrackOptions text;
+        text.sample_entry = entry("tx3g");
+        text.handler = "text";
+        text.media_header = MediaHeaderBox::Generic;
+        for (int s = 0; s < seconds; ++s) {
+            const QByteArray sentence = rmcAt(s);
+            QByteArray sample(2, '\0');
+            qToBigEndian<quint16>(quint16(sentence.size()), sample.data());
+            text.samples.push_back({std::uint32_t(s) * 1000, sample + sentence});
+        }
+        o.metadata_tracks.push_back(text);
+    } else if (format == Format::LogBoxes) {
+        o.sensor_track = SensorTrack::Absent;
+        o.camera_boxes = [seconds](std::uint64_t) {
+            QByteArray log;
+            QByteArray gsensor;
+            for (int s = 0; s < seconds; ++s) {
+                log += '[' + QByteArray::number(qint64(1714564800000) + s * 1000) + ']' + rmcAt(s) + "\r\n";
+                for (int k = 0; k < 10; ++k) {
+                    QByteArray record(10, '\0');
+                    qToBigEndian<quint32>(quint32(s * 1000 + k * 100), record.data());
+                    qToBigEndian<qint16>(qint16(128), record.data() + 8);
+                    gsensor += record;
+                }
+            }
+            return CameraBoxes{box("free", box("gps ", log) + box("3gf ", gsensor)), {}};
+        };
     } else {
         o.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions gpmd;
@@ -167,9 +252,7 @@ const QString& file(Format format, bool large) {
     QString& path = f.paths[{format, large}];
     if (path.isEmpty()) {
         const int seconds = large ? 1000 : 60;
-        path = f.dir.filePath(QStringLiteral("%1-%2.mp4")
-                                  .arg(format == Format::Recorder ? "recorder" : "gpmf")
-                                  .arg(large ? "1GB" : "1min"));
+        path = f.dir.filePath(QStringLiteral("%1-%2.mp4").arg(int(format)).arg(large ? "1GB" : "1min"));
         QString error;
         if (!RecordingWriter::writeFile(path, telemetryOnly(format, seconds), &error))
             qFatal("%s", qPrintable(error));
@@ -188,9 +271,10 @@ void report(benchmark::State& state, const TelemetryResult& r) {
     state.SetLabel(r.telemetry.format_name.isEmpty() ? "no reader" : r.telemetry.format_name.toStdString());
 }
 
-// range(0): 0 the recorder's track, 1 a gpmd track; range(1): 0 one minute, 1 about 1 GB.
+// range(0): the format (0 the recorder's track, 1 a gpmd track, 2 a camm track, 3 a text
+// track, 4 a camera's log boxes); range(1): 0 one minute, 1 about 1 GB.
 void ReadTelemetry(benchmark::State& state) {
-    const Format format = state.range(0) == 0 ? Format::Recorder : Format::Gpmf;
+    const auto format = static_cast<Format>(state.range(0));
     const QString& path = file(format, state.range(1) != 0);
     TelemetryResult r;
     for (auto _ : state) {
@@ -200,11 +284,8 @@ void ReadTelemetry(benchmark::State& state) {
     report(state, r);
 }
 BENCHMARK(ReadTelemetry)
-    ->ArgNames({"gpmd", "1GB"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"format", "1GB"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The same gpmd files through the ExifTool fallback alone, for comparison (a process
