@@ -6,6 +6,7 @@
 // same 60-second 1280x720 front recording, written once per run; the page cache is warm
 // after the first iteration.
 
+#include "core/common/ByteOrder.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
@@ -48,10 +49,6 @@ const Fixture& recording() {
         return f;
     }();
     return *fixture;
-}
-
-std::uint32_t be32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 // The reference: the whole file in memory, then forward byte scans for the box names.

@@ -1,16 +1,9 @@
 #include "core/sensor/IsoBox.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 
 namespace trevano {
-
-namespace {
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-} // namespace
 
 IsoBoxIterator::IsoBoxIterator(ByteSource& file, std::uint64_t begin, std::uint64_t end)
     : m_file(file)
@@ -29,7 +22,7 @@ bool IsoBoxIterator::next(IsoBox& box) {
     if (size == 1) { // 64-bit size follows the type
         if (m_end - m_position < 16 || m_file.readAt(m_position + 8, header + 8, 8) != 8)
             return false;
-        size = (std::uint64_t(be32(header + 8)) << 32) | be32(header + 12);
+        size = be64(header + 8);
         header_size = 16;
     } else if (size == 0) { // extends to the end of the enclosing box
         size = m_end - m_position;

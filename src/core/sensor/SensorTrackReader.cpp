@@ -1,5 +1,6 @@
 #include "core/sensor/SensorTrackReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/sensor/IsoBox.h"
 #include "core/sensor/PositionedFile.h"
@@ -20,10 +21,6 @@ namespace {
 // at most this, in reads of at most kMaxReadBytes.
 constexpr std::uint64_t kMaxGapBytes = 512;
 constexpr std::uint64_t kMaxReadBytes = 256 * 1024;
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
 
 constexpr std::uint32_t kRecorderSampleEntry = IsoBox::fourcc("gsdt");
 // Timed metadata other cameras and phones keep in null-header tracks.

@@ -1,5 +1,6 @@
 #include "core/telemetry/Mp4Movie.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 
 #include <algorithm>
@@ -18,14 +19,6 @@ constexpr std::uint32_t kHdlr = IsoBox::fourcc("hdlr");
 constexpr std::uint32_t kMinf = IsoBox::fourcc("minf");
 constexpr std::uint32_t kStbl = IsoBox::fourcc("stbl");
 constexpr std::uint32_t kStsd = IsoBox::fourcc("stsd");
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-std::uint64_t be64(const std::uint8_t* p) {
-    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
-}
 
 std::uint32_t readTimescale(ByteSource& file, const IsoBox& mdhd) {
     std::uint8_t buffer[24];

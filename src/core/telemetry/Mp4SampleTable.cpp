@@ -1,5 +1,6 @@
 #include "core/telemetry/Mp4SampleTable.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/sensor/IsoBox.h"
 #include "core/telemetry/Mp4Movie.h"
@@ -18,14 +19,6 @@ constexpr std::uint32_t kStsz = IsoBox::fourcc("stsz");
 constexpr std::uint32_t kStz2 = IsoBox::fourcc("stz2");
 constexpr std::uint32_t kStts = IsoBox::fourcc("stts");
 constexpr std::uint32_t kDefaultTimescale = 1000;
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-std::uint64_t be64(const std::uint8_t* p) {
-    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
-}
 
 // A full box's entries: the count it declares, cut to the entries its payload holds and
 // to limit, read in one go. header_bytes is what precedes the entries (version/flags,
@@ -90,7 +83,7 @@ std::vector<std::uint32_t> readSizes(ByteSource& file, const IsoBox& box, std::u
     sizes.reserve(static_cast<std::size_t>(readable));
     for (std::uint64_t i = 0; i < readable; ++i) {
         if (field_bits == 16)
-            sizes.push_back((std::uint32_t(bytes[i * 2]) << 8) | bytes[i * 2 + 1]);
+            sizes.push_back(be16(&bytes[i * 2]));
         else if (field_bits == 8)
             sizes.push_back(bytes[i]);
         else

@@ -230,6 +230,10 @@ std::optional<qint64> NmeaSentence::utcMs() const {
     return QDate(1970, 1, 1).daysTo(*date) * kMsPerDay + *time_of_day_ms;
 }
 
+bool NmeaSentence::looksLikeFixSentence(QByteArrayView text) {
+    return text.size() >= 6 && text[0] == '$' && (text.sliced(3, 3) == "RMC" || text.sliced(3, 3) == "GGA");
+}
+
 std::optional<NmeaSentence> NmeaSentence::parse(QByteArrayView text) {
     const std::optional<QByteArrayView> body = checkedBody(text);
     if (!body)

@@ -45,6 +45,9 @@ struct NmeaSentence {
     // One sentence, with or without its line end; empty when the text is not an RMC or GGA
     // sentence or its checksum does not match.
     static std::optional<NmeaSentence> parse(QByteArrayView text);
+    // Whether text starts as an RMC or GGA sentence does ("$" and a talker before the
+    // type), read or not: one that parse() refuses is a damaged fix worth reporting.
+    static bool looksLikeFixSentence(QByteArrayView text);
 
     // The field formats, for other text that writes them the same way: hhmmss[.sss];
     // ddmmyy; ddmm.mmmm or dddmm.mmmm with its hemisphere letter (N/S or E/W); a plain

@@ -45,4 +45,10 @@ std::optional<QByteArray> SideCarFile::read(const QString& path, qint64 max_byte
     return bytes;
 }
 
+std::optional<QByteArray> SideCarFile::readBeside(const QString& recording_path,
+                                                  const QStringList& extensions, qint64 max_bytes) {
+    const QString path = find(recording_path, extensions);
+    return path.isEmpty() ? std::nullopt : read(path, max_bytes);
+}
+
 } // namespace trevano

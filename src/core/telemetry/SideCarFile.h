@@ -24,6 +24,11 @@ public:
     // The first max_bytes bytes of a side-car file (all of it by default); empty when it is
     // not a regular file, cannot be read or is larger than kMaxBytes.
     static std::optional<QByteArray> read(const QString& path, qint64 max_bytes = kMaxBytes);
+
+    // find() then read(): the side-car's first max_bytes bytes; empty when there is none
+    // beside the recording or it does not read.
+    static std::optional<QByteArray> readBeside(const QString& recording_path, const QStringList& extensions,
+                                                qint64 max_bytes = kMaxBytes);
 };
 
 } // namespace trevano

@@ -4,6 +4,7 @@
 
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"
+#include "core/telemetry/TextLines.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -181,6 +182,54 @@ private slots:
     }
 
     // A receiver writes RMC and GGA for each fix: one fix, with the altitude of the GGA.
+    // What the readers report as a damaged fix when parse() refuses it.
+    void fixSentencesAreToldFromOtherText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fix_sentence");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("RMC") << test::nmea("GPRMC,100000.00,A,5211.4350,N,02047.3690,E,20.0,90.5,131226,,,A")
+                             << true << true;
+        QTest::newRow("GGA, other talker")
+            << test::nmea("GNGGA,100000.00,5211.4350,N,02047.3690,E,1,08,0.9,110.5,M,,M,,") << true << true;
+        QTest::newRow("RMC, wrong checksum")
+            << QByteArray("$GPRMC,100000.00,A,5211.4350,N,02047.3690,E,20.0,90.5,131226,,,A*00") << true
+            << false;
+        QTest::newRow("GGA, wrong checksum")
+            << QByteArray("$GPGGA,100000.00,5211.4350,N,02047.3690,E,1,08,0.9,110.5,M,,M,,*00") << true
+            << false;
+        QTest::newRow("GSA") << test::nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") << false << false;
+        QTest::newRow("too short") << QByteArray("$GPRM") << false << false;
+        QTest::newRow("no dollar") << QByteArray("GPRMC,100000.00,A") << false << false;
+        QTest::newRow("empty") << QByteArray() << false << false;
+    }
+    void fixSentencesAreToldFromOtherText() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fix_sentence);
+        QFETCH(bool, reads);
+        QCOMPARE(NmeaSentence::looksLikeFixSentence(text), fix_sentence);
+        QCOMPARE(NmeaSentence::parse(text).has_value(), reads);
+    }
+
+    void textSplitsIntoLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "", "b", ""};
+        QTest::newRow("LF, no end after the last") << QByteArray("a\nb") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("CR") << QByteArray("a\rb\r") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("empty lines") << QByteArray("\n\nc") << QList<QByteArray>{"", "", "c"};
+        QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{};
+    }
+    void textSplitsIntoLines() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArray>, lines);
+        TextLines reader(text);
+        QList<QByteArray> found;
+        QByteArrayView line;
+        while (reader.next(line))
+            found.append(line.toByteArray());
+        QCOMPARE(found, lines);
+    }
+
     void sentencesOfOneFixMakeOneFix() {
         NmeaFixBuilder builder;
         const auto add = [&builder](const char* body, std::uint32_t time_ms) {

@@ -1,5 +1,6 @@
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"
@@ -99,21 +100,11 @@ bool looksLikeLog(ByteSource& bytes, const IsoBox& gps) {
     return lineTimestamp(line).has_value() && (line.isEmpty() || line.front() == '$');
 }
 
-std::int16_t be16s(const char* p) {
-    return std::int16_t((std::uint16_t(std::uint8_t(p[0])) << 8) | std::uint8_t(p[1]));
-}
-
-std::uint32_t be32(const char* p) {
-    return (std::uint32_t(std::uint8_t(p[0])) << 24) | (std::uint32_t(std::uint8_t(p[1])) << 16) |
-           (std::uint32_t(std::uint8_t(p[2])) << 8) | std::uint8_t(p[3]);
-}
-
 std::optional<qint64> readStartTime(ByteSource& bytes, const IsoBox& sttm) {
     const QByteArray payload = readBoxPayload(bytes, sttm, 8);
     if (payload.size() < 8)
         return std::nullopt;
-    const std::uint64_t value =
-        (std::uint64_t(be32(payload.constData())) << 32) | be32(payload.constData() + 4);
+    const std::uint64_t value = be64(payload.constData());
     if (value == 0 || value > std::uint64_t(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return qint64(value);
@@ -126,10 +117,6 @@ std::uint32_t msSince(qint64 start_ms, qint64 time_ms) {
     return elapsed > qint64(std::numeric_limits<std::uint32_t>::max())
                ? std::numeric_limits<std::uint32_t>::max()
                : std::uint32_t(elapsed);
-}
-
-bool isFixSentence(QByteArrayView text) {
-    return text.size() >= 6 && text[0] == '$' && (text.sliced(3, 3) == "RMC" || text.sliced(3, 3) == "GGA");
 }
 
 void readLog(ByteSource& bytes, const IsoBox& gps, std::optional<qint64> start_time, Telemetry& telemetry) {
@@ -167,7 +154,7 @@ void readLog(ByteSource& bytes, const IsoBox& gps, std::optional<qint64> start_t
         const QByteArrayView text = line.sliced(dollar);
         if (const auto sentence = NmeaSentence::parse(text)) {
             builder.add(*sentence, msSince(*start, *stamp));
-        } else if (isFixSentence(text) && !telemetry.defect) {
+        } else if (NmeaSentence::looksLikeFixSentence(text) && !telemetry.defect) {
             telemetry.defect = TelemetryDefect{
                 QStringLiteral("a GPS sentence does not read (a wrong checksum or a cut line): %1")
                     .arg(QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 80)))),
@@ -194,8 +181,9 @@ void readAcceleration(ByteSource& bytes, const IsoBox& box, Telemetry& telemetry
         if (std::all_of(record, record + kRecordBytes, [](char c) { return c == 0; }))
             continue;
         const auto g = [](std::int16_t counts) { return counts / BlackVueTelemetryReader::kCountsPerG; };
-        telemetry.acceleration.push_back(
-            {time_ms, g(be16s(record + 4)), g(be16s(record + 6)), g(be16s(record + 8))});
+        telemetry.acceleration.push_back({time_ms, g(std::int16_t(be16(record + 4))),
+                                          g(std::int16_t(be16(record + 6))),
+                                          g(std::int16_t(be16(record + 8)))});
     }
     std::stable_sort(
         telemetry.acceleration.begin(), telemetry.acceleration.end(),

@@ -1,15 +1,13 @@
 #include "core/telemetry/readers/CammTelemetryReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/telemetry/Mp4SampleTable.h"
 #include "core/telemetry/TelemetryFile.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -50,20 +48,6 @@ std::size_t packetBytes(std::uint16_t type) {
     default:
         return 0;
     }
-}
-
-float floatAt(const char* p) {
-    const quint32 bits = qFromLittleEndian<quint32>(p);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double doubleAt(const char* p) {
-    const quint64 bits = qFromLittleEndian<quint64>(p);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 bool isPosition(double latitude_deg, double longitude_deg) {
@@ -108,7 +92,7 @@ void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time
     qsizetype position = 0;
     while (sample.size() - position >= 4) {
         const char* header = sample.data() + position;
-        const std::uint16_t type = qFromLittleEndian<quint16>(header + 2);
+        const std::uint16_t type = le16(header + 2);
         const std::size_t bytes = packetBytes(type);
         if (bytes == 0)
             return;
@@ -126,26 +110,26 @@ void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time
         if (type == kAcceleration) {
             constexpr double g = AccelerationSample::kMetresPerSecondSquaredPerG;
             telemetry.acceleration.push_back(
-                {time_ms, floatAt(p) / g, floatAt(p + 4) / g, floatAt(p + 8) / g});
+                {time_ms, leFloat32(p) / g, leFloat32(p + 4) / g, leFloat32(p + 8) / g});
         } else if (type == kGpsPosition) {
             GpsFix fix;
             fix.time_ms = time_ms;
-            fix.latitude_deg = doubleAt(p);
-            fix.longitude_deg = doubleAt(p + 8);
-            fix.altitude_m = finite(doubleAt(p + 16));
+            fix.latitude_deg = leFloat64(p);
+            fix.longitude_deg = leFloat64(p + 8);
+            fix.altitude_m = finite(leFloat64(p + 16));
             if (!isPosition(fix.latitude_deg, fix.longitude_deg))
                 fix.validity = FixValidity::NotValid;
             telemetry.fixes.push_back(fix);
         } else if (type == kGpsFull) {
             GpsFix fix;
             fix.time_ms = time_ms;
-            const double gps_s = doubleAt(p);
-            const qint32 fix_type = qFromLittleEndian<qint32>(p + 8);
-            fix.latitude_deg = doubleAt(p + 12);
-            fix.longitude_deg = doubleAt(p + 20);
-            fix.altitude_m = finite(floatAt(p + 28));
-            const double east_mps = floatAt(p + 40);
-            const double north_mps = floatAt(p + 44);
+            const double gps_s = leFloat64(p);
+            const qint32 fix_type = qint32(le32(p + 8));
+            fix.latitude_deg = leFloat64(p + 12);
+            fix.longitude_deg = leFloat64(p + 20);
+            fix.altitude_m = finite(leFloat32(p + 28));
+            const double east_mps = leFloat32(p + 40);
+            const double north_mps = leFloat32(p + 44);
             if (std::isfinite(gps_s) && gps_s > 0 && gps_s < 1e11)
                 fix.utc_ms = utcMsFromGpsSeconds(gps_s);
             const double speed_mps = std::hypot(east_mps, north_mps);

@@ -1,14 +1,13 @@
 #include "core/telemetry/readers/GpmfPayloadDecoder.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/IsoBox.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace trevano {
@@ -69,34 +68,26 @@ double element(const char* p, char type) {
     case 'c':
         return double(quint8(p[0]));
     case 's':
-        return double(qint16(qFromBigEndian<quint16>(p)));
+        return double(qint16(be16(p)));
     case 'S':
-        return double(qFromBigEndian<quint16>(p));
+        return double(be16(p));
     case 'l':
-        return double(qint32(qFromBigEndian<quint32>(p)));
+        return double(qint32(be32(p)));
     case 'L':
     case 'F':
-        return double(qFromBigEndian<quint32>(p));
-    case 'f': {
-        const quint32 bits = qFromBigEndian<quint32>(p);
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return double(value);
-    }
-    case 'd': {
-        const quint64 bits = qFromBigEndian<quint64>(p);
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
+        return double(be32(p));
+    case 'f':
+        return double(beFloat32(p));
+    case 'd':
+        return beFloat64(p);
     case 'j':
-        return double(qint64(qFromBigEndian<quint64>(p)));
+        return double(qint64(be64(p)));
     case 'J':
-        return double(qFromBigEndian<quint64>(p));
+        return double(be64(p));
     case 'q': // Q15.16 fixed point
-        return double(qint32(qFromBigEndian<quint32>(p))) / 65536.0;
+        return double(qint32(be32(p))) / 65536.0;
     case 'Q': // Q31.32 fixed point
-        return double(qint64(qFromBigEndian<quint64>(p))) / 4294967296.0;
+        return double(qint64(be64(p))) / 4294967296.0;
     default:
         return 0;
     }
@@ -282,13 +273,13 @@ void GpmfPayloadDecoder::decodeLevel(QByteArrayView bytes, int depth, Device& de
     while (bytes.size() - position >= 8) {
         const char* header = bytes.data() + position;
         Record record;
-        record.key = qFromBigEndian<quint32>(header);
+        record.key = be32(header);
         // Zeros after the last record pad the payload.
         if (record.key == 0)
             break;
         record.type = header[4];
         record.struct_bytes = std::uint8_t(header[5]);
-        record.repeat = qFromBigEndian<quint16>(header + 6);
+        record.repeat = be16(header + 6);
         const qsizetype length = qsizetype(record.struct_bytes) * record.repeat;
         const qsizetype room = bytes.size() - position - 8;
         if (length > room) {

@@ -100,17 +100,13 @@ QString GpxSideCarReader::name() const {
 }
 
 bool GpxSideCarReader::claims(TelemetryFile& file) const {
-    const QString path = SideCarFile::find(file.path(), extensions());
-    if (path.isEmpty())
-        return false;
-    const std::optional<QByteArray> head = SideCarFile::read(path, kHeadBytes);
+    const std::optional<QByteArray> head = SideCarFile::readBeside(file.path(), extensions(), kHeadBytes);
     return head && hasGpxRoot(*head);
 }
 
 TelemetryReadResult GpxSideCarReader::read(TelemetryFile& file) const {
     TelemetryReadResult result;
-    const QString path = SideCarFile::find(file.path(), extensions());
-    const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : SideCarFile::read(path);
+    const std::optional<QByteArray> bytes = SideCarFile::readBeside(file.path(), extensions());
     if (!bytes) {
         result.error = QStringLiteral("the GPX file beside the recording cannot be read");
         return result;

@@ -4,6 +4,7 @@
 #include "core/telemetry/NmeaSentence.h"
 #include "core/telemetry/SideCarFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/TextLines.h"
 
 #include <QByteArrayView>
 
@@ -21,19 +22,11 @@ const QStringList& extensions() {
     return list;
 }
 
-bool isFixSentence(QByteArrayView text) {
-    return text.size() >= 6 && text[0] == '$' && (text.sliced(3, 3) == "RMC" || text.sliced(3, 3) == "GGA");
-}
-
 // Calls read for every line's sentence (from its '$'); stops when read returns false.
 void forEachSentence(QByteArrayView text, const std::function<bool(QByteArrayView)>& read) {
-    qsizetype begin = 0;
-    while (begin < text.size()) {
-        qsizetype end = begin;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        const QByteArrayView line = text.sliced(begin, end - begin);
-        begin = end + 1;
+    TextLines lines(text);
+    QByteArrayView line;
+    while (lines.next(line)) {
         const qsizetype dollar = line.indexOf('$');
         if (dollar >= 0 && !read(line.sliced(dollar)))
             return;
@@ -73,10 +66,7 @@ QString NmeaSideCarReader::name() const {
 }
 
 bool NmeaSideCarReader::claims(TelemetryFile& file) const {
-    const QString path = SideCarFile::find(file.path(), extensions());
-    if (path.isEmpty())
-        return false;
-    const std::optional<QByteArray> head = SideCarFile::read(path, kHeadBytes);
+    const std::optional<QByteArray> head = SideCarFile::readBeside(file.path(), extensions(), kHeadBytes);
     if (!head)
         return false;
     bool found = false;
@@ -89,8 +79,7 @@ bool NmeaSideCarReader::claims(TelemetryFile& file) const {
 
 TelemetryReadResult NmeaSideCarReader::read(TelemetryFile& file) const {
     TelemetryReadResult result;
-    const QString path = SideCarFile::find(file.path(), extensions());
-    const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : SideCarFile::read(path);
+    const std::optional<QByteArray> bytes = SideCarFile::readBeside(file.path(), extensions());
     if (!bytes) {
         result.error = QStringLiteral("the NMEA file beside the recording cannot be read");
         return result;
@@ -104,7 +93,7 @@ TelemetryReadResult NmeaSideCarReader::read(TelemetryFile& file) const {
             const std::uint32_t time_ms =
                 sentence->time_of_day_ms ? clock.elapsedMs(*sentence->time_of_day_ms) : clock.lastElapsedMs();
             builder.add(*sentence, time_ms);
-        } else if (isFixSentence(text) && !telemetry.defect) {
+        } else if (NmeaSentence::looksLikeFixSentence(text) && !telemetry.defect) {
             telemetry.defect = TelemetryDefect{
                 QStringLiteral("a GPS sentence does not read (a wrong checksum or a cut line): %1")
                     .arg(QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 80)))),

@@ -1,5 +1,7 @@
 #include "core/telemetry/readers/NovatekGpsBlock.h"
 
+#include "core/common/ByteOrder.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -7,7 +9,6 @@
 #include <QTime>
 
 #include <array>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -36,17 +37,11 @@ public:
                 return false;
         return true;
     }
-    std::uint32_t u32(qsizetype offset) const {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(m_bytes.data() + offset);
-        return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-               (std::uint32_t(p[3]) << 24);
-    }
+    std::uint32_t u32(qsizetype offset) const { return le32(m_bytes.data() + offset); }
     std::int32_t i32(qsizetype offset) const { return static_cast<std::int32_t>(u32(offset)); }
-    std::uint64_t u64(qsizetype offset) const {
-        return std::uint64_t(u32(offset)) | (std::uint64_t(u32(offset + 4)) << 32);
-    }
-    double f32(qsizetype offset) const { return double(std::bit_cast<float>(u32(offset))); }
-    double f64(qsizetype offset) const { return std::bit_cast<double>(u64(offset)); }
+    std::uint64_t u64(qsizetype offset) const { return le64(m_bytes.data() + offset); }
+    double f32(qsizetype offset) const { return double(leFloat32(m_bytes.data() + offset)); }
+    double f64(qsizetype offset) const { return leFloat64(m_bytes.data() + offset); }
 
 private:
     QByteArrayView m_bytes;
@@ -274,26 +269,18 @@ NovatekGpsBlock slottedFix(const BlockBytes& b) {
     return finish(Layout::SlottedFix, fix, ok, acceleration);
 }
 
-NovatekGpsBlock doubleFix(const BlockBytes& b) {
+// DoubleFix and DoubleFixTimeFirst are the same record, starting with the time of day at
+// `at` (0x30 and 0x10).
+NovatekGpsBlock doubleFix(const BlockBytes& b, qsizetype at, Layout layout) {
     GpsFix fix;
-    fix.validity = *statusOf(b.at(0x3c));
-    fix.utc_ms = utcMs(b.u32(0x70), b.u32(0x74), b.u32(0x78), b.u32(0x30), b.u32(0x34), b.u32(0x38));
-    fix.speed_mps = speedFromKnots(b.f64(0x60));
-    fix.course_deg = course(b.f64(0x68));
-    const bool ok =
-        setPosition(fix, b.f64(0x40), b.at(0x48), b.f64(0x50), b.at(0x58), PositionUnit::NmeaMinutes);
-    return finish(Layout::DoubleFix, fix, ok, accelerationOf(b, 0x7c, 1000));
-}
-
-NovatekGpsBlock doubleFixTimeFirst(const BlockBytes& b) {
-    GpsFix fix;
-    fix.validity = *statusOf(b.at(0x1c));
-    fix.utc_ms = utcMs(b.u32(0x50), b.u32(0x54), b.u32(0x58), b.u32(0x10), b.u32(0x14), b.u32(0x18));
-    fix.speed_mps = speedFromKnots(b.f64(0x40));
-    fix.course_deg = course(b.f64(0x48));
-    const bool ok =
-        setPosition(fix, b.f64(0x20), b.at(0x28), b.f64(0x30), b.at(0x38), PositionUnit::NmeaMinutes);
-    return finish(Layout::DoubleFixTimeFirst, fix, ok, accelerationOf(b, 0x5c, 1000));
+    fix.validity = *statusOf(b.at(at + 0x0c));
+    fix.utc_ms = utcMs(b.u32(at + 0x40), b.u32(at + 0x44), b.u32(at + 0x48), b.u32(at), b.u32(at + 0x04),
+                       b.u32(at + 0x08));
+    fix.speed_mps = speedFromKnots(b.f64(at + 0x30));
+    fix.course_deg = course(b.f64(at + 0x38));
+    const bool ok = setPosition(fix, b.f64(at + 0x10), b.at(at + 0x18), b.f64(at + 0x20), b.at(at + 0x28),
+                                PositionUnit::NmeaMinutes);
+    return finish(layout, fix, ok, accelerationOf(b, at + 0x4c, 1000));
 }
 
 std::optional<double> number(const QByteArray& text) {
@@ -381,10 +368,10 @@ NovatekGpsBlock NovatekGpsBlock::decode(QByteArrayView bytes) {
         return statusFirstFix(b);
     if (b.size() >= 0x88 && b.zeros(0x3d, 3) && b.zeros(0x49, 3) && b.zeros(0x59, 3) &&
         statusAndHemispheres(b.at(0x3c), b.at(0x48), b.at(0x58)))
-        return doubleFix(b);
+        return doubleFix(b, 0x30, Layout::DoubleFix);
     if (b.size() >= 0x68 && b.zeros(0x1d, 3) && b.zeros(0x29, 7) && b.zeros(0x39, 7) &&
         statusAndHemispheres(b.at(0x1c), b.at(0x28), b.at(0x38)))
-        return doubleFixTimeFirst(b);
+        return doubleFix(b, 0x10, Layout::DoubleFixTimeFirst);
     if (b.size() >= 0x5c && statusAndHemispheres(b.at(0x48), b.at(0x49), b.at(0x4a)) && b.at(0x4b) == 0)
         return floatFix(b);
     // A block the camera wrote before its receiver had anything to say: only its time.

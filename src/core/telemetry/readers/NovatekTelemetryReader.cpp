@@ -1,5 +1,6 @@
 #include "core/telemetry/readers/NovatekTelemetryReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/readers/NovatekGpsBlock.h"
@@ -22,11 +23,6 @@ struct BlockPlace {
     std::uint32_t offset = 0;
     std::uint32_t size_bytes = 0;
 };
-
-std::uint32_t be32(const char* p) {
-    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
-}
 
 // The index box inside the movie box (a 'gps ' box elsewhere is another camera's).
 std::optional<IsoBox> indexBox(TelemetryFile& file) {

@@ -1,5 +1,6 @@
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/telemetry/TelemetryFile.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace trevano {
 namespace {
 
 constexpr std::uint32_t kGpsBox = IsoBox::fourcc("GPS ");
-
-std::uint32_t le32(QByteArrayView bytes, qsizetype at) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
 
 bool isZero(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
@@ -44,7 +39,7 @@ std::optional<GpsFix> fixFrom(QByteArrayView record) {
     const bool longitude_blank = longitude_hemisphere == 0;
     if ((!latitude_known && !latitude_blank) || (!longitude_known && !longitude_blank))
         return std::nullopt;
-    const std::uint32_t seconds = le32(record, 8);
+    const std::uint32_t seconds = le32(record.data() + 8);
     if (seconds > UINT32_MAX / 1000)
         return std::nullopt;
     GpsFix fix;
@@ -54,13 +49,13 @@ std::optional<GpsFix> fixFrom(QByteArrayView record) {
         fix.validity = FixValidity::NotValid;
         return fix;
     }
-    const double latitude_deg = degreesFromThousandthMinutes(le32(record, 17));
-    const double longitude_deg = degreesFromThousandthMinutes(le32(record, 22));
+    const double latitude_deg = degreesFromThousandthMinutes(le32(record.data() + 17));
+    const double longitude_deg = degreesFromThousandthMinutes(le32(record.data() + 22));
     if (latitude_deg > 90 || longitude_deg > 180)
         return std::nullopt;
     fix.latitude_deg = latitude_hemisphere == 'S' ? -latitude_deg : latitude_deg;
     fix.longitude_deg = longitude_hemisphere == 'W' ? -longitude_deg : longitude_deg;
-    fix.speed_mps = le32(record, 12) / 1000.0 * GpsFix::kMetresPerSecondPerKmh;
+    fix.speed_mps = le32(record.data() + 12) / 1000.0 * GpsFix::kMetresPerSecondPerKmh;
     return fix;
 }
 

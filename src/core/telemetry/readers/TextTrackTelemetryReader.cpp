@@ -1,11 +1,13 @@
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
+#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/telemetry/Mp4SampleTable.h"
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/TextGpsLine.h"
+#include "core/telemetry/TextLines.h"
 
 #include <algorithm>
 
@@ -32,12 +34,8 @@ bool isTextTrack(const Mp4Track& track) {
 QByteArray sampleText(const QByteArray& sample) {
     if (sample.size() < 2)
         return {};
-    const int length = (std::uint8_t(sample[0]) << 8) | std::uint8_t(sample[1]);
+    const int length = be16(sample.constData());
     return sample.mid(2, std::min<qsizetype>(length, sample.size() - 2));
-}
-
-bool isFixSentence(QByteArrayView text) {
-    return text.size() >= 6 && text[0] == '$' && (text.sliced(3, 3) == "RMC" || text.sliced(3, 3) == "GGA");
 }
 
 // What one sample's text gives.
@@ -50,13 +48,9 @@ struct SampleReading {
 SampleReading readText(QByteArrayView text, std::uint32_t time_ms, NmeaFixBuilder& builder,
                        Telemetry& telemetry) {
     SampleReading reading;
-    qsizetype begin = 0;
-    while (begin < text.size()) {
-        qsizetype end = begin;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        const QByteArrayView line = text.sliced(begin, end - begin);
-        begin = end + 1;
+    TextLines lines(text);
+    QByteArrayView line;
+    while (lines.next(line)) {
         if (!line.contains('$')) {
             if (const auto own = TextGpsLine::parse(line)) {
                 telemetry.fixes.push_back(own->fix(time_ms));
@@ -77,7 +71,7 @@ SampleReading readText(QByteArrayView text, std::uint32_t time_ms, NmeaFixBuilde
             if (const auto sentence = NmeaSentence::parse(piece)) {
                 builder.add(*sentence, time_ms);
                 ++reading.readings;
-            } else if (isFixSentence(piece) && !reading.defect) {
+            } else if (NmeaSentence::looksLikeFixSentence(piece) && !reading.defect) {
                 reading.defect = QString::fromLatin1(piece.first(std::min<qsizetype>(piece.size(), 80)));
             }
             at = next;
