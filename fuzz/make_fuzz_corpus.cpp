@@ -2,6 +2,8 @@
 // with the data track in every layout the reader knows, and raw sample sequences; for the
 // telemetry readers the same recordings and files with other cameras' metadata tracks.
 
+#include "TelemetryFixtures.h"
+
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
@@ -18,15 +20,6 @@ using namespace trevano;
 
 namespace {
 
-QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
 // Recordings holding another camera's timed metadata (any bytes: the readers must not
 // trust them) in each kind of media header, and one with a camera's top-level box.
 bool writeMetadataSeeds(const QDir& dir) {
@@ -36,17 +29,14 @@ bool writeMetadataSeeds(const QDir& dir) {
                                                              {"mett", MediaHeaderBox::Null},
                                                              {"tx3g", MediaHeaderBox::Subtitle}};
     for (const auto& [entry, header] : tracks) {
-        RecordingOptions o;
-        o.video_tracks.clear();
-        o.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions track;
-        track.sample_entry = sampleEntry(entry);
+        track.sample_entry = test::sampleEntry(entry);
         track.media_header = header;
         for (std::uint32_t i = 0; i < 4; ++i)
             track.samples.push_back(
                 {i * 1000, QByteArray("DEVC\0\0\0\0GPS5l\x14\0\x01", 16) + QByteArray(20, char(i))});
         track.samples_per_chunk = 2;
-        o.metadata_tracks.push_back(track);
+        RecordingOptions o = test::withMetadataTrack(track);
         if (n == 0)
             o.camera_boxes = [](std::uint64_t) {
                 Mp4BoxWriter w;

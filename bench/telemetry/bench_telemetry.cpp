@@ -11,9 +11,11 @@
 //
 //     build/bin/bench_telemetry --benchmark_counters_tabular=true
 
+#include "TelemetryFixtures.h"
+
+#include "core/common/ByteOrder.h"
 #include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/ExifToolTelemetryReader.h"
@@ -30,6 +32,8 @@
 #include <memory>
 
 using namespace trevano;
+using test::box;
+using test::sampleEntry;
 
 namespace {
 
@@ -39,75 +43,33 @@ enum class Format { Recorder, Gpmf, Camm, TextTrack, LogBoxes };
 constexpr std::uint64_t kVideoBytesPerSecond = 1'000'000;
 constexpr std::uint64_t kLargeFileBytes = 1'000'000'000;
 
-void be32(QByteArray& out, std::uint32_t v) {
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-// One GPMF key-length-value: key, type, size of one item, item count, data padded to 4.
-QByteArray klv(const char* key, char type, std::uint8_t item_size, std::uint16_t repeat,
-               const QByteArray& data) {
-    QByteArray out(key, 4);
-    out.append(type).append(char(item_size)).append(char(repeat >> 8)).append(char(repeat & 0xff));
-    out.append(data);
-    while (out.size() % 4)
-        out.append('\0');
-    return out;
-}
-
 // One second of GPS as a GoPro camera stores it: 18 positions, scaled integers.
 QByteArray gpmfSecond(int second) {
     QByteArray scale;
     for (std::uint32_t s : {10000000u, 10000000u, 1000u, 1000u, 100u})
-        be32(scale, s);
+        test::appendBe32(scale, s);
     QByteArray fixes;
     for (int i = 0; i < 18; ++i) {
         const double t = second + i / 18.0;
-        be32(fixes, std::uint32_t(std::int32_t(std::lround((47.3769 + t * 1e-4) * 1e7))));
-        be32(fixes, std::uint32_t(std::int32_t(std::lround((8.5417 + t * 1e-4) * 1e7))));
-        be32(fixes, std::uint32_t(std::int32_t(420000)));
-        be32(fixes, 13890u);
-        be32(fixes, 13900u);
+        test::appendBe32(fixes, std::uint32_t(std::int32_t(std::lround((47.3769 + t * 1e-4) * 1e7))));
+        test::appendBe32(fixes, std::uint32_t(std::int32_t(std::lround((8.5417 + t * 1e-4) * 1e7))));
+        test::appendBe32(fixes, std::uint32_t(std::int32_t(420000)));
+        test::appendBe32(fixes, 13890u);
+        test::appendBe32(fixes, 13900u);
     }
     const QDateTime utc = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).addSecs(second);
-    QByteArray stream = klv("STNM", 'c', 1, 3, "GPS");
-    stream += klv("GPSU", 'U', 16, 1, utc.toString(QStringLiteral("yyMMddHHmmss.zzz")).toLatin1());
-    stream += klv("GPSF", 'L', 4, 1, QByteArray("\0\0\0\3", 4));
-    stream += klv("SCAL", 'l', 4, 5, scale);
-    stream += klv("GPS5", 'l', 20, 18, fixes);
-    const QByteArray strm = klv("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
-    return klv("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
-}
-
-QByteArray gpmdSampleEntry() {
-    Mp4BoxWriter w;
-    w.beginBox("gpmd");
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
+    QByteArray stream = test::gpmfRecord("STNM", 'c', 1, 3, "GPS");
+    stream +=
+        test::gpmfRecord("GPSU", 'U', 16, 1, utc.toString(QStringLiteral("yyMMddHHmmss.zzz")).toLatin1());
+    stream += test::gpmfRecord("GPSF", 'L', 4, 1, QByteArray("\0\0\0\3", 4));
+    stream += test::gpmfRecord("SCAL", 'l', 4, 5, scale);
+    stream += test::gpmfRecord("GPS5", 'l', 20, 18, fixes);
+    const QByteArray strm = test::gpmfRecord("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
+    return test::gpmfRecord("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
 }
 
 template <typename T> QByteArray le(T value) {
-    QByteArray bytes(int(sizeof(T)), '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray entry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
-QByteArray box(const char* type, const QByteArray& payload) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.bytes(payload);
-    w.endBox();
-    return w.data();
+    return test::littleEndian(value);
 }
 
 QByteArray rmcAt(int second) {
@@ -145,7 +107,7 @@ RecordingOptions telemetryOnly(Format format, int seconds) {
     } else if (format == Format::Camm) {
         o.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions camm;
-        camm.sample_entry = entry("camm");
+        camm.sample_entry = sampleEntry("camm");
         for (int s = 0; s < seconds; ++s)
             for (SensorSample& sample : cammSecond(s))
                 camm.samples.push_back(std::move(sample));
@@ -154,7 +116,7 @@ RecordingOptions telemetryOnly(Format format, int seconds) {
     } else if (format == Format::TextTrack) {
         o.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions text;
-        text.sample_entry = entry("tx3g");
+        text.sample_entry = sampleEntry("tx3g");
         text.handler = "text";
         text.media_header = MediaHeaderBox::Generic;
         for (int s = 0; s < seconds; ++s) {
@@ -183,7 +145,7 @@ RecordingOptions telemetryOnly(Format format, int seconds) {
     } else {
         o.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions gpmd;
-        gpmd.sample_entry = gpmdSampleEntry();
+        gpmd.sample_entry = sampleEntry("gpmd");
         gpmd.media_header = MediaHeaderBox::Generic;
         for (int s = 0; s < seconds; ++s)
             gpmd.samples.push_back({std::uint32_t(s) * 1000, gpmfSecond(s)});
@@ -203,8 +165,7 @@ bool padToSize(const QString& path, std::uint64_t total_bytes) {
     qsizetype at = 0;
     qsizetype moov = -1;
     while (at + 8 <= bytes.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-        const std::uint32_t size = (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        const std::uint32_t size = be32(bytes.constData() + at);
         if (bytes.mid(at + 4, 4) == "moov") {
             moov = at;
             break;
@@ -220,10 +181,10 @@ bool padToSize(const QString& path, std::uint64_t total_bytes) {
         return true;
     const std::uint64_t gap = total_bytes - std::uint64_t(bytes.size());
     QByteArray header;
-    be32(header, 1); // a 64-bit size follows
+    test::appendBe32(header, 1); // a 64-bit size follows
     header.append("free");
-    be32(header, std::uint32_t(gap >> 32));
-    be32(header, std::uint32_t(gap));
+    test::appendBe32(header, std::uint32_t(gap >> 32));
+    test::appendBe32(header, std::uint32_t(gap));
     if (!file.resize(moov) || !file.seek(moov) || file.write(header) != header.size())
         return false;
     if (!file.resize(qint64(moov) + qint64(gap)) || !file.seek(qint64(moov) + qint64(gap)))

@@ -2,13 +2,13 @@
 // cameras' telemetry formats, named by the recorder's naming rules.
 
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/library/GpxTraceWriter.h"
 #include "core/library/KmlTraceWriter.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryRecordReader.h"
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 
 #include <QDir>
@@ -20,14 +20,13 @@
 #include <cstring>
 
 using namespace trevano;
+using test::box;
 
 namespace {
 
 // Little-endian bytes of a value, as Camera Motion Metadata stores them.
 template <typename T> QByteArray le(T value) {
-    QByteArray bytes(int(sizeof(T)), '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
+    return test::littleEndian(value);
 }
 
 QByteArray cammGps(double latitude, double longitude, float east_mps, float north_mps) {
@@ -40,46 +39,23 @@ QByteArray cammAcceleration(float x, float y, float z) {
     return le<quint16>(0) + le<quint16>(3) + le<float>(x) + le<float>(y) + le<float>(z);
 }
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.bytes(payload);
-    w.endBox();
-    return w.data();
-}
-
-QByteArray cammEntry() {
-    Mp4BoxWriter w;
-    w.beginBox("camm");
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
 // A phone's motion track: five fixes going north at 10 m/s and an acceleration sample
 // of 1.5 g along x beside each.
 RecordingOptions cammRecording() {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
     MetadataTrackOptions track;
-    track.sample_entry = cammEntry();
+    track.sample_entry = test::sampleEntry("camm");
     for (int i = 0; i < 5; ++i) {
         track.samples.push_back({std::uint32_t(i * 200), cammGps(48.0 + i * 0.001, 11.5, 0, 10)});
         track.samples.push_back(
             {std::uint32_t(i * 200 + 100), cammAcceleration(1.5f * 9.80665f, 0, 9.80665f)});
     }
-    options.metadata_tracks.push_back(track);
-    return options;
+    return test::withMetadataTrack(track);
 }
 
 // A camera's own top-level boxes: a GPS log of timestamped sentences and G-sensor records
 // (128 counts to the g).
 RecordingOptions logBoxRecording() {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
+    RecordingOptions options = test::telemetryOnly();
     options.camera_boxes = [](std::uint64_t) {
         QByteArray log;
         for (int i = 0; i < 3; ++i)

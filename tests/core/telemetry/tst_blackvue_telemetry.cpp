@@ -1,18 +1,16 @@
 // The GPS log and G-sensor boxes BlackVue cameras write at the top of their files.
 
 #include "RealFiles.h"
-#include "TelemetryTestBytes.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
-#include "core/sensor/MemoryByteSource.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -65,28 +63,12 @@ QByteArray cameraBoxes(Layout layout, const QByteArray& gps, const QByteArray& a
     return layout == Layout::InFreeBox ? box("free", boxes) : boxes;
 }
 
-RecordingOptions optionsWith(const QByteArray& top_level, const QByteArray& in_movie = {}) {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
-    options.camera_boxes = [top_level, in_movie](std::uint64_t) { return CameraBoxes{top_level, in_movie}; };
-    return options;
-}
-
 } // namespace
 
 class TestBlackVueTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const RecordingOptions& options) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
-    }
+    test::FixtureFolder m_dir;
 
 private slots:
     void initTestCase() {
@@ -113,10 +95,10 @@ private slots:
         QFETCH(int, layout);
         QFETCH(qint64, start);
         QFETCH(int, first_fix_ms);
-        const QString path =
-            write(QStringLiteral("bv.mp4"),
-                  optionsWith(cameraBoxes(Layout(layout), gpsLog(), accelerationRecords(),
-                                          start < 0 ? std::nullopt : std::optional<qint64>(start))));
+        const QString path = m_dir.write(
+            QStringLiteral("bv.mp4"),
+            test::withCameraBoxes(cameraBoxes(Layout(layout), gpsLog(), accelerationRecords(),
+                                              start < 0 ? std::nullopt : std::optional<qint64>(start))));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(r.status, TelemetryStatus::Read);
         QCOMPARE(r.telemetry.format_name, BlackVueTelemetryReader::kName);
@@ -155,15 +137,16 @@ private slots:
     }
 
     void eitherBoxAloneIsRead() {
-        const TelemetryResult gps = TelemetryReaderRegistry::nativeOnly().read(
-            write(QStringLiteral("gps-only.mp4"),
-                  optionsWith(cameraBoxes(Layout::InFreeBox, gpsLog(), QByteArray(), std::nullopt))));
+        const TelemetryResult gps = TelemetryReaderRegistry::nativeOnly().read(m_dir.write(
+            QStringLiteral("gps-only.mp4"),
+            test::withCameraBoxes(cameraBoxes(Layout::InFreeBox, gpsLog(), QByteArray(), std::nullopt))));
         QCOMPARE(gps.telemetry.format_name, BlackVueTelemetryReader::kName);
         QCOMPARE(gps.telemetry.fixes.size(), std::size_t(3));
         QVERIFY(gps.telemetry.acceleration.empty());
-        const TelemetryResult acceleration = TelemetryReaderRegistry::nativeOnly().read(write(
-            QStringLiteral("3gf-only.mp4"),
-            optionsWith(cameraBoxes(Layout::TopLevel, QByteArray(), accelerationRecords(), std::nullopt))));
+        const TelemetryResult acceleration = TelemetryReaderRegistry::nativeOnly().read(
+            m_dir.write(QStringLiteral("3gf-only.mp4"),
+                        test::withCameraBoxes(cameraBoxes(Layout::TopLevel, QByteArray(),
+                                                          accelerationRecords(), std::nullopt))));
         QCOMPARE(acceleration.status, TelemetryStatus::Read);
         QCOMPARE(acceleration.telemetry.format_name, BlackVueTelemetryReader::kName);
         QVERIFY(acceleration.telemetry.fixes.empty());
@@ -188,7 +171,7 @@ private slots:
         QFETCH(QByteArray, top_level);
         QFETCH(QByteArray, in_movie);
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(
-            write(QStringLiteral("other.mp4"), optionsWith(top_level, in_movie)));
+            m_dir.write(QStringLiteral("other.mp4"), test::withCameraBoxes(top_level, in_movie)));
         QVERIFY(r.telemetry.format_name != BlackVueTelemetryReader::kName);
     }
 
@@ -196,9 +179,9 @@ private slots:
         QByteArray log = gpsLog();
         // The second RMC no longer matches its checksum (one digit changed).
         log.replace("5211.4400,N,02047.3800,E,21.0", "5211.4490,N,02047.3800,E,21.0");
-        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(
-            write(QStringLiteral("bad-line.mp4"),
-                  optionsWith(cameraBoxes(Layout::InFreeBox, log, QByteArray(), std::nullopt))));
+        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(m_dir.write(
+            QStringLiteral("bad-line.mp4"),
+            test::withCameraBoxes(cameraBoxes(Layout::InFreeBox, log, QByteArray(), std::nullopt))));
         QCOMPARE(r.status, TelemetryStatus::Read);
         QVERIFY(r.telemetry.defect);
         QCOMPARE(r.telemetry.defect->fixes_before, std::size_t(1));
@@ -212,12 +195,11 @@ private slots:
     // A file cut in the middle of its log keeps the lines before the cut.
     void aTruncatedFileKeepsWhatItHolds() {
         const QString path =
-            write(QStringLiteral("cut.mp4"),
-                  optionsWith(cameraBoxes(Layout::InFreeBox, gpsLog(), accelerationRecords(), std::nullopt)));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
-        file.close();
+            m_dir.write(QStringLiteral("cut.mp4"),
+                        test::withCameraBoxes(
+                            cameraBoxes(Layout::InFreeBox, gpsLog(), accelerationRecords(), std::nullopt)));
+        const QByteArray whole = test::readWholeFile(path);
+        QVERIFY(!whole.isEmpty());
         // Within the checksum of the second RMC.
         const qsizetype cut = whole.indexOf('*', whole.indexOf("GPRMC,100001.00")) + 2;
         QVERIFY(cut > 2);
@@ -236,9 +218,7 @@ private slots:
         QByteArray bytes = box("ftyp", "isom\0\0\0\0isom");
         bytes += box("free", box("gps ", gpsLog()));
         bytes += test::be32(0x7fffffff) + "3gf " + record(10, 128, 0, 0) + record(20, 0, 128, 0) + "\1\2\3";
-        MemoryByteSource source(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
-        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+        const TelemetryResult r = test::readNative(bytes);
         QCOMPARE(r.telemetry.format_name, BlackVueTelemetryReader::kName);
         QCOMPARE(r.telemetry.fixes.size(), std::size_t(3));
         QCOMPARE(r.telemetry.acceleration.size(), std::size_t(2));
@@ -256,9 +236,9 @@ private slots:
             "[99999999999999999999999]" + test::nmea("GPRMC,,V,,,,,,,,,,N") + "\n" + stamp(kFirstStamp) +
             test::nmea("GPRMC,100000.00,A,5211.4350,N,02047.3690,E,1.0,1.0,131226,,,A") + "\n" +
             QByteArray(100000, '\n');
-        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(
-            write(QStringLiteral("odd.mp4"),
-                  optionsWith(cameraBoxes(Layout::InFreeBox, log, QByteArray(), kFirstStamp - 1000))));
+        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(m_dir.write(
+            QStringLiteral("odd.mp4"),
+            test::withCameraBoxes(cameraBoxes(Layout::InFreeBox, log, QByteArray(), kFirstStamp - 1000))));
         QCOMPARE(r.telemetry.format_name, BlackVueTelemetryReader::kName);
         QVERIFY(!r.telemetry.defect);
         const auto& fixes = r.telemetry.fixes;
@@ -280,15 +260,8 @@ private slots:
         whole += box("mdat", QByteArray(64, '\0'));
         QRandomGenerator random(20261213);
         for (int round = 0; round < 2000; ++round) {
-            QByteArray bytes = whole;
-            const int changes = 1 + int(random.bounded(8));
-            for (int i = 0; i < changes; ++i)
-                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
-            if (random.bounded(4) == 0)
-                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
-            MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                              std::size_t(bytes.size())));
-            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            const QByteArray bytes = test::damagedCopy(whole, random);
+            const TelemetryResult r = test::readNative(bytes);
             QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
             QVERIFY(r.telemetry.fixes.size() <= 8);
             QVERIFY(r.telemetry.acceleration.size() <= 8);

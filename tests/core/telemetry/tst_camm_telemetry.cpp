@@ -1,15 +1,14 @@
 // Camera Motion Metadata in a 'camm' track: positions, full GPS records, acceleration,
 // the packet types stepped over, and damaged samples.
 
+#include "TelemetryFixtures.h"
+
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/CammTelemetryReader.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -17,20 +16,10 @@
 #include <optional>
 
 using namespace trevano;
+using test::littleEndian;
+using test::utcMs;
 
 namespace {
-
-template <typename T> QByteArray littleEndian(T value) {
-    char bytes[sizeof(T)];
-    if constexpr (std::is_floating_point_v<T>) {
-        std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        qToLittleEndian(bits, bytes);
-    } else {
-        qToLittleEndian(value, bytes);
-    }
-    return QByteArray(bytes, sizeof(T));
-}
 
 QByteArray packet(quint16 type, const QByteArray& fields) {
     return littleEndian<quint16>(0) + littleEndian<quint16>(type) + fields;
@@ -63,23 +52,9 @@ QByteArray otherPackets() {
            packet(4, floats(4, 5, 6)) + packet(7, floats(7, 8, 9));
 }
 
-QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
 // GPS time of a UTC moment after 2017-01-01, when GPS time runs 18 s ahead.
 double gpsSeconds(qint64 utc_ms) {
     return double(utc_ms) / 1000.0 - 315964800.0 + 18.0;
-}
-
-qint64 utcMs(int year, int month, int day, int hours, int minutes, int seconds, int ms) {
-    return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds, ms), Qt::UTC)
-        .toMSecsSinceEpoch();
 }
 
 struct ExpectedFix {
@@ -113,25 +88,17 @@ Q_DECLARE_METATYPE(ExpectedAcceleration)
 class TestCammTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    test::FixtureFolder m_dir;
 
     QString write(const Samples& samples, std::uint32_t per_chunk = 1) {
-        RecordingOptions options;
-        options.video_tracks.clear();
-        options.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions track;
-        track.sample_entry = sampleEntry("camm");
+        track.sample_entry = test::sampleEntry("camm");
         track.media_header = MediaHeaderBox::Null;
         for (qsizetype i = 0; i < samples.size(); ++i)
             track.samples.push_back({std::uint32_t(i * 100), samples[i]});
         track.last_sample_duration_ms = 100;
         track.samples_per_chunk = per_chunk;
-        options.metadata_tracks.push_back(track);
-        const QString path = m_dir.filePath(QStringLiteral("camm.mp4"));
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
+        return m_dir.write(QStringLiteral("camm.mp4"), test::withMetadataTrack(track));
     }
 
 private slots:
@@ -286,15 +253,10 @@ private slots:
     }
 
     void otherMetadataIsNotClaimed() {
-        RecordingOptions options;
-        options.video_tracks.clear();
-        options.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions track;
-        track.sample_entry = sampleEntry("mett");
+        track.sample_entry = test::sampleEntry("mett");
         track.samples = {{0, position(1, 2, 3)}};
-        options.metadata_tracks.push_back(track);
-        const QString path = m_dir.filePath(QStringLiteral("mett.mp4"));
-        QVERIFY(RecordingWriter::writeFile(path, options));
+        const QString path = m_dir.write(QStringLiteral("mett.mp4"), test::withMetadataTrack(track));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(r.telemetry.format_name != CammTelemetryReader::kName);
         QVERIFY(!r.telemetry.hasGps());

@@ -2,9 +2,9 @@
 // tool, and the limits on a tool that hangs or writes without end.
 
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/MemoryByteSource.h"
@@ -17,10 +17,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace trevano;
+using test::appendBe32;
+using test::gpmfRecord;
+using test::sampleEntry;
 
 namespace {
 
@@ -53,50 +55,26 @@ template <typename T> QStringList describeAll(const std::vector<T>& items) {
     return lines;
 }
 
-QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
-void be32(QByteArray& out, std::uint32_t v) {
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-// One GPMF key-length-value: key, type, size of one item, item count, data padded to 4.
-QByteArray klv(const char* key, char type, std::uint8_t item_size, std::uint16_t repeat,
-               const QByteArray& data) {
-    QByteArray out(key, 4);
-    out.append(type).append(char(item_size)).append(char(repeat >> 8)).append(char(repeat & 0xff));
-    out.append(data);
-    while (out.size() % 4)
-        out.append('\0');
-    return out;
-}
-
 // One second of a GoPro camera's GPS: a date and 'count' positions (scaled integers),
 // moving north 0.0001 degrees a second at 13.89 m/s.
 QByteArray gpmfSecond(int second, int count) {
     QByteArray scale;
     for (std::uint32_t s : {10000000u, 10000000u, 1000u, 1000u, 100u})
-        be32(scale, s);
+        appendBe32(scale, s);
     QByteArray fixes;
     for (int i = 0; i < count; ++i) {
-        be32(fixes, std::uint32_t(473769000 + second * 1000 + i * 1000 / count));
-        be32(fixes, 85417000u);
-        be32(fixes, 420500u);
-        be32(fixes, 13890u);
-        be32(fixes, 1390u);
+        appendBe32(fixes, std::uint32_t(473769000 + second * 1000 + i * 1000 / count));
+        appendBe32(fixes, 85417000u);
+        appendBe32(fixes, 420500u);
+        appendBe32(fixes, 13890u);
+        appendBe32(fixes, 1390u);
     }
-    QByteArray stream =
-        klv("GPSU", 'U', 16, 1, QByteArray("240501100000.000").replace(11, 1, QByteArray::number(second)));
-    stream += klv("SCAL", 'l', 4, 5, scale);
-    stream += klv("GPS5", 'l', 20, std::uint16_t(count), fixes);
-    const QByteArray strm = klv("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
-    return klv("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
+    QByteArray stream = gpmfRecord("GPSU", 'U', 16, 1,
+                                   QByteArray("240501100000.000").replace(11, 1, QByteArray::number(second)));
+    stream += gpmfRecord("SCAL", 'l', 4, 5, scale);
+    stream += gpmfRecord("GPS5", 'l', 20, std::uint16_t(count), fixes);
+    const QByteArray strm = gpmfRecord("STRM", '\0', 1, std::uint16_t(stream.size()), stream);
+    return gpmfRecord("DEVC", '\0', 1, std::uint16_t(strm.size()), strm);
 }
 
 RecordingOptions plainVideo() {
@@ -111,15 +89,7 @@ RecordingOptions plainVideo() {
 class TestExifToolTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const RecordingOptions& options) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
-    }
+    test::FixtureFolder m_dir;
 
     // A stand-in for the tool: a shell script with the given body.
     QString script(const QString& name, const QByteArray& body) {
@@ -313,7 +283,7 @@ private slots:
 
     // A library of plain video files never starts the tool.
     void aPlainVideoIsNotClaimed() {
-        const QString path = write(QStringLiteral("plain.mp4"), plainVideo());
+        const QString path = m_dir.write(QStringLiteral("plain.mp4"), plainVideo());
         // A program that exists: only the file decides.
         QVERIFY(!claimedBy(ExifToolTelemetryReader(QStringLiteral("/bin/false")), path));
         PositionedFile bytes;
@@ -350,14 +320,12 @@ private slots:
             track.samples = {{0, QByteArray("unknown")}, {1000, QByteArray("samples")}};
             options.metadata_tracks.push_back(track);
         }
-        const QString path = write(QStringLiteral("unknown-%1.mp4").arg(kind), options);
+        const QString path = m_dir.write(QStringLiteral("unknown-%1.mp4").arg(kind), options);
         QVERIFY(claimedBy(ExifToolTelemetryReader(QStringLiteral("/bin/false")), path));
         // Bytes in memory have no file for the tool.
-        QFile whole(path);
-        QVERIFY(whole.open(QIODevice::ReadOnly));
-        const QByteArray bytes = whole.readAll();
-        MemoryByteSource memory(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+        const QByteArray bytes = test::readWholeFile(path);
+        QVERIFY(!bytes.isEmpty());
+        MemoryByteSource memory(test::byteSpan(bytes));
         TelemetryFile in_memory(memory);
         QVERIFY(!ExifToolTelemetryReader(QStringLiteral("/bin/false")).claims(in_memory));
 
@@ -384,14 +352,14 @@ private slots:
         RecordingOptions options = plainVideo();
         options.sensor_track = SensorTrack::Present;
         options.sensor_samples = {{0, SensorSampleEncoder::gSensor(127, 0, 255)}};
-        const QString path = write(QStringLiteral("recorder.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("recorder.mp4"), options);
         const TelemetryResult t = TelemetryReaderRegistry::standard().read(path);
         QCOMPARE(t.status, TelemetryStatus::Read);
         QCOMPARE(t.telemetry.format_name, RecorderTelemetryReader::kName);
     }
 
     void theToolsOutputIsRead() {
-        const QString path = write(QStringLiteral("for-script.mp4"), plainVideo());
+        const QString path = m_dir.write(QStringLiteral("for-script.mp4"), plainVideo());
         // The path handed over is absolute and last.
         const QString program = script(QStringLiteral("fake-exiftool"), R"(
 for last; do :; done
@@ -422,7 +390,7 @@ EOF)");
     void aToolThatHangsOrFloodsIsStopped() {
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        const QString path = write(QStringLiteral("for-limits.mp4"), plainVideo());
+        const QString path = m_dir.write(QStringLiteral("for-limits.mp4"), plainVideo());
         const QString program = script(
             QStringLiteral("tool-%1").arg(
                 QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))),
@@ -453,7 +421,7 @@ EOF)");
             gpmd.samples.push_back({std::uint32_t(s) * 1000, gpmfSecond(s, 4)});
         options.metadata_tracks.push_back(gpmd);
         options.duration_ms = 3000;
-        const QString path = write(QStringLiteral("gpmd.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("gpmd.mp4"), options);
         TelemetryReaderRegistry::Readers readers;
         readers.fallback = std::make_unique<ExifToolTelemetryReader>();
         const TelemetryResult t = TelemetryReaderRegistry(std::move(readers)).read(path);

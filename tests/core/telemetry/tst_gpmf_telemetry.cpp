@@ -2,38 +2,29 @@
 // name, and damaged payloads.
 
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/GpmfPayloadDecoder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
 #include <optional>
 
 using namespace trevano;
+using test::utcMs;
 
 namespace {
 
 // GPMF as the camera writes it: big-endian key, type, structure size, repeat, then the
 // data padded to four bytes.
-QByteArray record(const char* key, char type, int struct_bytes, int repeat, QByteArray data) {
-    QByteArray out(key, 4);
-    out.append(type);
-    out.append(char(struct_bytes));
-    out.append(char(repeat >> 8));
-    out.append(char(repeat & 0xFF));
-    out += data;
-    while (out.size() % 4)
-        out.append('\0');
-    return out;
+QByteArray record(const char* key, char type, int struct_bytes, int repeat, const QByteArray& data) {
+    return test::gpmfRecord(key, type, struct_bytes, repeat, data);
 }
 
 // A container: the camera uses a structure size of 1 and the byte count as repeat.
@@ -43,11 +34,8 @@ QByteArray nest(const char* key, const QByteArray& children) {
 
 template <typename T> QByteArray bigEndian(std::initializer_list<T> values) {
     QByteArray out;
-    for (const T v : values) {
-        char bytes[sizeof(T)];
-        qToBigEndian(v, bytes);
-        out.append(bytes, sizeof(T));
-    }
+    for (const T v : values)
+        out += test::bigEndian(v);
     return out;
 }
 
@@ -84,20 +72,6 @@ QByteArray gps5Payload(std::initializer_list<qint32> values, qint32 fix = 3, con
                 record("DVID", 'L', 4, 1, int32s({1})) + text("DVNM", "HERO5 Black") + nest("STRM", stream));
 }
 
-QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
-
-qint64 utcMs(int year, int month, int day, int hours, int minutes, int seconds, int ms) {
-    return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds, ms), Qt::UTC)
-        .toMSecsSinceEpoch();
-}
-
 struct ExpectedFix {
     std::uint32_t time_ms = 0;
     double latitude_deg = 0;
@@ -119,25 +93,17 @@ Q_DECLARE_METATYPE(ExpectedFix)
 class TestGpmfTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    test::FixtureFolder m_dir;
 
     // A file whose 'gpmd' track holds the payloads, one a second.
     QString write(const Payloads& payloads) {
-        RecordingOptions options;
-        options.video_tracks.clear();
-        options.sensor_track = SensorTrack::Absent;
         MetadataTrackOptions track;
-        track.sample_entry = sampleEntry("gpmd");
+        track.sample_entry = test::sampleEntry("gpmd");
         track.media_header = MediaHeaderBox::Generic;
         for (qsizetype i = 0; i < payloads.size(); ++i)
             track.samples.push_back({std::uint32_t(i * 1000), payloads[i]});
         track.last_sample_duration_ms = 1000;
-        options.metadata_tracks.push_back(track);
-        const QString path = m_dir.filePath(QStringLiteral("gopro.mp4"));
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
+        return m_dir.write(QStringLiteral("gopro.mp4"), test::withMetadataTrack(track));
     }
 
     static void compareFixes(const std::vector<GpsFix>& fixes, const ExpectedFixes& expected) {

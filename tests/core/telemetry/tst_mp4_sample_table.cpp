@@ -1,9 +1,9 @@
 // The sample table walk and the recorder's data track among other cameras' metadata.
 
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/PositionedFile.h"
@@ -14,21 +14,11 @@
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace trevano;
 
 namespace {
-
-QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
-}
 
 // Samples numbered in their bytes, so each can be told from its neighbours.
 std::vector<SensorSample> numberedSamples(int count, int size, std::uint32_t step_ms) {
@@ -42,16 +32,12 @@ std::vector<SensorSample> numberedSamples(int count, int size, std::uint32_t ste
 }
 
 RecordingOptions metadataOnly(const char* entry, std::vector<SensorSample> samples, std::uint32_t per_chunk) {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
     MetadataTrackOptions track;
-    track.sample_entry = sampleEntry(entry);
+    track.sample_entry = test::sampleEntry(entry);
     track.samples = std::move(samples);
     track.samples_per_chunk = per_chunk;
     track.last_sample_duration_ms = 5;
-    options.metadata_tracks.push_back(track);
-    return options;
+    return test::withMetadataTrack(track);
 }
 
 } // namespace
@@ -59,15 +45,7 @@ RecordingOptions metadataOnly(const char* entry, std::vector<SensorSample> sampl
 class TestMp4SampleTable : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const RecordingOptions& options) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
-    }
+    test::FixtureFolder m_dir;
 
 private slots:
     void initTestCase() {
@@ -89,8 +67,8 @@ private slots:
         QFETCH(int, per_chunk);
         QFETCH(int, size);
         const auto samples = numberedSamples(count, size, 5);
-        const QString path =
-            write(QStringLiteral("chunks.mp4"), metadataOnly("mett", samples, std::uint32_t(per_chunk)));
+        const QString path = m_dir.write(QStringLiteral("chunks.mp4"),
+                                         metadataOnly("mett", samples, std::uint32_t(per_chunk)));
         PositionedFile file;
         QVERIFY(file.open(path));
         const Mp4Movie movie = Mp4Movie::read(file);
@@ -111,7 +89,7 @@ private slots:
         const auto samples = numberedSamples(20, 100, 10);
         RecordingOptions options = metadataOnly("mett", samples, 20);
         options.moov_placement = MoovPlacement::BeforeMediaData;
-        const QString path = write(QStringLiteral("cut.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("cut.mp4"), options);
         QFile cut(path);
         QVERIFY(cut.open(QIODevice::ReadWrite));
         QVERIFY(cut.resize(cut.size() - 550)); // the last five and a half samples
@@ -140,8 +118,8 @@ private slots:
     void foreignMetadataIsNotTheRecordersTrack() {
         QFETCH(QByteArray, entry);
         QFETCH(bool, recorder);
-        const QString path = write(QStringLiteral("foreign.mp4"),
-                                   metadataOnly(entry.constData(), numberedSamples(47, 18, 6), 47));
+        const QString path = m_dir.write(QStringLiteral("foreign.mp4"),
+                                         metadataOnly(entry.constData(), numberedSamples(47, 18, 6), 47));
         SampleStore store;
         const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
         QCOMPARE(r.status, recorder ? SensorTrackStatus::Read : SensorTrackStatus::NoDataTrack);
@@ -163,7 +141,7 @@ private slots:
             options.sensor_samples.push_back(
                 {std::uint32_t(i * 100), SensorSampleEncoder::gSensor(std::uint8_t(100 + i), 127, 190)});
         options.sensor_samples_per_chunk = 8;
-        const QString path = write(QStringLiteral("shared-chunks.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("shared-chunks.mp4"), options);
         const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(t.status, TelemetryStatus::Read);
         QCOMPARE(t.telemetry.acceleration.size(), std::size_t(30));
@@ -180,7 +158,7 @@ private slots:
             {0, SensorSampleEncoder::gps("$GPRMC,123519.250,V,,,,,,,230514,,,N*00")},
             {1000, SensorSampleEncoder::gps(
                        "$GPRMC,123520.500,A,3723.2475,N,12158.3416,W,10.0,84.4,230514,,,A*00")}};
-        const QString path = write(QStringLiteral("fixes.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("fixes.mp4"), options);
         const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(t.telemetry.fixes.size(), std::size_t(2));
         QVERIFY(!t.telemetry.fixes[0].isValid());
@@ -191,9 +169,7 @@ private slots:
         QVERIFY(qAbs(fix.longitude_deg + (121 + 58.3416 / 60)) < 1e-12);
         QVERIFY(fix.speed_mps && qAbs(*fix.speed_mps - 10.0 * 1852 / 3600) < 1e-12);
         QVERIFY(fix.course_deg && qAbs(*fix.course_deg - 84.4) < 1e-5);
-        QCOMPARE(fix.utc_ms,
-                 std::optional<qint64>(
-                     QDateTime(QDate(2014, 5, 23), QTime(12, 35, 20, 500), Qt::UTC).toMSecsSinceEpoch()));
+        QCOMPARE(fix.utc_ms, std::optional<qint64>(test::utcMs(2014, 5, 23, 12, 35, 20, 500)));
         QVERIFY(!fix.altitude_m);
         QVERIFY(t.telemetry.acceleration.empty());
     }
@@ -215,7 +191,7 @@ private slots:
         RecordingOptions options;
         options.video_tracks.clear();
         options.sensor_samples = {{0, SensorSampleEncoder::gps(sentence)}};
-        const QString path = write(QStringLiteral("globe.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("globe.mp4"), options);
         const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(t.telemetry.fixes.size(), std::size_t(1));
         QCOMPARE(t.telemetry.fixes[0].isValid(), valid);

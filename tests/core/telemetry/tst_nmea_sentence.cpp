@@ -1,6 +1,6 @@
 // NMEA 0183 RMC and GGA sentences read into units, and the fixes they make together.
 
-#include "TelemetryTestBytes.h"
+#include "TelemetryFixtures.h"
 
 #include "core/telemetry/NmeaFixBuilder.h"
 #include "core/telemetry/NmeaSentence.h"

@@ -1,10 +1,10 @@
 // Novatek freeGPS blocks: each layout's bytes to a fix, the 'gps ' index that lists them,
 // damaged indexes and files.
 
+#include "TelemetryFixtures.h"
+
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
-#include "core/sensor/MemoryByteSource.h"
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/NovatekGpsBlock.h"
@@ -13,13 +13,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <bit>
 #include <cmath>
 
 using namespace trevano;
+using test::box;
 
 namespace {
 
@@ -75,7 +75,7 @@ double nmea(double ddmm) {
 }
 
 qint64 utc(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC).toMSecsSinceEpoch();
+    return test::utcMs(year, month, day, hour, minute, second, ms);
 }
 
 constexpr double kKnot = 1852.0 / 3600.0;
@@ -115,14 +115,6 @@ QByteArray indexBox(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& 
     return w.data();
 }
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.bytes(payload);
-    w.endBox();
-    return w.data();
-}
-
 enum class IndexPlace { InMovie, TopLevel };
 
 struct Fixture {
@@ -133,9 +125,7 @@ struct Fixture {
 };
 
 RecordingOptions optionsFor(const Fixture& fixture) {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
+    RecordingOptions options = test::telemetryOnly();
     options.camera_boxes = [fixture](std::uint64_t first) {
         CameraBoxes boxes;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
@@ -189,14 +179,10 @@ Q_DECLARE_METATYPE(NovatekBlockProblem)
 class TestNovatekTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    test::FixtureFolder m_dir;
 
     QString write(const QString& name, const Fixture& fixture) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, optionsFor(fixture), &error))
-            qFatal("%s", qPrintable(error));
-        return path;
+        return m_dir.write(name, optionsFor(fixture));
     }
 
 private slots:
@@ -565,9 +551,7 @@ private slots:
             };
             break;
         }
-        const QString path = m_dir.filePath(QStringLiteral("unclaimed.mp4"));
-        QString error;
-        QVERIFY2(RecordingWriter::writeFile(path, options, &error), qPrintable(error));
+        const QString path = m_dir.write(QStringLiteral("unclaimed.mp4"), options);
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(r.telemetry.format_name != NovatekTelemetryReader::kName);
         QVERIFY(!r.telemetry.hasGps());
@@ -694,27 +678,19 @@ private slots:
             Block().times(0x10, {5, 47, 3, 19, 9, 27}).text(0x28, "ANW").bytes(),
             Block().text(0x40, "ANE").times(0x44, {21, 3, 2, 1, 2, 3}).bytes(),
             Block().text(0x34, "20180919100959").text(0x50, " $GPRMC,1,A,1,N,1,E,1,2,190918").bytes()};
-        QFile written(write(QStringLiteral("random.mp4"), fixture));
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        const QByteArray original = written.readAll();
+        const QByteArray original = test::readWholeFile(write(QStringLiteral("random.mp4"), fixture));
+        QVERIFY(!original.isEmpty());
         QRandomGenerator random(20261213);
         int claimed = 0;
+        // The index and the movie box lie at the end: most changes go there.
+        const auto mostlyAtTheEnd = [](QRandomGenerator& random, qsizetype size) {
+            const qsizetype tail = std::min<qsizetype>(size, 256);
+            return random.bounded(4) == 0 ? qsizetype(random.bounded(int(size)))
+                                          : size - 1 - qsizetype(random.bounded(int(tail)));
+        };
         for (int round = 0; round < 4000; ++round) {
-            QByteArray bytes = original;
-            // The index and the movie box lie at the end: most changes go there.
-            const int changes = 1 + int(random.bounded(8));
-            for (int i = 0; i < changes; ++i) {
-                const qsizetype tail = std::min<qsizetype>(bytes.size(), 256);
-                const qsizetype at = random.bounded(4) == 0
-                                         ? qsizetype(random.bounded(int(bytes.size())))
-                                         : bytes.size() - 1 - qsizetype(random.bounded(int(tail)));
-                bytes[at] = char(random.bounded(256));
-            }
-            if (random.bounded(4) == 0)
-                bytes.truncate(qsizetype(random.bounded(int(bytes.size()))));
-            MemoryByteSource source(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            const QByteArray bytes = test::damagedCopy(original, random, mostlyAtTheEnd);
+            const TelemetryResult r = test::readNative(bytes);
             claimed += r.telemetry.format_name == NovatekTelemetryReader::kName;
             QVERIFY(r.bytes_read <= 80 * (r.file_size + 1024));
             QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 8);

@@ -1,20 +1,19 @@
 // The 70mai 'GPS ' box: records to fixes, damaged boxes, the real camera's file.
 
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
-#include "core/sensor/MemoryByteSource.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace trevano;
+using test::box;
 
 namespace {
 
@@ -27,21 +26,16 @@ struct Record {
     std::uint32_t longitude_ddmm_thousandths = 0;
 };
 
-void putLe32(QByteArray& bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
-}
-
 QByteArray recordBytes(const Record& r) {
     QByteArray bytes;
-    putLe32(bytes, 1);
-    putLe32(bytes, 1);
-    putLe32(bytes, r.seconds);
-    putLe32(bytes, r.speed_kmh_thousandths);
+    test::appendLe32(bytes, 1);
+    test::appendLe32(bytes, 1);
+    test::appendLe32(bytes, r.seconds);
+    test::appendLe32(bytes, r.speed_kmh_thousandths);
     bytes.append(r.latitude_hemisphere);
-    putLe32(bytes, r.latitude_ddmm_thousandths);
+    test::appendLe32(bytes, r.latitude_ddmm_thousandths);
     bytes.append(r.longitude_hemisphere);
-    putLe32(bytes, r.longitude_ddmm_thousandths);
+    test::appendLe32(bytes, r.longitude_ddmm_thousandths);
     bytes.append(QByteArray(10, '\0'));
     return bytes;
 }
@@ -54,22 +48,6 @@ QByteArray payloadOf(const std::vector<Record>& records, int capacity) {
     while (payload.size() < capacity * SeventyMaiTelemetryReader::kRecordBytes)
         payload += QByteArray(SeventyMaiTelemetryReader::kRecordBytes, '\0');
     return payload;
-}
-
-QByteArray box(const char* type, const QByteArray& payload) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.bytes(payload);
-    w.endBox();
-    return w.data();
-}
-
-RecordingOptions withTopLevel(QByteArray top_level) {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
-    options.camera_boxes = [top_level](std::uint64_t) { return CameraBoxes{top_level, {}}; };
-    return options;
 }
 
 double degrees(std::uint32_t ddmm_thousandths) {
@@ -93,15 +71,7 @@ Q_DECLARE_METATYPE(std::vector<Expected>)
 class TestSeventyMaiTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const RecordingOptions& options) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
-    }
+    test::FixtureFolder m_dir;
 
 private slots:
     void initTestCase() {
@@ -142,8 +112,8 @@ private slots:
         QFETCH(std::vector<Record>, records);
         QFETCH(int, capacity);
         QFETCH(std::vector<Expected>, expected);
-        const QString path =
-            write(QStringLiteral("70mai.mp4"), withTopLevel(box("GPS ", payloadOf(records, capacity))));
+        const QString path = m_dir.write(QStringLiteral("70mai.mp4"),
+                                         test::withCameraBoxes(box("GPS ", payloadOf(records, capacity))));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(r.status, TelemetryStatus::Read);
         QCOMPARE(r.telemetry.format_name, SeventyMaiTelemetryReader::kName);
@@ -210,7 +180,7 @@ private slots:
         for (std::uint32_t s = 0; s < 5; ++s)
             records.push_back({s, s * 1000, 'N', 5000000 + s, 'E', 1000000 + s});
         const QByteArray gps = box("GPS ", payloadOf(records, 120));
-        const QString path = write(QStringLiteral("cut.mp4"), withTopLevel(gps));
+        const QString path = m_dir.write(QStringLiteral("cut.mp4"), test::withCameraBoxes(gps));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qsizetype at = file.readAll().indexOf(gps);
@@ -238,7 +208,7 @@ private slots:
     }
     void otherBoxesAreNotClaimed() {
         QFETCH(QByteArray, top_level);
-        const QString path = write(QStringLiteral("other.mp4"), withTopLevel(top_level));
+        const QString path = m_dir.write(QStringLiteral("other.mp4"), test::withCameraBoxes(top_level));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(r.telemetry.format_name != SeventyMaiTelemetryReader::kName);
         QVERIFY(!r.telemetry.hasGps());
@@ -250,26 +220,21 @@ private slots:
         std::vector<Record> records;
         for (std::uint32_t s = 0; s < 20; ++s)
             records.push_back({s, s * 1000, 'N', 5000000 + s, 'E', 1000000 + s});
-        QFile written(write(QStringLiteral("random.mp4"), withTopLevel(box("GPS ", payloadOf(records, 30)))));
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        const QByteArray original = written.readAll();
+        const QByteArray original = test::readWholeFile(m_dir.write(
+            QStringLiteral("random.mp4"), test::withCameraBoxes(box("GPS ", payloadOf(records, 30)))));
+        QVERIFY(!original.isEmpty());
         const qsizetype gps_at = original.indexOf("GPS ") - 4;
         QVERIFY(gps_at > 0);
         QRandomGenerator random(20261213);
         int claimed = 0;
+        // Most changes go into the box and its first records.
+        const auto mostlyInTheBox = [gps_at](QRandomGenerator& random, qsizetype size) {
+            return random.bounded(4) == 0 ? qsizetype(random.bounded(int(size)))
+                                          : gps_at + qsizetype(random.bounded(8 + 21 * 36));
+        };
         for (int round = 0; round < 4000; ++round) {
-            QByteArray bytes = original;
-            const int changes = 1 + int(random.bounded(8));
-            for (int i = 0; i < changes; ++i) {
-                const qsizetype at = random.bounded(4) == 0 ? qsizetype(random.bounded(int(bytes.size())))
-                                                            : gps_at + qsizetype(random.bounded(8 + 21 * 36));
-                bytes[at] = char(random.bounded(256));
-            }
-            if (random.bounded(4) == 0)
-                bytes.truncate(qsizetype(random.bounded(int(bytes.size()))));
-            MemoryByteSource source(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            const QByteArray bytes = test::damagedCopy(original, random, mostlyInTheBox);
+            const TelemetryResult r = test::readNative(bytes);
             claimed += r.telemetry.format_name == SeventyMaiTelemetryReader::kName;
             QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
             QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 36);

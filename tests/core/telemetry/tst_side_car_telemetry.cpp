@@ -1,6 +1,6 @@
 // GPS logs kept beside a recording: GPX tracks and NMEA logs.
 
-#include "TelemetryTestBytes.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -31,7 +30,7 @@ namespace {
 constexpr double kAbsent = -1e9;
 
 qint64 utc(int hours, int minutes, int seconds, int ms = 0) {
-    return QDateTime(QDate(2026, 12, 13), QTime(hours, minutes, seconds, ms), Qt::UTC).toMSecsSinceEpoch();
+    return test::utcMs(2026, 12, 13, hours, minutes, seconds, ms);
 }
 
 // A recording with no GPS of its own: no track at all, or the recorder's G-sensor only.
@@ -73,14 +72,10 @@ QByteArray nmeaLines(const QList<QByteArray>& bodies, const QByteArray& prefix =
 class TestSideCarTelemetry : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::FixtureFolder> m_dir;
 
     QString writeRecording(OwnTelemetry own, const QString& name = QStringLiteral("REC_0001.MP4")) {
-        const QString path = m_dir->filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, recording(own), &error))
-            qFatal("%s", qPrintable(error));
-        return path;
+        return m_dir->write(name, recording(own));
     }
 
     void writeBeside(const QString& name, const QByteArray& bytes) {
@@ -92,7 +87,7 @@ class TestSideCarTelemetry : public QObject {
 private slots:
     void initTestCase() { quietMediaLibraryLog(); }
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<test::FixtureFolder>();
         QVERIFY(m_dir->isValid());
     }
 
@@ -325,11 +320,9 @@ private slots:
         const QString path = writeRecording(OwnTelemetry::None);
         writeBeside(QStringLiteral("REC_0001.gpx"),
                     kGpx11Head + trkpt("1", "2", "<time>2026-12-13T10:00:00Z</time>") + kGpxTail);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        MemoryByteSource source(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+        const QByteArray bytes = test::readWholeFile(path);
+        QVERIFY(!bytes.isEmpty());
+        MemoryByteSource source(test::byteSpan(bytes));
         QCOMPARE(TelemetryReaderRegistry::nativeOnly().read(source).status, TelemetryStatus::NoTelemetry);
         QCOMPARE(TelemetryReaderRegistry::nativeOnly().read(source, path).status, TelemetryStatus::Read);
     }
@@ -350,12 +343,7 @@ private slots:
         QRandomGenerator random(77);
         for (int round = 0; round < 600; ++round) {
             const bool is_gpx = round % 2 == 0;
-            QByteArray bytes = is_gpx ? gpx : nmea;
-            const int changes = 1 + int(random.bounded(6));
-            for (int i = 0; i < changes; ++i)
-                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
-            if (random.bounded(4) == 0)
-                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
+            const QByteArray bytes = test::damagedCopy(is_gpx ? gpx : nmea, random, {}, 6);
             QFile::remove(m_dir->filePath(QStringLiteral("REC_0001.gpx")));
             QFile::remove(m_dir->filePath(QStringLiteral("REC_0001.nmea")));
             writeBeside(is_gpx ? QStringLiteral("REC_0001.gpx") : QStringLiteral("REC_0001.nmea"), bytes);

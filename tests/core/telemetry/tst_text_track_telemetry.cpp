@@ -1,18 +1,16 @@
 // GPS written as text in a subtitle or text track.
 
 #include "RealFiles.h"
-#include "TelemetryTestBytes.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
-#include "core/sensor/MemoryByteSource.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -22,14 +20,9 @@ using test::box;
 
 namespace {
 
+// Display flags, justification, colours, box and style follow the common fields: not read.
 QByteArray sampleEntry(const char* type) {
-    Mp4BoxWriter w;
-    w.beginBox(type);
-    w.zeros(6);
-    w.u16(1);
-    w.zeros(30); // display flags, justification, colours, box and style: not read
-    w.endBox();
-    return w.data();
+    return test::sampleEntry(type, 30);
 }
 
 // A text sample: the 16-bit length, then the text.
@@ -56,17 +49,13 @@ QByteArray cameraLine(int second) {
 
 RecordingOptions textTrack(const char* entry, const char* handler, MediaHeaderBox header,
                            const std::vector<QByteArray>& texts, std::uint32_t step_ms = 1000) {
-    RecordingOptions options;
-    options.video_tracks.clear();
-    options.sensor_track = SensorTrack::Absent;
     MetadataTrackOptions track;
     track.sample_entry = sampleEntry(entry);
     track.handler = handler;
     track.media_header = header;
     for (std::size_t i = 0; i < texts.size(); ++i)
         track.samples.push_back({std::uint32_t(i) * step_ms, textSample(texts[i])});
-    options.metadata_tracks.push_back(track);
-    return options;
+    return test::withMetadataTrack(track);
 }
 
 } // namespace
@@ -74,15 +63,7 @@ RecordingOptions textTrack(const char* entry, const char* handler, MediaHeaderBo
 class TestTextTrackTelemetry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const RecordingOptions& options) {
-        const QString path = m_dir.filePath(name);
-        QString error;
-        if (!RecordingWriter::writeFile(path, options, &error))
-            qFatal("%s", qPrintable(error));
-        return path;
-    }
+    test::FixtureFolder m_dir;
 
 private slots:
     void initTestCase() {
@@ -127,9 +108,9 @@ private slots:
         QFETCH(int, fixes);
         QFETCH(int, first_fix_ms);
         QFETCH(int, acceleration);
-        const QString path =
-            write(QStringLiteral("text.mp4"), textTrack(entry.constData(), handler, MediaHeaderBox(header),
-                                                        std::vector<QByteArray>(texts.begin(), texts.end())));
+        const QString path = m_dir.write(QStringLiteral("text.mp4"),
+                                         textTrack(entry.constData(), handler, MediaHeaderBox(header),
+                                                   std::vector<QByteArray>(texts.begin(), texts.end())));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(r.status, TelemetryStatus::Read);
         QCOMPARE(r.telemetry.format_name, TextTrackTelemetryReader::kName);
@@ -178,9 +159,9 @@ private slots:
         QFETCH(QByteArray, entry);
         QFETCH(QByteArray, handler);
         QFETCH(QList<QByteArray>, texts);
-        const QString path = write(QStringLiteral("subtitles.mp4"),
-                                   textTrack(entry.constData(), handler, MediaHeaderBox::Subtitle,
-                                             std::vector<QByteArray>(texts.begin(), texts.end())));
+        const QString path = m_dir.write(QStringLiteral("subtitles.mp4"),
+                                         textTrack(entry.constData(), handler, MediaHeaderBox::Subtitle,
+                                                   std::vector<QByteArray>(texts.begin(), texts.end())));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QVERIFY(r.telemetry.format_name != TextTrackTelemetryReader::kName);
         QVERIFY(!r.telemetry.hasGps());
@@ -197,7 +178,7 @@ private slots:
         // A sample too short for its length word.
         options.metadata_tracks[0].samples.push_back({4000, QByteArray(1, '\0')});
         const TelemetryResult r =
-            TelemetryReaderRegistry::nativeOnly().read(write(QStringLiteral("bad.mp4"), options));
+            TelemetryReaderRegistry::nativeOnly().read(m_dir.write(QStringLiteral("bad.mp4"), options));
         QCOMPARE(r.telemetry.format_name, TextTrackTelemetryReader::kName);
         QVERIFY(r.telemetry.defect);
         QCOMPARE(r.telemetry.defect->fixes_before, std::size_t(1));
@@ -219,7 +200,7 @@ private slots:
             texts.push_back(sentences(i));
         RecordingOptions options = textTrack("tx3g", "sbtl", MediaHeaderBox::Subtitle, texts);
         options.moov_placement = MoovPlacement::BeforeMediaData;
-        const QString path = write(QStringLiteral("cut.mp4"), options);
+        const QString path = m_dir.write(QStringLiteral("cut.mp4"), options);
         const qint64 sample_bytes = textSample(texts[0]).size();
         QVERIFY(QFile::resize(path, QFileInfo(path).size() - sample_bytes * 5 - sample_bytes / 2));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
@@ -235,21 +216,13 @@ private slots:
         std::vector<QByteArray> texts;
         for (int i = 0; i < 6; ++i)
             texts.push_back(i % 2 ? sentences(i) : cameraLine(i));
-        QFile file(write(QStringLiteral("whole.mp4"),
-                         textTrack("tx3g", "sbtl", MediaHeaderBox::Subtitle, texts, 500)));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
+        const QByteArray whole = test::readWholeFile(m_dir.write(
+            QStringLiteral("whole.mp4"), textTrack("tx3g", "sbtl", MediaHeaderBox::Subtitle, texts, 500)));
+        QVERIFY(!whole.isEmpty());
         QRandomGenerator random(1213);
         for (int round = 0; round < 2000; ++round) {
-            QByteArray bytes = whole;
-            const int changes = 1 + int(random.bounded(8));
-            for (int i = 0; i < changes; ++i)
-                bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
-            if (random.bounded(4) == 0)
-                bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
-            MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                              std::size_t(bytes.size())));
-            const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+            const QByteArray bytes = test::damagedCopy(whole, random);
+            const TelemetryResult r = test::readNative(bytes);
             QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
             for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
                 QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
@@ -331,9 +304,7 @@ private slots:
         w.endBox(); // trak
         w.endBox(); // moov
         const QByteArray bytes = ftyp + box("mdat", sample) + w.data();
-        MemoryByteSource source(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-        const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(source);
+        const TelemetryResult r = test::readNative(bytes);
         QCOMPARE(r.telemetry.format_name, TextTrackTelemetryReader::kName);
         QVERIFY(r.telemetry.defect);
         QVERIFY(r.telemetry.defect->message.contains(QLatin1String("overlap")));

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "core/recording/Mp4BoxWriter.h"
+#include "core/recording/RecordingWriter.h"
+#include "core/sensor/MemoryByteSource.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+// What the telemetry reader tests, the telemetry benchmark and the fuzz corpus maker build
+// their files from: boxes, numbers in either byte order, NMEA sentences, recordings that
+// hold only a camera's metadata, and a folder to write them into. Qt Core only, so the
+// benchmark and the corpus maker need not link Qt Test.
+namespace trevano::test {
+
+inline QByteArray box(const char* type, const QByteArray& payload) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.bytes(payload);
+    w.endBox();
+    return w.data();
+}
+
+// A sample entry of the given type: six reserved bytes and data reference index 1, then
+// `trailing_zero_bytes` of fields the readers do not look at.
+inline QByteArray sampleEntry(const char* type, int trailing_zero_bytes = 0) {
+    Mp4BoxWriter w;
+    w.beginBox(type);
+    w.zeros(6);
+    w.u16(1);
+    if (trailing_zero_bytes > 0)
+        w.zeros(trailing_zero_bytes);
+    w.endBox();
+    return w.data();
+}
+
+inline QByteArray be16(std::uint16_t value) {
+    Mp4BoxWriter w;
+    w.u16(value);
+    return w.data();
+}
+
+inline QByteArray be32(std::uint32_t value) {
+    Mp4BoxWriter w;
+    w.u32(value);
+    return w.data();
+}
+
+inline QByteArray be64(std::uint64_t value) {
+    Mp4BoxWriter w;
+    w.u64(value);
+    return w.data();
+}
+
+inline void appendBe32(QByteArray& out, std::uint32_t value) {
+    out += be32(value);
+}
+
+inline void appendLe32(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// The bytes of an integer or an IEEE 754 number, in either byte order.
+template <typename T> QByteArray bigEndian(T value) {
+    char bytes[sizeof(T)];
+    if constexpr (std::is_floating_point_v<T>) {
+        std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToBigEndian(bits, bytes);
+    } else {
+        qToBigEndian(value, bytes);
+    }
+    return QByteArray(bytes, sizeof(T));
+}
+
+template <typename T> QByteArray littleEndian(T value) {
+    char bytes[sizeof(T)];
+    if constexpr (std::is_floating_point_v<T>) {
+        std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToLittleEndian(bits, bytes);
+    } else {
+        qToLittleEndian(value, bytes);
+    }
+    return QByteArray(bytes, sizeof(T));
+}
+
+// "$" + body + "*" + the XOR of the body's bytes in two upper-case hexadecimal digits.
+inline QByteArray nmea(const QByteArray& body) {
+    std::uint8_t sum = 0;
+    for (char c : body)
+        sum ^= std::uint8_t(c);
+    return '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
+}
+
+// One GPMF key-length-value record: key, type, size of one item, item count (big-endian),
+// then the data padded to four bytes. A container has type 0, item size 1 and its byte
+// count as item count.
+inline QByteArray gpmfRecord(const char* key, char type, int item_bytes, int repeat, const QByteArray& data) {
+    QByteArray out(key, 4);
+    out.append(type).append(char(item_bytes)).append(char(repeat >> 8)).append(char(repeat & 0xFF));
+    out.append(data);
+    while (out.size() % 4)
+        out.append('\0');
+    return out;
+}
+
+inline qint64 utcMs(int year, int month, int day, int hours, int minutes, int seconds, int ms = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds, ms), Qt::UTC)
+        .toMSecsSinceEpoch();
+}
+
+// A recording with no video and without the recorder's own data track: only what a test
+// adds (metadata tracks, camera boxes).
+inline RecordingOptions telemetryOnly() {
+    RecordingOptions options;
+    options.video_tracks.clear();
+    options.sensor_track = SensorTrack::Absent;
+    return options;
+}
+
+inline RecordingOptions withMetadataTrack(MetadataTrackOptions track) {
+    RecordingOptions options = telemetryOnly();
+    options.metadata_tracks.push_back(std::move(track));
+    return options;
+}
+
+// A camera's own boxes: at the top level (before the movie box) and inside the movie box.
+inline RecordingOptions withCameraBoxes(const QByteArray& top_level, const QByteArray& in_movie = {}) {
+    RecordingOptions options = telemetryOnly();
+    options.camera_boxes = [top_level, in_movie](std::uint64_t) { return CameraBoxes{top_level, in_movie}; };
+    return options;
+}
+
+// A temporary folder the fixtures are written into; a fixture that cannot be written
+// stops the test program, as nothing after it would mean anything.
+class FixtureFolder : public QTemporaryDir {
+public:
+    QString write(const QString& name, const RecordingOptions& options) const {
+        const QString path = filePath(name);
+        QString error;
+        if (!RecordingWriter::writeFile(path, options, &error))
+            qFatal("%s", qPrintable(error));
+        return path;
+    }
+};
+
+// A whole file's bytes, empty when it does not open.
+inline QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes held in memory as a MemoryByteSource takes them.
+inline std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+// The native readers' view of bytes held in memory (a damaged copy of a fixture).
+inline TelemetryResult readNative(const QByteArray& bytes) {
+    MemoryByteSource source(byteSpan(bytes));
+    return TelemetryReaderRegistry::nativeOnly().read(source);
+}
+
+// Where a damaged copy's next changed byte goes, drawn from random: for a file of
+// size bytes, an offset below size.
+using DamagePlace = std::function<qsizetype(QRandomGenerator& random, qsizetype size)>;
+
+// A copy of original with one to most_changes bytes changed at random (each at an offset
+// from place, anywhere when there is none) and, one time in four, cut at a random length.
+// The draws come in the same order for the same seed, so a run can be repeated.
+inline QByteArray damagedCopy(const QByteArray& original, QRandomGenerator& random,
+                              const DamagePlace& place = {}, int most_changes = 8) {
+    QByteArray bytes = original;
+    const int changes = 1 + int(random.bounded(most_changes));
+    for (int i = 0; i < changes; ++i) {
+        if (place) {
+            const qsizetype at = place(random, bytes.size());
+            bytes[at] = char(random.bounded(256));
+        } else {
+            // The new value is drawn before the offset (the right of '=' comes first).
+            bytes[qsizetype(random.bounded(quint32(bytes.size())))] = char(random.bounded(256));
+        }
+    }
+    if (random.bounded(4) == 0)
+        bytes.truncate(qsizetype(random.bounded(quint32(bytes.size()))));
+    return bytes;
+}
+
+} // namespace trevano::test
