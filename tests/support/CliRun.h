@@ -2,6 +2,8 @@
 
 #include "TestPaths.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -30,8 +32,10 @@ inline QString cliProgram() {
     return programDir() + QStringLiteral("/trevano-cli");
 }
 
-inline CliRun runCli(const QStringList& arguments, const CliOptions& options = {}) {
-    QProcess process;
+// Starts program and waits for its end; false when it was still running at the time limit
+// and was killed.
+inline bool runToEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                     const CliOptions& options) {
     if (!options.environment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (auto it = options.environment.begin(); it != options.environment.end(); ++it)
@@ -40,18 +44,50 @@ inline CliRun runCli(const QStringList& arguments, const CliOptions& options = {
     }
     if (options.in_child)
         process.setChildProcessModifier(options.in_child);
-    process.start(cliProgram(), arguments);
+    process.start(program, arguments);
+    if (process.waitForFinished(options.timeout_ms))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
+}
+
+inline CliRun runCli(const QStringList& arguments, const CliOptions& options = {}) {
+    QProcess process;
     CliRun run;
-    run.finished = process.waitForFinished(options.timeout_ms);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
+    run.finished = runToEnd(process, cliProgram(), arguments, options);
     run.status = process.exitStatus();
     run.exit_code = process.exitCode();
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// What a run printed, byte for byte and as lines (trimmed, split at newlines), for tests
+// that compare the program's output with the figures they expect. exit_code is -1 when
+// the program crashed or was killed at the time limit; after a kill nothing is kept.
+struct CliOutput {
+    int exit_code = -1;
+    QByteArray out;
+    QList<QByteArray> lines;
+    QByteArray err;
+};
+
+// Runs program (the tests pass the path CMake gives them) with TZ=UTC, so local times
+// print the same on every machine.
+inline CliOutput runCliInUtc(const QString& program, const QStringList& arguments, int timeout_ms) {
+    CliOptions options;
+    options.environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    options.timeout_ms = timeout_ms;
+    QProcess process;
+    CliOutput output;
+    if (!runToEnd(process, program, arguments, options))
+        return output;
+    output.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    output.out = process.readAllStandardOutput();
+    output.lines = output.out.isEmpty() ? QList<QByteArray>{} : output.out.trimmed().split('\n');
+    output.err = process.readAllStandardError();
+    return output;
 }
 
 } // namespace trevano::test

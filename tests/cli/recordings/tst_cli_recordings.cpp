@@ -1,3 +1,5 @@
+#include "CliRun.h"
+
 #include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
@@ -6,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,30 +17,11 @@ using namespace trevano;
 
 namespace {
 
-struct Cli {
-    int exit_code = -1;
-    QList<QByteArray> lines;
-    QByteArray err;
-};
+using Cli = test::CliOutput;
 
 // A run that has not ended within timeout_ms is killed and reported with exit code -1.
 Cli cli(const QStringList& arguments, int timeout_ms = 180000) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TREVANO_CLI_PATH), arguments);
-    Cli c;
-    if (!p.waitForFinished(timeout_ms)) {
-        p.kill();
-        p.waitForFinished();
-        return c;
-    }
-    c.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    const QByteArray out = p.readAllStandardOutput();
-    c.lines = out.isEmpty() ? QList<QByteArray>{} : out.trimmed().split('\n');
-    c.err = p.readAllStandardError();
-    return c;
+    return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, timeout_ms);
 }
 
 QByteArray rmc(const char* knots, const char* date) {

@@ -1,12 +1,12 @@
 // trevano-cli telemetry and the telemetry lines of probe.
 
+#include "CliRun.h"
 #include "RealFiles.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,31 +16,11 @@ using namespace trevano;
 
 namespace {
 
-struct Cli {
-    int exit_code = -1;
-    QByteArray out;
-    QList<QByteArray> lines;
-    QByteArray err;
-};
+using Cli = test::CliOutput;
 
 // A run that has not ended within timeout_ms is killed and reported with exit code -1.
 Cli cli(const QStringList& arguments, int timeout_ms = 60000) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TREVANO_CLI_PATH), arguments);
-    Cli c;
-    if (!p.waitForFinished(timeout_ms)) {
-        p.kill();
-        p.waitForFinished();
-        return c;
-    }
-    c.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    c.out = p.readAllStandardOutput();
-    c.lines = c.out.isEmpty() ? QList<QByteArray>{} : c.out.trimmed().split('\n');
-    c.err = p.readAllStandardError();
-    return c;
+    return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, timeout_ms);
 }
 
 QByteArray rmc(const char* knots) {
