@@ -12,12 +12,14 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <span>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // What the telemetry reader tests, the telemetry benchmark and the fuzz corpus maker build
 // their files from: boxes, numbers in either byte order, NMEA sentences, recordings that
@@ -46,56 +48,42 @@ inline QByteArray sampleEntry(const char* type, int trailing_zero_bytes = 0) {
     return w.data();
 }
 
-inline QByteArray be16(std::uint16_t value) {
-    Mp4BoxWriter w;
-    w.u16(value);
-    return w.data();
-}
-
-inline QByteArray be32(std::uint32_t value) {
-    Mp4BoxWriter w;
-    w.u32(value);
-    return w.data();
-}
-
-inline QByteArray be64(std::uint64_t value) {
-    Mp4BoxWriter w;
-    w.u64(value);
-    return w.data();
-}
-
-inline void appendBe32(QByteArray& out, std::uint32_t value) {
-    out += be32(value);
-}
-
-inline void appendLe32(QByteArray& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
+// The bits of an integer or an IEEE 754 number, as an integer of its size.
+template <typename T> auto bitsOf(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::bit_cast<std::conditional_t<sizeof(T) == 4, quint32, quint64>>(value);
+    else
+        return value;
 }
 
 // The bytes of an integer or an IEEE 754 number, in either byte order.
 template <typename T> QByteArray bigEndian(T value) {
     char bytes[sizeof(T)];
-    if constexpr (std::is_floating_point_v<T>) {
-        std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        qToBigEndian(bits, bytes);
-    } else {
-        qToBigEndian(value, bytes);
-    }
+    qToBigEndian(bitsOf(value), bytes);
     return QByteArray(bytes, sizeof(T));
 }
 
 template <typename T> QByteArray littleEndian(T value) {
     char bytes[sizeof(T)];
-    if constexpr (std::is_floating_point_v<T>) {
-        std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        qToLittleEndian(bits, bytes);
-    } else {
-        qToLittleEndian(value, bytes);
-    }
+    qToLittleEndian(bitsOf(value), bytes);
     return QByteArray(bytes, sizeof(T));
+}
+
+inline QByteArray be16(std::uint16_t value) {
+    return bigEndian(value);
+}
+inline QByteArray be32(std::uint32_t value) {
+    return bigEndian(value);
+}
+inline QByteArray be64(std::uint64_t value) {
+    return bigEndian(value);
+}
+
+inline void appendBe32(QByteArray& out, std::uint32_t value) {
+    out += bigEndian(value);
+}
+inline void appendLe32(QByteArray& out, std::uint32_t value) {
+    out += littleEndian(value);
 }
 
 // "$" + body + "*" + the XOR of the body's bytes in two upper-case hexadecimal digits.
@@ -173,6 +161,12 @@ inline std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
 inline TelemetryResult readNative(const QByteArray& bytes) {
     MemoryByteSource source(byteSpan(bytes));
     return TelemetryReaderRegistry::nativeOnly().read(source);
+}
+
+// Whether fixes or acceleration samples come in time order (equal times allowed).
+template <typename Timed> bool inTimeOrder(const std::vector<Timed>& items) {
+    return std::is_sorted(items.begin(), items.end(),
+                          [](const Timed& a, const Timed& b) { return a.time_ms < b.time_ms; });
 }
 
 // Where a damaged copy's next changed byte goes, drawn from random: for a file of

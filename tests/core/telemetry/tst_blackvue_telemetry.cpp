@@ -265,10 +265,8 @@ private slots:
             QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
             QVERIFY(r.telemetry.fixes.size() <= 8);
             QVERIFY(r.telemetry.acceleration.size() <= 8);
-            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
-                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
-            for (std::size_t i = 1; i < r.telemetry.acceleration.size(); ++i)
-                QVERIFY(r.telemetry.acceleration[i - 1].time_ms <= r.telemetry.acceleration[i].time_ms);
+            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
+            QVERIFY(test::inTimeOrder(r.telemetry.acceleration));
         }
     }
 

@@ -694,8 +694,7 @@ private slots:
             claimed += r.telemetry.format_name == NovatekTelemetryReader::kName;
             QVERIFY(r.bytes_read <= 80 * (r.file_size + 1024));
             QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 8);
-            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
-                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
         }
         QVERIFY(claimed > 1000); // the changes left many files readable
     }

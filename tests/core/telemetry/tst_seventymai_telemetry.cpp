@@ -238,8 +238,7 @@ private slots:
             claimed += r.telemetry.format_name == SeventyMaiTelemetryReader::kName;
             QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
             QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 36);
-            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
-                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
         }
         QVERIFY(claimed > 1000);
     }

@@ -350,10 +350,9 @@ private slots:
             const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
             const auto& fixes = r.telemetry.fixes;
             QVERIFY(fixes.size() <= 3);
-            for (std::size_t i = 0; i < fixes.size(); ++i) {
-                QVERIFY(std::abs(fixes[i].latitude_deg) <= 90 && std::abs(fixes[i].longitude_deg) <= 180);
-                QVERIFY(i == 0 || fixes[i - 1].time_ms <= fixes[i].time_ms);
-            }
+            QVERIFY(test::inTimeOrder(fixes));
+            for (const GpsFix& fix : fixes)
+                QVERIFY(std::abs(fix.latitude_deg) <= 90 && std::abs(fix.longitude_deg) <= 180);
         }
     }
 };

@@ -224,8 +224,7 @@ private slots:
             const QByteArray bytes = test::damagedCopy(whole, random);
             const TelemetryResult r = test::readNative(bytes);
             QVERIFY(r.bytes_read <= 4 * std::uint64_t(bytes.size()) + 4096);
-            for (std::size_t i = 1; i < r.telemetry.fixes.size(); ++i)
-                QVERIFY(r.telemetry.fixes[i - 1].time_ms <= r.telemetry.fixes[i].time_ms);
+            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
         }
     }
 
