@@ -73,30 +73,6 @@ GpsFix fixFrom(const GpsInfo& info, const SampleStore::Slot& slot) {
     return fix;
 }
 
-// A valid fix's position and speed read from the text's non-empty pieces, the way the
-// library has always read them; none when they do not read.
-std::optional<GpsFix> positionOnly(const SampleStore::Slot& slot) {
-    const QList<QByteArray> pieces = Codec::gpsPieces(slotBytes(slot));
-    if (pieces.size() <= Codec::kSpeedKnots || pieces[Codec::kStatus] != "A")
-        return std::nullopt;
-    const auto number = [](const QByteArray& text) {
-        return SensorSampleDecoder::parseNumber(text, DecimalCommaMode::Point);
-    };
-    const auto latitude = Codec::coordinate(pieces[Codec::kLatitude], pieces[Codec::kLatHemisphere],
-                                            Codec::Axis::Latitude, number);
-    const auto longitude = Codec::coordinate(pieces[Codec::kLongitude], pieces[Codec::kLonHemisphere],
-                                             Codec::Axis::Longitude, number);
-    const auto knots = number(pieces[Codec::kSpeedKnots]);
-    if (!latitude || !longitude || !knots)
-        return std::nullopt;
-    GpsFix fix;
-    fix.time_ms = slot.time_ms;
-    fix.latitude_deg = *latitude;
-    fix.longitude_deg = *longitude;
-    fix.speed_mps = metresPerSecondFromKnots(*knots);
-    return fix;
-}
-
 } // namespace
 
 QString RecorderTelemetryReader::name() const {
