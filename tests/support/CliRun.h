@@ -2,6 +2,9 @@
 
 #include "TestPaths.h"
 
+#include "core/recording/RecordingOptions.h"
+#include "core/recording/SensorSampleEncoder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -10,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Runs the command-line program built beside the tests and keeps what it printed.
 namespace trevano::test {
@@ -88,6 +92,22 @@ inline CliOutput runCliInUtc(const QString& program, const QStringList& argument
     output.lines = output.out.isEmpty() ? QList<QByteArray>{} : output.out.trimmed().split('\n');
     output.err = process.readAllStandardError();
     return output;
+}
+
+// The recorder's samples whose printed figures the CLI tests compare: two G-sensor
+// readings, a GPS record of a receiver still searching and two fixes on 2014-05-23 at 10
+// and 55.3 knots.
+inline std::vector<SensorSample> knownRecorderSamples() {
+    const auto rmc = [](const char* knots) {
+        return QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,") + knots + ",84.4,230514,,,A*00";
+    };
+    return {
+        {0, SensorSampleEncoder::gSensor(127, 0, 255)},
+        {50, SensorSampleEncoder::gps("$GPRMC,123518.000,V,,,,,,,230514,,,N*00")},
+        {100, SensorSampleEncoder::gSensor(191, 32, 127)},
+        {1000, SensorSampleEncoder::gps(rmc("10.0"))},
+        {1900, SensorSampleEncoder::gps(rmc("55.3"))},
+    };
 }
 
 } // namespace trevano::test

@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
@@ -24,17 +25,13 @@ Cli cli(const QStringList& arguments, int timeout_ms = 180000) {
     return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, timeout_ms);
 }
 
-QByteArray rmc(const char* knots, const char* date) {
-    return QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,") + knots + ",84.4," + date + ",,,A*00";
-}
-
 } // namespace
 
 class TestCliRecordings : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    test::FixtureFolder m_dir;
     QString m_known; // sensor-only file with known samples
 
 private slots:
@@ -43,17 +40,9 @@ private slots:
         quietMediaLibraryLog();
         RecordingOptions o;
         o.video_tracks.clear();
-        o.sensor_samples = {
-            {0, SensorSampleEncoder::gSensor(127, 0, 255)},
-            {50, SensorSampleEncoder::gps("$GPRMC,123518.000,V,,,,,,,230514,,,N*00")},
-            {100, SensorSampleEncoder::gSensor(191, 32, 127)},
-            {1000, SensorSampleEncoder::gps(rmc("10.0", "230514"))},
-            {1900, SensorSampleEncoder::gps(rmc("55.3", "230514"))},
-            {2000, QByteArray("other kind of sample")},
-        };
-        m_known = m_dir.filePath(QStringLiteral("known.mp4"));
-        QString error;
-        QVERIFY2(RecordingWriter::writeFile(m_known, o, &error), qPrintable(error));
+        o.sensor_samples = test::knownRecorderSamples();
+        o.sensor_samples.push_back({2000, QByteArray("other kind of sample")});
+        m_known = m_dir.write(QStringLiteral("known.mp4"), o);
     }
 
     void sensorsCsv() {
@@ -95,9 +84,7 @@ private slots:
         o.video_tracks = {VideoTrackOptions{32, 32, QStringLiteral("FRONT")}}; // one frame: quick to write
         o.frames_per_second = 1;
         o.duration_ms = 1000;
-        const QString path = m_dir.filePath(QStringLiteral("twenty.mp4"));
-        QString error;
-        QVERIFY2(RecordingWriter::writeFile(path, o, &error), qPrintable(error));
+        const QString path = m_dir.write(QStringLiteral("twenty.mp4"), o);
 
         const Cli samples = cli({QStringLiteral("sensors"), path});
         QCOMPARE(samples.exit_code, 0);

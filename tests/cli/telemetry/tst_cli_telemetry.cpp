@@ -2,6 +2,7 @@
 
 #include "CliRun.h"
 #include "RealFiles.h"
+#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
@@ -21,10 +22,6 @@ using Cli = test::CliOutput;
 // A run that has not ended within timeout_ms is killed and reported with exit code -1.
 Cli cli(const QStringList& arguments, int timeout_ms = 60000) {
     return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, timeout_ms);
-}
-
-QByteArray rmc(const char* knots) {
-    return QByteArray("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,") + knots + ",84.4,230514,,,A*00";
 }
 
 struct TrackPoint {
@@ -61,7 +58,7 @@ class TestCliTelemetry : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    test::FixtureFolder m_dir;
     QString m_known; // the recorder's data track with known samples
     QString m_plain; // a video without telemetry
 
@@ -71,21 +68,12 @@ private slots:
         quietMediaLibraryLog();
         RecordingOptions o;
         o.video_tracks.clear();
-        o.sensor_samples = {
-            {0, SensorSampleEncoder::gSensor(127, 0, 255)},
-            {50, SensorSampleEncoder::gps("$GPRMC,123518.000,V,,,,,,,230514,,,N*00")},
-            {100, SensorSampleEncoder::gSensor(191, 32, 127)},
-            {1000, SensorSampleEncoder::gps(rmc("10.0"))},
-            {1900, SensorSampleEncoder::gps(rmc("55.3"))},
-        };
-        m_known = m_dir.filePath(QStringLiteral("known.mp4"));
-        QString error;
-        QVERIFY2(RecordingWriter::writeFile(m_known, o, &error), qPrintable(error));
+        o.sensor_samples = test::knownRecorderSamples();
+        m_known = m_dir.write(QStringLiteral("known.mp4"), o);
         RecordingOptions plain;
         plain.sensor_track = SensorTrack::Absent;
         plain.duration_ms = 200;
-        m_plain = m_dir.filePath(QStringLiteral("plain.mp4"));
-        QVERIFY2(RecordingWriter::writeFile(m_plain, plain, &error), qPrintable(error));
+        m_plain = m_dir.write(QStringLiteral("plain.mp4"), plain);
     }
 
     void csv() {
