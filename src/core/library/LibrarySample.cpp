@@ -12,19 +12,6 @@
 
 namespace trevano {
 
-namespace {
-
-// A valid fix has at least the pieces up to its speed.
-constexpr int kPiecesOfValidFix = SensorRecordCodec::kSpeedKnots + 1;
-
-std::optional<double> number(const QByteArray& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
-
 double LibrarySample::acceleration(unsigned char count) {
     // The stored value is the four-decimal text of the acceleration read back; there are
     // only 256 counts, so each is converted once.
@@ -104,20 +91,13 @@ std::optional<LibrarySample> LibrarySample::fromRecord(QByteArrayView record) {
     case Codec::Kind::Other:
         return std::nullopt;
     }
-    const QList<QByteArray> pieces = Codec::gpsPieces(record);
-    if (pieces.size() < kPiecesOfValidFix || pieces[Codec::kStatus] != "A")
-        return std::nullopt;
-    const auto latitude = Codec::coordinate(pieces[Codec::kLatitude], pieces[Codec::kLatHemisphere],
-                                            Codec::Axis::Latitude, number);
-    const auto longitude = Codec::coordinate(pieces[Codec::kLongitude], pieces[Codec::kLonHemisphere],
-                                             Codec::Axis::Longitude, number);
-    const auto knots = number(pieces[Codec::kSpeedKnots]);
-    if (!latitude || !longitude || !knots)
+    const std::optional<Codec::PiecesFix> fix = Codec::piecesFix(record);
+    if (!fix)
         return std::nullopt;
     sample.type = SampleType::Gps;
-    sample.speed_mph = speedMph(*knots);
-    sample.latitude = storedCoordinate(*latitude);
-    sample.longitude = storedCoordinate(*longitude);
+    sample.speed_mph = speedMph(fix->knots);
+    sample.latitude = storedCoordinate(fix->latitude_deg);
+    sample.longitude = storedCoordinate(fix->longitude_deg);
     return sample;
 }
 

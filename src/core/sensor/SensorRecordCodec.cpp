@@ -88,4 +88,23 @@ double SensorRecordCodec::signedDegrees(double degrees, double minutes, char hem
     return SensorUnits::signedDegrees(degrees, minutes, hemisphere, axis == Axis::Latitude ? 'N' : 'E');
 }
 
+std::optional<SensorRecordCodec::PiecesFix> SensorRecordCodec::piecesFix(QByteArrayView record) {
+    if (kind(record) != Kind::Gps)
+        return std::nullopt;
+    const QList<QByteArray> pieces = gpsPieces(record);
+    if (pieces.size() <= kSpeedKnots || pieces[kStatus] != "A")
+        return std::nullopt;
+    const auto number = [](const QByteArray& text) -> std::optional<double> {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    const auto latitude = coordinate(pieces[kLatitude], pieces[kLatHemisphere], Axis::Latitude, number);
+    const auto longitude = coordinate(pieces[kLongitude], pieces[kLonHemisphere], Axis::Longitude, number);
+    const auto knots = number(pieces[kSpeedKnots]);
+    if (!latitude || !longitude || !knots)
+        return std::nullopt;
+    return PiecesFix{*latitude, *longitude, *knots};
+}
+
 } // namespace trevano

@@ -43,7 +43,17 @@ public:
         QByteArray minutes;
     };
 
+    // A valid fix's position and speed as the library reads them: from the GPS text's
+    // non-empty pieces, numbers as QByteArray::toDouble reads them.
+    struct PiecesFix {
+        double latitude_deg = 0;
+        double longitude_deg = 0;
+        double knots = 0;
+    };
+
     static Kind kind(QByteArrayView record);
+    // None unless the record is a GPS record with status "A" whose position and speed read.
+    static std::optional<PiecesFix> piecesFix(QByteArrayView record);
 
     // The three axis counts; bytes past a short record read as 0, as if it had been copied
     // into a zero-filled record.

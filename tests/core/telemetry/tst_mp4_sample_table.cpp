@@ -3,6 +3,7 @@
 #include "RealFiles.h"
 #include "TelemetryFixtures.h"
 
+#include "core/library/LibrarySample.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
@@ -81,8 +82,12 @@ private slots:
             QCOMPARE(found[std::size_t(i)].time_ms, samples[std::size_t(i)].time_ms);
             QCOMPARE(Mp4SampleTable::readSample(file, found[std::size_t(i)]), samples[std::size_t(i)].bytes);
         }
-        // Only the movie box and the samples are read.
-        QVERIFY(file.bytesRead() < QFileInfo(path).size() + 1);
+        // Only the movie box (its tables at most twice: once for the outline, once for the
+        // samples) and the samples themselves are read, never the whole file over again.
+        const std::uint64_t movie_bytes = movie.moov.end - movie.moov.offset;
+        const std::uint64_t sample_bytes = std::uint64_t(count) * std::uint64_t(size);
+        QVERIFY2(file.bytesRead() <= 2 * movie_bytes + sample_bytes + 64,
+                 qPrintable(QStringLiteral("%1 bytes read").arg(file.bytesRead())));
     }
 
     void samplesPastTheEndOfTheFileAreLeftOut() {
@@ -149,6 +154,31 @@ private slots:
             QCOMPARE(t.telemetry.acceleration[std::size_t(i)].time_ms, std::uint32_t(i * 100));
             QCOMPARE(t.telemetry.acceleration[std::size_t(i)].x_g, (100 + i - 127) / 63.5);
         }
+    }
+
+    // The panel stops at a GPS record whose date does not read; its position still reaches
+    // the library, and the records after it are read as well.
+    void aFixThePanelStopsAtStillReachesTheLibrary() {
+        const QList<QByteArray> records = {
+            SensorSampleEncoder::gps("$GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,84.4,230514,,,A*00"),
+            SensorSampleEncoder::gps("$GPRMC,123520.000,A,3723.2500,N,12158.3400,W,12.0,84.4,999999,,,A*00"),
+            SensorSampleEncoder::gps("$GPRMC,123521.000,A,9930.0000,N,12158.3400,W,12.0,84.4,xx,,,A*00"),
+            SensorSampleEncoder::gSensor(191, 127, 127),
+        };
+        const Telemetry t = RecorderTelemetryReader::fromRecords(records);
+        QVERIFY(t.defect);
+        QCOMPARE(t.defect->fixes_before, std::size_t(1));
+        QCOMPARE(t.defect->acceleration_before, std::size_t(0));
+        QCOMPARE(t.fixes.size(), std::size_t(3));
+        QVERIFY(t.fixes[1].isValid());
+        QVERIFY(!t.fixes[1].utc_ms);
+        QVERIFY(qAbs(t.fixes[1].latitude_deg - (37 + 23.25 / 60)) < 1e-12);
+        QVERIFY(!t.fixes[2].isValid()); // 99.5 degrees north is off the globe
+        QCOMPARE(t.acceleration.size(), std::size_t(1));
+        int stored = 0;
+        for (const auto& row : LibrarySample::rowsOf(t))
+            stored += row.has_value() ? 1 : 0;
+        QCOMPARE(stored, 3);
     }
 
     void theRecordersFixesCarryTheirUnits() {

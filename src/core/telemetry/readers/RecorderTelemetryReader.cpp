@@ -132,6 +132,21 @@ Telemetry RecorderTelemetryReader::fromStore(const SampleStore& store) {
         if (!telemetry.defect)
             telemetry.defect =
                 TelemetryDefect{decoded.error, telemetry.fixes.size(), telemetry.acceleration.size()};
+        // The panel stops at such a record, but its position may still read (a date that
+        // does not, say): the library keeps it, as it always has.
+        const SampleStore::Slot& failed = store.slot(decoded.failed_slot);
+        if (const auto fix = Codec::piecesFix(slotBytes(failed))) {
+            GpsFix kept;
+            kept.time_ms = failed.time_ms;
+            kept.latitude_deg = fix->latitude_deg;
+            kept.longitude_deg = fix->longitude_deg;
+            kept.speed_mps = metresPerSecondFromKnots(fix->knots);
+            if (!(std::abs(kept.latitude_deg) <= 90 && std::abs(kept.longitude_deg) <= 180))
+                kept.validity = FixValidity::NotValid;
+            telemetry.fixes.push_back(kept);
+        } else {
+            ++telemetry.unknown_records;
+        }
         first = decoded.failed_slot + 1;
     }
     return telemetry;
