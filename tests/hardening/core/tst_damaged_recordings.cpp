@@ -80,8 +80,10 @@ void TestDamagedRecordings::sensorExtractionEndsCleanly() {
     case DamageOutcome::MayBeRead:
         if (result.outcome == SensorExtractionOutcome::DecodeFailed)
             QVERIFY2(!result.error.isEmpty(), "a failed decoding must say why");
-        // Whatever was kept came from the samples that were read.
-        QVERIFY(data->gsensor.size() + data->gps.size() <= read.sample_count);
+        // Whatever was kept came from the samples that were read: the recorder's data
+        // track, or another camera's telemetry.
+        QVERIFY(data->gsensor.size() + data->gps.size() <=
+                read.sample_count + data->telemetry.fixes.size() + data->telemetry.acceleration.size());
         break;
     }
 }

@@ -1,6 +1,9 @@
 #include "DamagedRecordingCorpus.h"
 
+#include "TelemetryFixtures.h"
+
 #include "core/recording/MediaLibraryLog.h"
+#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -363,6 +366,94 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
         foreign.sensor_track = SensorTrack::Absent;
         foreign.sensor_samples.clear();
         w.recording("another recorder's file (no data track)", nameAt(n++), O::MayBeRead, foreign);
+    }
+
+    // Other cameras' telemetry, damaged: samples past the end, indexes and logs that claim
+    // more than the file holds, records cut short.
+    {
+        RecordingOptions gpmd = moov_first;
+        gpmd.sensor_track = SensorTrack::Absent;
+        gpmd.sensor_samples.clear();
+        MetadataTrackOptions track;
+        track.sample_entry = sampleEntry("gpmd");
+        track.media_header = MediaHeaderBox::Generic;
+        for (int s = 0; s < 3; ++s) {
+            QByteArray gps5;
+            for (int k = 0; k < 4; ++k)
+                gps5 += bigEndian<qint32>(331253688 + k) + bigEndian<qint32>(-1173310668) +
+                        bigEndian<qint32>(15000) + bigEndian<qint32>(5000) + bigEndian<qint32>(5000);
+            const QByteArray scale =
+                bigEndian<qint32>(10000000).repeated(2) + bigEndian<qint32>(1000).repeated(3);
+            track.samples.push_back(
+                {std::uint32_t(s * 1000), gpmfRecord("DEVC", '\0', 1, 0,
+                                                     gpmfRecord("STRM", '\0', 1, 0,
+                                                                gpmfRecord("SCAL", 'l', 4, 5, scale) +
+                                                                    gpmfRecord("GPS5", 'l', 20, 4, gps5)))});
+        }
+        gpmd.metadata_tracks.push_back(track);
+        w.recording("GoPro metadata samples past the end (movie box first)", nameAt(n++), O::MayBeRead, gpmd,
+                    [](QByteArray& f) { f.chop(150); });
+        w.recording("GoPro metadata record longer than its sample", nameAt(n++), O::MayBeRead, gpmd,
+                    [](QByteArray& f) {
+                        const qsizetype at = f.indexOf("GPS5");
+                        if (at >= 0)
+                            putU32(f, at + 4, 0x6c14ffffu); // 'l', 20 bytes, 65535 repeats
+                    });
+    }
+    {
+        RecordingOptions camm = moov_first;
+        camm.sensor_track = SensorTrack::Absent;
+        camm.sensor_samples.clear();
+        MetadataTrackOptions track;
+        track.sample_entry = sampleEntry("camm");
+        for (int s = 0; s < 5; ++s)
+            track.samples.push_back(
+                {std::uint32_t(s * 200), littleEndian<quint16>(0) + littleEndian<quint16>(5) +
+                                             littleEndian<double>(37.5) + littleEndian<double>(127.0) +
+                                             littleEndian<double>(20.0)});
+        camm.metadata_tracks.push_back(track);
+        w.recording("motion track sample sizes beyond the file", nameAt(n++), O::MayBeRead, camm,
+                    [](QByteArray& f) {
+                        const qsizetype at = f.indexOf("stsz", f.indexOf("camm"));
+                        if (at >= 0)
+                            putU32(f, at + 4 + 8, 0x7FFFFFFFu); // one size for all, huge
+                    });
+    }
+    {
+        // A freeGPS index in the movie box whose entries point past the end of the file.
+        Mp4BoxWriter index;
+        index.beginBox("gps ");
+        index.u32(0x101);
+        index.u32(1000);
+        for (int i = 0; i < 3; ++i) {
+            index.u32(0xFFFFFF00u - std::uint32_t(i));
+            index.u32(0x100);
+        }
+        index.endBox();
+        RecordingOptions novatek = moov_last;
+        novatek.sensor_track = SensorTrack::Absent;
+        novatek.sensor_samples.clear();
+        const QByteArray in_movie = index.data();
+        novatek.camera_boxes = [in_movie](std::uint64_t) { return CameraBoxes{{}, in_movie}; };
+        w.recording("GPS index pointing past the end", nameAt(n++), O::MayBeRead, novatek);
+    }
+    {
+        // A camera's GPS log box that claims far more than the file holds, cut mid-line.
+        RecordingOptions log = moov_last;
+        log.sensor_track = SensorTrack::Absent;
+        log.sensor_samples.clear();
+        log.camera_boxes = [](std::uint64_t) {
+            QByteArray gps =
+                box("gps ", "[1400848020000]$GPRMC,122700.00,A,3723.2475,N,12158.3416,W,020.0,084.4,2305");
+            putU32(gps, 0, 0x7FFFFFF0u);
+            return CameraBoxes{box("free", box("3gf ", QByteArray(15, '\x01')) + gps), {}};
+        };
+        w.recording("GPS log box larger than the file", nameAt(n++), O::MayBeRead, log);
+        RecordingOptions top = moov_last;
+        top.sensor_track = SensorTrack::Absent;
+        top.sensor_samples.clear();
+        top.camera_boxes = [](std::uint64_t) { return CameraBoxes{box("GPS ", QByteArray(50, 'N')), {}}; };
+        w.recording("top-level GPS box of garbage", nameAt(n++), O::MayBeRead, top);
     }
 
     // Not recordings at all.
