@@ -50,7 +50,8 @@ void BM_MapRedraw(benchmark::State& state) {
             source.insert(key, tileImage(key));
         }
     MapScene scene;
-    scene.tracks.push_back(hourLongTrack(view));
+    if (state.range(0) > 0)
+        scene.tracks.push_back(hourLongTrack(view));
     MapMarker marker;
     marker.position = view.centre;
     marker.course_deg = 45;
@@ -66,9 +67,10 @@ void BM_MapRedraw(benchmark::State& state) {
         benchmark::DoNotOptimize(target.constBits());
     }
     state.counters["tiles"] = tiles_drawn;
-    state.counters["track_points"] = double(scene.tracks.front().points.size());
+    state.counters["track_points"] = scene.tracks.empty() ? 0.0 : double(scene.tracks.front().points.size());
 }
-BENCHMARK(BM_MapRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the tiles and the marker only; 1: with an hour's track as well.
+BENCHMARK(BM_MapRedraw)->ArgName("track")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -15,6 +15,9 @@ namespace trevano {
 
 namespace {
 
+constexpr double kTrackStep_px = 3;
+constexpr qsizetype kTrackPiece_points = 64;
+
 // The world pixel at the view's top-left corner.
 QPointF topLeftWorld(const MapView& view) {
     const QPointF centre_px = TileMath::worldPixel(view.centre, view.zoom);
@@ -137,13 +140,39 @@ void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTra
         painter.drawEllipse(line.first(), track.width_px, track.width_px);
         return;
     }
-    // A light edge keeps the line readable over dark and busy tiles.
+    // Points closer than a pixel to the last one drawn add nothing at this zoom: an hour of
+    // fixes seen from far off is a few hundred pixels long.
+    QPolygonF visible;
+    visible.reserve(line.size());
+    for (const QPointF& point : std::as_const(line)) {
+        if (!visible.isEmpty() && point != line.last()) {
+            const QPointF step = point - visible.last();
+            if (std::abs(step.x()) + std::abs(step.y()) < kTrackStep_px)
+                continue;
+        }
+        visible.append(point);
+    }
+    // The stroker's cost grows faster than the length of one path that crosses itself, so
+    // the line goes in short pieces that share their end points (their round caps join
+    // them seamlessly). A light edge keeps the line readable over dark and busy tiles.
+    const QPen edge(QColor(255, 255, 255, 200), track.width_px + 3, Qt::SolidLine, Qt::RoundCap,
+                    Qt::BevelJoin);
+    const QPen pen(track.colour, track.width_px, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    const QRectF viewport = QRectF(QPointF(0, 0), QSizeF(view.size_px)).adjusted(-20, -20, 20, 20);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(
-        QPen(QColor(255, 255, 255, 200), track.width_px + 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(line);
-    painter.setPen(QPen(track.colour, track.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(line);
+    for (const QPen& stroke : {edge, pen}) {
+        painter.setPen(stroke);
+        for (qsizetype first = 0; first + 1 < visible.size(); first += kTrackPiece_points) {
+            const qsizetype count = std::min<qsizetype>(kTrackPiece_points + 1, visible.size() - first);
+            const QPolygonF piece = visible.mid(first, count);
+            // Pieces wholly off the picture are not stroked at all.
+            // (A straight piece has an empty bounding box: widened by the pen first.)
+            const double reach_px = track.width_px + 3;
+            if (!piece.boundingRect().adjusted(-reach_px, -reach_px, reach_px, reach_px).intersects(viewport))
+                continue;
+            painter.drawPolyline(piece);
+        }
+    }
 }
 
 void MapRenderer::drawMarker(QPainter& painter, const MapView& view, const MapMarker& marker) const {

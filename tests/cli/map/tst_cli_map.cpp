@@ -13,12 +13,14 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -212,6 +214,42 @@ private slots:
         QVERIFY(pixelsOf(image, green) > 300 * 200 / 2);
         QVERIFY(pixelsOf(image, m_track_colour) > 10);
         QCOMPARE(image.pixelColor(2, 2), green);
+    }
+
+    void fetchedTilesAreDrawnAndCached() {
+        // --fetch downloads through Qt Network; a file:// folder stands in for the server.
+        QTemporaryDir served;
+        const QColor teal(0x20, 0x90, 0x90);
+        const int zoom = 13;
+        const TileKey centre = TileMath::tileAt(GeoPoint{34.0507083, -118.2527167}, zoom);
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy) {
+                const QString folder = served.filePath(QStringLiteral("%1/%2").arg(zoom).arg(centre.x + dx));
+                QVERIFY(QDir().mkpath(folder));
+                QFile tile(QStringLiteral("%1/%2.png").arg(folder).arg(centre.y + dy));
+                QVERIFY(tile.open(QIODevice::WriteOnly));
+                tile.write(pngBytes(teal));
+            }
+        const QString url =
+            QUrl::fromLocalFile(served.path()).toString() + QStringLiteral("/{z}/{x}/{y}.png");
+        const QString png = m_dir.filePath(QStringLiteral("fetched.png"));
+        const QStringList arguments{QStringLiteral("map"),        m_drive,
+                                    QStringLiteral("-o"),         png,
+                                    QStringLiteral("--size"),     QStringLiteral("300x200"),
+                                    QStringLiteral("--zoom"),     QString::number(zoom),
+                                    QStringLiteral("--tile-url"), url};
+        // Without --fetch nothing is downloaded.
+        Cli c = cli(arguments, m_cache_home);
+        QVERIFY2(c.exit_code == 0, qPrintable(c.err));
+        QCOMPARE(pixelsOf(QImage(png), teal), 0);
+        c = cli(arguments + QStringList{QStringLiteral("--fetch")}, m_cache_home);
+        QVERIFY2(c.exit_code == 0, qPrintable(c.err));
+        QVERIFY(pixelsOf(QImage(png), teal) > 300 * 200 / 2);
+        // Kept in the cache: the next run draws them offline, with the server gone.
+        served.remove();
+        c = cli(arguments, m_cache_home);
+        QVERIFY2(c.exit_code == 0, qPrintable(c.err));
+        QVERIFY(pixelsOf(QImage(png), teal) > 300 * 200 / 2);
     }
 
     void tilesFromAnMbTilesFile() {

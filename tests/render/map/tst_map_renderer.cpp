@@ -137,6 +137,37 @@ private slots:
         QVERIFY(pixel(image, {320 - 13, 240}) != marker.colour);
     }
 
+    void denseTrack_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("from_x_px"); // the track runs along y = 200
+        QTest::addColumn<double>("to_x_px");
+        QTest::newRow("a fix every half pixel") << 1200 << 20.0 << 620.0;
+        QTest::newRow("mostly off the picture") << 5000 << -3000.0 << 400.0;
+        QTest::newRow("far off both ends") << 3000 << -2000.0 << 2500.0;
+    }
+    void denseTrack() {
+        QFETCH(int, points);
+        QFETCH(double, from_x_px);
+        QFETCH(double, to_x_px);
+        const MapView view{{48.85, 2.35}, 16, QSize(640, 400)};
+        MapScene scene;
+        MapTrack track;
+        for (int i = 0; i < points; ++i)
+            track.points.push_back(MapRenderer::geoPointAt(
+                view, {from_x_px + (to_x_px - from_x_px) * i / (points - 1), 200 + 30 * std::sin(i * 0.01)}));
+        scene.tracks = {track};
+        const QImage image = MapRenderer().renderToImage(view, scene);
+        for (int i = 0; i < points; i += points / 40) {
+            const QPointF at = MapRenderer::screenPoint(view, track.points[size_t(i)]);
+            if (at.x() < 0 || at.x() >= 640)
+                continue;
+            QCOMPARE(pixel(image, at), track.colour);
+        }
+        const QPointF last = MapRenderer::screenPoint(view, track.points.back());
+        if (last.x() < 640)
+            QCOMPARE(pixel(image, last), track.colour);
+    }
+
     void markerWithoutCourseHasNoArrow() {
         const MapView view{{10, 10}, 10, QSize(200, 200)};
         MapScene scene;
