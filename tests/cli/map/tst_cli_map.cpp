@@ -2,6 +2,8 @@
 // or MBTiles tiles, without the network; a file without GPS and an output that cannot be
 // written end with exit code 1 and say why.
 
+#include "RealFiles.h"
+
 #include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
@@ -268,6 +270,33 @@ private slots:
         QVERIFY(pixelsOf(image, brown) > 800 * 600 * 9 / 10);
         QCOMPARE(image.pixelColor(0, 0), brown);
         QVERIFY(image.pixelColor(798, 598) != brown); // the archive's credit
+    }
+
+    void realCameras_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("exit_code");
+        QTest::newRow("GoPro GPMF") << QStringLiteral("gopro_karma.mp4") << 0;
+        QTest::newRow("GPS box") << QStringLiteral("70mai_NO20191130-120156-000121.MP4") << 0;
+        QTest::newRow("motion track, no GPS") << QStringLiteral("android_mett.mp4") << 1;
+    }
+    void realCameras() {
+        QFETCH(QString, name);
+        QFETCH(int, exit_code);
+        const QString path = realFile(name.toUtf8().constData());
+        if (path.isEmpty())
+            QSKIP("the real camera files are not on this machine");
+        const QString png = m_dir.filePath(QStringLiteral("real-%1.png").arg(QTest::currentDataTag()));
+        const Cli c = cli({QStringLiteral("map"), path, QStringLiteral("-o"), png, QStringLiteral("--size"),
+                           QStringLiteral("320x240")},
+                          m_cache_home);
+        QCOMPARE(c.exit_code, exit_code);
+        if (exit_code != 0) {
+            QVERIFY2(c.err.contains(QStringLiteral("no GPS track in ") + path), qPrintable(c.err));
+            return;
+        }
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(320, 240));
+        QVERIFY(pixelsOf(image, m_track_colour) > 20);
     }
 
     void failures_data() {
