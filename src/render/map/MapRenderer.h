@@ -28,6 +28,14 @@ struct MapRenderResult {
     QRectF notice_rect; // where the notice went, in the picture's pixels
 };
 
+// How a map widget uses it: it owns one TileSource (NetworkTileSource over a
+// TileDiskCache(TileDiskCache::defaultFolder(url)), or MbTilesTileSource::open(path)), a
+// MapRenderer over it, its MapView (centre, zoom, its own size) and its MapScene (the
+// recording's valid fixes as a MapTrack, the car as a MapMarker at the played fix). In
+// paintEvent it calls render(painter, view, scene); on TileSource::tileArrived it calls
+// update(); a drag moves view.centre to geoPointAt(view, centre_px - drag_px); the wheel
+// changes view.zoom about the pointer; a new recording sets view = fitTrack(points, size).
+//
 // Draws a map view on any QPainter (a widget, a picture file, a printer): tiles from a
 // TileSource, tracks and the car marker over them, the tiles' credit at the bottom right.
 // A tile the source does not have is a light background with a grid and is asked for

@@ -6,8 +6,16 @@
 
 namespace trevano {
 
+namespace {
+
+// 256 px tiles decode to 256 kB: 64 MB keeps a few screens' worth.
+constexpr int kMemoryCache_kb = 64 * 1024;
+
+} // namespace
+
 MbTilesTileSource::MbTilesTileSource(std::unique_ptr<MbTilesArchive> archive)
-    : archive_(std::move(archive)) {
+    : archive_(std::move(archive))
+    , memory_(kMemoryCache_kb) {
     attribution_ = archive_->attribution();
 }
 
@@ -21,6 +29,8 @@ MbTilesTileSource::OpenResult MbTilesTileSource::open(const QString& path) {
 }
 
 std::optional<QImage> MbTilesTileSource::tile(const TileKey& key) {
+    if (const QImage* image = memory_.object(key))
+        return *image;
     const std::optional<QByteArray> bytes = archive_->tileBytes(key.zoom, key.x, key.y);
     if (!bytes)
         return std::nullopt;
@@ -28,6 +38,7 @@ std::optional<QImage> MbTilesTileSource::tile(const TileKey& key) {
     QImage image = QImage::fromData(*bytes);
     if (image.isNull())
         return std::nullopt;
+    memory_.insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / 1024)));
     return image;
 }
 

@@ -2,6 +2,8 @@
 
 #include "render/map/TileSource.h"
 
+#include <QCache>
+
 #include <memory>
 
 namespace trevano {
@@ -32,6 +34,8 @@ private:
 
     std::unique_ptr<MbTilesArchive> archive_;
     QString attribution_;
+    // Decoded tiles, so a redraw neither queries nor decodes again; cost in kilobytes.
+    QCache<TileKey, QImage> memory_;
 };
 
 } // namespace trevano

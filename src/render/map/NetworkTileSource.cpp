@@ -71,11 +71,11 @@ std::optional<QImage> NetworkTileSource::tile(const TileKey& key) {
     const std::optional<TileDiskCache::Entry> entry = cache_->find(key, now_utc_());
     if (!entry)
         return std::nullopt;
-    // An expired tile is shown while its successor is fetched, and kept showing offline.
+    // An expired tile is shown while its successor is fetched (asked once, here), and kept
+    // showing offline; the fetched one replaces it in memory when it arrives.
+    memory_.insert(key, new QImage(entry->image), costKb(entry->image));
     if (entry->freshness == TileFreshness::Expired)
         request(key);
-    else
-        memory_.insert(key, new QImage(entry->image), costKb(entry->image));
     return entry->image;
 }
 

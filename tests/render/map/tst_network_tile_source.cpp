@@ -172,6 +172,9 @@ private slots:
         QVERIFY(stale);
         QCOMPARE(held.pending.size(), 1);
         QCOMPARE(held.pending[0].url, urlOf(key));
+        // Redrawn while the download runs: the stale tile again, no second download.
+        QCOMPARE(source->tile(key)->pixelColor(0, 0), QColor(Qt::gray));
+        QCOMPARE(held.all_urls.size(), 1);
         held.answer(0, {pngBytes(Qt::darkGreen), {}, {}, {}});
         QCOMPARE(source->tile(key)->pixelColor(0, 0), QColor(Qt::darkGreen));
         QCOMPARE(source->cache().find(key, m_now)->expires_utc,
