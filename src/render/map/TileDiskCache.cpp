@@ -1,7 +1,5 @@
 #include "render/map/TileDiskCache.h"
 
-#include "core/library/AtomicFile.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -40,6 +39,14 @@ QDateTime httpDate(const QByteArray& text) {
     QDateTime when = QLocale::c().toDateTime(trimmed, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
     when.setTimeSpec(Qt::UTC);
     return when;
+}
+
+// A cache file replaced whole (a reader sees the old tile or the new one, never half),
+// but not flushed to the disk the way the user's files are: a tile lost in a power cut is
+// fetched again, and a flush per tile would stall the map while it fills.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
@@ -102,9 +109,9 @@ bool TileDiskCache::store(const TileKey& key, const QByteArray& bytes, const QDa
         return false;
     const qint64 old_bytes = QFileInfo(path).size() + QFileInfo(path + kMetaSuffix).size();
     const QByteArray meta = QByteArray::number(expires_utc.toMSecsSinceEpoch()) + '\n';
-    if (!AtomicFile::save(path, bytes).saved())
+    if (!writeWhole(path, bytes))
         return false;
-    if (!AtomicFile::save(path + kMetaSuffix, meta).saved()) {
+    if (!writeWhole(path + kMetaSuffix, meta)) {
         removeTile(path);
         return false;
     }
