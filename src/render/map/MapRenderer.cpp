@@ -56,13 +56,14 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     painter.setClipRect(QRect(QPoint(0, 0), view.size_px));
     drawTiles(painter, view, result);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Under the tracks, so a track that runs behind the notice still shows.
+    if (result.tiles_drawn == 0)
+        drawNotice(painter, view, result);
     for (const MapTrack& track : scene.tracks)
         drawTrack(painter, view, track);
     if (scene.marker)
         drawMarker(painter, view, *scene.marker);
-    if (result.tiles_drawn == 0)
-        drawNotice(painter, view, result);
-    else
+    if (result.tiles_drawn > 0)
         drawAttribution(painter, view);
     painter.restore();
     return result;
@@ -182,8 +183,8 @@ void MapRenderer::drawMarker(QPainter& painter, const MapView& view, const MapMa
         painter.save();
         painter.translate(centre);
         painter.rotate(*marker.course_deg); // 0 is up (north), clockwise as on a compass
-        const QPolygonF arrow{QPointF(0, -kRadius_px - 11), QPointF(7, -kRadius_px + 1),
-                              QPointF(-7, -kRadius_px + 1)};
+        const QPolygonF arrow{QPointF(0, -kRadius_px - 15), QPointF(8, -kRadius_px + 3),
+                              QPointF(-8, -kRadius_px + 3)};
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(marker.colour);
         painter.drawPolygon(arrow);
@@ -220,15 +221,17 @@ void MapRenderer::drawNotice(QPainter& painter, const MapView& view, MapRenderRe
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const double padding_px = 8;
-    const double width_px =
-        std::min(metrics.horizontalAdvance(text) + 2 * padding_px, double(view.size_px.width()));
-    const double height_px = metrics.height() + 2 * padding_px;
-    const QRectF box((view.size_px.width() - width_px) / 2, 8, width_px, height_px);
+    // A narrow map wraps the words rather than cutting them.
+    const double room_px = std::max(1.0, view.size_px.width() - 2 * padding_px - 16);
+    const QRectF text_rect = metrics.boundingRect(QRectF(0, 0, room_px, view.size_px.height()),
+                                                  Qt::TextWordWrap | Qt::AlignCenter, text);
+    const QRectF box((view.size_px.width() - text_rect.width()) / 2 - padding_px, 8,
+                     text_rect.width() + 2 * padding_px, text_rect.height() + 2 * padding_px);
     painter.setPen(QPen(QColor(0xb0, 0xb4, 0xae), 1));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRoundedRect(box, 4, 4);
     painter.setPen(QColor(0x33, 0x33, 0x33));
-    painter.drawText(box, Qt::AlignCenter, text);
+    painter.drawText(box, Qt::TextWordWrap | Qt::AlignCenter, text);
     result.notice = MapNotice::TilesUnavailable;
     result.notice_rect = box;
 }

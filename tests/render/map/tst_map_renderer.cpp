@@ -216,6 +216,23 @@ private slots:
             QCOMPARE(source.asked.size(), result.tiles_missing);
     }
 
+    void noticeOnANarrowMap() {
+        const MapView view{{33.12, -117.33}, 17, QSize(200, 150)};
+        MapScene scene;
+        MapTrack track;
+        // Through where the notice goes.
+        track.points = {MapRenderer::geoPointAt(view, {100, 5}), MapRenderer::geoPointAt(view, {100, 140})};
+        scene.tracks = {track};
+        MapRenderResult result;
+        const QImage image = MapRenderer().renderToImage(view, scene, &result);
+        QCOMPARE(result.notice, MapNotice::TilesUnavailable);
+        // Wrapped, not cut: within the picture, and taller than one line.
+        QVERIFY(QRectF(0, 0, 200, 150).contains(result.notice_rect));
+        QVERIFY(result.notice_rect.height() > 40);
+        // The track runs over it.
+        QCOMPARE(pixel(image, {100, result.notice_rect.center().y()}), track.colour);
+    }
+
     void someTilesMissing() {
         const MapView view{{0.5, 0.5}, 8, QSize(512, 512)};
         AskingTileSource source(QStringLiteral("© test tiles"));
