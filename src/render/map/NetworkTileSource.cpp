@@ -106,10 +106,12 @@ void NetworkTileSource::pump() {
             if (alive)
                 alive->finished(key, reply);
         };
+        const TileDiskCache::Validators validators = cache_->validators(key);
+        const TileFetchRequest request{tileUrl(key), userAgent(), validators.etag, validators.last_modified};
         if (fetcher_)
-            fetcher_(tileUrl(key), userAgent(), std::move(done));
+            fetcher_(request, std::move(done));
         else
-            fetchWithNetwork(tileUrl(key), userAgent(), std::move(done));
+            fetchWithNetwork(request, std::move(done));
     }
     pumping_ = false;
     if (idle())
@@ -120,10 +122,18 @@ void NetworkTileSource::finished(const TileKey& key, const TileFetchReply& reply
     in_flight_.remove(key);
     const QDateTime now_utc = now_utc_();
     QString error = reply.error;
-    if (error.isEmpty()) {
-        const QDateTime expires_utc =
-            TileDiskCache::expiryFromHeaders(reply.cache_control, reply.expires, now_utc);
-        if (cache_->store(key, reply.bytes, expires_utc)) {
+    const QDateTime expires_utc =
+        TileDiskCache::expiryFromHeaders(reply.cache_control, reply.expires, now_utc);
+    if (error.isEmpty() && reply.http_status == 304) {
+        // Unchanged: the cached tile (shown already) is good for longer.
+        if (cache_->renew(key, expires_utc)) {
+            if (!pumping_)
+                pump();
+            return;
+        }
+        error = QStringLiteral("the server said the tile is unchanged, but it is no longer cached");
+    } else if (error.isEmpty()) {
+        if (cache_->store(key, reply.bytes, expires_utc, {reply.etag, reply.last_modified})) {
             memory_.remove(key);
         } else if (QImage image = QImage::fromData(reply.bytes); !image.isNull()) {
             // A cache that cannot be written (full disk, read-only folder) still shows the tile.
@@ -142,25 +152,32 @@ void NetworkTileSource::finished(const TileKey& key, const TileFetchReply& reply
         pump();
 }
 
-void NetworkTileSource::fetchWithNetwork(const QUrl& url, const QByteArray& user_agent, TileFetchDone done) {
+void NetworkTileSource::fetchWithNetwork(const TileFetchRequest& tile_request, TileFetchDone done) {
     if (!network_)
         network_ = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, user_agent);
+    QNetworkRequest request(tile_request.url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, tile_request.user_agent);
+    if (!tile_request.if_none_match.isEmpty())
+        request.setRawHeader("If-None-Match", tile_request.if_none_match);
+    if (!tile_request.if_modified_since.isEmpty())
+        request.setRawHeader("If-Modified-Since", tile_request.if_modified_since);
     request.setTransferTimeout(kTransferTimeout_ms);
     QNetworkReply* reply = network_->get(request);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
         TileFetchReply result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        result.http_status = status.isValid() ? status.toInt() : 0;
         if (reply->error() != QNetworkReply::NoError)
             result.error = reply->errorString();
-        else if (status.isValid() && status.toInt() != 200)
-            result.error = QStringLiteral("the server answered %1").arg(status.toInt());
+        else if (result.http_status != 0 && result.http_status != 200 && result.http_status != 304)
+            result.error = QStringLiteral("the server answered %1").arg(result.http_status);
         else
             result.bytes = reply->read(TileDiskCache::kMaxTile_bytes + 1);
         result.cache_control = reply->rawHeader("Cache-Control");
         result.expires = reply->rawHeader("Expires");
+        result.etag = reply->rawHeader("ETag");
+        result.last_modified = reply->rawHeader("Last-Modified");
         done(result);
     });
 }

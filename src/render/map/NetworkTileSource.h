@@ -20,25 +20,38 @@ namespace trevano {
 // Whether the map may download tiles; Offline draws from the disk cache only.
 enum class TileNetworkMode { Online, Offline };
 
+// One tile download: the URL, the program's name for the server and, for a tile already
+// cached, what identifies the cached version (the server answers 304 when it is unchanged).
+struct TileFetchRequest {
+    QUrl url;
+    QByteArray user_agent;
+    QByteArray if_none_match;     // the cached tile's ETag
+    QByteArray if_modified_since; // the cached tile's Last-Modified
+};
+
 // What a tile download gave: the bytes and the caching headers, or why it failed.
 struct TileFetchReply {
     QByteArray bytes;
     QByteArray cache_control;
     QByteArray expires;
-    QString error; // empty on success
+    QString error;       // empty on success
+    int http_status = 0; // 304: the cached tile is unchanged; 0 when not HTTP (file://)
+    QByteArray etag;
+    QByteArray last_modified;
 };
 
-// Downloads one URL and calls done once with what came back (on this thread, later or at
+// Downloads one tile and calls done once with what came back (on this thread, later or at
 // once). The default downloads through Qt Network; tests pass their own.
 using TileFetchDone = std::function<void(const TileFetchReply&)>;
-using TileFetcher = std::function<void(const QUrl& url, const QByteArray& user_agent, TileFetchDone done)>;
+using TileFetcher = std::function<void(const TileFetchRequest& request, TileFetchDone done)>;
 
 // Tiles from a tile server, kept in a disk cache and drawn from it. tile() answers from
 // memory or the disk only; request() queues a download. The tile servers' usage rules are
 // kept: at most kMaxInFlight downloads at once, a queue of at most kMaxQueued tiles (the
 // oldest requests are dropped: the view has moved on), every tile cached for as long as
-// the server allows and never fetched again before then, a failed tile not asked again
-// for kRetryAfter_s, and a User-Agent naming the program.
+// the server allows and never fetched again before then (and then asked for with its ETag
+// or date, so an unchanged tile is not sent again), a failed tile not asked again for
+// kRetryAfter_s, and a User-Agent naming the program.
 class NetworkTileSource : public TileSource {
     Q_OBJECT
 
@@ -84,7 +97,7 @@ signals:
 private:
     void pump();
     void finished(const TileKey& key, const TileFetchReply& reply);
-    void fetchWithNetwork(const QUrl& url, const QByteArray& user_agent, TileFetchDone done);
+    void fetchWithNetwork(const TileFetchRequest& request, TileFetchDone done);
 
     std::unique_ptr<TileDiskCache> cache_;
     QString url_template_;

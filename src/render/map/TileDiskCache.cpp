@@ -19,15 +19,36 @@ namespace {
 
 const QString kMetaSuffix = QStringLiteral(".meta");
 
-std::optional<QDateTime> readExpiry(const QString& meta_path) {
+struct Meta {
+    std::optional<QDateTime> expires_utc;
+    TileDiskCache::Validators validators;
+};
+
+// Header values are kept to one line of a sensible length.
+QByteArray oneLine(const QByteArray& value) {
+    QByteArray line = value.left(256);
+    line.replace('\n', ' ').replace('\r', ' ');
+    return line.trimmed();
+}
+
+Meta readMeta(const QString& meta_path) {
+    Meta meta;
     QFile file(meta_path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return meta;
+    const QList<QByteArray> lines = file.read(1024).split('\n');
     bool ok = false;
-    const qint64 expires_ms = file.read(32).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(expires_ms, Qt::UTC);
+    const qint64 expires_ms = lines.value(0).trimmed().toLongLong(&ok);
+    if (ok)
+        meta.expires_utc = QDateTime::fromMSecsSinceEpoch(expires_ms, Qt::UTC);
+    meta.validators.etag = oneLine(lines.value(1));
+    meta.validators.last_modified = oneLine(lines.value(2));
+    return meta;
+}
+
+QByteArray metaText(const QDateTime& expires_utc, const TileDiskCache::Validators& validators) {
+    return QByteArray::number(expires_utc.toMSecsSinceEpoch()) + '\n' + oneLine(validators.etag) + '\n' +
+           oneLine(validators.last_modified) + '\n';
 }
 
 // An HTTP date ("Sun, 01 Mar 2026 13:00:00 GMT"), always in GMT; invalid otherwise.
@@ -95,20 +116,23 @@ std::optional<TileDiskCache::Entry> TileDiskCache::find(const TileKey& key, cons
     Entry entry;
     entry.image = image;
     // A tile without its expiry is of unknown age: use it, and fetch it again when online.
-    const std::optional<QDateTime> expires_utc = readExpiry(path + kMetaSuffix);
+    const Meta meta = readMeta(path + kMetaSuffix);
+    const std::optional<QDateTime>& expires_utc = meta.expires_utc;
     entry.expires_utc = expires_utc.value_or(QDateTime());
+    entry.validators = meta.validators;
     entry.freshness = expires_utc && *expires_utc > now_utc ? TileFreshness::Fresh : TileFreshness::Expired;
     return entry;
 }
 
-bool TileDiskCache::store(const TileKey& key, const QByteArray& bytes, const QDateTime& expires_utc) {
+bool TileDiskCache::store(const TileKey& key, const QByteArray& bytes, const QDateTime& expires_utc,
+                          const Validators& validators) {
     if (bytes.isEmpty() || bytes.size() > kMaxTile_bytes || QImage::fromData(bytes).isNull())
         return false;
     const QString path = tilePath(key);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     const qint64 old_bytes = QFileInfo(path).size() + QFileInfo(path + kMetaSuffix).size();
-    const QByteArray meta = QByteArray::number(expires_utc.toMSecsSinceEpoch()) + '\n';
+    const QByteArray meta = metaText(expires_utc, validators);
     if (!writeWhole(path, bytes))
         return false;
     if (!writeWhole(path + kMetaSuffix, meta)) {
@@ -119,6 +143,24 @@ bool TileDiskCache::store(const TileKey& key, const QByteArray& bytes, const QDa
         *size_bytes_ += bytes.size() + meta.size() - old_bytes;
     trimToLimit();
     return true;
+}
+
+bool TileDiskCache::renew(const TileKey& key, const QDateTime& expires_utc) {
+    const QString path = tilePath(key);
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString meta_path = path + kMetaSuffix;
+    const qint64 old_bytes = QFileInfo(meta_path).size();
+    const QByteArray meta = metaText(expires_utc, readMeta(meta_path).validators);
+    if (!writeWhole(meta_path, meta))
+        return false;
+    if (size_bytes_)
+        *size_bytes_ += meta.size() - old_bytes;
+    return true;
+}
+
+TileDiskCache::Validators TileDiskCache::validators(const TileKey& key) const {
+    return readMeta(tilePath(key) + kMetaSuffix).validators;
 }
 
 qint64 TileDiskCache::sizeBytes() const {

@@ -16,15 +16,23 @@ namespace trevano {
 enum class TileFreshness { Fresh, Expired };
 
 // Tiles fetched from a tile server, kept on the disk as folder/z/x/y.png with the time
-// they expire in folder/z/x/y.png.meta (milliseconds since 1970, UTC). The folder holds at
-// most size_limit_bytes: storing beyond it removes the oldest stored tiles first. A file
-// that does not decode as a picture is a miss and is removed.
+// they expire in folder/z/x/y.png.meta (milliseconds since 1970, UTC, on the first line; the
+// server's ETag and Last-Modified on the next two, to ask whether an expired tile changed). The folder holds
+// at most size_limit_bytes: storing beyond it removes the oldest stored tiles first. A file that does not
+// decode as a picture is a miss and is removed.
 class TileDiskCache {
 public:
+    // What the server said identifies a tile's version, sent back when it is fetched again
+    // so an unchanged tile costs the server no picture.
+    struct Validators {
+        QByteArray etag;
+        QByteArray last_modified;
+    };
     struct Entry {
         QImage image;
         TileFreshness freshness = TileFreshness::Fresh;
         QDateTime expires_utc;
+        Validators validators;
     };
 
     static constexpr qint64 kDefaultSizeLimit_bytes = 256LL * 1024 * 1024;
@@ -50,7 +58,15 @@ public:
     // Keeps the tile's bytes with its expiry; false (and nothing kept) when the bytes are
     // not a picture or cannot be written. Then removes the oldest tiles while the folder
     // holds more than the limit.
-    bool store(const TileKey& key, const QByteArray& bytes, const QDateTime& expires_utc);
+    bool store(const TileKey& key, const QByteArray& bytes, const QDateTime& expires_utc,
+               const Validators& validators = {});
+
+    // A cached tile the server said is unchanged: its new expiry; false when there is no
+    // such tile.
+    bool renew(const TileKey& key, const QDateTime& expires_utc);
+
+    // The cached tile's validators without reading its picture; empty when there are none.
+    Validators validators(const TileKey& key) const;
 
     // Bytes of the tiles (and their .meta files) in the folder now.
     qint64 sizeBytes() const;

@@ -32,14 +32,15 @@ struct HeldFetches {
         QUrl url;
         QByteArray user_agent;
         TileFetchDone done;
+        TileFetchRequest request;
     };
     QList<Fetch> pending;
     QList<QUrl> all_urls;
 
     TileFetcher fetcher() {
-        return [this](const QUrl& url, const QByteArray& user_agent, TileFetchDone done) {
-            pending.append({url, user_agent, std::move(done)});
-            all_urls.append(url);
+        return [this](const TileFetchRequest& request, TileFetchDone done) {
+            pending.append({request.url, request.user_agent, std::move(done), request});
+            all_urls.append(request.url);
         };
     }
     void answer(int index, const TileFetchReply& reply) {
@@ -181,6 +182,45 @@ private slots:
                  m_now.addSecs(TileDiskCache::kDefaultLifetime_s));
     }
 
+    void unchangedTileIsNotSentAgain() {
+        QTemporaryDir dir;
+        HeldFetches held;
+        auto source = makeSource(dir, held);
+        const TileKey key{11, 300, 700};
+        source->request(key);
+        QVERIFY(held.pending[0].request.if_none_match.isEmpty());
+        TileFetchReply first{pngBytes(Qt::darkRed), "max-age=60", {}, {}, 200};
+        first.etag = "\"v1-abc\"";
+        first.last_modified = "Sun, 01 Mar 2026 10:00:00 GMT";
+        held.answer(0, first);
+        QCOMPARE(source->cache().validators(key).etag, QByteArray("\"v1-abc\""));
+
+        // Expired: asked for with what identifies the cached version.
+        m_now = m_now.addSecs(120);
+        NetworkTileSource later(std::make_unique<TileDiskCache>(dir.path()), kTemplate,
+                                TileNetworkMode::Online, held.fetcher());
+        later.setClockForTesting([this] { return m_now; });
+        QSignalSpy failed(&later, &NetworkTileSource::tileFailed);
+        QVERIFY(later.tile(key));
+        QCOMPARE(held.pending.size(), 1);
+        QCOMPARE(held.pending[0].request.if_none_match, QByteArray("\"v1-abc\""));
+        QCOMPARE(held.pending[0].request.if_modified_since, QByteArray("Sun, 01 Mar 2026 10:00:00 GMT"));
+        held.answer(0, {{}, "max-age=3600", {}, {}, 304});
+        QCOMPARE(failed.size(), 0);
+        const auto renewed = later.cache().find(key, m_now);
+        QVERIFY(renewed);
+        QCOMPARE(renewed->freshness, TileFreshness::Fresh);
+        QCOMPARE(renewed->expires_utc, m_now.addSecs(3600));
+        QCOMPARE(renewed->image.pixelColor(1, 1), QColor(Qt::darkRed));
+        QCOMPARE(renewed->validators.etag, QByteArray("\"v1-abc\""));
+        QVERIFY(later.idle());
+
+        // 304 for a tile no longer cached is a failure, not a blank tile.
+        later.request({11, 1, 1});
+        held.answer(0, {{}, {}, {}, {}, 304});
+        QCOMPARE(failed.size(), 1);
+    }
+
     void offlineUsesTheCacheOnly() {
         QTemporaryDir dir;
         HeldFetches held;
@@ -239,8 +279,7 @@ private slots:
         int fetched = 0;
         const QByteArray png = pngBytes(Qt::yellow);
         NetworkTileSource source(std::make_unique<TileDiskCache>(dir.path()), kTemplate,
-                                 TileNetworkMode::Online,
-                                 [&](const QUrl&, const QByteArray&, TileFetchDone done) {
+                                 TileNetworkMode::Online, [&](const TileFetchRequest&, TileFetchDone done) {
                                      ++fetched;
                                      done({png, {}, {}, {}});
                                  });

@@ -124,10 +124,30 @@ private slots:
         QCOMPARE(kNow.secsTo(TileDiskCache::expiryFromHeaders(cache_control, expires, kNow)), lifetime_s);
     }
 
+    void validatorsAndRenewal() {
+        QTemporaryDir dir;
+        TileDiskCache cache(dir.path());
+        const TileKey key{8, 40, 90};
+        // A header value that would break the file's lines is kept on one line.
+        QVERIFY(cache.store(key, pngBytes(Qt::red), kNow.addSecs(10), {"\"abc\"\n999", "Sun, 01 Mar 2026"}));
+        TileDiskCache::Validators kept = cache.validators(key);
+        QCOMPARE(kept.etag, QByteArray("\"abc\" 999"));
+        QCOMPARE(kept.last_modified, QByteArray("Sun, 01 Mar 2026"));
+        QCOMPARE(cache.find(key, kNow.addSecs(10))->expires_utc, kNow.addSecs(10));
+        QVERIFY(cache.renew(key, kNow.addSecs(500)));
+        const auto renewed = cache.find(key, kNow.addSecs(20));
+        QVERIFY(renewed);
+        QCOMPARE(renewed->freshness, TileFreshness::Fresh);
+        QCOMPARE(renewed->validators.etag, QByteArray("\"abc\" 999"));
+        QCOMPARE(cache.sizeBytes(), TileDiskCache(dir.path()).sizeBytes());
+        QVERIFY(!cache.renew({8, 41, 90}, kNow.addSecs(500)));
+        QVERIFY(cache.validators({8, 41, 90}).etag.isEmpty());
+    }
+
     void sizeLimitRemovesTheOldest() {
         QTemporaryDir dir;
         const QByteArray bytes = pngBytes(Qt::blue);
-        const qint64 per_tile_bytes = bytes.size() + 15; // with its .meta
+        const qint64 per_tile_bytes = bytes.size() + 16; // with its .meta
         TileDiskCache cache(dir.path(), 3 * per_tile_bytes + 10);
         QList<TileKey> keys;
         for (int i = 0; i < 5; ++i) {
