@@ -103,7 +103,7 @@ void writeOutputs(const EcoArguments& arguments, const EcoReportFigures& figures
 
 } // namespace
 
-std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv) {
+std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv) {
     // Charts and pages are drawn into files, never onto a screen: the off-screen platform
     // works with no display at all (and with one that cannot be reached).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -22,8 +22,9 @@ int runKml(const QStringList& arguments);
 int runGpx(const QStringList& arguments);
 int runConfig(const QStringList& arguments);
 int runEco(const QStringList& arguments);
-// The eco command draws charts and pages, which takes a GUI application object.
-std::unique_ptr<QCoreApplication> makeEcoApplication(int& argc, char** argv);
+int runMap(const QStringList& arguments);
+// The eco and map commands draw charts, pages and maps, which takes a GUI application object.
+std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
 namespace {
 
@@ -47,6 +48,10 @@ const Command kCommands[] = {
     {"eco",
      "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]",
      &runEco},
+    {"map",
+     "map FILE -o PNG [--size WxH] [--zoom Z] [--mbtiles FILE] [--tile-url TEMPLATE] [--fetch] draw the "
+     "recording's GPS track on a map picture",
+     &runMap},
 };
 
 void printUsage(FILE* stream) {
@@ -72,9 +77,9 @@ const Command* findCommand(const QString& name) {
 } // namespace trevano::cli
 
 int main(int argc, char* argv[]) {
-    const std::unique_ptr<QCoreApplication> app = argc > 1 && std::strcmp(argv[1], "eco") == 0
-                                                      ? trevano::cli::makeEcoApplication(argc, argv)
-                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    const bool draws = argc > 1 && (std::strcmp(argv[1], "eco") == 0 || std::strcmp(argv[1], "map") == 0);
+    const std::unique_ptr<QCoreApplication> app = draws ? trevano::cli::makeDrawingApplication(argc, argv)
+                                                        : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||

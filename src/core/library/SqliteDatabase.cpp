@@ -9,7 +9,10 @@ namespace trevano {
 
 SqliteDatabase::SqliteDatabase(const QString& path, OpenMode mode)
     : path_(path) {
-    const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    const int flags =
+        mode == OpenMode::ReadOnly
+            ? SQLITE_OPEN_READONLY
+            : SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection_, flags, nullptr);
     if (result != SQLITE_OK) {
         const QString reason = connection_ ? QString::fromUtf8(sqlite3_errmsg(connection_))

@@ -12,7 +12,8 @@ struct sqlite3;
 
 namespace trevano {
 
-enum class OpenMode { CreateIfMissing, ExistingOnly };
+// ReadOnly: a file another program made (a map tiles archive, say) is read, never changed.
+enum class OpenMode { CreateIfMissing, ExistingOnly, ReadOnly };
 
 // One open connection to an SQLite file. Closing (the destructor) rolls back a
 // transaction that is still open, so a failed build never half-commits.

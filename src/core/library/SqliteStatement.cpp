@@ -139,4 +139,15 @@ QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
 }
 
+QByteArray SqliteStatement::blob(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    // Asked after the pointer: sqlite3_column_bytes may convert the value first.
+    const int count = sqlite3_column_bytes(statement_, column);
+    return bytes ? QByteArray(static_cast<const char*>(bytes), count) : QByteArray();
+}
+
+qsizetype SqliteStatement::byteCount(int column) const {
+    return sqlite3_column_bytes(statement_, column);
+}
+
 } // namespace trevano

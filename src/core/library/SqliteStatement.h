@@ -2,6 +2,7 @@
 
 #include "core/library/SqlValue.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -49,6 +50,10 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's bytes as stored (a picture kept in a BLOB, say).
+    QByteArray blob(int column) const;
+    // How many bytes the column holds, without copying them.
+    qsizetype byteCount(int column) const;
 
 private:
     [[noreturn]] void fail(const char* action) const;

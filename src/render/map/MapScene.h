@@ -1,0 +1,32 @@
+#pragma once
+
+#include "render/map/GeoPoint.h"
+
+#include <QColor>
+
+#include <optional>
+#include <vector>
+
+namespace trevano {
+
+// A route drawn as one line through its places, in order.
+struct MapTrack {
+    std::vector<GeoPoint> points;
+    QColor colour = QColor(0x1f, 0x6f, 0xd1);
+    double width_px = 4;
+};
+
+// The car: a dot, with an arrow pointing along its course when the course is known.
+struct MapMarker {
+    GeoPoint position;
+    std::optional<double> course_deg; // 0 north, clockwise
+    QColor colour = QColor(0xd9, 0x30, 0x25);
+};
+
+// What is drawn over the tiles: tracks first, the marker on top.
+struct MapScene {
+    std::vector<MapTrack> tracks;
+    std::optional<MapMarker> marker;
+};
+
+} // namespace trevano
