@@ -114,11 +114,11 @@ GeoPoint MapRenderer::geoPointAt(const MapView& view, QPointF screen_px) {
     return TileMath::geoPoint(topLeftWorld(view) + screen_px, view.zoom);
 }
 
-void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTrack& track) const {
-    if (track.points.empty())
-        return;
-    const double size_px = TileMath::worldSize_px(view.zoom);
+QPolygonF MapRenderer::screenLine(const MapView& view, const MapTrack& track) {
     QPolygonF line;
+    if (track.points.empty())
+        return line;
+    const double size_px = TileMath::worldSize_px(view.zoom);
     line.reserve(qsizetype(track.points.size()));
     double sum_x = 0;
     for (const GeoPoint& point : track.points) {
@@ -135,6 +135,13 @@ void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTra
     const QPointF offset =
         QPointF(shift_px, 0) - centre_px + QPointF(view.size_px.width() / 2.0, view.size_px.height() / 2.0);
     line.translate(offset);
+    return line;
+}
+
+void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTrack& track) const {
+    const QPolygonF line = screenLine(view, track);
+    if (line.isEmpty())
+        return;
     if (line.size() == 1) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(track.colour);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -69,6 +70,9 @@ public:
 
     // Where a place is drawn in the view's picture (the copy of it nearest the centre).
     static QPointF screenPoint(const MapView& view, GeoPoint point);
+    // The track's places as drawn in the view's picture: one unbroken line across the
+    // antimeridian, the copy of it nearest the centre (for drawing and for hit tests).
+    static QPolygonF screenLine(const MapView& view, const MapTrack& track);
     // The place under a pixel of the view's picture (for dragging and clicking).
     static GeoPoint geoPointAt(const MapView& view, QPointF screen_px);
 

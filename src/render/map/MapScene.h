@@ -3,6 +3,7 @@
 #include "render/map/GeoPoint.h"
 
 #include <QColor>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@ struct MapTrack {
     std::vector<GeoPoint> points;
     QColor colour = QColor(0x1f, 0x6f, 0xd1);
     double width_px = 4;
+    QString name; // shown as plain text when the pointer rests on the line
 };
 
 // The car: a dot, with an arrow pointing along its course when the course is known.
