@@ -1,0 +1,316 @@
+#include "gui/map/MapWidget.h"
+
+#include "render/map/TileMath.h"
+#include "render/map/TileSource.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace trevano {
+
+namespace {
+
+constexpr int kButtonSize_px = 28;
+constexpr int kButtonMargin_px = 8;
+
+double distanceToSegment(QPointF point, QPointF from, QPointF to) {
+    const QPointF along = to - from;
+    const double length_sq = QPointF::dotProduct(along, along);
+    double t = 0;
+    if (length_sq > 0)
+        t = std::clamp(QPointF::dotProduct(point - from, along) / length_sq, 0.0, 1.0);
+    const QPointF nearest = from + t * along;
+    return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
+}
+
+QPointF halfSize(const MapView& view) {
+    return QPointF(view.size_px.width() / 2.0, view.size_px.height() / 2.0);
+}
+
+} // namespace
+
+MapWidget::MapWidget(QWidget* parent)
+    : QWidget(parent) {
+    view_.centre = {0, 0};
+    view_.zoom = TileMath::kMinZoom;
+    setMouseTracking(true); // the pointer changes over a track
+    setCursor(Qt::OpenHandCursor);
+    setMinimumSize(120, 100);
+
+    zoom_in_ = new QToolButton(this);
+    zoom_in_->setObjectName(QStringLiteral("btnZoomIn"));
+    zoom_in_->setText(QStringLiteral("+"));
+    zoom_in_->setToolTip(tr("Zoom in"));
+    zoom_out_ = new QToolButton(this);
+    zoom_out_->setObjectName(QStringLiteral("btnZoomOut"));
+    zoom_out_->setText(QStringLiteral("\u2212"));
+    zoom_out_->setToolTip(tr("Zoom out"));
+    for (QToolButton* button : {zoom_in_, zoom_out_}) {
+        button->setFixedSize(kButtonSize_px, kButtonSize_px);
+        button->setCursor(Qt::ArrowCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(zoom_in_, &QToolButton::clicked, this, [this] {
+        zoomAbout(+1, halfSize(view()));
+        fit_state_ = FitState::Kept;
+    });
+    connect(zoom_out_, &QToolButton::clicked, this, [this] {
+        zoomAbout(-1, halfSize(view()));
+        fit_state_ = FitState::Kept;
+    });
+    placeButtons();
+    updateButtons();
+}
+
+MapWidget::~MapWidget() = default;
+
+void MapWidget::setTileSource(TileSource* source) {
+    if (source_ == source)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    renderer_.setTileSource(source);
+    if (source) {
+        connect(source, &TileSource::tileArrived, this, [this] { update(); });
+        // The renderer holds the source by plain pointer: it must not outlive it.
+        connect(source, &QObject::destroyed, this, [this] {
+            renderer_.setTileSource(nullptr);
+            update();
+        });
+    }
+    update();
+}
+
+void MapWidget::setTracks(std::vector<MapTrack> tracks) {
+    scene_.tracks = std::move(tracks);
+    update();
+}
+
+void MapWidget::setMarker(std::optional<MapMarker> marker) {
+    scene_.marker = std::move(marker);
+    if (follows_marker_)
+        centreOnMarker();
+    update();
+}
+
+void MapWidget::fitTracks() {
+    const bool any_place = std::any_of(scene_.tracks.begin(), scene_.tracks.end(),
+                                       [](const MapTrack& track) { return !track.points.empty(); });
+    if (!any_place)
+        return;
+    const MapView fitted = MapRenderer::fitTracks(scene_.tracks, size());
+    view_.centre = fitted.centre;
+    view_.zoom = fitted.zoom;
+    fit_state_ = FitState::RefitOnResize;
+    updateButtons();
+    update();
+    emit viewChanged();
+}
+
+void MapWidget::setFollowMarker(bool follows) {
+    if (follows_marker_ == follows)
+        return;
+    follows_marker_ = follows;
+    if (follows_marker_)
+        centreOnMarker();
+    emit followChanged(follows_marker_);
+}
+
+void MapWidget::setCentre(GeoPoint centre) {
+    centre.latitude_deg = TileMath::clampLatitude(centre.latitude_deg);
+    // Wrapped only when outside the world, so a place given is kept to the last digit.
+    if (!(centre.longitude_deg >= -180 && centre.longitude_deg < 180))
+        centre.longitude_deg = TileMath::wrapLongitude(centre.longitude_deg);
+    if (centre == view_.centre)
+        return;
+    view_.centre = centre;
+    update();
+    emit viewChanged();
+}
+
+void MapWidget::setZoom(int zoom) {
+    zoomAbout(TileMath::clampZoom(zoom) - view_.zoom, halfSize(view()));
+}
+
+std::optional<int> MapWidget::trackAt(QPoint point_px) const {
+    // The pointer's pixel is hit at its middle.
+    const QPointF point = QPointF(point_px) + QPointF(0.5, 0.5);
+    for (int index = int(scene_.tracks.size()) - 1; index >= 0; --index) {
+        const MapTrack& track = scene_.tracks[size_t(index)];
+        const QPolygonF line = MapRenderer::screenLine(view(), track);
+        if (line.isEmpty())
+            continue;
+        // A lone place is drawn as a dot of radius width_px, a line with half its width.
+        const double reach_px = (line.size() == 1 ? track.width_px : track.width_px / 2) + kHitTolerance_px;
+        if (!line.boundingRect().adjusted(-reach_px, -reach_px, reach_px, reach_px).contains(point))
+            continue;
+        if (line.size() == 1) {
+            if (distanceToSegment(point, line.first(), line.first()) <= reach_px)
+                return index;
+            continue;
+        }
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            if (distanceToSegment(point, line[i], line[i + 1]) <= reach_px)
+                return index;
+        }
+    }
+    return std::nullopt;
+}
+
+QString MapWidget::toolTipTextFor(int track_index) const {
+    if (track_index < 0 || size_t(track_index) >= scene_.tracks.size())
+        return {};
+    const QString& name = scene_.tracks[size_t(track_index)].name;
+    if (name.isEmpty())
+        return {};
+    // QToolTip takes anything that looks like markup as rich text: a name from a file or
+    // from the user is escaped so it shows as written and never loads or runs anything.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(name.toHtmlEscaped());
+}
+
+QImage MapWidget::renderToImage(QSize size_px) const {
+    MapView view = this->view();
+    view.size_px = size_px;
+    return renderer_.renderToImage(view, scene_);
+}
+
+bool MapWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<int> index = trackAt(help->pos());
+        const QString text = index ? toolTipTextFor(*index) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MapWidget::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    QPainter painter(this);
+    renderer_.render(painter, view(), scene_);
+}
+
+void MapWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (fit_state_ == FitState::RefitOnResize)
+        fitTracks();
+    if (follows_marker_)
+        centreOnMarker();
+    placeButtons();
+}
+
+void MapWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    drag_state_ = DragState::Pressed;
+    press_px_ = event->position().toPoint();
+    last_drag_px_ = press_px_;
+    event->accept();
+}
+
+void MapWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position_px = event->position().toPoint();
+    if (drag_state_ == DragState::None || !(event->buttons() & Qt::LeftButton)) {
+        setCursor(trackAt(position_px) ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        return;
+    }
+    if (drag_state_ == DragState::Pressed) {
+        if ((position_px - press_px_).manhattanLength() < kClickSlop_px)
+            return;
+        drag_state_ = DragState::Dragging;
+        setCursor(Qt::ClosedHandCursor);
+        userMovedMap();
+    }
+    // The place that was under the pointer stays under it.
+    const QPoint drag_px = position_px - last_drag_px_;
+    last_drag_px_ = position_px;
+    view_.centre = MapRenderer::geoPointAt(view(), halfSize(view()) - QPointF(drag_px));
+    update();
+    emit viewChanged();
+}
+
+void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || drag_state_ == DragState::None) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const DragState state = drag_state_;
+    drag_state_ = DragState::None;
+    setCursor(Qt::OpenHandCursor);
+    if (state == DragState::Pressed) {
+        if (const std::optional<int> index = trackAt(event->position().toPoint()))
+            emit trackClicked(*index);
+    }
+    event->accept();
+}
+
+void MapWidget::wheelEvent(QWheelEvent* event) {
+    // Touchpads send small steps: they add up to whole zoom levels.
+    wheel_remainder_ += event->angleDelta().y();
+    const int steps = wheel_remainder_ / kWheelNotch;
+    wheel_remainder_ -= steps * kWheelNotch;
+    if (steps != 0) {
+        // While following the car the map zooms about the car, which stays in the middle.
+        const bool about_marker = follows_marker_ && scene_.marker;
+        zoomAbout(steps, about_marker ? halfSize(view()) : event->position());
+        fit_state_ = FitState::Kept;
+    }
+    event->accept();
+}
+
+void MapWidget::zoomAbout(int steps, QPointF anchor_px) {
+    const int zoom = TileMath::clampZoom(view_.zoom + steps);
+    if (zoom == view_.zoom)
+        return;
+    const MapView before = view();
+    const GeoPoint anchor = MapRenderer::geoPointAt(before, anchor_px);
+    const QPointF anchor_world_px = TileMath::worldPixel(anchor, zoom);
+    view_.zoom = zoom;
+    view_.centre = TileMath::geoPoint(anchor_world_px - anchor_px + halfSize(before), zoom);
+    view_.centre.longitude_deg = TileMath::wrapLongitude(view_.centre.longitude_deg);
+    updateButtons();
+    update();
+    emit viewChanged();
+}
+
+void MapWidget::userMovedMap() {
+    fit_state_ = FitState::Kept;
+    if (follows_marker_) {
+        follows_marker_ = false;
+        emit followChanged(false);
+    }
+}
+
+void MapWidget::centreOnMarker() {
+    if (!scene_.marker)
+        return;
+    setCentre(scene_.marker->position);
+}
+
+void MapWidget::placeButtons() {
+    zoom_in_->move(kButtonMargin_px, kButtonMargin_px);
+    zoom_out_->move(kButtonMargin_px, kButtonMargin_px + kButtonSize_px + 4);
+}
+
+void MapWidget::updateButtons() {
+    zoom_in_->setEnabled(view_.zoom < TileMath::kMaxZoom);
+    zoom_out_->setEnabled(view_.zoom > TileMath::kMinZoom);
+}
+
+} // namespace trevano

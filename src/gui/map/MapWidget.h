@@ -1,0 +1,113 @@
+#pragma once
+
+#include "render/map/MapRenderer.h"
+#include "render/map/MapScene.h"
+#include "render/map/MapView.h"
+#include "render/map/TileSource.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QToolButton;
+
+namespace trevano {
+
+// The map of a recording: tiles from a TileSource, the recording's tracks and the car over
+// them, all drawn by MapRenderer. The user pans by dragging with the left button and zooms
+// with the wheel (about the pointer) or the +/- buttons. In follow mode every new position
+// of the car recentres the map; panning by hand ends follow mode, so the user can look
+// around while the recording plays. Resting the pointer on a track shows its name; clicking
+// it says which track it was.
+class MapWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    // How far from a track's line, beyond its half width, the pointer still picks it.
+    static constexpr double kHitTolerance_px = 5;
+    // A press that moves less than this before release is a click, not a drag.
+    static constexpr int kClickSlop_px = 4;
+    // One notch of an ordinary mouse wheel.
+    static constexpr int kWheelNotch = 120;
+
+    explicit MapWidget(QWidget* parent = nullptr);
+    ~MapWidget() override;
+
+    // Not owned; may be null (the tracks are drawn on the plain background). A tile that
+    // arrives later redraws the map.
+    void setTileSource(TileSource* source);
+    TileSource* tileSource() const { return source_; }
+
+    void setTracks(std::vector<MapTrack> tracks);
+    const std::vector<MapTrack>& tracks() const { return scene_.tracks; }
+    // The car's position and course; nothing hides it.
+    void setMarker(std::optional<MapMarker> marker);
+    const std::optional<MapMarker>& marker() const { return scene_.marker; }
+
+    // Shows every track whole. Until the user moves the map, a change of the widget's size
+    // fits them again (a recording is often opened before its window has its final size).
+    void fitTracks();
+
+    void setFollowMarker(bool follows);
+    bool followsMarker() const { return follows_marker_; }
+
+    // What is drawn: centre, zoom (TileMath::kMinZoom..kMaxZoom) and the widget's size
+    // (also while hidden, when a resize has not reached resizeEvent yet).
+    MapView view() const { return {view_.centre, view_.zoom, size()}; }
+    void setCentre(GeoPoint centre);
+    void setZoom(int zoom);
+
+    // The track whose line passes within a few pixels of the point (the topmost, the last
+    // drawn, when lines cross); nothing when none does.
+    std::optional<int> trackAt(QPoint point_px) const;
+    // The tooltip for a track: its name shown literally, whatever characters it holds.
+    QString toolTipTextFor(int track_index) const;
+
+    // The same drawing at any size, without a window (for saving or printing the map).
+    QImage renderToImage(QSize size_px) const;
+
+signals:
+    void followChanged(bool follows);
+    void trackClicked(int track_index);
+    // Centre or zoom changed, by the user or by a call.
+    void viewChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    enum class DragState { None, Pressed, Dragging };
+    enum class FitState { Kept, RefitOnResize };
+
+    // Zooms by steps keeping the place under anchor_px where it is.
+    void zoomAbout(int steps, QPointF anchor_px);
+    void userMovedMap();
+    void centreOnMarker();
+    void placeButtons();
+    void updateButtons();
+
+    QPointer<TileSource> source_;
+    MapRenderer renderer_;
+    MapView view_; // its size_px is unused: view() takes the widget's
+    MapScene scene_;
+    bool follows_marker_ = false;
+    FitState fit_state_ = FitState::Kept;
+    DragState drag_state_ = DragState::None;
+    QPoint press_px_;
+    QPoint last_drag_px_;
+    int wheel_remainder_ = 0;
+    QToolButton* zoom_in_ = nullptr;
+    QToolButton* zoom_out_ = nullptr;
+};
+
+} // namespace trevano
