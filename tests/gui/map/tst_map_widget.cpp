@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 using namespace trevano;
 
@@ -460,6 +461,32 @@ private slots:
         QHelpEvent off(QEvent::ToolTip, beside, widget.mapToGlobal(beside));
         QApplication::sendEvent(&widget, &off);
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // Places that are not numbers or off the map neither crash nor move the map off the world.
+    void placesThatAreNotNumbers() {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        MapWidget widget;
+        widget.resize(kWidgetSize);
+        widget.setZoom(10);
+        widget.setTracks({track({{nan, 8.0}, {47.0, inf}, {95.0, 400.0}, {47.0, 8.0}}, QStringLiteral("odd")),
+                          track({{nan, nan}})});
+        MapMarker car;
+        car.position = {nan, -inf};
+        car.course_deg = nan;
+        widget.setFollowMarker(true);
+        widget.setMarker(car);
+        QVERIFY(std::isfinite(widget.view().centre.latitude_deg));
+        QVERIFY(std::isfinite(widget.view().centre.longitude_deg));
+        widget.fitTracks();
+        QVERIFY(std::isfinite(widget.view().centre.latitude_deg));
+        QVERIFY(widget.view().zoom >= TileMath::kMinZoom && widget.view().zoom <= TileMath::kMaxZoom);
+        for (int y = 0; y < kWidgetSize.height(); y += 37)
+            for (int x = 0; x < kWidgetSize.width(); x += 41)
+                (void)widget.trackAt(QPoint(x, y));
+        QVERIFY(!widget.renderToImage(kWidgetSize).isNull());
+        QVERIFY(!widget.renderToImage(QSize(0, 0)).isNull());
     }
 
     void renderToImageDrawsTheSameAsTheWidget() {
