@@ -372,7 +372,8 @@ void TestViewPlayer::start_failsCleanlyOnFilesItCannotPlay() {
     QVERIFY(!player.start(path, SoundChoice::WithSound, static_cast<VideoTrackChoice>(track), &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(player.engine.status().state, PlaybackState::Idle);
-    QCOMPARE(threadCount(), threads);
+    // A failed start leaves no thread behind (an earlier test's idle thread may end meanwhile).
+    QVERIFY(threadCount() <= threads);
     ViewInfo info;
     QVERIFY(!player.engine.describe(ViewSource{path, static_cast<VideoTrackChoice>(track)}, info));
     QTest::qWait(150);
@@ -563,9 +564,14 @@ void TestViewPlayer::stopAndStart_atAnyMomentLeaveNoThreads() {
         }
         main_player.engine.close();
         QCOMPARE(second_player.engine.status().state, PlaybackState::Idle);
-        QCOMPARE(threadCount(), threads_before);
+        // No thread of the players is left. A thread that was there before may have ended
+        // meanwhile (an idle thread-pool or sound thread of an earlier test expires), so
+        // the count may drop below the one taken at the start, never rise above it.
+        QVERIFY2(threadCount() <= threads_before,
+                 qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads_before)));
     }
-    QCOMPARE(threadCount(), threads_before);
+    QVERIFY2(threadCount() <= threads_before,
+             qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads_before)));
 }
 
 void TestViewPlayer::sound_keepsUpWhilePlayingAndStopsWhenHeldOrMuted() {
