@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,13 @@ struct GpsFix {
     FixValidity validity = FixValidity::Valid;
 
     bool isValid() const { return validity == FixValidity::Valid; }
+
+    // A position a receiver can give: finite degrees within ±90 and ±180. Readers mark a
+    // fix elsewhere not valid (a damaged record, not a place).
+    static bool isOnTheGlobe(double latitude_deg, double longitude_deg) {
+        return std::isfinite(latitude_deg) && std::isfinite(longitude_deg) && std::abs(latitude_deg) <= 90 &&
+               std::abs(longitude_deg) <= 180;
+    }
 
     static constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
     static constexpr double kMetresPerSecondPerKmh = 1000.0 / 3600.0;

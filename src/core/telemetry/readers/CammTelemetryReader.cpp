@@ -50,11 +50,6 @@ std::size_t packetBytes(std::uint16_t type) {
     }
 }
 
-bool isPosition(double latitude_deg, double longitude_deg) {
-    return std::isfinite(latitude_deg) && std::isfinite(longitude_deg) && std::abs(latitude_deg) <= 90 &&
-           std::abs(longitude_deg) <= 180;
-}
-
 std::optional<double> finite(double value) {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
@@ -117,7 +112,7 @@ void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time
             fix.latitude_deg = leFloat64(p);
             fix.longitude_deg = leFloat64(p + 8);
             fix.altitude_m = finite(leFloat64(p + 16));
-            if (!isPosition(fix.latitude_deg, fix.longitude_deg))
+            if (!GpsFix::isOnTheGlobe(fix.latitude_deg, fix.longitude_deg))
                 fix.validity = FixValidity::NotValid;
             telemetry.fixes.push_back(fix);
         } else if (type == kGpsFull) {
@@ -141,7 +136,7 @@ void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time
                     fix.course_deg = course_deg < 0 ? course_deg + 360.0 : course_deg;
                 }
             }
-            if (fix_type == 0 || !isPosition(fix.latitude_deg, fix.longitude_deg))
+            if (fix_type == 0 || !GpsFix::isOnTheGlobe(fix.latitude_deg, fix.longitude_deg))
                 fix.validity = FixValidity::NotValid;
             telemetry.fixes.push_back(fix);
         }

@@ -263,8 +263,8 @@ void collectFixes(const Parsed& parsed, std::vector<PendingFix>& fixes) {
                 ++dates;
                 lone_date = record.date_time;
             }
-            if (record.latitude_deg && record.longitude_deg && std::abs(*record.latitude_deg) <= 90 &&
-                std::abs(*record.longitude_deg) <= 180)
+            if (record.latitude_deg && record.longitude_deg &&
+                GpsFix::isOnTheGlobe(*record.latitude_deg, *record.longitude_deg))
                 positions.emplace_back(copy, &record);
         }
         std::vector<PendingFix> own;

@@ -172,11 +172,6 @@ QByteArray defaultAxisOrder(const QString& device_name) {
     return "ZXY";
 }
 
-bool isPosition(double latitude_deg, double longitude_deg) {
-    return std::isfinite(latitude_deg) && std::isfinite(longitude_deg) && std::abs(latitude_deg) <= 90 &&
-           std::abs(longitude_deg) <= 180;
-}
-
 std::optional<double> finite(double value) {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
@@ -369,7 +364,7 @@ void GpmfPayloadDecoder::decodeData(const Record& record, Level& level, Device& 
             fix.longitude_deg = s[1];
             fix.altitude_m = finite(s[2]);
             fix.speed_mps = finite(s[3]); // over ground; s[4] is the speed in three dimensions
-            if (!isPosition(s[0], s[1]))
+            if (!GpsFix::isOnTheGlobe(s[0], s[1]))
                 fix.validity = FixValidity::NotValid;
             if (gps9) {
                 // Days since 2000 and seconds since midnight, both UTC.
@@ -403,7 +398,7 @@ void GpmfPayloadDecoder::decodeData(const Record& record, Level& level, Device& 
             if (s[8] >= 0 && s[8] < 360)
                 fix.course_deg = s[8];
             // The drone reports no fix quality: a position at 0, 0 is one it never had.
-            if (!isPosition(s[1], s[2]) || (s[1] == 0 && s[2] == 0))
+            if (!GpsFix::isOnTheGlobe(s[1], s[2]) || (s[1] == 0 && s[2] == 0))
                 fix.validity = FixValidity::NotValid;
             device.drone_fixes.emplace_back(fixes.size(), s[0]);
             fixes.push_back(fix);

@@ -48,7 +48,7 @@ Point readPoint(QXmlStreamReader& xml) {
     Point point;
     const auto latitude = number(xml.attributes().value(QLatin1String("lat")).toString());
     const auto longitude = number(xml.attributes().value(QLatin1String("lon")).toString());
-    if (latitude && longitude && std::abs(*latitude) <= 90 && std::abs(*longitude) <= 180) {
+    if (latitude && longitude && GpsFix::isOnTheGlobe(*latitude, *longitude)) {
         point.fix.latitude_deg = *latitude;
         point.fix.longitude_deg = *longitude;
     } else {

@@ -58,7 +58,7 @@ GpsFix fixFrom(const GpsInfo& info, const SampleStore::Slot& slot) {
     const std::vector<QByteArray> fields = Codec::gpsFields(slotBytes(slot));
     // A sentence whose degrees lie off the globe (a damaged record the decoder still
     // read) has no position worth showing either.
-    if (!info.isValid() || !(std::abs(info.latitude) <= 90 && std::abs(info.longitude) <= 180)) {
+    if (!info.isValid() || !GpsFix::isOnTheGlobe(info.latitude, info.longitude)) {
         fix.validity = FixValidity::NotValid;
         return fix;
     }
@@ -141,7 +141,7 @@ Telemetry RecorderTelemetryReader::fromStore(const SampleStore& store) {
             kept.latitude_deg = fix->latitude_deg;
             kept.longitude_deg = fix->longitude_deg;
             kept.speed_mps = metresPerSecondFromKnots(fix->knots);
-            if (!(std::abs(kept.latitude_deg) <= 90 && std::abs(kept.longitude_deg) <= 180))
+            if (!GpsFix::isOnTheGlobe(kept.latitude_deg, kept.longitude_deg))
                 kept.validity = FixValidity::NotValid;
             telemetry.fixes.push_back(kept);
         } else {
