@@ -113,14 +113,14 @@ ViewEvents RecordingPlayer::eventsFor(int view, std::uint64_t serial) {
 }
 
 void RecordingPlayer::post(Report report) {
-    bool wake = false;
-    {
-        std::lock_guard lock(reports_mutex_);
-        reports_.push_back(report);
-        wake = !std::exchange(delivery_posted_, true);
-    }
-    // One queued call carries every report left until it runs.
-    if (wake)
+    std::lock_guard lock(reports_mutex_);
+    reports_.push_back(report);
+    // One queued call carries every report left until it runs. It is posted while the
+    // lock is held: Qt makes the call's event here and frees it on this object's thread
+    // after deliverReports, and the lock taken there is then what orders the two. Qt's
+    // own hand-over of the event uses its futex-based locks, which race checkers cannot
+    // see, so without this the freeing looks unordered with the making.
+    if (!std::exchange(delivery_posted_, true))
         QMetaObject::invokeMethod(this, "deliverReports", Qt::QueuedConnection);
 }
 
