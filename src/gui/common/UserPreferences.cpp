@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kRecordingFolder = "folders/recordings";
 constexpr const char* kConfigurationFolder = "folders/configuration";
 constexpr const char* kWindowPosition = "window/position";
+constexpr const char* kMapMbTilesFile = "map/mbtiles_file";
+constexpr const char* kMapTileUrlTemplate = "map/tile_url_template";
 
 QSettings settings() {
     const QString application = QCoreApplication::applicationName();
@@ -50,6 +52,22 @@ std::optional<QPoint> UserPreferences::windowPosition() {
 
 void UserPreferences::setWindowPosition(QPoint position) {
     settings().setValue(QLatin1String(kWindowPosition), position);
+}
+
+QString UserPreferences::mapMbTilesFile() {
+    return settings().value(QLatin1String(kMapMbTilesFile)).toString();
+}
+
+void UserPreferences::setMapMbTilesFile(const QString& path) {
+    settings().setValue(QLatin1String(kMapMbTilesFile), path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
+}
+
+QString UserPreferences::mapTileUrlTemplate() {
+    return settings().value(QLatin1String(kMapTileUrlTemplate)).toString();
+}
+
+void UserPreferences::setMapTileUrlTemplate(const QString& url_template) {
+    settings().setValue(QLatin1String(kMapTileUrlTemplate), url_template.trimmed());
 }
 
 } // namespace trevano

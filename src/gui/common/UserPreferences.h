@@ -25,6 +25,13 @@ public:
     // Where the main window was last.
     static std::optional<QPoint> windowPosition();
     static void setWindowPosition(QPoint position);
+
+    // The map's tiles: an MBTiles file (empty: none) and the tile server's URL template
+    // (empty: the default server).
+    static QString mapMbTilesFile();
+    static void setMapMbTilesFile(const QString& path);
+    static QString mapTileUrlTemplate();
+    static void setMapTileUrlTemplate(const QString& url_template);
 };
 
 } // namespace trevano
