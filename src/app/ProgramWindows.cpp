@@ -10,6 +10,7 @@ namespace trevano {
 
 ProgramWindows::ProgramWindows(MainWindowServices services)
     : dialogs_(services.dialogs)
+    , map_tiles_(MapTileService::storedChoice())
     , main_(std::move(services))
     , about_(main_.skin(), &main_)
     , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)

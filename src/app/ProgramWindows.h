@@ -9,6 +9,7 @@
 #include "gui/app/AboutBox.h"
 #include "gui/app/MainWindow.h"
 #include "gui/library/TraceMapWindow.h"
+#include "gui/map/MapTileService.h"
 #include "gui/reports/EcoReportWindow.h"
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"
@@ -41,12 +42,16 @@ public:
     EcoReportWindow& dataPrint() { return data_print_; }
     TraceMapWindow& traceMap() { return trace_map_; }
     MainWindowControllers& controllers() { return *controllers_; }
+    // The tiles every map of the program draws from.
+    MapTileService& mapTiles() { return map_tiles_; }
 
     // Every window in creation order.
     QList<QWidget*> all();
 
 private:
     UserDialogs& dialogs_;
+    // Before the windows: their maps draw from it until the end.
+    MapTileService map_tiles_;
     MainWindow main_;
     AboutBox about_;
     SettingsWindow setting_;
