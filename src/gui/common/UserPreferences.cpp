@@ -59,7 +59,8 @@ QString UserPreferences::mapMbTilesFile() {
 }
 
 void UserPreferences::setMapMbTilesFile(const QString& path) {
-    settings().setValue(QLatin1String(kMapMbTilesFile), path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
+    settings().setValue(QLatin1String(kMapMbTilesFile),
+                        path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
 }
 
 QString UserPreferences::mapTileUrlTemplate() {

@@ -5,7 +5,9 @@
 
 namespace trevano {
 
-MapTileService::MapTileService(TileSourceChoice choice, QObject* parent) : QObject(parent), choice_(std::move(choice)) {
+MapTileService::MapTileService(TileSourceChoice choice, QObject* parent)
+    : QObject(parent)
+    , choice_(std::move(choice)) {
     TileSourceChoice::Made made = choice_.make();
     if (!made.source) {
         problem_ = made.error;

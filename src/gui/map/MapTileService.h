@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/map/TileSourceChoice.h"
 #include "render/map/TileSource.h"
+#include "render/map/TileSourceChoice.h"
 
 #include <QObject>
 #include <QString>

@@ -28,9 +28,10 @@ TileSourceChoice::Made TileSourceChoice::make() const {
         made.source = std::move(opened.source);
         return made;
     }
-    const QString url = isUsableUrlTemplate(url_template) ? url_template : NetworkTileSource::defaultUrlTemplate();
-    made.source = std::make_unique<NetworkTileSource>(std::make_unique<TileDiskCache>(TileDiskCache::defaultFolder(url)),
-                                                      url, network_mode);
+    const QString url =
+        isUsableUrlTemplate(url_template) ? url_template : NetworkTileSource::defaultUrlTemplate();
+    made.source = std::make_unique<NetworkTileSource>(
+        std::make_unique<TileDiskCache>(TileDiskCache::defaultFolder(url)), url, network_mode);
     return made;
 }
 

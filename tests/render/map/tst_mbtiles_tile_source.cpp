@@ -5,66 +5,19 @@
 #include "core/library/MbTilesArchive.h"
 #include "render/map/MbTilesTileSource.h"
 
+#include "MbTilesFixture.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 using namespace trevano;
 
 namespace {
 
-QByteArray pngBytes(const QColor& colour) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-struct StoredTile {
-    int zoom;
-    int column;
-    int tms_row;
-    QByteArray bytes;
-};
-
-// Runs the statements, then stores the tiles; false with SQLite's words on failure.
-void writeArchive(const QString& path, const QStringList& statements, const QList<StoredTile>& tiles = {}) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString& sql : statements)
-        QVERIFY2(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
-                 sqlite3_errmsg(db));
-    for (const StoredTile& tile : tiles) {
-        sqlite3_stmt* insert = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr),
-                 SQLITE_OK);
-        sqlite3_bind_int(insert, 1, tile.zoom);
-        sqlite3_bind_int(insert, 2, tile.column);
-        sqlite3_bind_int(insert, 3, tile.tms_row);
-        sqlite3_bind_blob(insert, 4, tile.bytes.constData(), int(tile.bytes.size()), SQLITE_TRANSIENT);
-        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
-        sqlite3_finalize(insert);
-    }
-    QCOMPARE(sqlite3_close(db), SQLITE_OK);
-}
-
-const QStringList kSchema{
-    QStringLiteral("CREATE TABLE metadata (name TEXT, value TEXT)"),
-    QStringLiteral(
-        "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)"),
-    QStringLiteral("CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)"),
-    QStringLiteral(
-        "INSERT INTO metadata VALUES ('name', 'test area'), ('format', 'png'), "
-        "('attribution', '&copy; <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a> "
-        "contributors')"),
-};
+using test::StoredTile;
 
 QByteArray sha1(const QString& path) {
     QFile file(path);
@@ -86,16 +39,16 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_good = m_dir.filePath(QStringLiteral("good.mbtiles"));
-        writeArchive(m_good, kSchema,
-                     {
-                         // zoom 1, column 0, slippy row 0 is TMS row 1.
-                         {1, 0, 1, pngBytes(Qt::red)},
-                         {1, 1, 1, pngBytes(Qt::green)},
-                         // zoom 2, column 1, TMS row 0 is the bottom row: slippy row 3.
-                         {2, 1, 0, pngBytes(Qt::blue)},
-                         {3, 0, 0, QByteArray("not a picture")},
-                         {3, 1, 0, QByteArray()},
-                     });
+        test::writeMbTiles(m_good, test::kMbTilesSchema,
+                           {
+                               // zoom 1, column 0, slippy row 0 is TMS row 1.
+                               {1, 0, 1, test::pngTileBytes(Qt::red)},
+                               {1, 1, 1, test::pngTileBytes(Qt::green)},
+                               // zoom 2, column 1, TMS row 0 is the bottom row: slippy row 3.
+                               {2, 1, 0, test::pngTileBytes(Qt::blue)},
+                               {3, 0, 0, QByteArray("not a picture")},
+                               {3, 1, 0, QByteArray()},
+                           });
     }
 
     void tiles_data() {
@@ -181,7 +134,7 @@ private slots:
         QFETCH(QString, reason);
         const QString path = m_dir.filePath(name);
         if (!schema.isEmpty()) {
-            writeArchive(path, schema);
+            test::writeMbTiles(path, schema);
         } else if (bytes == "/") {
             QVERIFY(QDir().mkpath(path));
         } else if (bytes != "-") {
