@@ -4,9 +4,9 @@
 #include "core/library/AtomicFile.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "render/map/MapRenderer.h"
-#include "render/map/MbTilesTileSource.h"
 #include "render/map/NetworkTileSource.h"
 #include "render/map/TileMath.h"
+#include "render/map/TileSourceChoice.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -74,8 +74,9 @@ QString parse(const QStringList& arguments, MapArguments& parsed) {
             if (!next(parsed.mbtiles_path))
                 return QStringLiteral("--mbtiles needs a file");
         } else if (a == QLatin1String("--tile-url")) {
-            if (!next(parsed.tile_url) || !parsed.tile_url.contains(QLatin1String("{z}")))
-                return QStringLiteral("--tile-url needs a template with {z}, {x} and {y}");
+            if (!next(parsed.tile_url) || !TileSourceChoice::isUsableUrlTemplate(parsed.tile_url))
+                return QStringLiteral(
+                    "--tile-url needs an https, http or file address with {z}, {x} and {y}");
         } else if (a == QLatin1String("--fetch")) {
             parsed.fetch = FetchMode::Download;
         } else if (a.startsWith(QLatin1Char('-')) || !parsed.recording_path.isEmpty()) {
@@ -136,23 +137,18 @@ int runMap(const QStringList& arguments) {
         return 1;
     }
 
-    std::unique_ptr<TileSource> source;
-    NetworkTileSource* network = nullptr;
-    if (!parsed.mbtiles_path.isEmpty()) {
-        MbTilesTileSource::OpenResult opened = MbTilesTileSource::open(parsed.mbtiles_path);
-        if (!opened.source) {
-            err << "trevano-cli map: " << DisplayName::singleLine(opened.error) << "\n";
-            return 1;
-        }
-        source = std::move(opened.source);
-    } else {
-        auto cache = std::make_unique<TileDiskCache>(TileDiskCache::defaultFolder(parsed.tile_url));
-        auto tiles = std::make_unique<NetworkTileSource>(
-            std::move(cache), parsed.tile_url,
-            parsed.fetch == FetchMode::Download ? TileNetworkMode::Online : TileNetworkMode::Offline);
-        network = tiles.get();
-        source = std::move(tiles);
+    TileSourceChoice choice;
+    choice.mbtiles_path = parsed.mbtiles_path;
+    choice.url_template = parsed.tile_url;
+    choice.network_mode =
+        parsed.fetch == FetchMode::Download ? TileNetworkMode::Online : TileNetworkMode::Offline;
+    TileSourceChoice::Made made = choice.make();
+    if (!made.source) {
+        err << "trevano-cli map: " << DisplayName::singleLine(made.error) << "\n";
+        return 1;
     }
+    std::unique_ptr<TileSource> source = std::move(made.source);
+    auto* network = qobject_cast<NetworkTileSource*>(source.get());
 
     MapView view = MapRenderer::fitTrack(scene.tracks.front().points, parsed.size_px);
     if (parsed.zoom)

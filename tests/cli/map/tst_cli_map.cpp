@@ -334,6 +334,11 @@ private slots:
                                                  QStringLiteral("OUT"), QStringLiteral("--zoom"),
                                                  QStringLiteral("20")}
                                   << QStringLiteral("drive") << 2 << QStringLiteral("--zoom");
+        QTest::newRow("tile address the map cannot fetch")
+            << QStringList{QStringLiteral("FILE"), QStringLiteral("-o"), QStringLiteral("OUT"),
+                           QStringLiteral("--tile-url"),
+                           QStringLiteral("ftp://tiles.example/{z}/{x}/{y}.png")}
+            << QStringLiteral("drive") << 2 << QStringLiteral("--tile-url");
     }
     void failures() {
         QFETCH(QStringList, arguments);
