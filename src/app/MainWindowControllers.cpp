@@ -82,9 +82,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     map_update_ = std::make_unique<CoalescedUpdate>([this](int32_t) { sensor_->mapMarkerMove(); });
     startUpdate(*display_update_);
     startUpdate(*map_update_);
-    sensor_ = std::make_unique<SensorDisplayController>(
-        SensorDisplayServices{main.infoPage(), main.skin(), state, dialogs, sensor_data_, *display_update_,
-                              *map_update_, ui.AdvSmoothLedLabel1, &windows_.chartBig(), program_folder});
+    sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
+        main.infoPage(), main.skin(), state, dialogs, sensor_data_, *display_update_, *map_update_,
+        ui.AdvSmoothLedLabel1, &windows_.chartBig(), windows_.mapTiles().source()});
+    connect(&windows_.mapTiles(), &MapTileService::sourceChanged, sensor_.get(),
+            &SensorDisplayController::setMapTileSource);
     windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
     sensor_->setPlayingSource([this] { return playback_->player().state() == PlaybackState::Playing; });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
@@ -163,10 +165,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(&main, &MainWindow::formShown, this, &MainWindowControllers::formShown);
     connect(&main, &MainWindow::closing, this, &MainWindowControllers::closing);
 
-    if (state.map_enabled)
-        sensor_->initializeMap();
-    else
-        info.wbrGoogleMap->hide();
+    sensor_->initializeMap();
     addShortcuts();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/reports/MainWindowReportSource.h"
 
 #include "gui/app/AppState.h"
+#include "gui/map/MapWidget.h"
 #include "gui/playback/VideoView.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
@@ -85,14 +86,17 @@ QImage MainWindowReportSource::gSensorChartPicture() {
 }
 
 void MainWindowReportSource::mapSnapshot(std::function<void(const QImage& picture)> done) {
-    QPointer<QWidget> view = map_view_;
-    // After the current event: the page may still be settling from the last marker move.
+    QPointer<MapWidget> view = map_view_;
+    // Answered after the current event, as callers expect, and drawn then: the map as it
+    // is at that moment, with the car where the last marker move put it.
     QTimer::singleShot(0, [view, done = std::move(done)] {
-        if (!view || !view->isVisible()) {
+        // Hidden by the program only when there is no map (a recording without GPS);
+        // a map on a page not shown, or in a minimised window, is still drawn.
+        if (!view || view->isHidden()) {
             done(QImage());
             return;
         }
-        done(view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        done(view->renderToImage(view->size()).convertToFormat(QImage::Format_RGB32));
     });
 }
 

@@ -14,6 +14,7 @@ class QWidget;
 namespace trevano {
 
 struct AppState;
+class MapWidget;
 
 // The main window's controls the reports read.
 struct MainWindowReportParts {
@@ -24,7 +25,7 @@ struct MainWindowReportParts {
     QLabel& gz;
     QLabel& time;              // lblInfo_Time
     QWidget& g_sensor_chart;   // chartGSensor
-    QWidget* map_view;         // wbrGoogleMap; hidden when there is no map
+    MapWidget* map_view;       // wbrGoogleMap; hidden when there is no map (no GPS)
     QLCDNumber* speed_display; // AdvSmoothLedLabel1 (its value in mph in "speedMph"); may be null
     // The map position (the last valid fix), e.g. SensorDisplayController::mapPosition.
     std::function<GpsSecondReadout::Position()> map_position;
@@ -35,7 +36,8 @@ struct MainWindowReportParts {
 // recording's own size, brightness included (a view that is no
 // video view, or shows none, as it paints itself; never a copy of the desktop), the
 // information panel's labels, the chart strip without the button lying on it, and the
-// map view's rendered page.
+// map as the map view draws it (also while its page is not shown or the window is
+// minimised).
 class MainWindowReportSource final : public ReportSourceProvider {
 public:
     explicit MainWindowReportSource(MainWindowReportParts parts);
@@ -50,7 +52,7 @@ public:
 
 private:
     MainWindowReportParts parts_;
-    QPointer<QWidget> map_view_;
+    QPointer<MapWidget> map_view_;
 };
 
 } // namespace trevano

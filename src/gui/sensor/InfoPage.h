@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QToolButton;
+
 namespace Ui {
 class InfoPage;
 }
@@ -21,9 +23,12 @@ public:
     ~InfoPage() override;
 
     Ui::InfoPage& ui() { return *ui_; }
+    // "btnFollow" on the map, under its zoom buttons: checked while the map follows the car.
+    QToolButton* followButton() const { return follow_; }
 
 private:
     std::unique_ptr<Ui::InfoPage> ui_;
+    QToolButton* follow_ = nullptr;
 };
 
 } // namespace trevano

@@ -7,17 +7,20 @@
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
+#include "gui/map/MapWidget.h"
 #include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/InfoPage.h"
-#include "gui/sensor/MapPageBridge.h"
 #include "gui/sensor/SpeedUnitSetting.h"
 #include "ui_InfoPage.h"
 
 #include <QComboBox>
 #include <QLCDNumber>
 #include <QSignalBlocker>
-#include <QWebEngineView>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace trevano {
 
@@ -25,6 +28,22 @@ namespace {
 const QString kOrangePicture = QStringLiteral("gsensor_orange");
 const QString kRedPicture = QStringLiteral("gsensor_red");
 const QString kCantDrawGSensor = QStringLiteral("Can't Draw Line with G-Sensor Data");
+
+// A fix the map shows: a valid one with a position (receivers report latitude 0 before
+// they know where they are).
+bool isMapFix(const GpsInfo& info) {
+    return info.isValid() && info.latitude != 0 && std::isfinite(info.latitude) &&
+           std::isfinite(info.longitude);
+}
+
+// The lists keep 0 where the recorder gave no course, so 0 reads as none: the car is then
+// drawn as a dot (a car heading due north to the last digit is too).
+std::optional<double> courseOf(const GpsInfo& info) {
+    if (!info.isValid() || !std::isfinite(info.course) || info.course == 0)
+        return std::nullopt;
+    const double course_deg = std::fmod(double(info.course), 360.0);
+    return course_deg < 0 ? course_deg + 360 : course_deg;
+}
 } // namespace
 
 SensorDisplayController::SensorDisplayController(SensorDisplayServices services, QObject* parent)
@@ -32,13 +51,13 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     , services_(std::move(services))
     , playing_([] { return false; }) {
     Ui::InfoPage& ui = services_.page.ui();
-    map_bridge_ = new MapPageBridge(ui.wbrGoogleMap->page(), this);
-    // A page that cannot be loaded (files missing beside the program) would show the web
-    // view's error text; the panel shows its plain "MAP" ground instead.
-    connect(map_bridge_, &MapPageBridge::pageFailed, this, [this] {
-        map_page_failed_ = true;
-        services_.page.ui().wbrGoogleMap->hide();
-    });
+    MapWidget& map = mapWidget();
+    map.setTileSource(services_.map_tiles);
+    QToolButton* follow = services_.page.followButton();
+    follow->setChecked(map.followsMarker());
+    follow->setEnabled(false); // until there is a car to follow
+    connect(follow, &QToolButton::toggled, &map, &MapWidget::setFollowMarker);
+    connect(&map, &MapWidget::followChanged, follow, &QToolButton::setChecked);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
     applySpeedUnit(SpeedUnitSetting::load());
@@ -169,12 +188,12 @@ void SensorDisplayController::trbarProgressChange(int position_ms) {
     if (sensor_data_ == SensorDataPresence::Absent)
         return;
     applyGpsReadout(GpsSecondReadout::forSecond(second, services_.data.timeline, services_.data.gps,
-                                                services_.state.decimal_comma_mode));
-    if (services_.state.map_enabled)
-        services_.map_update.request(static_cast<int32_t>(second));
+                                                services_.state.decimal_comma_mode),
+                    services_.data.timeline.at(second, services_.data.gps));
+    services_.map_update.request(static_cast<int32_t>(second));
 }
 
-void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
+void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout, const GpsInfo& fix) {
     Ui::InfoPage& ui = services_.page.ui();
     ui.lblInfo_Latitude->setText(readout.latitude_text);
     ui.lblInfo_Longitude->setText(readout.longitude_text);
@@ -185,6 +204,7 @@ void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
     }
     if (readout.map_position) {
         map_position_ = *readout.map_position;
+        map_course_deg_ = courseOf(fix);
         map_position_known_ = true;
     }
 }
@@ -197,19 +217,25 @@ QString SensorDisplayController::defaultTimeText(int position_ms) const {
 void SensorDisplayController::mapMarkerMove() {
     // Before the first fix there is no position to show: the marker keeps its place
     // rather than jumping to latitude 0, longitude 0.
-    if (!services_.state.map_enabled || !map_position_known_)
+    if (!map_position_known_ || !std::isfinite(map_position_.latitude) ||
+        !std::isfinite(map_position_.longitude))
         return;
-    map_bridge_->markerMove(map_position_.latitude, map_position_.longitude);
+    MapMarker marker;
+    marker.position = {map_position_.latitude, map_position_.longitude};
+    marker.course_deg = map_course_deg_;
+    mapWidget().setMarker(marker);
+}
+
+void SensorDisplayController::setMapTileSource(TileSource* source) {
+    mapWidget().setTileSource(source);
+}
+
+MapWidget& SensorDisplayController::mapWidget() const {
+    return *services_.page.ui().wbrGoogleMap;
 }
 
 void SensorDisplayController::initializeMap() {
-    QWebEngineView* view = services_.page.ui().wbrGoogleMap;
-    if (!services_.state.map_enabled) {
-        view->hide();
-        return;
-    }
-    view->show();
-    map_bridge_->load(MapPageBridge::pageUrl(services_.web_page_dir));
+    mapWidget().show();
 }
 
 void SensorDisplayController::recordingOpened() {
@@ -227,32 +253,48 @@ void SensorDisplayController::recordingOpened() {
     // A camera without a G-sensor has no values to show: the fields stay empty, not 0.
     if (data.gsensor.empty())
         showEmptyGSensorReadouts();
-    const GpsInfo* first_fix = nullptr;
-    for (const GpsInfo& info : data.gps) {
-        if (info.isValid() && info.latitude != 0) {
-            first_fix = &info;
-            break;
-        }
-    }
+    const auto first_fix = std::find_if(data.gps.begin(), data.gps.end(), isMapFix);
     // Nor one without GPS a pin: the map gives way as it does without any sensor data.
-    if (!first_fix) {
+    if (first_fix == data.gps.end()) {
         hideMap();
         return;
     }
-    if (!services_.state.map_enabled)
-        return;
-    if (!map_page_failed_)
-        ui.wbrGoogleMap->show();
-    map_bridge_->showTrack(data.gps);
-    map_bridge_->markerInit(first_fix->latitude, first_fix->longitude);
+    showTrack(*first_fix);
+}
+
+void SensorDisplayController::showTrack(const GpsInfo& first_fix) {
+    MapTrack track;
+    // Named as the page names the recording (the opener has set the name by now); the
+    // map shows it as plain text.
+    track.name = services_.page.ui().lblInfo_CurrentFile->text();
+    for (const GpsInfo& info : services_.data.gps) {
+        if (isMapFix(info))
+            track.points.push_back({info.latitude, info.longitude});
+    }
+    map_position_ = {first_fix.latitude, first_fix.longitude};
+    map_course_deg_ = courseOf(first_fix);
+    map_position_known_ = true;
+
+    MapWidget& map = mapWidget();
+    map.setTracks({std::move(track)});
+    // A new recording is followed again, whatever the user did on the last one; the
+    // whole track is shown first, and the first move of the car recentres on it.
+    map.setFollowMarker(true);
+    mapMarkerMove();
+    map.fitTracks();
+    services_.page.followButton()->setEnabled(true);
+    map.show();
 }
 
 void SensorDisplayController::hideMap() {
-    // No position to show: the map (and its pin) gives way to the plain "MAP" ground.
+    // No position to show: the map (and its car) gives way to the plain "MAP" ground.
     map_position_known_ = false;
-    services_.page.ui().wbrGoogleMap->hide();
-    if (services_.state.map_enabled)
-        map_bridge_->clearTrack();
+    map_course_deg_.reset();
+    MapWidget& map = mapWidget();
+    map.setTracks({});
+    map.setMarker(std::nullopt);
+    services_.page.followButton()->setEnabled(false);
+    map.hide();
 }
 
 void SensorDisplayController::showEmptyGSensorReadouts() {
@@ -324,19 +366,17 @@ void SensorDisplayController::showRecordingStart() {
         return;
     const GpsSecondReadout readout = GpsSecondReadout::forSecond(
         0, services_.data.timeline, services_.data.gps, services_.state.decimal_comma_mode);
-    applyGpsReadout(readout);
+    applyGpsReadout(readout, services_.data.timeline.at(0, services_.data.gps));
     if (!readout.map_position) {
         // No fix in the first second: the marker goes back to where the opening put it.
-        for (const GpsInfo& info : services_.data.gps) {
-            if (info.isValid() && info.latitude != 0) {
-                map_position_ = {info.latitude, info.longitude};
-                map_position_known_ = true;
-                break;
-            }
+        const auto first_fix = std::find_if(services_.data.gps.begin(), services_.data.gps.end(), isMapFix);
+        if (first_fix != services_.data.gps.end()) {
+            map_position_ = {first_fix->latitude, first_fix->longitude};
+            map_course_deg_ = courseOf(*first_fix);
+            map_position_known_ = true;
         }
     }
-    if (services_.state.map_enabled)
-        mapMarkerMove();
+    mapMarkerMove();
 }
 
 void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const GpsList& gps) {

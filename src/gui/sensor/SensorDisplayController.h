@@ -5,6 +5,7 @@
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/SensorUnits.h"
+#include "render/map/TileSource.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ namespace trevano {
 struct AppState;
 class CoalescedUpdate;
 class InfoPage;
-class MapPageBridge;
+class MapWidget;
 class SkinLibrary;
 class BigChartWindow;
 class UserDialogs;
@@ -45,8 +46,9 @@ struct SensorDisplayServices {
     QLCDNumber* speed_display = nullptr;
     // The Big Chart window; may be null.
     BigChartWindow* chart_big = nullptr;
-    // Folder holding the map page and its Leaflet files (the program's folder).
-    QString web_page_dir;
+    // Where the map's tiles come from (the program's map tile service); may be null, when
+    // the map shows the track on its plain background. setMapTileSource() replaces it.
+    TileSource* map_tiles = nullptr;
 };
 
 // Shows the sensor data of the playing recording on the information page: the
@@ -57,12 +59,19 @@ struct SensorDisplayServices {
 // Two paths feed it. Per frame, the player calls frameShown() on its own thread; the
 // slot found there reaches the UI through display_update (latest index wins) and ends in
 // accelerationIndicatorUpdate(). Per second, the slider's trbarProgressChange() shows the
-// second's GPS entry and wakes map_update, which moves the marker through the map page.
+// second's GPS entry and wakes map_update, which moves the car on the map.
+//
+// The map (wbrGoogleMap, a MapWidget) shows the open recording's track, fitted to the
+// map, with the car at the played fix; while it follows the car, each move recentres it.
+// Dragging the map ends following; the page's follow button and opening a recording take
+// it back up. The map needs no network: tiles that cannot be had leave the track on the
+// plain background. Only a recording without any GPS fix has no map.
 //
 // Wiring, as the main window does it:
 //     display_update: CoalescedUpdate([&](int32_t i) { sensor_display->displaySampleIndex(i); })
 //     map_update:     CoalescedUpdate([&](int32_t) { sensor_display->mapMarkerMove(); })
-//     sensor_display->initializeMap();                        // after the network check
+//     sensor_display->initializeMap();                        // shows the map
+//     tile service's sourceChanged -> sensor_display->setMapTileSource(source)
 //     sensor_display->setPlayingSource(...);                   // playback: playing now, thread-safe
 //     sensor_display->setProgressDragSource(...);              // playback: mouse down on the slider
 //     SensorTrackExtractor::extract(..., [&](auto& g, auto& p) { sensor_display->refreshCharts(g, p); });
@@ -97,11 +106,13 @@ public:
     // while the main player plays, hands its index to the display. Never touches controls.
     void frameShown(uint32_t frame_time_ms);
 
-    // Navigates the map view to the map page when a connection is alive, else hides it.
+    // Shows the map (wbrGoogleMap), with or without a connection.
     void initializeMap();
-    MapPageBridge* mapBridge() const { return map_bridge_; }
+    MapWidget& mapWidget() const;
 
-    // A recording's sensor data was extracted: its timeline is ready and its track is drawn.
+    // A recording's sensor data was extracted: its timeline is ready and its track (its
+    // valid fixes) is drawn, fitted to the map and named as lblInfo_CurrentFile names the
+    // recording (the opener sets it first); the car stands at the first fix, followed.
     // A recording without any sensor sample shows empty read-outs, no map and a notice
     // saying it carries no G-sensor or GPS data.
     void recordingOpened();
@@ -112,6 +123,8 @@ public:
     void showRecordingStart();
 
     GpsSecondReadout::Position mapPosition() const { return map_position_; }
+    // The course at the map position, when the fix gave one.
+    std::optional<double> mapCourse() const { return map_course_deg_; }
     SpeedUnit speedUnit() const { return speed_unit_; }
     uint32_t lastShownSecond() const { return last_shown_second_; }
     const FrameSampleLookup& lookup() const { return lookup_; }
@@ -123,8 +136,11 @@ public slots:
     void accelerationIndicatorUpdate(int32_t sample_index);
     // The slider's change: cursor lines, and once per new whole second the GPS values.
     void trbarProgressChange(int position_ms);
-    // Moves the map marker to the map position (the last valid fix).
+    // Moves the map marker to the map position (the last valid fix), pointing along its
+    // course; the map recentres on it while it follows the car.
     void mapMarkerMove();
+    // The map's tiles from now on (the tile service's sourceChanged); may be null.
+    void setMapTileSource(trevano::TileSource* source);
     // The last step of each decoding: the chart strip, and the Big Chart window when shown.
     void refreshCharts(const GSensorList& gsensor, const GpsList& gps);
     // Empties the chart strip (first showing of the main window).
@@ -147,16 +163,16 @@ signals:
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
-    void applyGpsReadout(const GpsSecondReadout& readout);
+    void applyGpsReadout(const GpsSecondReadout& readout, const GpsInfo& fix);
     void showEmptyReadouts();
     void showEmptyGSensorReadouts();
     void hideMap();
+    void showTrack(const GpsInfo& first_fix);
     void applySpeedUnit(SpeedUnit unit);
     void showSpeed();
     QString defaultTimeText(int position_ms) const;
 
     SensorDisplayServices services_;
-    MapPageBridge* map_bridge_ = nullptr;
 
     // Player thread only.
     FrameSampleLookup lookup_;
@@ -168,8 +184,8 @@ private:
     uint32_t last_shown_second_ = 0;
     bool timeline_ready_ = false;
     GpsSecondReadout::Position map_position_;
+    std::optional<double> map_course_deg_;
     bool map_position_known_ = false;
-    bool map_page_failed_ = false;
     enum class SensorDataPresence { Unknown, Present, Absent };
     SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
     SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;

@@ -1,11 +1,15 @@
 #include "gui/app/AppState.h"
+#include "gui/map/MapWidget.h"
 #include "gui/reports/MainWindowReportSource.h"
+#include "render/map/MapRenderer.h"
+#include "render/map/MemoryTileSource.h"
+#include "render/map/TileMath.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPainter>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,7 +18,7 @@ using namespace trevano;
 
 namespace {
 
-// A widget that paints one colour, standing in for a view, the chart or the map.
+// A widget that paints one colour, standing in for a view or the chart.
 class Swatch : public QWidget {
 public:
     Swatch(const QColor& colour, const QSize& size, QWidget* parent = nullptr)
@@ -48,7 +52,9 @@ private:
         QGraphicsScene scene{QRectF(0, 0, 506, 45)};
         QGraphicsView* chart = new QGraphicsView(&scene, &main);
         QToolButton* big_chart = new QToolButton(&main);
-        Swatch* map = new Swatch(Qt::cyan, QSize(501, 223), &main);
+        // The map over cyan tiles, with a track and the car.
+        MemoryTileSource tiles;
+        MapWidget* map = new MapWidget(&main);
         QLabel* gx = new QLabel(QStringLiteral("0.7087"), &main);
         QLabel* gy = new QLabel(QStringLiteral("-0.4252"), &main);
         QLabel* gz = new QLabel(QStringLiteral("0.0000"), &main);
@@ -71,6 +77,22 @@ private:
             big_chart->raise();
             big_chart->setStyleSheet(QStringLiteral("background: red"));
             speed->display(31);
+            map->setGeometry(515, 400, 501, 223);
+            map->setTileSource(&tiles);
+            MapTrack track;
+            track.points = {{37.52, -122.26}, {37.53, -122.24}};
+            map->setTracks({track});
+            map->fitTracks();
+            MapMarker car;
+            car.position = {37.525, -122.25};
+            map->setMarker(car);
+            QImage tile(TileMath::kTileSize_px, TileMath::kTileSize_px, QImage::Format_RGB32);
+            tile.fill(Qt::cyan);
+            const MapView view = map->view();
+            const TileKey middle = TileMath::tileAt(view.centre, view.zoom);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    tiles.insert(TileKey{view.zoom, middle.x + dx, middle.y + dy}, tile);
             main.resize(1018, 768);
             main.show();
         }
@@ -120,8 +142,26 @@ private slots:
         QVERIFY(!called); // answered after the current event
         QTRY_VERIFY(called);
         QCOMPARE(map.size(), QSize(501, 223));
-        QCOMPARE(QColor(map.pixel(100, 100)), QColor(Qt::cyan));
-        // No map shown (no connection at start-up): a failure, a null picture.
+        QCOMPARE(QColor(map.pixel(5, 215)), QColor(Qt::cyan));
+        // The car where the map draws it.
+        const QPointF car = MapRenderer::screenPoint(w.map->view(), w.map->marker()->position);
+        QCOMPARE(map.pixelColor(car.toPoint()), w.map->marker()->colour);
+
+        // Drawn also while the window is not shown (minimised, or another page in front).
+        w.main.hide();
+        called = false;
+        map = QImage();
+        w.source.mapSnapshot([&](const QImage& picture) {
+            called = true;
+            map = picture;
+        });
+        QVERIFY(!called);
+        QTRY_VERIFY(called);
+        QCOMPARE(map.size(), QSize(501, 223));
+        QCOMPARE(map.pixelColor(car.toPoint()), w.map->marker()->colour);
+        QCOMPARE(QColor(map.pixel(5, 215)), QColor(Qt::cyan));
+
+        // No map (a recording without GPS): a failure, a null picture.
         w.map->hide();
         called = false;
         w.source.mapSnapshot([&](const QImage& picture) {

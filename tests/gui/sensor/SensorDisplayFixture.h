@@ -11,6 +11,7 @@
 #include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
+#include "render/map/MemoryTileSource.h"
 
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
@@ -22,12 +23,14 @@
 
 namespace trevano::test {
 
-// The information page with its controller, the skin, a speed read-out and the Big Chart
-// window, wired as the main window wires them; the two display updates count their runs.
+// The information page with its controller, the skin, a speed read-out, the Big Chart
+// window and the map's tiles (held in memory, so nothing is fetched), wired as the main
+// window wires them; the two display updates count their runs.
 struct SensorDisplayFixture {
     ScriptedUserDialogs dialogs;
     SkinLibrary skin{skinBundlePath(), dialogs};
     AppState state;
+    MemoryTileSource tiles;
     std::unique_ptr<SensorData> data = std::make_unique<SensorData>();
     InfoPage page;
     QLCDNumber speed{3};
@@ -46,12 +49,11 @@ struct SensorDisplayFixture {
         controller->mapMarkerMove();
     }};
 
-    explicit SensorDisplayFixture(bool map_enabled = false) {
+    SensorDisplayFixture() {
         skin.load();
-        state.map_enabled = map_enabled;
         chart_big.setSensorLists(&data->gsensor, &data->gps);
         controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
-            page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, programDir()});
+            page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, &tiles});
         controller->setPlayingSource([this] { return playing.load(); });
         controller->setProgressDragSource([this] { return dragging; });
         display_update.start();

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "gui/common/WebViewSetup.h"
-
 #include <QApplication>
 #include <QTest>
 
-// The information page holds a web view, which needs settings made before the
-// application exists (QTEST_MAIN cannot make them).
+// The application of the information page's tests, at 96 dots per inch like the other
+// widget tests that measure the page.
 #define TREVANO_SENSOR_GUI_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv) {                                                                        \
-        trevano::WebViewSetup::beforeApplication();                                                          \
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestClass test;                                                                                      \

@@ -7,6 +7,7 @@
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "gui/map/MapWidget.h"
 #include "gui/sensor/GSensorChart.h"
 #include "gui/sensor/SpeedChart.h"
 #include "ui_BigChartWindow.h"
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QTimeZone>
 #include <QValueAxis>
-#include <QWebEngineView>
 
 using namespace trevano;
 using test::SensorDisplayFixture;
@@ -217,7 +217,7 @@ private slots:
     }
 
     void perSecondGpsDisplay() {
-        SensorDisplayFixture f(/*map_enabled=*/true);
+        SensorDisplayFixture f;
         // Seconds 0-2 have no fix, 3 is not valid, 4 and 5 are fixes, 6 is not valid.
         f.data->gps = {test::notValidFix(3000),
                        validFix(4000, 37.387458, -121.97236, 11, "14-05-23 12:35:19"),
@@ -298,9 +298,10 @@ private slots:
         f.controller->trbarProgressChange(1500);
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:19"));
         QCOMPARE(ui.lblMovieCurrentTime->text(), QStringLiteral("12:34:56"));
-        // The map is off: no marker moves are asked for.
-        QCoreApplication::processEvents();
-        QCOMPARE(f.map_runs, 0);
+        // The car moves to the second's fix.
+        QTRY_COMPARE(f.map_runs, 1);
+        QVERIFY(f.controller->mapWidget().marker());
+        QCOMPARE(f.controller->mapWidget().marker()->position, (GeoPoint{10, 20}));
         // The file was opened again: the same second shows again.
         ui.lblInfo_Time->clear();
         f.controller->resetLastShownSecond();
@@ -323,7 +324,7 @@ private slots:
         QVERIFY2(RecordingWriter::writeFile(with_path, with_data, &error), qPrintable(error));
         QVERIFY2(RecordingWriter::writeFile(without_path, without_data, &error), qPrintable(error));
 
-        SensorDisplayFixture f(/*map_enabled=*/true);
+        SensorDisplayFixture f;
         Ui::InfoPage& ui = f.page.ui();
         // Opens a file as the main window does and plays into its second second.
         const auto open = [&f](const QString& path) {
@@ -344,6 +345,8 @@ private slots:
         QCOMPARE(f.speed.intValue(), 11);
         QVERIFY(ui.lblNoSensorData->isHidden());
         QVERIFY(!ui.wbrGoogleMap->isHidden());
+        QCOMPARE(ui.wbrGoogleMap->tracks().size(), size_t(1));
+        QVERIFY(ui.wbrGoogleMap->marker());
 
         open(without_path);
         QCOMPARE(f.data->store.sampleCount(), 0u);
@@ -364,6 +367,8 @@ private slots:
         // No map, so no pin: the plain "MAP" ground shows.
         QVERIFY(ui.wbrGoogleMap->isHidden());
         QVERIFY(!ui.lblMap->isHidden());
+        QVERIFY(ui.wbrGoogleMap->tracks().empty());
+        QVERIFY(!ui.wbrGoogleMap->marker());
         // The notice says why, in plain text.
         QVERIFY(!ui.lblNoSensorData->isHidden());
         QCOMPARE(ui.lblNoSensorData->textFormat(), Qt::PlainText);
@@ -603,13 +608,18 @@ private slots:
         QTRY_VERIFY(f.chart_big.ui().chartSensorBig->isCursorShown());
     }
 
-    void noNetworkHidesTheMap() {
-        SensorDisplayFixture f(/*map_enabled=*/false);
+    // The map draws from its tiles, wherever they come from: without a connection it is
+    // shown all the same, over the "MAP" label.
+    void mapShownWithoutNetwork() {
+        SensorDisplayFixture f;
+        f.state.map_enabled = false;
         f.page.show();
         f.controller->initializeMap();
-        QVERIFY(!f.page.ui().wbrGoogleMap->isVisible());
-        QVERIFY(f.page.ui().lblMap->isVisible());
-        QCOMPARE(f.page.ui().wbrGoogleMap->size(), QSize(501, 223));
+        MapWidget* map = f.page.ui().wbrGoogleMap;
+        QVERIFY(map->isVisible());
+        QCOMPARE(map->size(), QSize(501, 223));
+        QVERIFY(map->geometry().contains(f.page.ui().lblMap->geometry().center()));
+        QCOMPARE(map->tileSource(), static_cast<TileSource*>(&f.tiles));
     }
 
     void pageLayout() {

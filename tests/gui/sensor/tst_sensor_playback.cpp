@@ -7,8 +7,8 @@
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "gui/map/MapWidget.h"
 #include "gui/sensor/GSensorChart.h"
-#include "gui/sensor/MapPageBridge.h"
 #include "ui_BigChartWindow.h"
 #include "ui_InfoPage.h"
 
@@ -33,10 +33,7 @@ private slots:
             folder.path(), QStringLiteral("evt"), QDateTime(QDate(2014, 10, 23), QTime(12, 35, 19)), 12);
         QVERIFY2(files.ok(), qPrintable(files.error));
 
-        // The map is shown only for the pictures (it needs a display for its page).
-        const bool map_enabled = !qEnvironmentVariableIsEmpty("TREVANO_SCREENSHOT_DIR");
-        test::SensorDisplayFixture f(map_enabled);
-        QSignalSpy map_ready(f.controller->mapBridge(), &MapPageBridge::pageReady);
+        test::SensorDisplayFixture f;
         f.controller->initializeMap();
         const SensorExtractionResult result = SensorTrackExtractor::extract(
             files.front_path, RecordingFileMode::TwoFile, DecimalCommaMode::Point, *f.data,
@@ -45,10 +42,8 @@ private slots:
             });
         QCOMPARE(int(result.outcome), int(SensorExtractionOutcome::Extracted));
         QVERIFY(f.data->store.sampleCount() > 100);
-        if (map_enabled)
-            QVERIFY(map_ready.wait(20000));
-        f.controller->recordingOpened();
         f.page.ui().lblInfo_CurrentFile->setText(QFileInfo(files.front_path).fileName());
+        f.controller->recordingOpened();
         f.page.ui().lblInfo_CurrentFile->setToolTip(files.front_path);
         f.page.ui().lblMoviePlayEndTime->setText(QStringLiteral("00:00:12"));
         f.page.ui().trbarProgress->setMaximum(12000);
@@ -57,6 +52,11 @@ private slots:
         f.chart_big.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
 
+        const MapWidget& map = *f.page.ui().wbrGoogleMap;
+        QVERIFY(map.isVisible());
+        QCOMPARE(map.tracks().size(), size_t(1));
+        QVERIFY(map.tracks().front().points.size() > 5);
+        QVERIFY(map.followsMarker());
         const SampleStore& store = f.data->store;
         QStringList changes_seen;
         QString previous_x;
@@ -97,6 +97,11 @@ private slots:
                 }
                 QCOMPARE(f.page.ui().lblMovieCurrentTime->text(),
                          QString::asprintf("00:00:%.2d", int(second)));
+                // The car on the map, in the middle of it, at the second's position.
+                QTRY_VERIFY(map.marker() &&
+                            map.marker()->position == (GeoPoint{f.controller->mapPosition().latitude,
+                                                                f.controller->mapPosition().longitude}));
+                QCOMPARE(map.view().centre, map.marker()->position);
             }
             for (QLabel* picture : {f.page.ui().imgGXLeft, f.page.ui().imgGXRight, f.page.ui().imgGYLeft,
                                     f.page.ui().imgGYRight})
@@ -119,7 +124,6 @@ private:
             return;
         QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        QTest::qWait(500); // the map page draws asynchronously
         f.page.grab().save(QDir(dir).filePath("info-page.png"));
         // The recording itself, to set the picture of the same moment beside the panel.
         const QString front = f.page.ui().lblInfo_CurrentFile->toolTip();
