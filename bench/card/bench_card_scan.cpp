@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace trevano;
@@ -84,6 +85,7 @@ void scanCard(benchmark::State& state, Durations durations) {
     const QString root = card().path();
     std::size_t recordings_found = 0;
     int trips_found = 0;
+    std::size_t durations_read = 0;
     for (auto _ : state) {
         CardScanResult scan = CardScanner().scan(root);
         std::vector<CardRecording> recordings = CardRecording::group(std::move(scan.files));
@@ -95,10 +97,14 @@ void scanCard(benchmark::State& state, Durations durations) {
             };
         trips_found = CardTrip::assign(recordings, CardTripOptions{}, read_duration);
         recordings_found = recordings.size();
+        durations_read =
+            std::size_t(std::count_if(recordings.begin(), recordings.end(),
+                                      [](const CardRecording& r) { return r.duration_ms.has_value(); }));
         benchmark::DoNotOptimize(recordings.data());
     }
     state.counters["recordings"] = double(recordings_found);
     state.counters["trips"] = trips_found;
+    state.counters["durations"] = double(durations_read);
 }
 
 void BM_ScanAndGroup(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 namespace trevano::cli {
@@ -140,6 +141,9 @@ int runScan(const QStringList& arguments) {
     std::vector<CardRecording> recordings = CardRecording::group(std::move(scan.files));
     for (CardSideFile& side : CardRecording::attach(recordings, std::move(scan.side_files)))
         scan.skipped.push_back({side.relative_path, CardScanner::kOrphanSideFile});
+    std::sort(
+        scan.skipped.begin(), scan.skipped.end(),
+        [](const CardSkippedFile& a, const CardSkippedFile& b) { return a.relative_path < b.relative_path; });
     const QDir folder(args.folder);
     CardTrip::assign(recordings, args.trips, [&folder](const QString& relative_path) {
         return CardMovieDuration::read(folder.filePath(relative_path));

@@ -21,17 +21,23 @@ public:
     static inline const QString kSymbolicLink = QStringLiteral("a symbolic link, not followed");
     static inline const QString kNotRegular = QStringLiteral("not a regular file (a pipe, device or socket)");
     static inline const QString kUnreadableFolder = QStringLiteral("a folder that cannot be read");
+    static inline const QString kUndecodableName =
+        QStringLiteral("a name that is not text in the system's encoding, not read");
 
     explicit CardScanner(const CardLayoutRegistry& registry = CardLayoutRegistry::standard(),
                          int max_depth = kDefaultMaxDepth);
 
+    // The skipped files come sorted by path, so the same card lists the same way on any
+    // file system.
     CardScanResult scan(const QString& folder) const;
 
     // Whether a name's extension is one that cameras write beside their recordings.
     static bool isSideFileName(const QString& file_name);
 
 private:
-    void walk(const QString& folder, const QString& relative_folder, int depth, CardScanResult& result) const;
+    enum class WalkOutcome { Read, FolderUnreadable };
+    WalkOutcome walk(const QString& folder, const QString& relative_folder, int depth,
+                     CardScanResult& result) const;
     void classify(const QString& path, const QString& relative_path, CardScanResult& result) const;
 
     const CardLayoutRegistry& m_registry;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,7 @@ private slots:
     void pipesAndLinkLoopsDoNotHoldTheScan();
     void deepFoldersAreListedNotRead();
     void missingFolderIsAnError();
+    void namesOfAnyBytesAreListed();
     void standardRulesInOrder();
 };
 
@@ -393,6 +395,31 @@ void TestCardLayouts::missingFolderIsAnError() {
     QVERIFY(!CardScanner().scan(dir.filePath("closed")).error.isEmpty());
     QFile::setPermissions(dir.filePath("closed"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestCardLayouts::namesOfAnyBytesAreListed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeCard(dir.path(), {"Movie/2023_0101_120000_001F.MP4"}));
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    // Names that are not UTF-8: a recording's name with a stray byte, and a folder.
+    for (const QByteArray& name :
+         {QByteArray("Movie/2023_0101_120100_002F\xff.MP4"), QByteArray("Movie/\xfe\xff")}) {
+        const int descriptor = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(descriptor >= 0);
+        ::close(descriptor);
+    }
+    QCOMPARE(::mkdir((root + "RO\xff").constData(), 0700), 0);
+    const int inside =
+        ::open((root + "RO\xff/2023_0101_120200_003F.MP4").constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(inside >= 0);
+    ::close(inside);
+
+    const Card card = scanCard(dir.path());
+    QCOMPARE(summary(card.recordings), QStringList{"2023-01-01T12:00:00 novatek normal front"});
+    QCOMPARE(card.skipped.size(), std::size_t(3));
+    for (const CardSkippedFile& skip : card.skipped)
+        QCOMPARE(skip.reason, CardScanner::kUndecodableName);
 }
 
 void TestCardLayouts::standardRulesInOrder() {
