@@ -7,9 +7,8 @@
 
 namespace trevano {
 
-// Based on makers' manuals of this family: YYYY_MMDD_HHMMSS_NNN + view letter (F front,
-// R rear, I interior; A front and B rear on some), no letter on single-camera models;
-// normal files in any folder (Movie, Normal), events in RO/EMR/Event, parking in Parking.
+// Based on a maker's manual of this family (YYYY_MMDD_HHMMSS_NNN + A front / B rear, in
+// Video/Normal); F/R/I, no letter, and RO/EMR/Event/Parking are the family's other variants.
 std::optional<CardFile> NovatekCardRule::read(const QString& relative_path) const {
     static const QRegularExpression kName(
         QStringLiteral(

@@ -18,9 +18,8 @@ bool isKindFolder(const QString& folder) {
 
 } // namespace
 
-// Based on the make's card folders Normal, Event and Parking (help pages) and its names:
-// NO/EV/PA + YYYYMMDD-HHMMSS + a file number, F front and B or R rear; the folder may hold
-// a Front/Back level below the kind's.
+// The make's usual card: NO/EV/PA + YYYYMMDD-HHMMSS + file number + F front, B or R rear, in
+// Normal, Event, Parking (a Front/Back level may sit below); no maker's page on it was found.
 std::optional<CardFile> SeventyMaiCardRule::read(const QString& relative_path) const {
     static const QRegularExpression kName(
         QStringLiteral(

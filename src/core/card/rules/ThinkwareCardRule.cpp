@@ -13,10 +13,9 @@ std::optional<RecordingKind> kindOfFolder(const QString& folder) {
     const QString lower = folder.toLower();
     if (lower == QLatin1String("cont_rec"))
         return RecordingKind::Normal;
-    if (lower == QLatin1String("evt_rec") || lower == QLatin1String("sos_rec"))
+    if (lower == QLatin1String("evt_rec"))
         return RecordingKind::Event;
-    if (lower == QLatin1String("parking_rec") || lower == QLatin1String("motion_rec") ||
-        lower == QLatin1String("motion_timelapse_rec"))
+    if (lower == QLatin1String("parking_rec") || lower == QLatin1String("motion_rec"))
         return RecordingKind::Parking;
     if (lower == QLatin1String("manual_rec"))
         return RecordingKind::Manual;
@@ -25,9 +24,8 @@ std::optional<RecordingKind> kindOfFolder(const QString& folder) {
 
 } // namespace
 
-// Based on the maker's manuals: one-minute files named by year, month, day, hour, minute,
-// second and view (F front, R rear, I interior) in cont_rec, evt_rec, parking_rec,
-// motion_rec and the manual folder.
+// Based on the maker's manuals: folders cont_rec, evt_rec, parking_rec, motion_rec (and
+// manual_rec for the manual button); names of year, month, day, hour, minute, second, view.
 std::optional<CardFile> ThinkwareCardRule::read(const QString& relative_path) const {
     static const QRegularExpression kName(
         QStringLiteral("^REC_(\\d{4})_(\\d{2})_(\\d{2})_(\\d{2})_(\\d{2})_(\\d{2})_([FRI])\\.(mp4|avi)$"),
