@@ -20,10 +20,10 @@ struct Written {
     QHash<QString, qint64> durations_ms;
 };
 
-Written write(const QStringList& specs) {
+Written write(const QStringList& descriptions) {
     Written written;
-    for (const QString& spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(' '));
+    for (const QString& description : descriptions) {
+        const QStringList parts = description.split(QLatin1Char(' '));
         CardFile file;
         file.layout = parts.at(0);
         file.kind = parts.at(1) == QLatin1String("event") ? RecordingKind::Event : RecordingKind::Normal;
@@ -38,9 +38,9 @@ Written write(const QStringList& specs) {
         } else {
             file.start_time = kDriveStart.addMSecs(parts.at(3).toLongLong());
         }
-        file.relative_path = spec;
+        file.relative_path = description;
         if (parts.size() > 4)
-            written.durations_ms.insert(spec, parts.at(4).toLongLong());
+            written.durations_ms.insert(description, parts.at(4).toLongLong());
         written.files.push_back(file);
     }
     return written;
