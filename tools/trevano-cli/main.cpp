@@ -23,6 +23,7 @@ int runGpx(const QStringList& arguments);
 int runConfig(const QStringList& arguments);
 int runEco(const QStringList& arguments);
 int runMap(const QStringList& arguments);
+int runScan(const QStringList& arguments);
 // The eco and map commands draw charts, pages and maps, which takes a GUI application object.
 std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
@@ -52,6 +53,10 @@ const Command kCommands[] = {
      "map FILE -o PNG [--size WxH] [--zoom Z] [--mbtiles FILE] [--tile-url TEMPLATE] [--fetch] draw the "
      "recording's GPS track on a map picture",
      &runMap},
+    {"scan",
+     "scan FOLDER [--json] [--gap-s N] list the recordings on a camera's card (any make), their views and "
+     "trips",
+     &runScan},
 };
 
 void printUsage(FILE* stream) {
