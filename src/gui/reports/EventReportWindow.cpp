@@ -20,6 +20,8 @@ EventReportWindow::EventReportWindow(QWidget* parent, UserDialogs& dialogs)
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui_->btnPreview, &QPushButton::clicked, this, &EventReportWindow::btnPreviewClick);
+    // Until a capture brings a map the box says there is none, as the page does.
+    setMapPicture(QImage());
 }
 
 EventReportWindow::~EventReportWindow() = default;
@@ -34,8 +36,14 @@ void EventReportWindow::setFirstCapture(const QImage& chart, const InformationPa
 
 void EventReportWindow::setMapPicture(const QImage& map) {
     map_ = map;
-    ui_->imgGoogl->setPixmap(QPixmap::fromImage(map).scaled(ui_->imgGoogl->size(), Qt::IgnoreAspectRatio,
-                                                            Qt::SmoothTransformation));
+    QLabel* label = ui_->imgGoogl;
+    if (map.isNull()) {
+        label->setText(QLatin1String(EventReportLayout::kNoMapNotice));
+        return;
+    }
+    // The map keeps its shape: the view it was drawn from need not match this box.
+    label->setPixmap(QPixmap::fromImage(map).scaled(label->contentsRect().size(), Qt::KeepAspectRatio,
+                                                    Qt::SmoothTransformation));
 }
 
 void EventReportWindow::refreshPictureList() {

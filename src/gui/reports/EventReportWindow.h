@@ -30,6 +30,7 @@ public:
 
     // The values and the chart picture of a collection's first capture.
     void setFirstCapture(const QImage& chart, const InformationPanelValues& values);
+    // The map of the first capture; a null picture shows that there is none.
     void setMapPicture(const QImage& map);
     const QImage& chartPicture() const { return chart_; }
     const QImage& mapPicture() const { return map_; }

@@ -8,8 +8,9 @@ class ReportSourceProvider;
 class ScreenPrintWindow;
 class UserDialogs;
 
-// The main window's "Screen Print" button: takes the two views as displayed and the
-// information panel's values into the Screen Print window and shows it modally.
+// The main window's "Screen Print" button: takes the two views as displayed, the
+// information panel's values and the map into the Screen Print window and shows it
+// modally.
 class ScreenPrintController : public QObject {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ namespace trevano {
 
 namespace {
 
+constexpr const char* kNoMapNotice = "No GPS position";
 constexpr int kStampPointSize = 10;
 // Screen pixels per point on the 96 dpi screen the pictures were taken from.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
@@ -80,6 +82,11 @@ void ScreenPrintWindow::setCapture(const QImage& front, const QImage& rear,
     front_ = front.convertToFormat(QImage::Format_RGB32);
     rear_ = rear.convertToFormat(QImage::Format_RGB32);
     showPictures();
+    // The earlier capture's map belongs to other views.
+    ++capture_number_;
+    map_ = QImage();
+    map_state_ = MapState::Waiting;
+    showMap();
     PanelFields::fill(*ui_, values, locale());
     ui_->lblSpeedUnit->setText(SpeedUnitSetting::labelText(values.speed_unit));
 }
@@ -87,6 +94,38 @@ void ScreenPrintWindow::setCapture(const QImage& front, const QImage& rear,
 void ScreenPrintWindow::showPictures() {
     ui_->imgCaptureMain->setPixmap(QPixmap::fromImage(front_));
     ui_->imgCaptureSub->setPixmap(QPixmap::fromImage(rear_));
+}
+
+std::function<void(const QImage&)> ScreenPrintWindow::mapReceiver() {
+    QPointer<ScreenPrintWindow> window(this);
+    const quint64 capture = capture_number_;
+    return [window, capture](const QImage& map) {
+        if (window && window->capture_number_ == capture)
+            window->setMapPicture(map);
+    };
+}
+
+void ScreenPrintWindow::setMapPicture(const QImage& map) {
+    map_ = map.isNull() ? QImage() : map.convertToFormat(QImage::Format_RGB32);
+    map_state_ = map_.isNull() ? MapState::Unavailable : MapState::Shown;
+    showMap();
+}
+
+void ScreenPrintWindow::showMap() {
+    QLabel* label = ui_->imgMap;
+    switch (map_state_) {
+    case MapState::Waiting:
+        label->clear();
+        break;
+    case MapState::Unavailable:
+        label->setText(QLatin1String(kNoMapNotice));
+        break;
+    case MapState::Shown:
+        // The map keeps its shape: the view it was drawn from need not match this box.
+        label->setPixmap(QPixmap::fromImage(map_).scaled(label->contentsRect().size(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+        break;
+    }
 }
 
 void ScreenPrintWindow::stampTime() {
@@ -127,6 +166,7 @@ ReportDocument ScreenPrintWindow::reportDocument() const {
     ScreenPrintData data;
     data.Picture1 = front_;
     data.Picture2 = rear_;
+    data.Map = map_;
     data.panel = PanelFields::memos(*ui_);
     data.memSpeedUnit = ui_->lblSpeedUnit->text();
     data.memPrintDate = ReportStyle::printDate(QDateTime::currentDateTime());

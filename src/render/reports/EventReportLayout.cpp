@@ -46,7 +46,13 @@ void paintFirstPage(QPainter& painter, const QRectF& area, const EventReportData
     block(QStringLiteral("Map"), map.height(), [&](const QRectF& box) {
         QRectF target(QPointF(0, 0), map);
         target.moveCenter(box.center());
-        ReportStyle::picture(painter, target, data.picGoogle, PictureFit::Stretch);
+        // The map keeps its shape whatever the size of the view it was drawn from.
+        ReportStyle::picture(painter, target, data.picGoogle, PictureFit::KeepAspect);
+        if (data.picGoogle.isNull()) {
+            painter.setPen(QColor(0x60, 0x60, 0x60));
+            painter.setFont(ReportStyle::font(kValuePt));
+            painter.drawText(target, Qt::AlignCenter, QLatin1String(EventReportLayout::kNoMapNotice));
+        }
     });
     ReportStyle::footer(painter, area, QStringLiteral("1 of 2"));
 }

@@ -10,6 +10,8 @@ namespace trevano {
 class EventReportLayout {
 public:
     static constexpr const char* kTitle = "Event Report";
+    // Written in the map's box when the first capture had no map.
+    static constexpr const char* kNoMapNotice = "No GPS position";
     static ReportDocument document(const EventReportData& data);
 };
 

@@ -11,6 +11,7 @@ namespace trevano {
 struct ScreenPrintData {
     QImage Picture1; // front view
     QImage Picture2; // rear view
+    QImage Map;      // the map of the position and track; null when there is no map to show
     ReportPanelMemos panel;
     QString memSpeedUnit = QStringLiteral("Mile"); // printed after the speed
     QString memPrintDate;

@@ -6,7 +6,7 @@
 namespace trevano {
 
 // The one-page A4 portrait "Image Report": the values, then the front picture above the
-// rear picture.
+// rear picture, then the map when there is one.
 class ScreenPrintLayout {
 public:
     static constexpr const char* kTitle = "Image Report";

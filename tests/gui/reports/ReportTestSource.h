@@ -2,8 +2,10 @@
 
 #include "gui/reports/ReportSourceProvider.h"
 
+#include <QList>
 #include <QPainter>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -30,6 +32,11 @@ public:
     QImage chart = paintedView(QSize(506, 45), QColor(250, 250, 250), QStringLiteral("G-sensor chart"));
     QImage map = paintedView(QSize(501, 223), QColor(200, 220, 200), QStringLiteral("MAP"));
     bool map_fails = false;
+    // How the map comes back: at once, after the current event (as the main window's map
+    // does), or only when the test hands it over through held_maps.
+    enum class MapDelivery { AtOnce, Posted, Held };
+    MapDelivery map_delivery = MapDelivery::AtOnce;
+    QList<std::function<void(const QImage&)>> held_maps;
     bool single_file = false;
     InformationPanelValues panel{QStringLiteral("0.7087"),
                                  QStringLiteral("-0.4252"),
@@ -58,7 +65,18 @@ public:
     QImage gSensorChartPicture() override { return chart; }
     void mapSnapshot(std::function<void(const QImage&)> done) override {
         ++map_requests;
-        done(map_fails ? QImage() : map);
+        const QImage picture = map_fails ? QImage() : map;
+        switch (map_delivery) {
+        case MapDelivery::AtOnce:
+            done(picture);
+            break;
+        case MapDelivery::Posted:
+            QTimer::singleShot(0, [done = std::move(done), picture] { done(picture); });
+            break;
+        case MapDelivery::Held:
+            held_maps << std::move(done);
+            break;
+        }
     }
 };
 

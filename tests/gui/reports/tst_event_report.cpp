@@ -5,6 +5,7 @@
 #include "gui/reports/EventReportController.h"
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"
+#include "render/reports/EventReportLayout.h"
 #include "render/reports/ReportRenderer.h"
 #include "ui_EventReportWindow.h"
 #include "ui_ImageCaptureWindow.h"
@@ -36,6 +37,23 @@ int picturesOnPage(const QString& pdf, int page) {
                                        {QStringLiteral("-list"), QStringLiteral("-f"), QString::number(page),
                                         QStringLiteral("-l"), QString::number(page), pdf});
     return int(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2; // two header lines
+}
+
+// The smallest rectangle holding every pixel of about that colour.
+QRect colourArea(const QImage& image, const QColor& colour) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel(image.pixel(x, y));
+            if (qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8 &&
+                qAbs(pixel.blue() - colour.blue()) < 8)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+double aspect(const QSizeF& size) {
+    return size.width() / size.height();
 }
 
 } // namespace
@@ -255,6 +273,73 @@ private slots:
         QVERIFY(test::isA4Portrait(printed_pages[0]));
         QVERIFY(test::isA4Landscape(printed_pages[1]));
         QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535")));
+    }
+
+    // The map of the first capture keeps its shape in the window and on the first page,
+    // whatever the shape of the view it was drawn from, also when it arrives after the
+    // capture (as the main window's map does).
+    void mapKeepsItsShape_data() {
+        QTest::addColumn<QSize>("map_size");
+        QTest::addColumn<test::ReportTestSource::MapDelivery>("delivery");
+        QTest::newRow("wide") << QSize(501, 223) << test::ReportTestSource::MapDelivery::AtOnce;
+        QTest::newRow("square, arriving later")
+            << QSize(300, 300) << test::ReportTestSource::MapDelivery::Posted;
+        QTest::newRow("tall") << QSize(200, 400) << test::ReportTestSource::MapDelivery::AtOnce;
+    }
+    void mapKeepsItsShape() {
+        QFETCH(QSize, map_size);
+        QFETCH(test::ReportTestSource::MapDelivery, delivery);
+        const QColor map_colour(230, 0, 230);
+        Fixture f;
+        f.source.map = QImage(map_size, QImage::Format_RGB32);
+        f.source.map.fill(map_colour);
+        f.source.map_delivery = delivery;
+        f.add();
+        QTRY_COMPARE(f.report.mapPicture(), f.source.map);
+
+        QLabel* label = f.report.ui().imgGoogl;
+        const QPixmap shown = label->pixmap();
+        QVERIFY(!shown.isNull());
+        QVERIFY(qAbs(aspect(shown.size()) / aspect(map_size) - 1) < 0.03);
+        QVERIFY(label->contentsRect().size().expandedTo(shown.size()) == label->contentsRect().size());
+        QVERIFY(shown.width() >= label->contentsRect().width() - 1 ||
+                shown.height() >= label->contentsRect().height() - 1);
+
+        const QImage page = ReportRenderer::pagePicture(f.report.reportDocument().pages.first(), 72);
+        const QRect map = colourArea(page, map_colour);
+        QVERIFY(!map.isEmpty());
+        QVERIFY2(qAbs(aspect(map.size()) / aspect(map_size) - 1) < 0.03,
+                 qPrintable(QStringLiteral("map drawn %1 x %2").arg(map.width()).arg(map.height())));
+        if (const QString folder = qEnvironmentVariable("TREVANO_KEEP_REPORTS"); !folder.isEmpty()) {
+            f.report.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.report));
+            f.report.grab().save(QDir(folder).filePath(QStringLiteral("event-report-window.png")));
+        }
+    }
+
+    // A first capture without a map: the window and the page say so in the map's box,
+    // and the page holds the chart alone.
+    void firstCaptureWithoutAMapLeavesANotice() {
+        Fixture f;
+        f.source.map_fails = true;
+        f.add();
+        QVERIFY(f.report.mapPicture().isNull());
+        QCOMPARE(f.report.ui().imgGoogl->text(), QLatin1String(EventReportLayout::kNoMapNotice));
+        QVERIFY(f.report.ui().imgGoogl->pixmap().isNull());
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath(QStringLiteral("event-report-no-map.pdf"));
+        ReportRenderer::savePdf(pdf, f.report.reportDocument());
+        QVERIFY(test::pdfText(pdf, 1).contains(QLatin1String(EventReportLayout::kNoMapNotice)));
+        QCOMPARE(picturesOnPage(pdf, 1), 1); // the chart
+        // Preview works all the same.
+        QString previewed;
+        f.dialogs.modal_handler = [&](QDialog* dialog) {
+            if (qobject_cast<QPrintPreviewDialog*>(dialog))
+                previewed = dialog->windowTitle();
+            return 0;
+        };
+        QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton);
+        QCOMPARE(previewed, QStringLiteral("Event Report"));
     }
 };
 

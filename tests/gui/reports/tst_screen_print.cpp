@@ -29,6 +29,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 using namespace trevano;
 
@@ -95,6 +96,42 @@ QRect redArea(const QImage& image) {
                 found |= QRect(x, y, 1, 1);
         }
     return found;
+}
+
+// The smallest rectangle holding every pixel of about that colour.
+QRect colourArea(const QImage& image, const QColor& colour) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel(image.pixel(x, y));
+            if (qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8 &&
+                qAbs(pixel.blue() - colour.blue()) < 8)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+double aspect(const QSizeF& size) {
+    return size.width() / size.height();
+}
+
+// The map the tests hand out: one colour no view or page decoration has.
+const QColor kMapColour(230, 0, 230);
+
+QImage mapPicture(const QSize& size) {
+    QImage map(size, QImage::Format_RGB32);
+    map.fill(kMapColour);
+    return map;
+}
+
+// pdfimages' "-list" columns for a picture of that size.
+QString listedSize(const QSize& size) {
+    return QStringLiteral("%1 %2 ").arg(size.width(), 4).arg(size.height(), 5);
+}
+
+// The first page of a report drawn at 72 dpi, where a pixel is a point.
+QImage pageAt72Dpi(const ReportDocument& document) {
+    return ReportRenderer::pagePicture(document.pages.first(), 72);
 }
 
 } // namespace
@@ -532,6 +569,166 @@ private slots:
         const QString printed = speed_text + QLatin1Char(' ') + unit_label;
         QVERIFY2(text.contains(printed), qPrintable(printed + QStringLiteral(" not in: ") + text));
         QSettings().remove(QLatin1String(SpeedUnitSetting::kKey));
+    }
+
+    // The map comes into the window's box beside the values and onto the page under the
+    // two pictures, in its own shape, in the PDF as on the preview's page.
+    void mapGoesIntoTheWindowAndThePage_data() {
+        QTest::addColumn<QSize>("map_size");
+        QTest::newRow("wide, as the information page shows it") << QSize(501, 223);
+        QTest::newRow("square") << QSize(240, 240);
+    }
+    void mapGoesIntoTheWindowAndThePage() {
+        QFETCH(QSize, map_size);
+        Fixture f;
+        f.source.map = mapPicture(map_size);
+        f.controller.btnMImagePrintClick();
+        QCOMPARE(f.source.map_requests, 2); // one per press
+        QCOMPARE(f.window.mapState(), ScreenPrintWindow::MapState::Shown);
+        QCOMPARE(f.window.mapPicture(), f.source.map);
+
+        // The window: the box lies clear of every other control, inside the window, and
+        // shows the map in its shape.
+        auto& ui = f.window.ui();
+        QVERIFY(f.window.rect().contains(ui.imgMap->geometry()));
+        for (QWidget* other : f.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != ui.imgMap)
+                QVERIFY2(!other->geometry().intersects(ui.imgMap->geometry()),
+                         qPrintable(other->objectName()));
+        const QPixmap shown = ui.imgMap->pixmap();
+        QVERIFY(!shown.isNull());
+        QVERIFY(ui.imgMap->contentsRect().size().expandedTo(shown.size()) ==
+                ui.imgMap->contentsRect().size());
+        QVERIFY(qAbs(aspect(shown.size()) / aspect(map_size) - 1) < 0.03);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QImage window_picture = f.window.grab().toImage();
+        const QRect map_in_window = colourArea(window_picture, kMapColour);
+        QVERIFY(ui.imgMap->geometry().contains(map_in_window));
+        QVERIFY(map_in_window.width() >= shown.width() - 1);
+        if (const QString folder = qEnvironmentVariable("TREVANO_KEEP_REPORTS"); !folder.isEmpty())
+            window_picture.save(QDir(folder).filePath(QStringLiteral("screen-print-window.png")));
+
+        // The page: front above rear above the map, the map in its shape.
+        const QImage page = pageAt72Dpi(f.window.reportDocument());
+        const QRect front = colourArea(page, QColor(30, 60, 140));
+        const QRect rear = colourArea(page, QColor(30, 120, 60));
+        const QRect map = colourArea(page, kMapColour);
+        QVERIFY(!front.isEmpty() && !rear.isEmpty() && !map.isEmpty());
+        QVERIFY(front.bottom() < rear.top());
+        QVERIFY(rear.bottom() < map.top());
+        QVERIFY2(qAbs(aspect(map.size()) / aspect(map_size) - 1) < 0.03,
+                 qPrintable(QStringLiteral("map drawn %1 x %2").arg(map.width()).arg(map.height())));
+
+        // The PDF holds it with both pictures.
+        const QString pdf = f.path(QStringLiteral("image-report-map.pdf"));
+        ReportRenderer::savePdf(pdf, f.window.reportDocument());
+        test::keepForInspection(pdf);
+        const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QCOMPARE(images.count(listedSize(QSize(500, 375))), 2);
+        QCOMPARE(images.count(listedSize(map_size)), 1);
+        QVERIFY(test::pdfText(pdf).contains(QLatin1String("Image Report")));
+    }
+
+    // A recording without a map: the window says so, the page has the two pictures at
+    // their full size and no map; "Preview" works all the same.
+    void withoutAMapThePageKeepsTwoPictures_data() {
+        QTest::addColumn<bool>("map_fails");
+        QTest::addColumn<test::ReportTestSource::MapDelivery>("delivery");
+        QTest::addColumn<ScreenPrintWindow::MapState>("state");
+        QTest::addColumn<QString>("box_text");
+        QTest::newRow("cannot be drawn")
+            << true << test::ReportTestSource::MapDelivery::AtOnce << ScreenPrintWindow::MapState::Unavailable
+            << QStringLiteral("No GPS position");
+        QTest::newRow("not come yet") << false << test::ReportTestSource::MapDelivery::Held
+                                      << ScreenPrintWindow::MapState::Waiting << QString();
+    }
+    void withoutAMapThePageKeepsTwoPictures() {
+        QFETCH(bool, map_fails);
+        QFETCH(test::ReportTestSource::MapDelivery, delivery);
+        QFETCH(ScreenPrintWindow::MapState, state);
+        QFETCH(QString, box_text);
+        Fixture f;
+        f.source.map_fails = map_fails;
+        f.source.map_delivery = delivery;
+        f.controller.btnMImagePrintClick();
+        QCOMPARE(f.window.mapState(), state);
+        QVERIFY(f.window.mapPicture().isNull());
+        QVERIFY(f.window.ui().imgMap->pixmap().isNull());
+        QCOMPARE(f.window.ui().imgMap->text(), box_text);
+
+        const QImage page = pageAt72Dpi(f.window.reportDocument());
+        QVERIFY(colourArea(page, kMapColour).isEmpty());
+        // 105 mm high (the views are narrower than the box), as without any map.
+        const QRect front = colourArea(page, QColor(30, 60, 140));
+        QVERIFY2(qAbs(front.height() * 25.4 / 72 - 105) < 1.5, qPrintable(QString::number(front.height())));
+        const QString pdf = f.path(QStringLiteral("image-report-no-map.pdf"));
+        ReportRenderer::savePdf(pdf, f.window.reportDocument());
+        const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QCOMPARE(images.count(listedSize(QSize(500, 375))), 2);
+        QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 2); // two header lines
+        QString previewed;
+        f.dialogs.modal_handler = [&](QDialog* dialog) {
+            if (qobject_cast<QPrintPreviewDialog*>(dialog))
+                previewed = dialog->windowTitle();
+            return 0;
+        };
+        QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton);
+        QCOMPARE(previewed, QStringLiteral("Image Report"));
+    }
+
+    // The main window's map is drawn after the press, once the window is up: it arrives
+    // into the open window and is printed.
+    void mapArrivingAfterTheWindowShowsIsUsed() {
+        Fixture f;
+        f.source.map = mapPicture(QSize(501, 223));
+        f.source.map_delivery = test::ReportTestSource::MapDelivery::Posted;
+        f.controller.btnMImagePrintClick();
+        QCOMPARE(f.window.mapState(), ScreenPrintWindow::MapState::Waiting);
+        QVERIFY(f.window.ui().imgMap->pixmap().isNull());
+        QVERIFY(f.window.ui().imgMap->text().isEmpty());
+        f.window.show();
+        QTRY_COMPARE(f.window.mapState(), ScreenPrintWindow::MapState::Shown);
+        QCOMPARE(f.window.mapPicture(), f.source.map);
+        QVERIFY(!f.window.ui().imgMap->pixmap().isNull());
+        QVERIFY(!colourArea(pageAt72Dpi(f.window.reportDocument()), kMapColour).isEmpty());
+    }
+
+    // A map arriving after a newer press belongs to other views and is dropped; one
+    // arriving after the window is gone changes nothing and breaks nothing.
+    void lateMapOfAnEarlierPressIsDropped() {
+        Fixture f;
+        f.source.map_delivery = test::ReportTestSource::MapDelivery::Held;
+        f.controller.btnMImagePrintClick();
+        f.controller.btnMImagePrintClick();
+        QCOMPARE(f.source.held_maps.size(), 2);
+        const QImage earlier = mapPicture(QSize(300, 200));
+        QImage later(QSize(400, 200), QImage::Format_RGB32);
+        later.fill(Qt::yellow);
+        f.source.held_maps[0](earlier);
+        QCOMPARE(f.window.mapState(), ScreenPrintWindow::MapState::Waiting);
+        QVERIFY(f.window.mapPicture().isNull());
+        f.source.held_maps[1](later);
+        QCOMPARE(f.window.mapPicture(), later);
+        f.source.held_maps[0](earlier);
+        QCOMPARE(f.window.mapPicture(), later);
+        // A new press forgets the earlier capture's map until its own comes.
+        f.controller.btnMImagePrintClick();
+        QCOMPARE(f.window.mapState(), ScreenPrintWindow::MapState::Waiting);
+        QVERIFY(f.window.mapPicture().isNull());
+        QVERIFY(f.window.ui().imgMap->pixmap().isNull());
+        QVERIFY(colourArea(pageAt72Dpi(f.window.reportDocument()), Qt::yellow).isEmpty());
+
+        ScriptedUserDialogs dialogs;
+        test::ReportTestSource source;
+        source.map_delivery = test::ReportTestSource::MapDelivery::Held;
+        auto window = std::make_unique<ScreenPrintWindow>(nullptr, dialogs);
+        {
+            ScreenPrintController controller(*window, source, dialogs);
+            controller.btnMImagePrintClick();
+        }
+        window.reset();
+        source.held_maps.first()(earlier);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "render/reports/EventReportLayout.h"
 #include "render/reports/ReportRenderer.h"
+#include "render/reports/ReportStyle.h"
 #include "render/reports/ScreenPrintLayout.h"
 
 #include <QPainter>
@@ -12,10 +13,51 @@ using namespace trevano;
 
 namespace {
 
-QImage picture(const QColor& colour) {
-    QImage image(320, 180, QImage::Format_RGB32);
+QImage picture(const QColor& colour, const QSize& size = QSize(320, 180)) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// The smallest rectangle holding every pixel of about that colour.
+QRect colourArea(const QImage& image, const QColor& colour) {
+    constexpr int tolerance = 8;
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel(image.pixel(x, y));
+            if (qAbs(pixel.red() - colour.red()) < tolerance &&
+                qAbs(pixel.green() - colour.green()) < tolerance &&
+                qAbs(pixel.blue() - colour.blue()) < tolerance)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+// The same for areas of that colour, leaving out thin lines drawn smoothly (whose edges
+// blend into any colour): a pixel counts when its neighbours have the colour too.
+QRect solidColourArea(const QImage& image, const QColor& colour) {
+    auto matches = [&](int x, int y) {
+        const QColor pixel(image.pixel(x, y));
+        return qAbs(pixel.red() - colour.red()) < 2 && qAbs(pixel.green() - colour.green()) < 2 &&
+               qAbs(pixel.blue() - colour.blue()) < 2;
+    };
+    QRect found;
+    for (int y = 1; y + 1 < image.height(); ++y)
+        for (int x = 1; x + 1 < image.width(); ++x)
+            if (matches(x, y) && matches(x - 1, y) && matches(x + 1, y) && matches(x, y - 1) &&
+                matches(x, y + 1))
+                found |= QRect(x - 1, y - 1, 3, 3);
+    return found;
+}
+
+double aspect(const QSizeF& size) {
+    return size.width() / size.height();
+}
+
+// Millimetres on a page drawn at 72 dpi, where a pixel is a point.
+double mmAt72Dpi(int pixels) {
+    return pixels * 25.4 / 72;
 }
 
 ReportPanelMemos panel() {
@@ -44,10 +86,12 @@ ReportDocument eventReport() {
     return EventReportLayout::document(data);
 }
 
-ReportDocument screenPrint() {
+ReportDocument screenPrint(const QImage& map = QImage()) {
     ScreenPrintData data;
-    data.Picture1 = picture(Qt::red);
-    data.Picture2 = picture(Qt::blue);
+    // In the shape of the pictures' boxes, so each fills its box.
+    data.Picture1 = picture(Qt::red, QSize(290, 210));
+    data.Picture2 = picture(Qt::blue, QSize(290, 210));
+    data.Map = map;
     data.panel = panel();
     data.memSpeedUnit = QStringLiteral("km/h");
     data.memPrintDate = QStringLiteral("2026/12/13 08:30:05");
@@ -125,6 +169,107 @@ private slots:
         QCOMPARE(QColor(page.pixel(3 * w / 4, h / 4)), QColor(Qt::blue));
         QCOMPARE(QColor(page.pixel(w / 4, 5 * h / 8)), QColor(Qt::yellow));
         QCOMPARE(QColor(page.pixel(3 * w / 4, 5 * h / 8)), QColor(Qt::white));
+    }
+
+    // The Image Report's map lies under the two pictures, as large as the page allows,
+    // in its own shape whatever the shape of the view it was drawn from.
+    void imageReportMapKeepsItsShape_data() {
+        QTest::addColumn<QSize>("map_size");
+        QTest::newRow("wide, as the information page shows it") << QSize(501, 223);
+        QTest::newRow("square") << QSize(300, 300);
+        QTest::newRow("tall") << QSize(200, 400);
+        QTest::newRow("one pixel") << QSize(1, 1);
+    }
+    void imageReportMapKeepsItsShape() {
+        QFETCH(QSize, map_size);
+        const QColor map_colour(Qt::magenta);
+        const QImage page =
+            ReportRenderer::pagePicture(screenPrint(picture(map_colour, map_size)).pages[0], 72);
+        const QRect front = colourArea(page, Qt::red);
+        const QRect rear = colourArea(page, Qt::blue);
+        const QRect map = colourArea(page, map_colour);
+        QVERIFY(!front.isEmpty() && !rear.isEmpty() && !map.isEmpty());
+        // Front above rear above map, nothing overlapping, the map above the footer's line.
+        QVERIFY(front.bottom() < rear.top());
+        QVERIFY2(rear.bottom() < map.top(),
+                 qPrintable(
+                     QStringLiteral("rear ends at %1, map starts at %2").arg(rear.bottom()).arg(map.top())));
+        const double footer_top =
+            page.height() - ReportStyle::mm(ReportDocument::kMarginMm) - ReportStyle::lineHeight(8);
+        QVERIFY(map.bottom() < footer_top);
+        QVERIFY(map.left() >= ReportStyle::mm(ReportDocument::kMarginMm) - 1);
+        QVERIFY(map.right() <= page.width() - ReportStyle::mm(ReportDocument::kMarginMm) + 1);
+        QVERIFY2(qAbs(aspect(map.size()) / aspect(map_size) - 1) < 0.03,
+                 qPrintable(QStringLiteral("map drawn %1 x %2").arg(map.width()).arg(map.height())));
+        // Large enough to read: it fills the room's width or its height.
+        QVERIFY2(mmAt72Dpi(map.width()) > 140 || mmAt72Dpi(map.height()) > 55,
+                 qPrintable(QStringLiteral("map drawn %1 x %2").arg(map.width()).arg(map.height())));
+        // The pictures gave up room to it, both the same size and shape as before.
+        QVERIFY(qAbs(front.width() - rear.width()) <= 1 && qAbs(front.height() - rear.height()) <= 1);
+        QVERIFY(qAbs(mmAt72Dpi(front.width()) - 100) < 1.5);
+        QVERIFY(qAbs(front.center().x() - map.center().x()) <= 1);
+    }
+
+    // Without a map the page is the pictures at their full size and no map box.
+    void imageReportWithoutMapKeepsLargePictures() {
+        const QImage page = ReportRenderer::pagePicture(screenPrint().pages[0], 72);
+        const QRect front = colourArea(page, Qt::red);
+        const QRect rear = colourArea(page, Qt::blue);
+        QVERIFY(qAbs(mmAt72Dpi(front.width()) - 145) < 1.5);
+        QVERIFY(qAbs(mmAt72Dpi(rear.width()) - 145) < 1.5);
+        // Nothing is drawn below the rear picture's frame but the footer.
+        const int footer_top =
+            int(page.height() - ReportStyle::mm(ReportDocument::kMarginMm) - ReportStyle::lineHeight(8)) - 1;
+        const QRect below(0, rear.bottom() + int(ReportStyle::kPaddingPt) + 3, page.width(),
+                          footer_top - rear.bottom() - int(ReportStyle::kPaddingPt) - 3);
+        QVERIFY(below.height() > 0);
+        int ink = 0;
+        for (int y = below.top(); y <= below.bottom(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ink += page.pixel(x, y) != qRgb(255, 255, 255);
+        QCOMPARE(ink, 0);
+    }
+
+    // The Event Report's map keeps its shape in its box; without a map the box stays,
+    // with a notice in it.
+    void eventReportMapKeepsItsShape_data() {
+        QTest::addColumn<QSize>("map_size");
+        QTest::newRow("wide") << QSize(501, 223);
+        QTest::newRow("widescreen") << QSize(320, 180);
+        QTest::newRow("square") << QSize(300, 300);
+    }
+    void eventReportMapKeepsItsShape() {
+        QFETCH(QSize, map_size);
+        EventReportData data;
+        data.picChart = picture(Qt::darkGreen);
+        data.picGoogle = picture(Qt::magenta, map_size);
+        const QImage page = ReportRenderer::pagePicture(EventReportLayout::document(data).pages[0], 72);
+        const QRect map = colourArea(page, Qt::magenta);
+        QVERIFY(!map.isEmpty());
+        QVERIFY2(qAbs(aspect(map.size()) / aspect(map_size) - 1) < 0.03,
+                 qPrintable(QStringLiteral("map drawn %1 x %2").arg(map.width()).arg(map.height())));
+        // It fills its 133 x 59 mm box one way.
+        QVERIFY(qAbs(mmAt72Dpi(map.width()) - 133) < 1.5 || qAbs(mmAt72Dpi(map.height()) - 59) < 1.5);
+        QVERIFY(colourArea(page, Qt::darkGreen).bottom() < map.top());
+    }
+    void eventReportWithoutMapShowsANotice() {
+        EventReportData data;
+        data.picChart = picture(Qt::darkGreen);
+        QTemporaryDir folder;
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("report.pdf"));
+        ReportRenderer::savePdf(pdf, EventReportLayout::document(data));
+        const QString text = test::pdfText(pdf, 1);
+        QVERIFY2(text.contains(QLatin1String(EventReportLayout::kNoMapNotice)), qPrintable(text));
+        // The box's light placeholder is there, under the chart, 133 mm wide.
+        const QImage page = ReportRenderer::pagePicture(EventReportLayout::document(data).pages[0], 72);
+        const QRect placeholder = solidColourArea(page, QColor(0xf2, 0xf4, 0xf7));
+        QVERIFY2(qAbs(mmAt72Dpi(placeholder.width()) - 133) < 1.5,
+                 qPrintable(QStringLiteral("placeholder at %1,%2 %3 x %4")
+                                .arg(placeholder.x())
+                                .arg(placeholder.y())
+                                .arg(placeholder.width())
+                                .arg(placeholder.height())));
+        QVERIFY(colourArea(page, Qt::darkGreen).bottom() < placeholder.top());
     }
 };
 
