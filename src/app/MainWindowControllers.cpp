@@ -161,6 +161,9 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             &EventReportController::btnMCaptureClick);
     connect(ui.SpeedButton2, &QToolButton::clicked, this,
             [this, &dialogs] { dialogs.runModal(&windows_.traceMap()); });
+    // The window has closed itself; the opener reports a recording that is gone.
+    connect(&windows_.traceMap(), &TraceMapWindow::recordingChosen, opener_.get(),
+            &RecordingOpener::openFile);
 
     connect(&main, &MainWindow::formShown, this, &MainWindowControllers::formShown);
     connect(&main, &MainWindow::closing, this, &MainWindowControllers::closing);

@@ -36,7 +36,7 @@ QByteArray KmlTraceWriter::document(const QList<RecordingTrack>& tracks) {
         xml.writeStartElement(QStringLiteral("LineString"));
         xml.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("relative"));
         QString coordinates;
-        QList<GeoPoint> points = track.points;
+        QList<TrackFix> points = track.points;
         if (points.size() == 1)
             points << points.front();
         for (const auto& point : points)

@@ -143,13 +143,13 @@ QStringList LibraryRepository::recordingsWithGps() {
     return names;
 }
 
-QList<GeoPoint> LibraryRepository::gpsTrack(const QString& fname) {
+QList<TrackFix> LibraryRepository::gpsTrack(const QString& fname) {
     SqliteStatement query = database_.prepare(QStringLiteral(
         "select latitude, longitude from file_data where datatype = 'G' and fname = ? order by rowid;"));
     query.bind(1, fname);
-    QList<GeoPoint> points;
+    QList<TrackFix> points;
     while (query.step())
-        points << GeoPoint{query.real(0), query.real(1)};
+        points << TrackFix{query.real(0), query.real(1)};
     return points;
 }
 

@@ -52,7 +52,7 @@ public:
 
     // Recordings that have at least one GPS row, in name order.
     QStringList recordingsWithGps();
-    QList<GeoPoint> gpsTrack(const QString& fname);
+    QList<TrackFix> gpsTrack(const QString& fname);
 
 private:
     SqliteDatabase& database_;

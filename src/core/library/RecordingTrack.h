@@ -5,7 +5,9 @@
 
 namespace trevano {
 
-struct GeoPoint {
+// One valid fix of the library, in degrees. Its own name: the map's GeoPoint is another
+// type of the same namespace, and code that draws the library's tracks sees both.
+struct TrackFix {
     double latitude = 0;
     double longitude = 0;
 };
@@ -13,7 +15,7 @@ struct GeoPoint {
 // The valid GPS fixes of one recording, in stored order.
 struct RecordingTrack {
     QString fname;
-    QList<GeoPoint> points;
+    QList<TrackFix> points;
 };
 
 } // namespace trevano

@@ -1,40 +1,95 @@
 #include "gui/library/TraceMapWindow.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/KmlTraceWriter.h"
 #include "core/library/Library.h"
+#include "core/library/LibraryDate.h"
 #include "core/library/LibraryLocation.h"
 #include "core/library/TrackFileError.h"
 #include "gui/common/UserDialogs.h"
-#include "gui/common/WebViewSetup.h"
+#include "gui/map/MapWidget.h"
 
 #include "ui_TraceMapWindow.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QUrlQuery>
-#include <QWebEnginePage>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScopeGuard>
 
 #include <utility>
 
 namespace trevano {
 
-TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, QString page_folder,
-                               QWidget* parent)
+namespace {
+
+// With no track the map shows the whole world, the way it opens.
+constexpr int kWorldZoom = 2;
+constexpr GeoPoint kWorldCentre{20, 0};
+constexpr int kListWidth_px = 230;
+constexpr int kSwatchSize_px = 12;
+constexpr int kEntryWashAlpha = 70;
+
+QString pointCountText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(count);
+}
+
+} // namespace
+
+// A track as the window shows it: on the map and as an entry of the list.
+struct TraceMapWindow::ShownTrack {
+    MapTrack map_track;
+    QString details; // when it was recorded and how many places it has
+    QString path;    // the recording's file
+};
+
+const std::vector<QColor>& TraceMapWindow::trackColours() {
+    static const std::vector<QColor> colours{
+        QColor(0xe6, 0x19, 0x4b), QColor(0x3c, 0xb4, 0x4b), QColor(0x43, 0x63, 0xd8),
+        QColor(0xf5, 0x82, 0x31), QColor(0x91, 0x1e, 0xb4), QColor(0x42, 0xd4, 0xf4),
+        QColor(0xf0, 0x32, 0xe6), QColor(0xbf, 0xef, 0x45), QColor(0x46, 0x99, 0x90),
+        QColor(0x9a, 0x63, 0x24), QColor(0x80, 0x00, 0x00), QColor(0x80, 0x80, 0x00),
+        QColor(0x00, 0x00, 0x75), QColor(0xff, 0xe1, 0x19)};
+    return colours;
+}
+
+TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSource* tiles, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::TraceMapWindow>())
     , dialogs_(dialogs)
-    , data_folder_(std::move(data_folder))
-    , page_folder_(std::move(page_folder)) {
+    , data_folder_(std::move(data_folder)) {
     ui_->setupUi(this);
     setFixedSize(878, 668);
-    // The page reads no file: the program hands the tracks over once it has loaded.
-    WebViewSetup::forOwnPage(ui_->wbrGoogleMap->page());
-    connect(ui_->wbrGoogleMap, &QWebEngineView::loadFinished, this, &TraceMapWindow::pageLoaded);
+    MapWidget& map = *ui_->wbrGoogleMap;
+    map.setTileSource(tiles);
+    map.setHoverHighlight(MapWidget::HoverHighlight::On);
+    ui_->splTracks->setStretchFactor(0, 0);
+    ui_->splTracks->setStretchFactor(1, 1);
+    ui_->splTracks->setSizes({kListWidth_px, ui_->splTracks->width() - kListWidth_px});
+    ui_->lstTracks->setIconSize(QSize(kSwatchSize_px, kSwatchSize_px));
+    // The list follows the pointer itself: an entry highlights its track while the pointer
+    // rests on it, and nothing is highlighted once it leaves the entries.
+    ui_->lstTracks->viewport()->setMouseTracking(true);
+    ui_->lstTracks->viewport()->installEventFilter(this);
+    ui_->lstTracks->installEventFilter(this);
+
     connect(ui_->btnView, &QPushButton::clicked, this, &TraceMapWindow::btnViewClick);
+    connect(ui_->lstTracks, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ui_->wbrGoogleMap->fitTrack(ui_->lstTracks->row(item)); });
+    // The keys move through the list as clicks do.
+    connect(ui_->lstTracks, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            ui_->wbrGoogleMap->fitTrack(row);
+    });
+    connect(ui_->lstTracks, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { chooseTrack(ui_->lstTracks->row(item)); });
+    connect(&map, &MapWidget::trackClicked, this, &TraceMapWindow::chooseTrack);
+    connect(&map, &MapWidget::highlightedTrackChanged, this, &TraceMapWindow::markListEntry);
+    showTracks({});
 }
 
 TraceMapWindow::~TraceMapWindow() = default;
@@ -47,15 +102,17 @@ QString TraceMapWindow::databasePath() const {
     return QDir(data_folder_).filePath(QLatin1String(LibraryLocation::kDatabaseFileName));
 }
 
+void TraceMapWindow::setTileSource(TileSource* tiles) {
+    ui_->wbrGoogleMap->setTileSource(tiles);
+}
+
 void TraceMapWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
 void TraceMapWindow::FormShow() {
-    shown_page_.clear();
-    shown_kml_.clear();
-    ui_->wbrGoogleMap->setUrl(QUrl(QStringLiteral("about:blank")));
+    showTracks({});
     ui_->prgMakeDB->setValue(0);
 }
 
@@ -76,35 +133,133 @@ void TraceMapWindow::btnViewClick() {
                                                    })
                                                  : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
+            showTracks({});
             dialogs_.showMessage(this, MessageKind::Information,
                                  QStringLiteral("There are no rows in the database"));
             return;
         }
+        // Where each recording is and when it was made, by its name (the name the tracks
+        // carry).
+        QHash<QString, LibraryRecording> recordings;
+        for (const LibraryRecording& recording : library.allRecordings()) {
+            if (!recordings.contains(recording.fname))
+                recordings.insert(recording.fname, recording);
+        }
+        std::vector<ShownTrack> shown;
+        shown.reserve(size_t(tracks.size()));
+        const std::vector<QColor>& colours = trackColours();
+        for (const RecordingTrack& track : tracks) {
+            ShownTrack entry;
+            entry.map_track.name = track.fname;
+            entry.map_track.colour = colours[shown.size() % colours.size()];
+            entry.map_track.points.reserve(size_t(track.points.size()));
+            for (const TrackFix& fix : track.points)
+                entry.map_track.points.push_back({fix.latitude, fix.longitude});
+            entry.details = pointCountText(track.points.size());
+            const auto found = recordings.constFind(track.fname);
+            if (found != recordings.cend()) {
+                const QDateTime start = LibraryDate::localDateTime(found->ctime_date, found->ctime_time);
+                if (start.isValid())
+                    entry.details = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                    QStringLiteral(" \u00b7 ") + entry.details;
+                entry.path = QDir(found->path).filePath(found->fname);
+            }
+            shown.push_back(std::move(entry));
+        }
+        // The map needs no file: it shows the tracks even when trace.kml cannot be written.
+        showTracks(shown);
+        emit traceShown();
         KmlTraceWriter::save(tracks, kmlPath());
-        // The very document just saved, for the page.
-        shown_kml_ = QString::fromUtf8(KmlTraceWriter::document(tracks));
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
-        return;
     } catch (const TrackFileError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
-        return;
     }
-    QUrl page = QUrl::fromLocalFile(QDir(page_folder_).filePath(QLatin1String(kPageFileName)));
-    QUrlQuery query;
-    // A new address for every export, so every export is a fresh load of the page.
-    query.addQueryItem(QStringLiteral("v"), QString::number(QDateTime::currentMSecsSinceEpoch()));
-    page.setQuery(query);
-    shown_page_ = page;
-    ui_->wbrGoogleMap->setUrl(page);
-    emit traceShown();
 }
 
-void TraceMapWindow::pageLoaded(bool ok) {
-    // Only our page gets the tracks, and each time it has (re)loaded.
-    if (!ok || shown_page_.isEmpty() || ui_->wbrGoogleMap->url() != shown_page_)
+void TraceMapWindow::showTracks(const std::vector<ShownTrack>& tracks) {
+    MapWidget& map = *ui_->wbrGoogleMap;
+    std::vector<MapTrack> map_tracks;
+    map_tracks.reserve(tracks.size());
+    recording_paths_.clear();
+    for (const ShownTrack& track : tracks) {
+        map_tracks.push_back(track.map_track);
+        recording_paths_.push_back(track.path);
+    }
+    map.setTracks(std::move(map_tracks));
+    // The list is refilled without its signals: filling it is not the user moving in it.
+    {
+        const QSignalBlocker blocker(ui_->lstTracks);
+        ui_->lstTracks->clear();
+        for (size_t index = 0; index < tracks.size(); ++index) {
+            const ShownTrack& track = tracks[index];
+            QPixmap swatch(kSwatchSize_px, kSwatchSize_px);
+            swatch.fill(track.map_track.colour);
+            // A name from a file: one line, its hidden characters made visible; the list
+            // shows it as text, never as markup.
+            auto* item = new QListWidgetItem(QIcon(swatch), DisplayName::singleLine(track.map_track.name) +
+                                                                QLatin1Char('\n') + track.details);
+            // The tooltip is the map's own, the name escaped so it reads as written.
+            item->setToolTip(map.toolTipTextFor(int(index)));
+            ui_->lstTracks->addItem(item);
+        }
+    }
+    if (tracks.empty()) {
+        map.setZoom(kWorldZoom);
+        map.setCentre(kWorldCentre);
+    } else {
+        map.fitTracks();
+    }
+}
+
+void TraceMapWindow::chooseTrack(int track_index) {
+    if (track_index < 0 || size_t(track_index) >= recording_paths_.size())
         return;
-    ui_->wbrGoogleMap->page()->runJavaScript(WebViewSetup::scriptCall(u"traceShowKml", {shown_kml_}));
+    const QString path = recording_paths_[size_t(track_index)];
+    if (path.isEmpty())
+        return;
+    // Closed first, so the recording plays in view of the user.
+    accept();
+    emit recordingChosen(path);
+}
+
+void TraceMapWindow::markListEntry(std::optional<int> track_index) {
+    // A light wash of the track's colour behind its entry; the text keeps its font, so it
+    // keeps its width.
+    const std::vector<MapTrack>& tracks = ui_->wbrGoogleMap->tracks();
+    for (int row = 0; row < ui_->lstTracks->count(); ++row) {
+        QListWidgetItem* item = ui_->lstTracks->item(row);
+        if (row == track_index && size_t(row) < tracks.size()) {
+            QColor wash = tracks[size_t(row)].colour;
+            wash.setAlpha(kEntryWashAlpha);
+            item->setBackground(wash);
+        } else {
+            item->setBackground(QBrush());
+        }
+    }
+    // A track pointed at on the map brings its entry into view; one pointed at in the list
+    // is in view already, and the list must not move under the pointer.
+    if (track_index && *track_index < ui_->lstTracks->count() && !ui_->lstTracks->viewport()->underMouse())
+        ui_->lstTracks->scrollToItem(ui_->lstTracks->item(*track_index));
+}
+
+bool TraceMapWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->lstTracks->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const int row = ui_->lstTracks->indexAt(position).row();
+            ui_->wbrGoogleMap->setHighlightedTrack(row >= 0 ? std::optional<int>(row) : std::nullopt);
+        } else if (event->type() == QEvent::Leave) {
+            ui_->wbrGoogleMap->setHighlightedTrack(std::nullopt);
+        }
+    } else if (watched == ui_->lstTracks && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui_->lstTracks->currentRow() >= 0) {
+            chooseTrack(ui_->lstTracks->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace trevano

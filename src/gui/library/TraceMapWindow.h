@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QListWidgetItem;
 
 namespace Ui {
 class TraceMapWindow;
@@ -12,45 +16,57 @@ class TraceMapWindow;
 
 namespace trevano {
 
+class TileSource;
 class UserDialogs;
 
-// The Road Track window: "View" writes the GPS tracks of the library to "trace.kml"
-// and shows them on our own map page "trace.html": once the page has loaded, the
-// document is handed to it as one JSON string (the page reads no file).
+// The Road Track window: "View" writes the GPS tracks of the library to "trace.kml" and
+// draws the same tracks on the map, one colour for each recording, with the list of them
+// beside it. Pointing at a track (on the map or in the list) highlights it; clicking an
+// entry of the list zooms to its track; clicking a track, or double-clicking its entry,
+// chooses that recording to play and closes the window.
 class TraceMapWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kPageFileName = "trace.html";
+    // Distinct colours for the tracks; recordings beyond them reuse them in turn.
+    static const std::vector<QColor>& trackColours();
 
-    // data_folder holds blackbox.db and receives trace.kml; page_folder holds trace.html
-    // and the map library (the program's folder).
-    TraceMapWindow(UserDialogs& dialogs, QString data_folder, QString page_folder, QWidget* parent = nullptr);
+    // data_folder holds blackbox.db and receives trace.kml. tiles may be null (the tracks
+    // are drawn on the plain background); it is not owned.
+    TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSource* tiles, QWidget* parent = nullptr);
     ~TraceMapWindow() override;
 
     Ui::TraceMapWindow& ui() { return *ui_; }
     QString kmlPath() const;
     QString databasePath() const;
+    // The recording file of each track on the map, in the order of the tracks and the list.
+    const std::vector<QString>& recordingPaths() const { return recording_paths_; }
 
 public slots:
     void btnViewClick();
     void FormShow();
+    // The map draws from the new source (the user chose other tiles).
+    void setTileSource(trevano::TileSource* tiles);
 
 signals:
-    // The page was asked to show the new tracks (after a successful export).
+    // The map shows the tracks just read (after "View" read the library).
     void traceShown();
+    // The user chose the recording at this path (the folder and name the library holds).
+    void recordingChosen(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void pageLoaded(bool ok);
+    struct ShownTrack;
+    void showTracks(const std::vector<ShownTrack>& tracks);
+    void chooseTrack(int track_index);
+    void markListEntry(std::optional<int> track_index);
 
     std::unique_ptr<Ui::TraceMapWindow> ui_;
     UserDialogs& dialogs_;
     QString data_folder_;
-    QString page_folder_;
-    QUrl shown_page_;
-    QString shown_kml_;
+    std::vector<QString> recording_paths_;
 };
 
 } // namespace trevano

@@ -91,7 +91,10 @@ void MapWidget::setTileSource(TileSource* source) {
 
 void MapWidget::setTracks(std::vector<MapTrack> tracks) {
     scene_.tracks = std::move(tracks);
+    fitted_track_.reset();
     update();
+    // The old index would name another track of the new set.
+    setHighlightedTrack(std::nullopt);
 }
 
 void MapWidget::setMarker(std::optional<MapMarker> marker) {
@@ -109,10 +112,41 @@ void MapWidget::fitTracks() {
     const MapView fitted = MapRenderer::fitTracks(scene_.tracks, size());
     view_.centre = fitted.centre;
     view_.zoom = fitted.zoom;
+    fitted_track_.reset();
     fit_state_ = FitState::RefitOnResize;
     updateButtons();
     update();
     emit viewChanged();
+}
+
+void MapWidget::fitTrack(int track_index) {
+    if (track_index < 0 || size_t(track_index) >= scene_.tracks.size())
+        return;
+    const MapTrack& track = scene_.tracks[size_t(track_index)];
+    if (track.points.empty())
+        return;
+    const MapView fitted = MapRenderer::fitTrack(track.points, size());
+    view_.centre = fitted.centre;
+    view_.zoom = fitted.zoom;
+    fitted_track_ = track_index;
+    fit_state_ = FitState::RefitOnResize;
+    updateButtons();
+    update();
+    emit viewChanged();
+}
+
+void MapWidget::setHighlightedTrack(std::optional<int> track_index) {
+    if (track_index && (*track_index < 0 || size_t(*track_index) >= scene_.tracks.size()))
+        track_index.reset();
+    if (track_index == scene_.highlighted_track)
+        return;
+    scene_.highlighted_track = track_index;
+    update();
+    emit highlightedTrackChanged(track_index);
+}
+
+void MapWidget::setHoverHighlight(HoverHighlight hover) {
+    hover_highlight_ = hover;
 }
 
 void MapWidget::setFollowMarker(bool follows) {
@@ -143,26 +177,35 @@ void MapWidget::setZoom(int zoom) {
 std::optional<int> MapWidget::trackAt(QPoint point_px) const {
     // The pointer's pixel is hit at its middle.
     const QPointF point = QPointF(point_px) + QPointF(0.5, 0.5);
+    // In drawing order from the top: the highlighted track, then the last drawn.
+    const std::optional<int> highlighted = MapRenderer::validHighlight(scene_);
+    if (highlighted && passesNear(*highlighted, point))
+        return highlighted;
     for (int index = int(scene_.tracks.size()) - 1; index >= 0; --index) {
-        const MapTrack& track = scene_.tracks[size_t(index)];
-        const QPolygonF line = MapRenderer::screenLine(view(), track);
-        if (line.isEmpty())
-            continue;
-        // A lone place is drawn as a dot of radius width_px, a line with half its width.
-        const double reach_px = (line.size() == 1 ? track.width_px : track.width_px / 2) + kHitTolerance_px;
-        if (!line.boundingRect().adjusted(-reach_px, -reach_px, reach_px, reach_px).contains(point))
-            continue;
-        if (line.size() == 1) {
-            if (distanceToSegment(point, line.first(), line.first()) <= reach_px)
-                return index;
-            continue;
-        }
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-            if (distanceToSegment(point, line[i], line[i + 1]) <= reach_px)
-                return index;
-        }
+        if (index != highlighted && passesNear(index, point))
+            return index;
     }
     return std::nullopt;
+}
+
+bool MapWidget::passesNear(int track_index, QPointF point) const {
+    const MapTrack& track = scene_.tracks[size_t(track_index)];
+    const QPolygonF line = MapRenderer::screenLine(view(), track);
+    if (line.isEmpty())
+        return false;
+    const double width_px =
+        scene_.highlighted_track == track_index ? MapRenderer::highlightedWidth_px(track) : track.width_px;
+    // A lone place is drawn as a dot of radius width_px, a line with half its width.
+    const double reach_px = (line.size() == 1 ? width_px : width_px / 2) + kHitTolerance_px;
+    if (!line.boundingRect().adjusted(-reach_px, -reach_px, reach_px, reach_px).contains(point))
+        return false;
+    if (line.size() == 1)
+        return distanceToSegment(point, line.first(), line.first()) <= reach_px;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (distanceToSegment(point, line[i], line[i + 1]) <= reach_px)
+            return true;
+    }
+    return false;
 }
 
 QString MapWidget::toolTipTextFor(int track_index) const {
@@ -207,7 +250,7 @@ void MapWidget::paintEvent(QPaintEvent* event) {
 void MapWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fit_state_ == FitState::RefitOnResize)
-        fitTracks();
+        refit();
     if (follows_marker_)
         centreOnMarker();
     placeButtons();
@@ -227,7 +270,10 @@ void MapWidget::mousePressEvent(QMouseEvent* event) {
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position_px = event->position().toPoint();
     if (drag_state_ == DragState::None || !(event->buttons() & Qt::LeftButton)) {
-        setCursor(trackAt(position_px) ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        const std::optional<int> hovered = trackAt(position_px);
+        setCursor(hovered ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        if (hover_highlight_ == HoverHighlight::On)
+            setHighlightedTrack(hovered);
         return;
     }
     if (drag_state_ == DragState::Pressed) {
@@ -260,6 +306,12 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void MapWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (hover_highlight_ == HoverHighlight::On)
+        setHighlightedTrack(std::nullopt);
+}
+
 void MapWidget::wheelEvent(QWheelEvent* event) {
     // Touchpads send small steps: they add up to whole zoom levels.
     wheel_remainder_ += event->angleDelta().y();
@@ -287,6 +339,13 @@ void MapWidget::zoomAbout(int steps, QPointF anchor_px) {
     updateButtons();
     update();
     emit viewChanged();
+}
+
+void MapWidget::refit() {
+    if (fitted_track_)
+        fitTrack(*fitted_track_);
+    else
+        fitTracks();
 }
 
 void MapWidget::userMovedMap() {

@@ -22,11 +22,14 @@ namespace trevano {
 // with the wheel (about the pointer) or the +/- buttons. In follow mode every new position
 // of the car recentres the map; panning by hand ends follow mode, so the user can look
 // around while the recording plays. Resting the pointer on a track shows its name; clicking
-// it says which track it was.
+// it says which track it was. One track may be highlighted (drawn wider, over the others):
+// by a call, or, where hover highlighting is on, by pointing at it.
 class MapWidget : public QWidget {
     Q_OBJECT
 
 public:
+    enum class HoverHighlight { Off, On };
+
     // How far from a track's line, beyond its half width, the pointer still picks it.
     static constexpr double kHitTolerance_px = 5;
     // A press that moves less than this before release is a click, not a drag.
@@ -51,6 +54,17 @@ public:
     // Shows every track whole. Until the user moves the map, a change of the widget's size
     // fits them again (a recording is often opened before its window has its final size).
     void fitTracks();
+    // Shows the one track whole (the same refit on resize); nothing happens for an index
+    // that names no track or a track without places.
+    void fitTrack(int track_index);
+
+    // The highlighted track; an index that names no track highlights nothing. A new set
+    // of tracks starts with none highlighted.
+    void setHighlightedTrack(std::optional<int> track_index);
+    std::optional<int> highlightedTrack() const { return scene_.highlighted_track; }
+    // On: the track under the pointer is highlighted while the pointer rests on it.
+    void setHoverHighlight(HoverHighlight hover);
+    HoverHighlight hoverHighlight() const { return hover_highlight_; }
 
     void setFollowMarker(bool follows);
     bool followsMarker() const { return follows_marker_; }
@@ -61,8 +75,8 @@ public:
     void setCentre(GeoPoint centre);
     void setZoom(int zoom);
 
-    // The track whose line passes within a few pixels of the point (the topmost, the last
-    // drawn, when lines cross); nothing when none does.
+    // The track whose line passes within a few pixels of the point (the topmost when lines
+    // cross: the highlighted one, else the last drawn); nothing when none does.
     std::optional<int> trackAt(QPoint point_px) const;
     // The tooltip for a track: its name shown literally, whatever characters it holds.
     QString toolTipTextFor(int track_index) const;
@@ -73,6 +87,7 @@ public:
 signals:
     void followChanged(bool follows);
     void trackClicked(int track_index);
+    void highlightedTrackChanged(std::optional<int> track_index);
     // Centre or zoom changed, by the user or by a call.
     void viewChanged();
 
@@ -83,6 +98,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -91,6 +107,9 @@ private:
 
     // Zooms by steps keeping the place under anchor_px where it is.
     void zoomAbout(int steps, QPointF anchor_px);
+    // What a refit on resize shows again: every track or one of them.
+    void refit();
+    bool passesNear(int track_index, QPointF point) const;
     void userMovedMap();
     void centreOnMarker();
     void placeButtons();
@@ -102,6 +121,8 @@ private:
     MapScene scene_;
     bool follows_marker_ = false;
     FitState fit_state_ = FitState::Kept;
+    std::optional<int> fitted_track_; // nothing: every track
+    HoverHighlight hover_highlight_ = HoverHighlight::Off;
     DragState drag_state_ = DragState::None;
     QPoint press_px_;
     QPoint last_drag_px_;

@@ -59,8 +59,14 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     // Under the tracks, so a track that runs behind the notice still shows.
     if (result.tiles_drawn == 0)
         drawNotice(painter, view, result);
-    for (const MapTrack& track : scene.tracks)
-        drawTrack(painter, view, track);
+    // The highlighted track last, so no other track hides any of it.
+    const std::optional<int> highlighted = validHighlight(scene);
+    for (size_t index = 0; index < scene.tracks.size(); ++index) {
+        if (highlighted != int(index))
+            drawTrack(painter, view, scene.tracks[index], TrackEmphasis::Normal);
+    }
+    if (highlighted)
+        drawTrack(painter, view, scene.tracks[size_t(*highlighted)], TrackEmphasis::Highlighted);
     if (scene.marker)
         drawMarker(painter, view, *scene.marker);
     if (result.tiles_drawn > 0)
@@ -138,14 +144,30 @@ QPolygonF MapRenderer::screenLine(const MapView& view, const MapTrack& track) {
     return line;
 }
 
-void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTrack& track) const {
+std::optional<int> MapRenderer::validHighlight(const MapScene& scene) {
+    if (!scene.highlighted_track || *scene.highlighted_track < 0 ||
+        size_t(*scene.highlighted_track) >= scene.tracks.size())
+        return std::nullopt;
+    return scene.highlighted_track;
+}
+
+void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTrack& track,
+                            TrackEmphasis emphasis) const {
     const QPolygonF line = screenLine(view, track);
     if (line.isEmpty())
         return;
+    const bool highlighted = emphasis == TrackEmphasis::Highlighted;
+    const double width_px = highlighted ? highlightedWidth_px(track) : track.width_px;
+    // A highlighted line has an opaque edge: it reads clearly over a track beneath it.
+    const QColor edge_colour(255, 255, 255, highlighted ? 255 : 200);
     if (line.size() == 1) {
-        painter.setPen(Qt::NoPen);
+        if (highlighted) {
+            painter.setPen(QPen(edge_colour, 2));
+        } else {
+            painter.setPen(Qt::NoPen);
+        }
         painter.setBrush(track.colour);
-        painter.drawEllipse(line.first(), track.width_px, track.width_px);
+        painter.drawEllipse(line.first(), width_px, width_px);
         return;
     }
     // Points closer than a pixel to the last one drawn add nothing at this zoom: an hour of
@@ -163,9 +185,8 @@ void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTra
     // The stroker's cost grows faster than the length of one path that crosses itself, so
     // the line goes in short pieces that share their end points (their round caps join
     // them seamlessly). A light edge keeps the line readable over dark and busy tiles.
-    const QPen edge(QColor(255, 255, 255, 200), track.width_px + 3, Qt::SolidLine, Qt::RoundCap,
-                    Qt::BevelJoin);
-    const QPen pen(track.colour, track.width_px, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    const QPen edge(edge_colour, width_px + 3, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    const QPen pen(track.colour, width_px, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
     const QRectF viewport = QRectF(QPointF(0, 0), QSizeF(view.size_px)).adjusted(-20, -20, 20, 20);
     painter.setBrush(Qt::NoBrush);
     for (const QPen& stroke : {edge, pen}) {
@@ -175,7 +196,7 @@ void MapRenderer::drawTrack(QPainter& painter, const MapView& view, const MapTra
             const QPolygonF piece = visible.mid(first, count);
             // Pieces wholly off the picture are not stroked at all.
             // (A straight piece has an empty bounding box: widened by the pen first.)
-            const double reach_px = track.width_px + 3;
+            const double reach_px = width_px + 3;
             if (!piece.boundingRect().adjusted(-reach_px, -reach_px, reach_px, reach_px).intersects(viewport))
                 continue;
             painter.drawPolyline(piece);

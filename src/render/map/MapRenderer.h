@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -47,6 +48,14 @@ public:
     static constexpr int kFitMargin_px = 24;
     // Fitting a short track (or a parked car) stops at street level.
     static constexpr int kMaxFitZoom = 17;
+    // How much wider than its own width a highlighted track is drawn.
+    static constexpr double kHighlightExtraWidth_px = 4;
+
+    static double highlightedWidth_px(const MapTrack& track) {
+        return track.width_px + kHighlightExtraWidth_px;
+    }
+    // The scene's highlighted track, when its index names one of the tracks.
+    static std::optional<int> validHighlight(const MapScene& scene);
 
     static QString unavailableNotice() {
         return QStringLiteral("Map tiles unavailable — showing the track only");
@@ -77,8 +86,11 @@ public:
     static GeoPoint geoPointAt(const MapView& view, QPointF screen_px);
 
 private:
+    enum class TrackEmphasis { Normal, Highlighted };
+
     void drawTiles(QPainter& painter, const MapView& view, MapRenderResult& result) const;
-    void drawTrack(QPainter& painter, const MapView& view, const MapTrack& track) const;
+    void drawTrack(QPainter& painter, const MapView& view, const MapTrack& track,
+                   TrackEmphasis emphasis) const;
     void drawMarker(QPainter& painter, const MapView& view, const MapMarker& marker) const;
     void drawAttribution(QPainter& painter, const MapView& view) const;
     void drawNotice(QPainter& painter, const MapView& view, MapRenderResult& result) const;

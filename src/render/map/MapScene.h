@@ -28,6 +28,10 @@ struct MapMarker {
 // What is drawn over the tiles: tracks first, the marker on top.
 struct MapScene {
     std::vector<MapTrack> tracks;
+    // The track the user points at (an index into tracks): drawn wider and over the others,
+    // so it stands out where tracks share a road. Nothing is highlighted when it is out of
+    // range.
+    std::optional<int> highlighted_track;
     std::optional<MapMarker> marker;
 };
 

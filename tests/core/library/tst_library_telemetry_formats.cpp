@@ -89,7 +89,7 @@ class TestLibraryTelemetryFormats : public QObject {
     struct Expected {
         int fixes;
         int acceleration;
-        GeoPoint first;
+        TrackFix first;
     };
     QHash<QString, Expected> m_expected;
 

@@ -425,6 +425,138 @@ private slots:
         QCOMPARE(clicked.size(), 0);
     }
 
+    void fitTrackShowsOneTrackAndRefitsIt_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("the first") << 0;
+        QTest::newRow("the last") << 2;
+        QTest::newRow("across the antimeridian") << 1;
+    }
+    void fitTrackShowsOneTrackAndRefitsIt() {
+        QFETCH(int, index);
+        MapWidget widget;
+        widget.resize(kWidgetSize);
+        // Far apart: fitted together, each is a few pixels.
+        widget.setTracks({track({{47.37, 8.54}, {47.39, 8.56}}), track({{-17.0, 179.99}, {-17.01, -179.99}}),
+                          track({{-33.44, -70.66}, {-33.45, -70.64}, {-33.46, -70.67}})});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.fitTracks();
+        const int all_zoom = widget.view().zoom;
+        QSignalSpy moved(&widget, &MapWidget::viewChanged);
+        widget.fitTrack(index);
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(widget.view().zoom > all_zoom + 8);
+        const std::vector<GeoPoint>& points = widget.tracks()[size_t(index)].points;
+        auto inside = [&] {
+            const QRectF inner =
+                QRectF(QPointF(0, 0), QSizeF(widget.size()))
+                    .adjusted(MapRenderer::kFitMargin_px - 1, MapRenderer::kFitMargin_px - 1,
+                              1 - MapRenderer::kFitMargin_px, 1 - MapRenderer::kFitMargin_px);
+            for (const GeoPoint& point : points)
+                if (!inner.contains(MapRenderer::screenPoint(widget.view(), point)))
+                    return false;
+            return true;
+        };
+        QVERIFY(inside());
+        // Its line is drawn through the view.
+        const QPolygonF line = MapRenderer::screenLine(widget.view(), widget.tracks()[size_t(index)]);
+        QCOMPARE(pixel(widget.renderToImage(kWidgetSize), (line[0] + line[1]) / 2), kTrackColour);
+        // A new size fits the same track again, not all of them.
+        const int fitted_zoom = widget.view().zoom;
+        widget.resize(kWidgetSize * 2);
+        QTRY_VERIFY(widget.view().zoom > fitted_zoom);
+        QVERIFY(inside());
+        // Indexes of no track change nothing.
+        moved.clear();
+        const MapView before = widget.view();
+        widget.fitTrack(-1);
+        widget.fitTrack(3);
+        widget.setTracks({track({}), track({{1, 1}})});
+        widget.fitTrack(0);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(widget.view().centre, before.centre);
+        QCOMPARE(widget.view().zoom, before.zoom);
+    }
+
+    void highlightByCallAndByPointer() {
+        MemoryTileSource source;
+        fillAround(source, {35.68, 139.76}, 14);
+        MapWidget widget;
+        widget.resize(kWidgetSize);
+        widget.setTileSource(&source);
+        widget.setZoom(14);
+        widget.setCentre({35.68, 139.76});
+        const MapView view = widget.view();
+        const QPointF middle(kWidgetSize.width() / 2.0, kWidgetSize.height() / 2.0);
+        // Two tracks along the same road, the second drawn over the first.
+        MapTrack first = track({MapRenderer::geoPointAt(view, middle - QPointF(100, 0)),
+                                MapRenderer::geoPointAt(view, middle + QPointF(100, 0))},
+                               QStringLiteral("first"));
+        MapTrack second = first;
+        second.colour = QColor(0xe0, 0x80, 0x10);
+        second.name = QStringLiteral("second");
+        widget.setTracks({first, second});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QSignalSpy changed(&widget, &MapWidget::highlightedTrackChanged);
+        const QPointF on_road = MapRenderer::screenLine(widget.view(), first)[0] / 2 +
+                                MapRenderer::screenLine(widget.view(), first)[1] / 2;
+        // Just outside the plain line's width, inside the highlighted line's.
+        const QPointF beside = on_road + QPointF(0, first.width_px / 2 + 1.5);
+
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+        QImage image = widget.grab().toImage();
+        QCOMPARE(pixel(image, on_road), second.colour);
+        QVERIFY(pixel(image, beside) != first.colour);
+        QCOMPARE(widget.trackAt(on_road.toPoint()), std::optional<int>(1));
+
+        widget.setHighlightedTrack(0);
+        QCOMPARE(widget.highlightedTrack(), std::optional<int>(0));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.last().first().value<std::optional<int>>(), std::optional<int>(0));
+        image = widget.grab().toImage();
+        QCOMPARE(pixel(image, on_road), first.colour);
+        QCOMPARE(pixel(image, beside), first.colour);
+        // The highlighted track is the one on top for the pointer too.
+        QCOMPARE(widget.trackAt(on_road.toPoint()), std::optional<int>(0));
+        QSignalSpy clicked(&widget, &MapWidget::trackClicked);
+        drag(widget, on_road.toPoint(), QPoint(0, 0));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toInt(), 0);
+        widget.setHighlightedTrack(0);
+        QCOMPARE(changed.size(), 1); // the same again says nothing
+
+        // Indexes of no track highlight nothing.
+        widget.setHighlightedTrack(5);
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+        QCOMPARE(changed.size(), 2);
+        widget.setHighlightedTrack(-1);
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+        QCOMPARE(pixel(widget.grab().toImage(), on_road), second.colour);
+
+        // Pointing highlights only where hover highlighting is on.
+        auto point_at = [&widget](QPointF where) {
+            sendMouse(widget, QEvent::MouseMove, where.toPoint(), Qt::NoButton, Qt::NoButton);
+        };
+        point_at(on_road);
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+        widget.setHoverHighlight(MapWidget::HoverHighlight::On);
+        point_at(on_road);
+        QCOMPARE(widget.highlightedTrack(), std::optional<int>(1));
+        QCOMPARE(pixel(widget.grab().toImage(), beside), second.colour);
+        point_at(on_road + QPointF(0, 40));
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+        point_at(on_road);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+
+        // A new set of tracks starts with none highlighted.
+        widget.setHighlightedTrack(1);
+        widget.setTracks({first});
+        QCOMPARE(widget.highlightedTrack(), std::nullopt);
+    }
+
     void toolTipShowsTheNameLiterally_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("markup and script") << QStringLiteral("<b>x</b><img src=x onerror=alert(1)>");

@@ -297,6 +297,69 @@ private slots:
         QVERIFY(pixel(image, {597, 150}) != track.colour);
     }
 
+    void highlightedTrackIsWiderAndOnTop_data() {
+        QTest::addColumn<int>("highlighted"); // -1: none
+        QTest::addColumn<int>("on_top");      // the track seen where both run
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("none: the last drawn on top") << -1 << 1 << false;
+        QTest::newRow("the first") << 0 << 0 << true;
+        QTest::newRow("the last") << 1 << 1 << true;
+        QTest::newRow("an index of no track") << 2 << 1 << false;
+        QTest::newRow("a negative index") << -7 << 1 << false;
+    }
+    void highlightedTrackIsWiderAndOnTop() {
+        QFETCH(int, highlighted);
+        QFETCH(int, on_top);
+        QFETCH(bool, wider);
+        const MapView view{{45.0, 7.0}, 14, QSize(400, 300)};
+        // Two tracks along the same road, level across the picture.
+        MapTrack first;
+        first.colour = QColor(0x10, 0x20, 0xf0);
+        first.points = {MapRenderer::geoPointAt(view, {50, 150.5}),
+                        MapRenderer::geoPointAt(view, {350, 150.5})};
+        MapTrack second = first;
+        second.colour = QColor(0xf0, 0xc0, 0x10);
+        MapScene scene;
+        scene.tracks = {first, second};
+        if (highlighted != -1)
+            scene.highlighted_track = highlighted;
+        const QImage image = MapRenderer().renderToImage(view, scene);
+        const QColor seen = scene.tracks[size_t(on_top)].colour;
+        const QPointF middle = MapRenderer::screenPoint(view, first.points[0]) / 2 +
+                               MapRenderer::screenPoint(view, first.points[1]) / 2;
+        QCOMPARE(pixel(image, middle), seen);
+        // 3 px from the middle of the line: inside a highlighted line (8 px wide), outside a
+        // plain one (4 px).
+        QCOMPARE(MapRenderer::highlightedWidth_px(first),
+                 first.width_px + MapRenderer::kHighlightExtraWidth_px);
+        for (const double offset_px : {-3.0, 3.0}) {
+            const QColor beside = pixel(image, middle + QPointF(0, offset_px));
+            if (wider)
+                QCOMPARE(beside, seen);
+            else
+                QVERIFY(beside != first.colour && beside != second.colour);
+        }
+        // Its opaque edge: white just beyond its width.
+        if (wider)
+            QCOMPARE(pixel(image, middle + QPointF(0, -5)), QColor(Qt::white));
+        QCOMPARE(MapRenderer::validHighlight(scene).has_value(), wider);
+    }
+
+    void highlightedLonePlace() {
+        const MapView view{{45.0, 7.0}, 14, QSize(200, 200)};
+        MapTrack lone;
+        lone.points = {view.centre};
+        MapScene scene;
+        scene.tracks = {lone};
+        const QImage plain = MapRenderer().renderToImage(view, scene);
+        scene.highlighted_track = 0;
+        const QImage highlighted = MapRenderer().renderToImage(view, scene);
+        // A dot of radius width_px, larger when highlighted.
+        QVERIFY(pixel(plain, {100 + lone.width_px + 1, 100}) != lone.colour);
+        QCOMPARE(pixel(highlighted, {100 + lone.width_px + 1, 100}), lone.colour);
+        QCOMPARE(pixel(highlighted, {100, 100}), lone.colour);
+    }
+
     void drawsOnAnyPainter() {
         // A painter already translated (a widget's part of a window) draws there.
         const MapView view{{10, 10}, 6, QSize(100, 100)};
