@@ -1,10 +1,10 @@
-# trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [XVFB] [WITH_SOUND])
+# trevano_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [WITH_SOUND])
 # Builds one Qt Test program and registers it with CTest, headless. Name it after its
 # file: tst_<subject> in tests/<layer>/<subsystem>/tst_<subject>.cpp.
-# XVFB runs it under xvfb-run (for WebEngine); everything else uses the offscreen platform.
+# Every test runs on the offscreen platform: no display is needed.
 # WITH_SOUND registers NAME_with_sound as well: the same program with a private sound server.
 function(trevano_add_test)
-  cmake_parse_arguments(T "XVFB;WITH_SOUND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WITH_SOUND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test trevano_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
@@ -13,13 +13,8 @@ function(trevano_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     TREVANO_REAL_FILES_DIR="${CMAKE_SOURCE_DIR}/../shared/realfiles")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(T_XVFB)
-    add_test(NAME ${T_NAME} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${T_NAME}>)
-    set(_env "QTWEBENGINE_DISABLE_SANDBOX=1;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
-  else()
-    add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:${T_NAME}>)
-    set(_env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
-  endif()
+  add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:${T_NAME}>)
+  set(_env "QT_QPA_PLATFORM=offscreen;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
   # The layer a test lives in (tests/<layer>/…) is one of its labels: ctest -L engine.
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" _layer "${_rel}")

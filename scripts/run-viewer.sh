@@ -10,8 +10,6 @@ if [ ! -d "$demo_dir" ] && "$build_dir/bin/trevano-cli" --help 2>/dev/null | gre
   echo "Writing demo recordings into $demo_dir (first run only)..."
   "$build_dir/bin/trevano-cli" mkdemo "$demo_dir"
 fi
-# Qt WebEngine refuses to start as root without this.
-if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 args=()
 if [ -d "$demo_dir" ]; then args+=("$demo_dir"); fi
 exec "$build_dir/bin/trevano" "${args[@]}"

@@ -3,13 +3,11 @@
 # Idempotent: packages already present are skipped, so a second run is quick.
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-
 packages=(
   # build
   cmake g++ ninja-build pkg-config ccache clang
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev qt6-charts-dev
-  qt6-webengine-dev qt6-svg-dev libqt6opengl6-dev libqt6svg6 qt6-l10n-tools
+  qt6-svg-dev libqt6opengl6-dev libqt6svg6 qt6-l10n-tools
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev
   libsqlite3-dev libxlsxwriter-dev libbenchmark-dev
   libclang-rt-14-dev
@@ -42,16 +40,3 @@ else
   echo "setup: all Debian packages present"
 fi
 
-# Node.js may come from outside Debian (a newer one is often preinstalled); Debian's
-# npm conflicts with it, so only install it when no npm is on PATH.
-if ! command -v npm >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get install -y -q nodejs npm
-fi
-
-# Leaflet is bundled into the program's resources at build time.
-if [ ! -f "$here/third_party/node_modules/leaflet/dist/leaflet.js" ]; then
-  echo "setup: installing leaflet"
-  mkdir -p "$here/third_party"
-  (cd "$here/third_party" && npm install --no-audit --no-fund --silent)
-fi

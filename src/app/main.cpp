@@ -3,14 +3,12 @@
 #include "gui/common/NetworkAvailability.h"
 #include "gui/common/QtUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
-#include "gui/common/WebViewSetup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    trevano::WebViewSetup::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.7"));
