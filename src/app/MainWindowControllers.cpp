@@ -10,6 +10,9 @@
 #include "gui/common/UserPreferences.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
+#include "gui/library/TraceMapWindow.h"
+#include "gui/map/MapTilesDialog.h"
+#include "gui/map/MapWidget.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
@@ -24,7 +27,9 @@
 #include "gui/settings/SettingsController.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
+#include "ui_TraceMapWindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -169,6 +174,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(&main, &MainWindow::closing, this, &MainWindowControllers::closing);
 
     sensor_->initializeMap();
+    offerMapTilesChoice(info.wbrGoogleMap);
+    offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
     addShortcuts();
 }
 
@@ -225,6 +232,18 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
     return false;
 }
 
+void MainWindowControllers::offerMapTilesChoice(QWidget* map) {
+    // Every map offers the choice of where its tiles come from in its context menu.
+    auto* choose = new QAction(QStringLiteral("Map Tiles..."), map);
+    choose->setObjectName(QStringLiteral("actMapTiles"));
+    connect(choose, &QAction::triggered, this, [this, map] {
+        MapTilesDialog dialog(windows_.main().dialogs(), windows_.mapTiles(), map->window());
+        windows_.main().dialogs().runModal(&dialog);
+    });
+    map->addAction(choose);
+    map->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 void MainWindowControllers::formShown() {
     // The steps of the first showing that belong to the subsystems, in order.
     auto& ui = windows_.main().ui();
@@ -234,6 +253,12 @@ void MainWindowControllers::formShown() {
     view_layout_->resetVolume();
     library_->FormShow();
     view_layout_->resetSteps();
+    // A chosen MBTiles file that can no longer be read (a card or disk taken away): the
+    // maps draw from the tile server instead, and the user hears why once.
+    if (!windows_.mapTiles().problem().isEmpty())
+        windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Warning,
+                                              windows_.mapTiles().problem() +
+                                                  QStringLiteral("\nThe maps use the tile server instead."));
 }
 
 void MainWindowControllers::closing() {

@@ -55,6 +55,7 @@ private:
     void formShown();
     void closing();
     void addShortcuts();
+    void offerMapTilesChoice(QWidget* map);
 
     ProgramWindows& windows_;
     SensorData sensor_data_;

@@ -10,7 +10,9 @@ namespace trevano {
 
 ProgramWindows::ProgramWindows(MainWindowServices services)
     : dialogs_(services.dialogs)
-    , map_tiles_(MapTileService::storedChoice())
+    , map_tiles_(MapTileService::storedChoice(services.network_alive && services.network_alive()
+                                                  ? TileNetworkMode::Online
+                                                  : TileNetworkMode::Offline))
     , main_(std::move(services))
     , about_(main_.skin(), &main_)
     , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)

@@ -19,8 +19,6 @@ struct AppState {
     bool two_video = false;
     // No folder has been chosen yet (the folder dialog starts in the home folder).
     bool first_folder = true;
-    // A network connection was alive at start-up, so the map page is shown.
-    bool map_enabled = false;
     // Continuous play down the file list.
     int32_t list_play_row = 0;
     bool list_play_active = false;

@@ -135,8 +135,6 @@ void MainWindow::FormCreate() {
     help_key->setContext(Qt::WindowShortcut);
     connect(help_key, &QShortcut::activated, this, &MainWindow::btnHelpClick);
 
-    state_.map_enabled = services_.network_alive && services_.network_alive();
-
     state_.list_play_row = 0;
     state_.first_folder = true;
 }

@@ -26,7 +26,7 @@ struct MainWindowServices {
     UserDialogs& dialogs;
     // Full path of the skin bundle.
     QString skin_bundle_path;
-    // Whether a network connection is alive (decides whether the map page is shown).
+    // Whether a network connection is alive (the maps download tiles only then).
     std::function<bool()> network_alive;
 };
 

@@ -1,6 +1,5 @@
 #include "gui/map/MapTileService.h"
 
-#include "gui/common/NetworkAvailability.h"
 #include "gui/common/UserPreferences.h"
 
 namespace trevano {
@@ -20,14 +19,13 @@ MapTileService::MapTileService(TileSourceChoice choice, QObject* parent)
 
 MapTileService::~MapTileService() = default;
 
-TileSourceChoice MapTileService::storedChoice() {
+TileSourceChoice MapTileService::storedChoice(TileNetworkMode network_mode) {
     TileSourceChoice choice;
     choice.mbtiles_path = UserPreferences::mapMbTilesFile();
     const QString url_template = UserPreferences::mapTileUrlTemplate();
     if (!url_template.isEmpty())
         choice.url_template = url_template;
-    choice.network_mode =
-        NetworkAvailability::isConnectionAlive() ? TileNetworkMode::Online : TileNetworkMode::Offline;
+    choice.network_mode = network_mode;
     return choice;
 }
 

@@ -21,9 +21,9 @@ public:
     explicit MapTileService(TileSourceChoice choice, QObject* parent = nullptr);
     ~MapTileService() override;
 
-    // The choice kept in the user's preferences, downloading only while a network
-    // connection is alive.
-    static TileSourceChoice storedChoice();
+    // The choice kept in the user's preferences, downloading tiles in the given mode
+    // (online only while a network connection is alive).
+    static TileSourceChoice storedChoice(TileNetworkMode network_mode);
 
     // Never null. When the chosen MBTiles file cannot be read, the tiles come from the
     // tile server through the cache and problem() says why.

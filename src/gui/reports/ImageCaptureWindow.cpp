@@ -51,10 +51,13 @@ void ImageCaptureWindow::btnAddImageClick() {
     const QChar separator = ReportNumberText::separatorFor(locale());
     if (collection.isEmpty()) {
         report_.setFirstCapture(source_->gSensorChartPicture(), source_->informationPanel());
-        // The map is drawn asynchronously; a page that cannot be drawn keeps the last map.
+        // The map arrives later. Until then, and for good when the recording has no
+        // position to show, the report has no map: an earlier capture's map would show
+        // another place beside this capture's values.
+        report_.setMapPicture(QImage());
         QPointer<EventReportWindow> report(&report_);
         source_->mapSnapshot([report](const QImage& map) {
-            if (report && !map.isNull())
+            if (report)
                 report->setMapPicture(map);
         });
     }

@@ -1,11 +1,17 @@
 #include "app/ProgramWindows.h"
 #include "gui/app/PageSelector.h"
 #include "gui/common/SkinLibrary.h"
+#include "gui/map/MapWidget.h"
+#include "gui/sensor/InfoPage.h"
+#include "render/map/NetworkTileSource.h"
+#include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
+#include "ui_TraceMapWindow.h"
 
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -65,7 +71,10 @@ private slots:
         QCOMPARE(ui.btnMOpen->toolTip(), QStringLiteral("File Open"));
         QCOMPARE(ui.btnMCapture->toolTip(), QStringLiteral("Event Print"));
         QCOMPARE(ui.SpeedButton2->text(), QStringLiteral("Road Track"));
-        QVERIFY(!main.state().map_enabled);
+        // Without a connection the maps download nothing.
+        auto* tiles = qobject_cast<NetworkTileSource*>(windows.mapTiles().source());
+        QVERIFY(tiles);
+        QCOMPARE(tiles->networkMode(), TileNetworkMode::Offline);
         QVERIFY(main.state().first_folder);
         QVERIFY(dialogs.messages.isEmpty());
     }
@@ -88,10 +97,38 @@ private slots:
         QVERIFY(texts.contains("1.7"));
     }
 
-    void networkDecidesMapFlag() {
+    // Both maps offer "Map Tiles..." in their context menu; it opens the tiles dialog on
+    // the one tile source.
+    void mapsOfferTheTilesChoice() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        const QList<QWidget*> maps{static_cast<QWidget*>(windows.main().infoPage().ui().wbrGoogleMap),
+                                   static_cast<QWidget*>(windows.traceMap().ui().wbrGoogleMap)};
+        for (QWidget* map : maps) {
+            QCOMPARE(map->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QAction* choose = map->findChild<QAction*>(QStringLiteral("actMapTiles"));
+            QVERIFY(choose);
+            QCOMPARE(choose->text(), QStringLiteral("Map Tiles..."));
+            // The dialog lives only while it is shown: look at it then.
+            QStringList shown;
+            dialogs.modal_handler = [&](QDialog* dialog) {
+                shown << dialog->objectName();
+                return int(QDialog::Rejected);
+            };
+            choose->trigger();
+            QCOMPARE(shown, QStringList{QStringLiteral("MapTilesDialog")});
+        }
+    }
+
+    void networkDecidesWhetherTilesAreDownloaded() {
         ScriptedUserDialogs dialogs;
         ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return true; }});
-        QVERIFY(windows.main().state().map_enabled);
+        auto* tiles = qobject_cast<NetworkTileSource*>(windows.mapTiles().source());
+        QVERIFY(tiles);
+        QCOMPARE(tiles->networkMode(), TileNetworkMode::Online);
+        // Every map draws from that one source.
+        QCOMPARE(windows.main().infoPage().ui().wbrGoogleMap->tileSource(), windows.mapTiles().source());
+        QCOMPARE(windows.traceMap().ui().wbrGoogleMap->tileSource(), windows.mapTiles().source());
     }
 
     // Without the skin bundle the program still starts: one "Fail loading skin", then

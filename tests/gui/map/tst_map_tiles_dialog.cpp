@@ -149,7 +149,7 @@ private slots:
         QTRY_VERIFY(!before);
 
         // The next run starts with the same choice.
-        const TileSourceChoice stored = MapTileService::storedChoice();
+        const TileSourceChoice stored = MapTileService::storedChoice(TileNetworkMode::Offline);
         QCOMPARE(stored.mbtiles_path, use_file ? dir_.filePath(file) : QString());
         QCOMPARE(stored.url_template, url.isEmpty() ? NetworkTileSource::defaultUrlTemplate() : url);
     }

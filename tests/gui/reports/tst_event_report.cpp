@@ -157,8 +157,10 @@ private slots:
         f.add();
         QCOMPARE(ui.edtDate->text(), QStringLiteral("2014-10-23 08:12:09"));
         QCOMPARE(f.report.chartPicture(), f.source.chart);
-        // The map could not be drawn: the previous map stays, without a message.
-        QCOMPARE(f.report.mapPicture(), first_map);
+        // No map this time (no position): the earlier capture's map, of another place,
+        // is not shown beside these values; the box says why, without a message.
+        QVERIFY(f.report.mapPicture().isNull());
+        QCOMPARE(ui.imgGoogl->text(), QLatin1String(EventReportLayout::kNoMapNotice));
         QVERIFY(f.dialogs.messages.isEmpty());
     }
 

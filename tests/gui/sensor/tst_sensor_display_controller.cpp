@@ -612,7 +612,6 @@ private slots:
     // shown all the same, over the "MAP" label.
     void mapShownWithoutNetwork() {
         SensorDisplayFixture f;
-        f.state.map_enabled = false;
         f.page.show();
         f.controller->initializeMap();
         MapWidget* map = f.page.ui().wbrGoogleMap;
