@@ -43,6 +43,14 @@ MapWidget::MapWidget(QWidget* parent)
     setMouseTracking(true); // the pointer changes over a track
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(120, 100);
+    // The map's own buttons look the same in every window, whatever the window's skin
+    // does to buttons: light, framed squares that stand out on tiles and plain ground.
+    setStyleSheet(QStringLiteral(
+        "QToolButton { background: #ffffff; color: #222222; border: 1px solid #9a9a9a; border-radius: 3px;"
+        " font-size: 16px; font-weight: bold; }"
+        "QToolButton:hover { background: #f0f0f0; }"
+        "QToolButton:checked { background: #d6e6fb; border-color: #1f6fd1; }"
+        "QToolButton:disabled { color: #b0b0b0; }"));
 
     zoom_in_ = new QToolButton(this);
     zoom_in_->setObjectName(QStringLiteral("btnZoomIn"));
