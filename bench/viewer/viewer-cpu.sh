@@ -26,7 +26,7 @@ ticks() {
   done | awk '{t[$1] += $2} END {for (k in t) print k, t[k]}' | sort
 }
 
-sleep 6 # start-up, the map page and the first seconds of playing
+sleep 6 # start-up, the map and the first seconds of playing
 before="$(ticks)"
 sleep "$seconds"
 after="$(ticks)"

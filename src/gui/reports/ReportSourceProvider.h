@@ -41,8 +41,9 @@ public:
     virtual InformationPanelValues informationPanel() = 0;
     // The main window's G-sensor chart drawn at its size.
     virtual QImage gSensorChartPicture() = 0;
-    // Draws the map page at the map view's size. done runs later on the UI thread with
-    // the picture, or with a null picture when the page cannot be drawn.
+    // Draws the information page's map (track and car) at its size, also while it is not
+    // shown. done runs later on the UI thread with the picture, or with a null picture
+    // when the recording has no position to show.
     virtual void mapSnapshot(std::function<void(const QImage& picture)> done) = 0;
 };
 
