@@ -3,26 +3,15 @@
 // MBTiles files written with SQLite directly, as the programs that make them do: rows
 // counted from the south, the credit in the metadata table. Link SQLite::SQLite3.
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
+#include "TilePicture.h"
+
 #include <QList>
 #include <QStringList>
 #include <QTest>
 
 #include <sqlite3.h>
 
-namespace test {
-
-inline QByteArray pngTileBytes(const QColor& colour) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+namespace trevano::test {
 
 struct StoredTile {
     int zoom;
@@ -64,4 +53,4 @@ inline const QStringList kMbTilesSchema{
         "contributors')"),
 };
 
-} // namespace test
+} // namespace trevano::test

@@ -2,6 +2,7 @@
 // or MBTiles tiles, without the network; a file without GPS and an output that cannot be
 // written end with exit code 1 and say why.
 
+#include "MbTilesFixture.h"
 #include "RealFiles.h"
 
 #include "core/recording/DemoDrive.h"
@@ -23,8 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-#include <sqlite3.h>
 
 #include <csignal>
 #include <functional>
@@ -65,16 +64,6 @@ Cli cli(const QStringList& arguments, const QString& cache_home, int timeout_ms 
     return c;
 }
 
-QByteArray pngBytes(const QColor& colour) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 int pixelsOf(const QImage& image, const QColor& colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -85,30 +74,17 @@ int pixelsOf(const QImage& image, const QColor& colour) {
 
 // Every tile of a zoom in one colour, rows counted from the south as the format says.
 void writeMbTiles(const QString& path, int zoom, const QColor& colour) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db,
-                          "CREATE TABLE metadata (name TEXT, value TEXT);"
-                          "INSERT INTO metadata VALUES ('attribution', 'Test tiles');"
-                          "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
-                          "tile_data BLOB);",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    const QByteArray png = pngBytes(colour);
-    sqlite3_stmt* insert = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr),
-             SQLITE_OK);
+    const QByteArray png = test::pngTileBytes(colour);
+    QList<test::StoredTile> tiles;
     for (int x = 0; x < (1 << zoom); ++x)
-        for (int row = 0; row < (1 << zoom); ++row) {
-            sqlite3_bind_int(insert, 1, zoom);
-            sqlite3_bind_int(insert, 2, x);
-            sqlite3_bind_int(insert, 3, row);
-            sqlite3_bind_blob(insert, 4, png.constData(), int(png.size()), SQLITE_TRANSIENT);
-            QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
-            sqlite3_reset(insert);
-        }
-    sqlite3_finalize(insert);
-    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        for (int row = 0; row < (1 << zoom); ++row)
+            tiles.append({zoom, x, row, png});
+    test::writeMbTiles(path,
+                       {QStringLiteral("CREATE TABLE metadata (name TEXT, value TEXT)"),
+                        QStringLiteral("INSERT INTO metadata VALUES ('attribution', 'Test tiles')"),
+                        QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
+                                       "tile_row INTEGER, tile_data BLOB)")},
+                       tiles);
 }
 
 } // namespace
@@ -203,7 +179,7 @@ private slots:
         const TileKey centre = TileMath::tileAt(GeoPoint{34.0507083, -118.2527167}, zoom);
         for (int dx = -3; dx <= 3; ++dx)
             for (int dy = -3; dy <= 3; ++dy)
-                QVERIFY(cache.store({zoom, centre.x + dx, centre.y + dy}, pngBytes(green),
+                QVERIFY(cache.store({zoom, centre.x + dx, centre.y + dy}, test::pngTileBytes(green),
                                     QDateTime::currentDateTimeUtc().addDays(1)));
         const QString png = m_dir.filePath(QStringLiteral("cached.png"));
         const Cli c = cli({QStringLiteral("map"), m_drive, QStringLiteral("-o"), png,
@@ -230,7 +206,7 @@ private slots:
                 QVERIFY(QDir().mkpath(folder));
                 QFile tile(QStringLiteral("%1/%2.png").arg(folder).arg(centre.y + dy));
                 QVERIFY(tile.open(QIODevice::WriteOnly));
-                tile.write(pngBytes(teal));
+                tile.write(test::pngTileBytes(teal));
             }
         const QString url =
             QUrl::fromLocalFile(served.path()).toString() + QStringLiteral("/{z}/{x}/{y}.png");

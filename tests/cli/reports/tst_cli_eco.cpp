@@ -1,6 +1,6 @@
-#include "../../gui/reports/PdfProbe.h"
 #include "CliRun.h"
 #include "EcoLibraryFixture.h"
+#include "PdfProbe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,8 +59,8 @@ private slots:
         QTemporaryDir out;
         const QString xlsx = QDir(out.path()).filePath("eco.xlsx");
         const QString pdf = QDir(out.path()).filePath("eco.pdf");
-        const CliRun run = eco({"--db", database_, "--plate", "KL 55", "--driver", "Sam", "--remark", "Route 9",
-                             "--xlsx", xlsx, "--pdf", pdf});
+        const CliRun run = eco({"--db", database_, "--plate", "KL 55", "--driver", "Sam", "--remark",
+                                "Route 9", "--xlsx", xlsx, "--pdf", pdf});
         QVERIFY2(run.exit_code == 0, qPrintable(run.err));
         const QString sheet1 = test::runTool("unzip", {"-p", xlsx, "xl/sharedStrings.xml"});
         QVERIFY(sheet1.contains(QLatin1String("KL 55")));

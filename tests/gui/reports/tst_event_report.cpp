@@ -1,3 +1,4 @@
+#include "ColourArea.h"
 #include "PdfProbe.h"
 #include "ReportTestSource.h"
 #include "ScriptedUserDialogs.h"
@@ -19,6 +20,9 @@ using namespace trevano;
 
 namespace {
 
+using trevano::test::aspect;
+using trevano::test::colourArea;
+
 const QChar kCr(13);
 
 InformationPanelValues secondMoment() {
@@ -37,23 +41,6 @@ int picturesOnPage(const QString& pdf, int page) {
                                        {QStringLiteral("-list"), QStringLiteral("-f"), QString::number(page),
                                         QStringLiteral("-l"), QString::number(page), pdf});
     return int(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2; // two header lines
-}
-
-// The smallest rectangle holding every pixel of about that colour.
-QRect colourArea(const QImage& image, const QColor& colour) {
-    QRect found;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel(image.pixel(x, y));
-            if (qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8 &&
-                qAbs(pixel.blue() - colour.blue()) < 8)
-                found |= QRect(x, y, 1, 1);
-        }
-    return found;
-}
-
-double aspect(const QSizeF& size) {
-    return size.width() / size.height();
 }
 
 } // namespace

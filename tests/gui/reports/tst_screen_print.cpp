@@ -1,3 +1,4 @@
+#include "ColourArea.h"
 #include "PdfProbe.h"
 #include "ReportTestSource.h"
 #include "ScriptedUserDialogs.h"
@@ -34,6 +35,9 @@
 using namespace trevano;
 
 namespace {
+
+using trevano::test::aspect;
+using trevano::test::colourArea;
 
 int redPixels(const QImage& image, const QRect& area) {
     int count = 0;
@@ -96,23 +100,6 @@ QRect redArea(const QImage& image) {
                 found |= QRect(x, y, 1, 1);
         }
     return found;
-}
-
-// The smallest rectangle holding every pixel of about that colour.
-QRect colourArea(const QImage& image, const QColor& colour) {
-    QRect found;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel(image.pixel(x, y));
-            if (qAbs(pixel.red() - colour.red()) < 8 && qAbs(pixel.green() - colour.green()) < 8 &&
-                qAbs(pixel.blue() - colour.blue()) < 8)
-                found |= QRect(x, y, 1, 1);
-        }
-    return found;
-}
-
-double aspect(const QSizeF& size) {
-    return size.width() / size.height();
 }
 
 // The map the tests hand out: one colour no view or page decoration has.

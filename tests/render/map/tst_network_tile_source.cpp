@@ -6,6 +6,8 @@
 #include "render/map/NetworkTileSource.h"
 #include "render/map/OsmAttribution.h"
 
+#include "TilePicture.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QSignalSpy>
@@ -15,16 +17,6 @@
 using namespace trevano;
 
 namespace {
-
-QByteArray pngBytes(const QColor& colour) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Holds every download until the test answers it.
 struct HeldFetches {
@@ -123,7 +115,7 @@ private slots:
         // Answering them all: never more than two at once, the newest requests kept.
         QSignalSpy arrived(source.get(), &NetworkTileSource::tileArrived);
         QSignalSpy idle(source.get(), &NetworkTileSource::becameIdle);
-        const QByteArray png = pngBytes(Qt::cyan);
+        const QByteArray png = test::pngTileBytes(Qt::cyan);
         int answered = 0;
         while (!held.pending.isEmpty()) {
             QVERIFY(held.pending.size() <= NetworkTileSource::kMaxInFlight);
@@ -147,7 +139,7 @@ private slots:
         QVERIFY(!source->tile(key));
         source->request(key);
         QSignalSpy arrived(source.get(), &NetworkTileSource::tileArrived);
-        held.answer(0, {pngBytes(Qt::magenta), "public, max-age=600", {}, {}});
+        held.answer(0, {test::pngTileBytes(Qt::magenta), "public, max-age=600", {}, {}});
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(arrived[0][0].value<TileKey>(), key);
         const auto image = source->tile(key);
@@ -168,7 +160,7 @@ private slots:
         HeldFetches held;
         auto source = makeSource(dir, held);
         const TileKey key{9, 100, 200};
-        QVERIFY(source->cache().store(key, pngBytes(Qt::gray), m_now.addSecs(-10)));
+        QVERIFY(source->cache().store(key, test::pngTileBytes(Qt::gray), m_now.addSecs(-10)));
         const auto stale = source->tile(key);
         QVERIFY(stale);
         QCOMPARE(held.pending.size(), 1);
@@ -176,7 +168,7 @@ private slots:
         // Redrawn while the download runs: the stale tile again, no second download.
         QCOMPARE(source->tile(key)->pixelColor(0, 0), QColor(Qt::gray));
         QCOMPARE(held.all_urls.size(), 1);
-        held.answer(0, {pngBytes(Qt::darkGreen), {}, {}, {}});
+        held.answer(0, {test::pngTileBytes(Qt::darkGreen), {}, {}, {}});
         QCOMPARE(source->tile(key)->pixelColor(0, 0), QColor(Qt::darkGreen));
         QCOMPARE(source->cache().find(key, m_now)->expires_utc,
                  m_now.addSecs(TileDiskCache::kDefaultLifetime_s));
@@ -189,7 +181,7 @@ private slots:
         const TileKey key{11, 300, 700};
         source->request(key);
         QVERIFY(held.pending[0].request.if_none_match.isEmpty());
-        TileFetchReply first{pngBytes(Qt::darkRed), "max-age=60", {}, {}, 200};
+        TileFetchReply first{test::pngTileBytes(Qt::darkRed), "max-age=60", {}, {}, 200};
         first.etag = "\"v1-abc\"";
         first.last_modified = "Sun, 01 Mar 2026 10:00:00 GMT";
         held.answer(0, first);
@@ -227,8 +219,8 @@ private slots:
         auto source = makeSource(dir, held, TileNetworkMode::Offline);
         const TileKey cached{9, 1, 2};
         const TileKey expired{9, 1, 3};
-        QVERIFY(source->cache().store(cached, pngBytes(Qt::red), m_now.addDays(1)));
-        QVERIFY(source->cache().store(expired, pngBytes(Qt::blue), m_now.addDays(-1)));
+        QVERIFY(source->cache().store(cached, test::pngTileBytes(Qt::red), m_now.addDays(1)));
+        QVERIFY(source->cache().store(expired, test::pngTileBytes(Qt::blue), m_now.addDays(-1)));
         QVERIFY(source->tile(cached));
         QVERIFY(source->tile(expired));
         QVERIFY(!source->tile({9, 1, 4}));
@@ -277,7 +269,7 @@ private slots:
         // past the limits or lose requests.
         QTemporaryDir dir;
         int fetched = 0;
-        const QByteArray png = pngBytes(Qt::yellow);
+        const QByteArray png = test::pngTileBytes(Qt::yellow);
         NetworkTileSource source(std::make_unique<TileDiskCache>(dir.path()), kTemplate,
                                  TileNetworkMode::Online, [&](const TileFetchRequest&, TileFetchDone done) {
                                      ++fetched;
@@ -298,7 +290,7 @@ private slots:
         QVERIFY(QDir().mkpath(served.filePath(QStringLiteral("4/3"))));
         QFile tile(served.filePath(QStringLiteral("4/3/5.png")));
         QVERIFY(tile.open(QIODevice::WriteOnly));
-        tile.write(pngBytes(Qt::darkBlue));
+        tile.write(test::pngTileBytes(Qt::darkBlue));
         tile.close();
         NetworkTileSource source(std::make_unique<TileDiskCache>(cache_dir.path()),
                                  QUrl::fromLocalFile(served.path()).toString() +

@@ -1,4 +1,5 @@
-#include "../../gui/reports/PdfProbe.h"
+#include "ColourArea.h"
+#include "PdfProbe.h"
 
 #include "render/reports/EventReportLayout.h"
 #include "render/reports/ReportRenderer.h"
@@ -13,25 +14,13 @@ using namespace trevano;
 
 namespace {
 
+using trevano::test::aspect;
+using trevano::test::colourArea;
+
 QImage picture(const QColor& colour, const QSize& size = QSize(320, 180)) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-// The smallest rectangle holding every pixel of about that colour.
-QRect colourArea(const QImage& image, const QColor& colour) {
-    constexpr int tolerance = 8;
-    QRect found;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel(image.pixel(x, y));
-            if (qAbs(pixel.red() - colour.red()) < tolerance &&
-                qAbs(pixel.green() - colour.green()) < tolerance &&
-                qAbs(pixel.blue() - colour.blue()) < tolerance)
-                found |= QRect(x, y, 1, 1);
-        }
-    return found;
 }
 
 // The same for areas of that colour, leaving out thin lines drawn smoothly (whose edges
@@ -49,10 +38,6 @@ QRect solidColourArea(const QImage& image, const QColor& colour) {
                 matches(x, y + 1))
                 found |= QRect(x - 1, y - 1, 3, 3);
     return found;
-}
-
-double aspect(const QSizeF& size) {
-    return size.width() / size.height();
 }
 
 // Millimetres on a page drawn at 72 dpi, where a pixel is a point.

@@ -1,4 +1,4 @@
-#include "../../gui/reports/PdfProbe.h"
+#include "PdfProbe.h"
 
 #include "core/reports/EcoResultText.h"
 #include "render/reports/EcoReportLayout.h"
