@@ -38,4 +38,16 @@ QString CardFile::roleName(ViewRole role, int part_number) {
     return QStringLiteral("front");
 }
 
+ViewRole CardFile::roleOfViewLetter(QChar letter) {
+    switch (letter.toUpper().unicode()) {
+    case 'R':
+    case 'B':
+        return ViewRole::Rear;
+    case 'I':
+        return ViewRole::Interior;
+    default:
+        return ViewRole::Front;
+    }
+}
+
 } // namespace trevano

@@ -37,6 +37,9 @@ struct CardFile {
     static QString kindName(RecordingKind kind);
     // "front", "rear", …, "part2": the name a view has in the scan's output.
     static QString roleName(ViewRole role, int part_number);
+    // The view letter most cameras write after the time: R or B (back) the rear camera,
+    // I the interior one, F or none the front one.
+    static ViewRole roleOfViewLetter(QChar letter);
 };
 
 } // namespace trevano

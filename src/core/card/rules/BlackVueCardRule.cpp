@@ -59,10 +59,7 @@ std::optional<CardFile> BlackVueCardRule::read(const QString& relative_path) con
     if (!kind || !file.start_time.isValid())
         return std::nullopt;
     file.kind = *kind;
-    const QChar view = match.captured(9).at(0).toUpper();
-    file.role = view == QLatin1Char('R')   ? ViewRole::Rear
-                : view == QLatin1Char('I') ? ViewRole::Interior
-                                           : ViewRole::Front;
+    file.role = CardFile::roleOfViewLetter(match.captured(9).at(0));
     file.relative_path = relative_path;
     file.side_key = path.key(match.captured(1).toUpper());
     return file;

@@ -22,10 +22,8 @@ std::optional<CardFile> NovatekCardRule::read(const QString& relative_path) cons
     file.start_time = CardStamp::fromMatch(match, 1);
     if (!file.start_time.isValid())
         return std::nullopt;
-    const QChar view = match.captured(8).isEmpty() ? QLatin1Char('F') : match.captured(8).at(0).toUpper();
-    file.role = view == QLatin1Char('R') || view == QLatin1Char('B') ? ViewRole::Rear
-                : view == QLatin1Char('I')                           ? ViewRole::Interior
-                                                                     : ViewRole::Front;
+    file.role =
+        CardFile::roleOfViewLetter(match.captured(8).isEmpty() ? QLatin1Char('F') : match.captured(8).at(0));
     const QString folder = path.folderAbove(0).toUpper();
     if (folder == QLatin1String("RO") || folder == QLatin1String("EMR") || folder == QLatin1String("EVENT"))
         file.kind = RecordingKind::Event;

@@ -39,8 +39,8 @@ std::optional<CardFile> SeventyMaiCardRule::read(const QString& relative_path) c
     file.kind = prefix == QLatin1String("EV")   ? RecordingKind::Event
                 : prefix == QLatin1String("PA") ? RecordingKind::Parking
                                                 : RecordingKind::Normal;
-    const QString view = match.captured(9).toUpper();
-    file.role = view == QLatin1String("B") || view == QLatin1String("R") ? ViewRole::Rear : ViewRole::Front;
+    file.role =
+        CardFile::roleOfViewLetter(match.captured(9).isEmpty() ? QLatin1Char('F') : match.captured(9).at(0));
     file.relative_path = relative_path;
     return file;
 }

@@ -42,10 +42,7 @@ std::optional<CardFile> ThinkwareCardRule::read(const QString& relative_path) co
     if (!file.start_time.isValid())
         return std::nullopt;
     file.kind = *kind;
-    const QString view = match.captured(7).toUpper();
-    file.role = view == QLatin1String("R")   ? ViewRole::Rear
-                : view == QLatin1String("I") ? ViewRole::Interior
-                                             : ViewRole::Front;
+    file.role = CardFile::roleOfViewLetter(match.captured(7).at(0));
     file.relative_path = relative_path;
     return file;
 }
