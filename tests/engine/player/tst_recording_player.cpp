@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kViews = 3;
+// Cars record up to four cameras; the player plays any number in step.
+constexpr int kMaxViews = 4;
 constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
 // Times are whole milliseconds, so one picture interval reads as 33 or 34 ms.
 constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
@@ -53,8 +55,9 @@ private:
 
 // A recording player with a sink per view, counting what it reports.
 struct TestRecording {
-    TestRecording() {
-        for (int view = 0; view < kViews; ++view) {
+    explicit TestRecording(int views = kViews)
+        : view_count(views) {
+        for (int view = 0; view < view_count; ++view) {
             last_ms[view] = -1;
             frames[view] = 0;
             player.setFrameSink(view, &sinks[view]);
@@ -78,6 +81,19 @@ struct TestRecording {
 
     std::int64_t last(int view) const { return last_ms[view].load(); }
 
+    std::vector<int> allViews() const {
+        std::vector<int> views;
+        for (int view = 0; view < view_count; ++view)
+            views.push_back(view);
+        return views;
+    }
+    int framesShown() const {
+        int shown = 0;
+        for (int view = 0; view < view_count; ++view)
+            shown += frames[view];
+        return shown;
+    }
+
     // The views' shown times differ by at most one picture interval (views that play).
     int spreadMs(const std::vector<int>& views) const {
         std::int64_t low = last(views.front());
@@ -89,9 +105,10 @@ struct TestRecording {
         return static_cast<int>(high - low);
     }
 
-    std::array<TestFrameSink, kViews> sinks;
-    std::array<std::atomic<std::int64_t>, kViews> last_ms;
-    std::array<std::atomic<int>, kViews> frames;
+    int view_count;
+    std::array<TestFrameSink, kMaxViews> sinks;
+    std::array<std::atomic<std::int64_t>, kMaxViews> last_ms;
+    std::array<std::atomic<int>, kMaxViews> frames;
     RecordingPlayer player;
     int opened = 0;
     int ended = 0;
@@ -104,7 +121,7 @@ struct TestRecording {
 // thread for up to ~100 ms, so a few samples (at most 10 %) may be off by up to six
 // intervals; a view that lags by a steady two frames still fails every sample.
 QString inStepWhilePlaying(const TestRecording& recording, std::chrono::milliseconds span) {
-    const std::vector<int> all{0, 1, 2};
+    const std::vector<int> all = recording.allViews();
     int worst_ms = 0;
     int samples = 0;
     int beyond_one_frame = 0;
@@ -137,8 +154,8 @@ class TestRecordingPlayer : public QObject {
 private slots:
     void initTestCase();
 
-    void threeViews_stayWithinOneFrameOfEachOther_data();
-    void threeViews_stayWithinOneFrameOfEachOther();
+    void views_stayWithinOneFrameOfEachOther_data();
+    void views_stayWithinOneFrameOfEachOther();
     void slowView_holdsTheOthersAtTheirFirstPicture_data();
     void slowView_holdsTheOthersAtTheirFirstPicture();
     void viewsOfDifferentLengths_endWhenTheLongestEnds_data();
@@ -154,6 +171,12 @@ private:
         return {ViewSource{clips_.front}, ViewSource{clips_.rear},
                 ViewSource{clips_.two_tracks, VideoTrackChoice::SecondVideoTrack}};
     }
+    // Front, rear and a two-camera file's both pictures: four cameras of one moment.
+    std::vector<ViewSource> fourViews() const {
+        std::vector<ViewSource> views = threeViews();
+        views.push_back(ViewSource{clips_.two_tracks});
+        return views;
+    }
 
     QTemporaryDir folder_;
     EngineTestClips clips_;
@@ -165,28 +188,33 @@ void TestRecordingPlayer::initTestCase() {
     QVERIFY2(clips_.write(folder_.path(), &error), qPrintable(error));
 }
 
-void TestRecordingPlayer::threeViews_stayWithinOneFrameOfEachOther_data() {
+void TestRecordingPlayer::views_stayWithinOneFrameOfEachOther_data() {
+    QTest::addColumn<int>("views");
     QTest::addColumn<QString>("action");
-    QTest::newRow("playing") << "none";
-    QTest::newRow("exact seek while paused") << "exact seek";
-    QTest::newRow("keyframe seek while playing") << "keyframe seek";
-    QTest::newRow("pause and play") << "pause";
-    QTest::newRow("speed 50 %") << "speed 50";
-    QTest::newRow("speed 150 %") << "speed 150";
-    QTest::newRow("step forward") << "step forward";
-    QTest::newRow("step back") << "step back";
+    for (const int views : {3, kMaxViews}) {
+        const QByteArray count = QByteArray::number(views) + " views, ";
+        QTest::newRow(count + "playing") << views << "none";
+        QTest::newRow(count + "exact seek while paused") << views << "exact seek";
+        QTest::newRow(count + "keyframe seek while playing") << views << "keyframe seek";
+        QTest::newRow(count + "pause and play") << views << "pause";
+        QTest::newRow(count + "speed 50 %") << views << "speed 50";
+        QTest::newRow(count + "speed 150 %") << views << "speed 150";
+        QTest::newRow(count + "step forward") << views << "step forward";
+        QTest::newRow(count + "step back") << views << "step back";
+    }
 }
 
-void TestRecordingPlayer::threeViews_stayWithinOneFrameOfEachOther() {
+void TestRecordingPlayer::views_stayWithinOneFrameOfEachOther() {
+    QFETCH(int, views);
     QFETCH(QString, action);
-    const std::vector<int> all{0, 1, 2};
-    TestRecording recording;
-    QVERIFY(recording.player.open(threeViews()));
+    TestRecording recording(views);
+    const std::vector<int> all = recording.allViews();
+    QVERIFY(recording.player.open(views == kMaxViews ? fourViews() : threeViews()));
     QCOMPARE(recording.player.state(), PlaybackState::Opening);
-    QCOMPARE(recording.player.viewCount(), kViews);
+    QCOMPARE(recording.player.viewCount(), views);
     QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
     QCOMPARE(recording.player.state(), PlaybackState::Playing);
-    QCOMPARE(recording.player.info().views.size(), std::size_t(kViews));
+    QCOMPARE(recording.player.info().views.size(), std::size_t(views));
     QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 300, kTimeoutMs);
 
     if (action == "exact seek") {
@@ -208,11 +236,11 @@ void TestRecordingPlayer::threeViews_stayWithinOneFrameOfEachOther() {
         QVERIFY(recording.player.pause());
         QCOMPARE(recording.player.state(), PlaybackState::Paused);
         QTest::qWait(200);
-        const int frames = recording.frames[0] + recording.frames[1] + recording.frames[2];
+        const int frames = recording.framesShown();
         QVERIFY2(recording.spreadMs(all) <= kOneFrameBoundMs,
                  qPrintable(QString::number(recording.spreadMs(all))));
         QTest::qWait(300);
-        QCOMPARE(recording.frames[0] + recording.frames[1] + recording.frames[2], frames);
+        QCOMPARE(recording.framesShown(), frames);
         QVERIFY(recording.player.play());
     } else if (action.startsWith(QStringLiteral("speed"))) {
         const int percent = action.mid(6).toInt();
