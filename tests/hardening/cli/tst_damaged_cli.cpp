@@ -85,6 +85,8 @@ private slots:
     void sensorCommandsEndCleanly_data();
     void sensorCommandsEndCleanly();
     void indexListsSkippedRecordings();
+    void scanTakesDamagedFilesUnderEveryMakesNames_data();
+    void scanTakesDamagedFilesUnderEveryMakesNames();
     void killedIndexKeepsPreviousLibrary();
 
 private:
@@ -144,6 +146,68 @@ void TestDamagedCli::indexListsSkippedRecordings() {
         if (item.outcome == DamageOutcome::Readable)
             QVERIFY2(!skipped && libraryRows(database_path).contains(name), qPrintable(item.label));
     }
+}
+
+void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames_data() {
+    // Each make's name for the n-th file (MM: n as two digits), and a name of that make
+    // that is cut short or carries a letter the camera never writes.
+    QTest::addColumn<QString>("name_pattern");
+    QTest::addColumn<QString>("half_named");
+    QTest::newRow("recorder") << "rec_230501_12MM00_1.mp4"
+                              << "rec_230501_12xx00_1.mp4";
+    QTest::newRow("novatek") << "Movie/2023_0501_12MM00_0MMF.MP4"
+                             << "Movie/2023_0501_1200_001F.MP4";
+    QTest::newRow("blackvue") << "Record/20230501_12MM00_NF.mp4"
+                              << "Record/20230501_120000_ZF.mp4";
+    QTest::newRow("70mai") << "Normal/NO20230501-12MM00-0000MM.MP4"
+                           << "Normal/NO20230501-1200-000001.MP4";
+    QTest::newRow("thinkware") << "cont_rec/REC_2023_05_01_12_MM_00_F.MP4"
+                               << "cont_rec/REC_2023_05_01_12_00_F.MP4";
+    QTest::newRow("tesla") << "TeslaCam/RecentClips/2023-05-01_12-MM-00-front.mp4"
+                           << "TeslaCam/RecentClips/2023-05-01_12-00-00-bonnet.mp4";
+    QTest::newRow("gopro") << "DCIM/100GOPRO/GH01MMMM.MP4"
+                           << "DCIM/100GOPRO/GH0X0001.MP4";
+}
+
+// The card scan reads names, folders and movie headers: a damaged file under any make's
+// name is listed as a recording or skipped with its reason, never dropped, and the scan
+// ends cleanly however the file is damaged.
+void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames() {
+    QFETCH(QString, name_pattern);
+    QFETCH(QString, half_named);
+    QTemporaryDir card;
+    QVERIFY(card.isValid());
+    QStringList placed;
+    int n = 0;
+    for (const DamagedRecording& item : corpus_) {
+        if (!QFileInfo(item.path).isFile())
+            continue;
+        // Minutes apart (MM), so no two files are views of one moment.
+        const QString relative =
+            QString(name_pattern)
+                .replace(QLatin1String("MM"), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        QVERIFY(QDir().mkpath(QFileInfo(card.filePath(relative)).path()));
+        QVERIFY2(QFile::copy(item.path, card.filePath(relative)), qPrintable(relative));
+        placed << relative;
+        ++n;
+    }
+    QVERIFY(QDir().mkpath(QFileInfo(card.filePath(half_named)).path()));
+    QFile half(card.filePath(half_named));
+    QVERIFY(half.open(QIODevice::WriteOnly));
+    half.close();
+
+    const CliRun run = cli({QStringLiteral("scan"), card.path()}, 20000);
+    QVERIFY2(run.finished, "scan hung");
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(run.exit_code == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& relative : std::as_const(placed))
+        QVERIFY2(run.out.contains(QLatin1Char('=') + relative + QLatin1Char('\t')) ||
+                     run.out.contains(QLatin1Char('=') + relative + QLatin1Char('\n')),
+                 qPrintable(relative + QStringLiteral(" is not a view of any recording:\n") + run.out));
+    QVERIFY2(lines.contains(
+                 QStringLiteral("skipped\t%1\tnot a recording name of any known camera").arg(half_named)),
+             qPrintable(run.out));
 }
 
 void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
