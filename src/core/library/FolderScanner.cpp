@@ -1,5 +1,7 @@
 #include "core/library/FolderScanner.h"
 
+#include "core/card/CardLayoutRegistry.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -141,15 +143,75 @@ FolderList FolderScanner::scan(const QString& folder, QStringList* unreadable_fo
     walk(
         folder,
         [&records](const FoundFile& file) {
-            if (!RecordingName::isListedKind(file.name) || RecordingName::isRearOnly(file.name) ||
-                file.size_bytes == 0)
+            if (file.size_bytes == 0)
                 return WalkStep::Continue;
-            records.append({withoutTrailingSeparator(QDir::toNativeSeparators(file.folder)), file.name,
-                            file.modified, file.size_bytes, RecordingName::listKind(file.name)});
+            const QString folder = withoutTrailingSeparator(QDir::toNativeSeparators(file.folder));
+            // Another make's rule decides only for names the recorder's own rule does not read;
+            // so a name such as "REC_2023_01_01_12_00_00_R.MP4" in a kind folder is that make's
+            // rear view, not a row of its own, although it holds "rec" and ".mp4".
+            if (const std::optional<CardFile> other = otherMakeFile(file.folder, file.name)) {
+                if (isMainView(*other))
+                    records.append(
+                        {folder, file.name, file.modified, file.size_bytes, listKindOf(other->kind)});
+                return WalkStep::Continue;
+            }
+            if (!RecordingName::isListedKind(file.name) || RecordingName::isRearOnly(file.name))
+                return WalkStep::Continue;
+            records.append(
+                {folder, file.name, file.modified, file.size_bytes, RecordingName::listKind(file.name)});
             return WalkStep::Continue;
         },
         unreadable_folders);
     return records;
+}
+
+std::optional<CardFile> FolderScanner::otherMakeFile(const QString& folder, const QString& file_name) {
+    // The whole path is given, so a rule sees the folders it looks for (Record, TeslaCam/
+    // SavedClips/<event>, …) whether the user chose the card, its top folder or that folder.
+    QString path = QDir::fromNativeSeparators(folder);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    std::optional<CardFile> file = CardLayoutRegistry::standard().read(path + file_name);
+    if (!file || file->layout == QLatin1String("trevano"))
+        return std::nullopt;
+    return file;
+}
+
+bool FolderScanner::isMainView(const CardFile& file) {
+    if (file.join == CardViewJoin::Chapters)
+        return file.role == ViewRole::Part && file.part_number == 1;
+    return file.role == ViewRole::Front;
+}
+
+ListKind FolderScanner::listKindOf(RecordingKind kind) {
+    switch (kind) {
+    case RecordingKind::Event:
+        return ListKind::Event;
+    case RecordingKind::Manual:
+        return ListKind::Manual;
+    case RecordingKind::Normal:
+    // A camera keeps recording while the car is parked as it does while driving, and writes
+    // what sets off its sensor while parked as an event of its own (an impact while parked is
+    // an event file): the parking loop is listed with the normal recordings, so the event rows
+    // stay the moments something happened.
+    case RecordingKind::Parking:
+        return ListKind::Normal;
+    }
+    return ListKind::Unknown;
+}
+
+EventTypeCode FolderScanner::eventTypeOf(RecordingKind kind) {
+    switch (listKindOf(kind)) {
+    case ListKind::Event:
+        return EventTypeCode::Event;
+    case ListKind::Manual:
+        return EventTypeCode::Manual;
+    case ListKind::Normal:
+        return EventTypeCode::Normal;
+    case ListKind::Unknown:
+        break;
+    }
+    return EventTypeCode::Unknown;
 }
 
 } // namespace trevano

@@ -1,6 +1,7 @@
 #include "core/library/LibraryBuilder.h"
 
 #include "core/library/DatabaseError.h"
+#include "core/library/FolderScanner.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRepository.h"
@@ -179,12 +180,14 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             }
             LibraryRecording recording;
             recording.fname = entry.name;
-            const QDateTime time = LibraryDate::recordingTime(entry.name, entry.time);
+            const QDateTime time = LibraryDate::recordingTime(entry.folder, entry.name, entry.time);
             recording.ctime_date = LibraryDate::dayNumber(time.date());
             recording.ctime_time = LibraryDate::secondsOfDay(time.time());
             recording.size = entry.size_text;
             recording.path = entry.folder;
-            recording.evttype = int(RecordingName::eventType(entry.name));
+            const std::optional<CardFile> other = FolderScanner::otherMakeFile(entry.folder, entry.name);
+            recording.evttype =
+                int(other ? FolderScanner::eventTypeOf(other->kind) : RecordingName::eventType(entry.name));
             repository.insertRecording(recording);
             added_from.insert(entry.name, entry.folder);
 

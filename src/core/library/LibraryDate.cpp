@@ -1,5 +1,6 @@
 #include "core/library/LibraryDate.h"
 
+#include "core/library/FolderScanner.h"
 #include "core/library/RecordingName.h"
 
 #include <array>
@@ -52,6 +53,14 @@ template <std::size_t N> const char* lookUp(const std::array<PatternPair, N>& ta
 QDateTime LibraryDate::recordingTime(const QString& file_name, const QDateTime& file_time) {
     const QDateTime named = RecordingName::startTime(file_name);
     return named.isValid() ? named : file_time;
+}
+
+QDateTime LibraryDate::recordingTime(const QString& folder, const QString& file_name,
+                                     const QDateTime& file_time) {
+    if (const std::optional<CardFile> other = FolderScanner::otherMakeFile(folder, file_name);
+        other && other->start_time.isValid())
+        return other->start_time;
+    return recordingTime(file_name, file_time);
 }
 
 QString ShortDatePattern::folderListPattern(const QString& locale_pattern) {

@@ -23,6 +23,10 @@ public:
     // when it has one, else the file's modification time (which a copy without file
     // times sets to the day of the copy).
     static QDateTime recordingTime(const QString& file_name, const QDateTime& file_time);
+    // The same for a file in a folder: a name the recorder's rules do not read gives the
+    // start time another make's rule reads from it and its folders, as the name writes it.
+    static QDateTime recordingTime(const QString& folder, const QString& file_name,
+                                   const QDateTime& file_time);
 };
 
 // The date part of the file list's date-time text: always ten characters, chosen

@@ -84,6 +84,8 @@ private slots:
     void sameNameOnTwoCardsIndexesTheFirst();
     void libraryDateComesFromTheName_data();
     void libraryDateComesFromTheName();
+    void anotherMakesCardBuildsItsRows_data();
+    void anotherMakesCardBuildsItsRows();
 };
 
 void TestLibraryBuildFiles::buildsFromRecordedFiles() {
@@ -316,6 +318,66 @@ void TestLibraryBuildFiles::libraryDateComesFromTheName() {
     QCOMPARE(foundOn(expected.date()), 1);
     if (stored.isValid())
         QCOMPARE(foundOn(now.date()), 0);
+}
+
+void TestLibraryBuildFiles::anotherMakesCardBuildsItsRows_data() {
+    QTest::addColumn<QString>("front"); // relative to the card; a rear view is written beside it
+    QTest::addColumn<QString>("rear");
+    QTest::addColumn<int>("evttype");
+    QTest::addColumn<QDateTime>("stored");
+
+    QTest::newRow("novatek normal") << "DCIM/Movie/2023_0514_173005_001F.MP4"
+                                    << "DCIM/Movie/2023_0514_173005_002R.MP4" << 0
+                                    << QDateTime(QDate(2023, 5, 14), QTime(17, 30, 5));
+    QTest::newRow("novatek event") << "DCIM/Movie/RO/2023_0514_173100_003F.MP4"
+                                   << "DCIM/Movie/RO/2023_0514_173101_004R.MP4" << 1
+                                   << QDateTime(QDate(2023, 5, 14), QTime(17, 31, 0));
+    QTest::newRow("novatek parking") << "DCIM/Movie/Parking/2023_1231_235959_005A.MP4"
+                                     << "DCIM/Movie/Parking/2023_1231_235959_006B.MP4" << 0
+                                     << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("blackvue manual") << "BlackVue/Record/20230514_173005_MF.mp4"
+                                     << "BlackVue/Record/20230514_173005_MR.mp4" << 3
+                                     << QDateTime(QDate(2023, 5, 14), QTime(17, 30, 5));
+    QTest::newRow("thinkware event") << "evt_rec/REC_2023_05_14_17_30_05_F.MP4"
+                                     << "evt_rec/REC_2023_05_14_17_30_05_R.MP4" << 1
+                                     << QDateTime(QDate(2023, 5, 14), QTime(17, 30, 5));
+    QTest::newRow("tesla saved") << "TeslaCam/SavedClips/2023-05-14_17-31-00/2023-05-14_17-30-05-front.mp4"
+                                 << "TeslaCam/SavedClips/2023-05-14_17-31-00/2023-05-14_17-30-05-back.mp4"
+                                 << 1 << QDateTime(QDate(2023, 5, 14), QTime(17, 30, 5));
+}
+
+void TestLibraryBuildFiles::anotherMakesCardBuildsItsRows() {
+    QFETCH(QString, front);
+    QFETCH(QString, rear);
+    QFETCH(int, evttype);
+    QFETCH(QDateTime, stored);
+
+    // Copied without its file times: the date can only come from the name.
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& file : {front, rear}) {
+        const QString path = dir.filePath("card/" + file);
+        writeRecording(path, 1, 127, MoovPlacement::BeforeMediaData);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(now, QFileDevice::FileModificationTime));
+    }
+
+    const FolderList records = FolderScanner::scan(dir.filePath("card"));
+    QCOMPARE(records.size(), 1); // the front view; the rear view is reached from it
+    QCOMPARE(records[0].name, QFileInfo(front).fileName());
+    const QString database_path = dir.filePath("blackbox.db");
+    QCOMPARE(buildFrom(entriesOf(records), database_path).recordings, 1);
+
+    SqliteDatabase database(database_path, OpenMode::ExistingOnly);
+    LibraryRepository repository(database);
+    const QList<LibraryRecording> all = repository.recordings(SearchStatement::allRecordings());
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].fname, QFileInfo(front).fileName());
+    QCOMPARE(all[0].evttype, evttype);
+    QCOMPARE(LibraryDate::dateOfDay(all[0].ctime_date), stored.date());
+    QCOMPARE(all[0].ctime_time, LibraryDate::secondsOfDay(stored.time()));
+    QCOMPARE(RecordingName::listKindOfEventType(all[0].evttype), records[0].kind);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryBuildFiles)
