@@ -111,9 +111,8 @@ void FileListGrid::fillFromFolderList(const FolderList& list, const QString& dat
     rows.reserve(list.size());
     for (const auto& record : list)
         rows << Row{record.name,
-                    RecordingName::listKindText(RecordingName::listKind(record.name)),
-                    record.path,
-                    record.time,
+                    // The scan's kind: another make's kind is in its folder, not its name.
+                    RecordingName::listKindText(record.kind), record.path, record.time,
                     ShortDatePattern::dateTimeText(record.time, date_pattern),
                     QString::number(record.size_bytes)};
     fill(rows);

@@ -1,6 +1,7 @@
 #include "gui/playback/RecordingOpener.h"
 
 #include "core/common/DisplayName.h"
+#include "core/library/FolderScanner.h"
 #include "core/library/RecordingName.h"
 #include "core/playback/ContinuousPlay.h"
 #include "core/playback/PlayTime.h"
@@ -48,6 +49,28 @@ QString RecordingOpener::rearFileOf(const QString& folder, const QString& front_
     return QDir(folder).filePath(RecordingName::rearPartnerName(front_file_name));
 }
 
+QString RecordingOpener::otherMakeRearFileOf(const QString& folder, const QString& front_file_name) {
+    const std::optional<CardFile> front = FolderScanner::otherMakeFile(folder, front_file_name);
+    if (!front || front->role != ViewRole::Front || front->join != CardViewJoin::SameStart ||
+        !front->start_time.isValid())
+        return {};
+    QString nearest;
+    qint64 nearest_gap_ms = CardFile::kSameStartTolerance_ms + 1;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const std::optional<CardFile> view = FolderScanner::otherMakeFile(folder, name);
+        if (!view || view->role != ViewRole::Rear || view->layout != front->layout ||
+            view->kind != front->kind || !view->start_time.isValid())
+            continue;
+        const qint64 gap_ms = qAbs(front->start_time.msecsTo(view->start_time));
+        if (gap_ms < nearest_gap_ms) {
+            nearest_gap_ms = gap_ms;
+            nearest = QDir(folder).filePath(name);
+        }
+    }
+    return nearest;
+}
+
 void RecordingOpener::showViews() {
     if (controls_.pnlSubView)
         controls_.pnlSubView->show();
@@ -88,13 +111,22 @@ void RecordingOpener::playListRow(int row) {
     // The folder's kind decides (a file opened by itself may have changed the mode).
     state_.single_file_mode = !state_.rear_files;
     const QString path = QDir(file_list_.folder(row)).filePath(name);
+    // Another make's card holds no "_2" files, so its folder reads as single files; its
+    // front file still plays with the rear view its camera wrote beside it, as a pair (the
+    // sensor data is then read as a pair's, as for File Open).
+    const QString other_rear = otherMakeRearFileOf(file_list_.folder(row), name);
+    if (!other_rear.isEmpty())
+        state_.single_file_mode = false;
 
     // The player confirms a stop before returning, so no pause is needed before the next start.
     playback_.stopPlayback();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
         return;
     std::vector<ViewSource> views;
-    if (state_.single_file_mode) {
+    if (!other_rear.isEmpty()) {
+        views = {ViewSource{path, VideoTrackChoice::FirstVideoTrack},
+                 ViewSource{other_rear, VideoTrackChoice::FirstVideoTrack}};
+    } else if (state_.single_file_mode) {
         views = singleFileViews(path);
     } else {
         views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
@@ -135,11 +167,15 @@ void RecordingOpener::openFile(const QString& path) {
         hooks_.show_information_page();
     playback_.stopPlayback();
     state_.list_play_active = true;
-    // A front file with its rear file beside it (the file list's pairing) plays as the
-    // pair; any other file opened by itself is one file, its rear view its second video
-    // track, if any.
-    const QString rear = rearFileOf(file.absolutePath(), file.fileName());
-    const bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
+    // A front file with its rear file beside it (the file list's pairing, or the rear view
+    // another make's camera wrote beside its front one) plays as the pair; any other file
+    // opened by itself is one file, its rear view its second video track, if any.
+    QString rear = rearFileOf(file.absolutePath(), file.fileName());
+    bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
+    if (!pair) {
+        rear = otherMakeRearFileOf(file.absolutePath(), file.fileName());
+        pair = !rear.isEmpty();
+    }
     state_.single_file_mode = !pair;
     const QString full_path = file.absoluteFilePath();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))

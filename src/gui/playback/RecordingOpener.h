@@ -56,6 +56,11 @@ public:
     void openFile(const QString& path);
     // The rear view's file of a front file: same folder, first 17 characters of the name + "_2.mp4".
     static QString rearFileOf(const QString& folder, const QString& front_file_name);
+    // The rear view of another make's front file: the file in the same folder its make's rule
+    // reads as the rear view of the same kind started within CardFile::kSameStartTolerance_ms
+    // (the nearest start when several are), or "" when there is none. The viewer has two view
+    // panels, so a recording's interior and side views are not opened yet.
+    static QString otherMakeRearFileOf(const QString& folder, const QString& front_file_name);
 
 public slots:
     void asgrdFileListDblClickCell(int row, int column);

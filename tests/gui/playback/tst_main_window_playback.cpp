@@ -213,6 +213,119 @@ private slots:
             10000);
     }
 
+    // Another make's front file finds the rear view its camera wrote beside it: same make,
+    // same kind, started within two seconds; the nearest when there are several.
+    void otherMakesRearViewIsFound_data() {
+        QTest::addColumn<QString>("folder"); // relative to a card
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("rear"); // "" when there is none
+
+        QTest::newRow("novatek F and R")
+            << "DCIM/Movie"
+            << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4",
+                           "2023_0101_120100_003F.MP4", "2023_0101_120100_004R.MP4"}
+            << "2023_0101_120000_001F.MP4"
+            << "2023_0101_120000_002R.MP4";
+        QTest::newRow("novatek rear a second later")
+            << "DCIM/Movie/RO" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120001_002R.MP4"}
+            << "2023_0101_120000_001F.MP4"
+            << "2023_0101_120001_002R.MP4";
+        QTest::newRow("novatek rear two seconds earlier")
+            << "DCIM/Movie" << QStringList{"2023_0101_120002_001F.MP4", "2023_0101_120000_002R.MP4"}
+            << "2023_0101_120002_001F.MP4"
+            << "2023_0101_120000_002R.MP4";
+        QTest::newRow("novatek rear three seconds later")
+            << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120003_002R.MP4"}
+            << "2023_0101_120000_001F.MP4"
+            << "";
+        QTest::newRow("novatek A and B, the nearest")
+            << "DCIM/Movie"
+            << QStringList{"2023_0101_120000_001A.MP4", "2023_0101_115959_002B.MP4",
+                           "2023_0101_120000_003B.MP4"}
+            << "2023_0101_120000_001A.MP4"
+            << "2023_0101_120000_003B.MP4";
+        QTest::newRow("novatek interior is not the rear")
+            << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002I.MP4"}
+            << "2023_0101_120000_001F.MP4"
+            << "";
+        QTest::newRow("blackvue: same kind only")
+            << "Record"
+            << QStringList{"20230101_120000_NF.mp4", "20230101_120000_ER.mp4", "20230101_120001_NR.mp4"}
+            << "20230101_120000_NF.mp4"
+            << "20230101_120001_NR.mp4";
+        QTest::newRow("thinkware") << "evt_rec"
+                                   << QStringList{"REC_2023_01_01_12_00_00_F.MP4",
+                                                  "REC_2023_01_01_12_00_00_R.MP4"}
+                                   << "REC_2023_01_01_12_00_00_F.MP4"
+                                   << "REC_2023_01_01_12_00_00_R.MP4";
+        QTest::newRow("tesla") << "TeslaCam/SavedClips/2023-01-01_12-05-00"
+                               << QStringList{"2023-01-01_12-00-00-front.mp4", "2023-01-01_12-00-00-back.mp4",
+                                              "2023-01-01_12-00-00-left_repeater.mp4"}
+                               << "2023-01-01_12-00-00-front.mp4"
+                               << "2023-01-01_12-00-00-back.mp4";
+        QTest::newRow("a rear view has no rear view")
+            << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4"}
+            << "2023_0101_120000_002R.MP4"
+            << "";
+        QTest::newRow("the recorder's own name")
+            << "DCIM" << QStringList{"rec_141023_100000_1.mp4", "rec_141023_100000_2.mp4"}
+            << "rec_141023_100000_1.mp4"
+            << "";
+    }
+
+    void otherMakesRearViewIsFound() {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, names);
+        QFETCH(QString, front);
+        QFETCH(QString, rear);
+
+        QTemporaryDir card;
+        const QString path = card.filePath(folder);
+        QVERIFY(QDir().mkpath(path));
+        for (const QString& name : names) {
+            QFile file(QDir(path).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(RecordingOpener::otherMakeRearFileOf(path, front),
+                 rear.isEmpty() ? rear : QDir(path).filePath(rear));
+    }
+
+    // A writer-made pair under another make's names plays as a pair, from File Open and from
+    // its row in the file list.
+    void openingAnotherMakesFrontFilePlaysItsRearView() {
+        QTemporaryDir card;
+        const QString movie = card.filePath("DCIM/Movie");
+        QVERIFY(QDir().mkpath(movie));
+        const RecordingFiles written = test::writeSmallRecording(movie, "rec", at(7), 3);
+        QVERIFY(written.ok());
+        const QString front = QDir(movie).filePath("2014_1023_120700_001F.MP4");
+        const QString rear = QDir(movie).filePath("2014_1023_120700_002R.MP4");
+        QVERIFY(QFile::rename(written.front_path, front));
+        QVERIFY(QFile::rename(written.rear_path, rear));
+
+        PlaybackWindow window;
+        window.controllers().openFromCommandLine(front);
+        QCOMPARE(window.playback().rearFilePath(), rear);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() > 300, 10000);
+        QVERIFY(!paintsBlack(window.rearView()));
+
+        window.controllers().library().chooseFolder(card.path());
+        QVERIFY(!window.windows.main().state().rear_files);
+        // The heading and the front view: the rear view is no row.
+        QCOMPARE(window.controllers().library().fileList().rowCount(), 2);
+        QCOMPARE(window.controllers().library().fileList().kindText(1), QStringLiteral("NOR"));
+        window.controllers().library().fileList().setAllChecked(true);
+        window.controllers().library().asgrdFileListDblClickCell(1, 2);
+        QCOMPARE(window.playback().player().views().size(), std::size_t(2));
+        QCOMPARE(window.playback().player().views().at(PlaybackController::kRearView).path, rear);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window.playback().player().viewStatus(PlaybackController::kRearView).state ==
+             PlaybackState::Playing),
+            10000);
+        QVERIFY(window.dialogs.messages.isEmpty());
+    }
+
     // Nothing of the window lies over the rear view's picture, in any of its sizes.
     void nothingCoversTheRearView() {
         PlaybackWindow window;
