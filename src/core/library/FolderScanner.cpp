@@ -150,9 +150,11 @@ FolderList FolderScanner::scan(const QString& folder, QStringList* unreadable_fo
             // so a name such as "REC_2023_01_01_12_00_00_R.MP4" in a kind folder is that make's
             // rear view, not a row of its own, although it holds "rec" and ".mp4".
             if (const std::optional<CardFile> other = otherMakeFile(file.folder, file.name)) {
+                // The list shows when the camera started the recording, as its name writes
+                // it: a card copied to a disk gives every file the day of the copy.
+                const QDateTime shown_time = other->start_time.isValid() ? other->start_time : file.modified;
                 if (isMainView(*other))
-                    records.append(
-                        {folder, file.name, file.modified, file.size_bytes, listKindOf(other->kind)});
+                    records.append({folder, file.name, shown_time, file.size_bytes, listKindOf(other->kind)});
                 return WalkStep::Continue;
             }
             if (!RecordingName::isListedKind(file.name) || RecordingName::isRearOnly(file.name))

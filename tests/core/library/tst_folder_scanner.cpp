@@ -32,6 +32,7 @@ private slots:
     void emptyOrMissingFolder();
     void scanListsAnotherMakesMainViews_data();
     void scanListsAnotherMakesMainViews();
+    void otherMakesRowsShowTheTimeInTheirNames();
     void otherMakesNamesGiveTheirKindAndTime_data();
     void otherMakesNamesGiveTheirKindAndTime();
 };
@@ -209,6 +210,20 @@ void TestFolderScanner::otherMakesNamesGiveTheirKindAndTime_data() {
     QTest::newRow("tesla sentry") << "TeslaCam/SentryClips/x/2023-01-01_12-00-00-front.mp4" << 1 << noon;
     QTest::newRow("the recorder's own") << "Record/evt_141023_100100_1.mp4" << 1 << QDateTime();
     QTest::newRow("no make's") << "Record/clip.mp4" << 9 << QDateTime();
+}
+
+// A copied card's files all carry the day of the copy: another make's row shows the start
+// its name writes, in local time like the recorder's rows.
+void TestFolderScanner::otherMakesRowsShowTheTimeInTheirNames() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Movie"))));
+    const QDateTime copied(QDate(2025, 6, 1), QTime(8, 0, 0));
+    writeFile(root.filePath(QStringLiteral("Movie/2023_0501_120000_001F.MP4")), 100, copied);
+    const FolderList records = FolderScanner::scan(root.path());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].time, QDateTime(QDate(2023, 5, 1), QTime(12, 0, 0)));
+    QCOMPARE(records[0].time.timeSpec(), Qt::LocalTime);
 }
 
 void TestFolderScanner::otherMakesNamesGiveTheirKindAndTime() {
