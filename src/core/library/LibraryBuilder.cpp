@@ -180,12 +180,13 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             }
             LibraryRecording recording;
             recording.fname = entry.name;
-            const QDateTime time = LibraryDate::recordingTime(entry.folder, entry.name, entry.time);
+            // One reading of the name by the layout rules gives both the start and the kind.
+            const std::optional<CardFile> other = FolderScanner::otherMakeFile(entry.folder, entry.name);
+            const QDateTime time = LibraryDate::recordingTime(other, entry.name, entry.time);
             recording.ctime_date = LibraryDate::dayNumber(time.date());
             recording.ctime_time = LibraryDate::secondsOfDay(time.time());
             recording.size = entry.size_text;
             recording.path = entry.folder;
-            const std::optional<CardFile> other = FolderScanner::otherMakeFile(entry.folder, entry.name);
             recording.evttype =
                 int(other ? FolderScanner::eventTypeOf(other->kind) : RecordingName::eventType(entry.name));
             repository.insertRecording(recording);

@@ -1,6 +1,5 @@
 #include "core/library/LibraryDate.h"
 
-#include "core/library/FolderScanner.h"
 #include "core/library/RecordingName.h"
 
 #include <array>
@@ -55,11 +54,10 @@ QDateTime LibraryDate::recordingTime(const QString& file_name, const QDateTime& 
     return named.isValid() ? named : file_time;
 }
 
-QDateTime LibraryDate::recordingTime(const QString& folder, const QString& file_name,
+QDateTime LibraryDate::recordingTime(const std::optional<CardFile>& other_make_file, const QString& file_name,
                                      const QDateTime& file_time) {
-    if (const std::optional<CardFile> other = FolderScanner::otherMakeFile(folder, file_name);
-        other && other->start_time.isValid())
-        return other->start_time;
+    if (other_make_file && other_make_file->start_time.isValid())
+        return other_make_file->start_time;
     return recordingTime(file_name, file_time);
 }
 

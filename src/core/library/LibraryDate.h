@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/card/CardFile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+
+#include <optional>
 
 namespace trevano {
 
@@ -23,9 +27,9 @@ public:
     // when it has one, else the file's modification time (which a copy without file
     // times sets to the day of the copy).
     static QDateTime recordingTime(const QString& file_name, const QDateTime& file_time);
-    // The same for a file in a folder: a name the recorder's rules do not read gives the
-    // start time another make's rule reads from it and its folders, as the name writes it.
-    static QDateTime recordingTime(const QString& folder, const QString& file_name,
+    // The same for a file another make's rule has read (FolderScanner::otherMakeFile): the
+    // start time its name writes, when it writes one.
+    static QDateTime recordingTime(const std::optional<CardFile>& other_make_file, const QString& file_name,
                                    const QDateTime& file_time);
 };
 

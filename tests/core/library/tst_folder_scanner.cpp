@@ -239,7 +239,7 @@ void TestFolderScanner::otherMakesNamesGiveTheirKindAndTime() {
     QCOMPARE(stored, evttype);
     const QDateTime file_time(QDate(2025, 6, 1), QTime(8, 0, 0));
     const QDateTime expected = start.isValid() ? start : LibraryDate::recordingTime(name, file_time);
-    QCOMPARE(LibraryDate::recordingTime(folder, name, file_time), expected);
+    QCOMPARE(LibraryDate::recordingTime(other, name, file_time), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderScanner)
