@@ -6,6 +6,8 @@
 #include "render/map/MemoryTileSource.h"
 #include "render/map/TileMath.h"
 
+#include "CheckerboardTiles.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -26,37 +28,10 @@ namespace {
 const QSize kWidgetSize(480, 360);
 const QColor kTrackColour(0x10, 0x20, 0xe0);
 
-QColor tileColour(const TileKey& key) {
-    return (key.x + key.y) % 2 == 0 ? QColor(0x40, 0xa0, 0x40) : QColor(0xa0, 0x40, 0xa0);
-}
-
-QImage solidTile(const QColor& colour) {
-    QImage image(TileMath::kTileSize_px, TileMath::kTileSize_px, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-// Every tile of the zoom around the place, so the whole widget is covered.
-void fillAround(MemoryTileSource& source, GeoPoint centre, int zoom) {
-    const TileKey middle = TileMath::tileAt(centre, zoom);
-    const int n = TileMath::tilesPerSide(zoom);
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const int y = middle.y + dy;
-            if (y < 0 || y >= n)
-                continue;
-            const TileKey key{zoom, TileMath::wrapTileX(middle.x + dx, zoom), y};
-            source.insert(key, solidTile(tileColour(key)));
-        }
-}
-
-// Remembers what the map asked for.
-class AskingTileSource : public MemoryTileSource {
-public:
-    using MemoryTileSource::MemoryTileSource;
-    void request(const TileKey& key) override { asked.append(key); }
-    QList<TileKey> asked;
-};
+using test::AskingTileSource;
+using test::fillAround;
+using test::solidTile;
+using test::tileColour;
 
 // The tile under a pixel of the widget.
 TileKey tileUnder(const MapView& view, QPoint pixel) {

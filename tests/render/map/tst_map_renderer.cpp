@@ -6,6 +6,8 @@
 #include "render/map/MemoryTileSource.h"
 #include "render/map/TileMath.h"
 
+#include "CheckerboardTiles.h"
+
 #include <QPainter>
 #include <QTest>
 
@@ -15,38 +17,14 @@ using namespace trevano;
 
 namespace {
 
-// Two colours in a checkerboard, so a pixel says which tile was drawn there.
-QColor tileColour(const TileKey& key) {
-    return (key.x + key.y) % 2 == 0 ? QColor(0x40, 0xa0, 0x40) : QColor(0xa0, 0x40, 0xa0);
-}
-
-QImage solidTile(const QColor& colour) {
-    QImage image(TileMath::kTileSize_px, TileMath::kTileSize_px, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using test::AskingTileSource;
+using test::solidTile;
+using test::tileColour;
 
 // Every tile of the view's zoom around the centre, so the whole picture is covered.
 void fillAround(MemoryTileSource& source, const MapView& view) {
-    const TileKey centre = TileMath::tileAt(view.centre, view.zoom);
-    const int n = TileMath::tilesPerSide(view.zoom);
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -5; dx <= 5; ++dx) {
-            const int y = centre.y + dy;
-            if (y < 0 || y >= n)
-                continue;
-            const TileKey key{view.zoom, TileMath::wrapTileX(centre.x + dx, view.zoom), y};
-            source.insert(key, solidTile(tileColour(key)));
-        }
+    test::fillAround(source, view.centre, view.zoom, 5, 4);
 }
-
-// Remembers what the map asked for.
-class AskingTileSource : public MemoryTileSource {
-public:
-    using MemoryTileSource::MemoryTileSource;
-    void request(const TileKey& key) override { asked.append(key); }
-    QList<TileKey> asked;
-};
 
 QColor pixel(const QImage& image, QPointF point) {
     return image.pixelColor(int(std::floor(point.x())), int(std::floor(point.y())));
