@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace trevano {
 
@@ -19,6 +20,10 @@ public:
     // decodable video track, or lacks the chosen one; error then says why (without
     // the file's name, for a message that names it).
     static std::unique_ptr<MediaFile> open(const QString& path, VideoTrackChoice track, QString* error);
+    // The view's file, or its parts one after another as one file (times run on across
+    // the parts, and seeking reaches any of them). Every part is checked as open()
+    // checks a file before any is read; error names the part that fails.
+    static std::unique_ptr<MediaFile> open(const ViewSource& source, QString* error);
 
     const QString& path() const { return path_; }
     AVFormatContext* format() const { return format_.get(); }
@@ -42,8 +47,20 @@ public:
 
 private:
     MediaFile() = default;
+    struct ScriptInput;
+    struct ScriptInputDeleter {
+        void operator()(ScriptInput* input) const;
+    };
+    static std::unique_ptr<MediaFile> openParts(const std::vector<ViewPart>& parts, VideoTrackChoice track,
+                                                QString* error);
+    // Picks the tracks and reads the details of an opened format.
+    static std::unique_ptr<MediaFile> describe(std::unique_ptr<MediaFile> file, VideoTrackChoice track,
+                                               QString* error);
 
     QString path_;
+    // The list of a view's parts, read by the demuxer from memory; it outlives format_,
+    // which reads through it (members are destroyed in reverse order).
+    std::unique_ptr<ScriptInput, ScriptInputDeleter> script_;
     FormatContextPtr format_;
     int video_index_ = -1;
     int audio_index_ = -1;

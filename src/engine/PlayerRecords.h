@@ -29,10 +29,24 @@ enum class VideoTrackChoice {
     SecondVideoTrack, // single-file recordings carry the rear view as a second track
 };
 
+// One file of a view that a camera cut into several files one after another (a drive
+// kept as one-, three- or five-minute files), with its length from the file's header.
+struct ViewPart {
+    QString path;
+    std::uint32_t duration_ms = 0;
+
+    bool operator==(const ViewPart&) const = default;
+};
+
 // One view of a recording (front, rear, cabin, side): a file and which of its video tracks.
+// A view of a trip plays its parts one after another as one timeline; path is then the
+// first part's.
 struct ViewSource {
     QString path;
     VideoTrackChoice video_track = VideoTrackChoice::FirstVideoTrack;
+    std::vector<ViewPart> parts;
+
+    bool operator==(const ViewSource&) const = default;
 };
 
 // Whether a recording plays when its first view cannot be played. A file opened by

@@ -36,7 +36,7 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, S
                                                      RendererHooks hooks, QString* error) {
     std::unique_ptr<PlayerSession> session(new PlayerSession);
     session->source_ = source;
-    session->file_ = MediaFile::open(source.path, source.video_track, error);
+    session->file_ = MediaFile::open(source, error);
     if (!session->file_)
         return nullptr;
     MediaFile& file = *session->file_;

@@ -193,13 +193,13 @@ bool ViewPlayer::describe(const ViewSource& source, ViewInfo& info) const {
     info.source = source;
     if (auto session = currentSession()) {
         const ViewSource& started = session->source();
-        if (started.path == source.path && started.video_track == source.video_track) {
+        if (started == source) {
             info.duration_ms = session->file().durationMs();
             info.detail = session->file().detail();
             return true;
         }
     }
-    const auto file = MediaFile::open(source.path, source.video_track, nullptr);
+    const auto file = MediaFile::open(source, nullptr);
     if (!file)
         return false;
     info.duration_ms = file->durationMs();

@@ -165,8 +165,26 @@ private slots:
     void viewCutShortWhilePlaying_haltsWhileTheOthersGoOn();
     void nextRecording_startsFromItsBeginning_data();
     void nextRecording_startsFromItsBeginning();
+    void viewsOfParts_playAsOneTimeline_data();
+    void viewsOfParts_playAsOneTimeline();
+    void viewOfParts_withAPartThatCannotPlay_isReported_data();
+    void viewOfParts_withAPartThatCannotPlay_isReported();
 
 private:
+    // A drive the camera cut into three files per view: front and rear, each part of the
+    // clips' length.
+    std::vector<ViewSource> threePartViews(const QString& middle_front) const {
+        const auto part = [](const QString& path) {
+            return ViewPart{path, static_cast<std::uint32_t>(EngineTestClips::kDurationMs)};
+        };
+        return {ViewSource{clips_.front,
+                           VideoTrackChoice::FirstVideoTrack,
+                           {part(clips_.front), part(middle_front), part(clips_.front)}},
+                ViewSource{clips_.rear,
+                           VideoTrackChoice::FirstVideoTrack,
+                           {part(clips_.rear), part(clips_.rear), part(clips_.rear)}}};
+    }
+
     std::vector<ViewSource> threeViews() const {
         return {ViewSource{clips_.front}, ViewSource{clips_.rear},
                 ViewSource{clips_.two_tracks, VideoTrackChoice::SecondVideoTrack}};
@@ -488,3 +506,102 @@ void TestRecordingPlayer::nextRecording_startsFromItsBeginning() {
 
 QTEST_GUILESS_MAIN(TestRecordingPlayer)
 #include "tst_recording_player.moc"
+
+void TestRecordingPlayer::viewsOfParts_playAsOneTimeline_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("exact seek into the second part") << "exact seek";
+    QTest::newRow("keyframe seek into the third part") << "keyframe seek";
+    QTest::newRow("plays across the joins to the end") << "to the end";
+    QTest::newRow("a part whose name holds quotes and spaces") << "odd name";
+}
+
+// A trip's views play their files one after another: one length, one clock, seeks that
+// land in any part, and the joins passed without an end or a failure.
+void TestRecordingPlayer::viewsOfParts_playAsOneTimeline() {
+    QFETCH(QString, action);
+    QString middle = clips_.front;
+    if (action == "odd name") {
+        middle = folder_.filePath(QStringLiteral("it's a \\ \"drive\" 'x'.mp4"));
+        QFile::remove(middle);
+        QVERIFY(QFile::copy(clips_.front, middle));
+    }
+    TestRecording recording(2);
+    QVERIFY(recording.player.open(threePartViews(middle)));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QVERIFY(recording.failed_views.empty());
+    const std::uint32_t whole_ms = 3 * EngineTestClips::kDurationMs;
+    for (const ViewInfo& view : recording.player.info().views)
+        QVERIFY2(near(view.duration_ms, whole_ms, kOneFrameBoundMs),
+                 qPrintable(QString::number(view.duration_ms)));
+    QVERIFY(near(recording.player.info().duration_ms, whole_ms, kOneFrameBoundMs));
+
+    if (action == "exact seek" || action == "odd name") {
+        QVERIFY(recording.player.pause());
+        QVERIFY(recording.player.seek(4500, SeekMode::ExactFrame));
+        const std::int64_t expected = EngineTestClips::frameTimeAt(4500);
+        for (int view : recording.allViews())
+            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
+                                      qPrintable(QStringLiteral("view %1 shows %2, not %3")
+                                                     .arg(view)
+                                                     .arg(recording.last(view))
+                                                     .arg(expected)),
+                                      kTimeoutMs);
+        QVERIFY(recording.player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 4800, kTimeoutMs);
+        const QString apart = inStepWhilePlaying(recording, 300ms);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    } else if (action == "keyframe seek") {
+        QVERIFY(recording.player.seek(7600, SeekMode::NearestKeyframe));
+        QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 6000 && recording.last(1) >= 6000, kTimeoutMs);
+        QVERIFY(recording.last(0) <= 8000);
+    } else {
+        QVERIFY(recording.player.seek(2400, SeekMode::NearestKeyframe));
+    }
+    // On across the next join (or two) to the end of the last part.
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, whole_ms + kTimeoutMs);
+    QVERIFY(recording.failed_views.empty());
+    for (int view : recording.allViews())
+        QVERIFY2(recording.last(view) >= whole_ms - 2 * kOneFrameBoundMs,
+                 qPrintable(QString::number(recording.last(view))));
+}
+
+void TestRecordingPlayer::viewOfParts_withAPartThatCannotPlay_isReported_data() {
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<std::uint32_t>("middle_duration_ms");
+    QTest::addColumn<QString>("reason");
+    const auto duration = static_cast<std::uint32_t>(EngineTestClips::kDurationMs);
+    QTest::newRow("missing") << "missing" << duration << "part 2 of 3";
+    QTest::newRow("a named pipe") << "fifo" << duration << "not a regular file";
+    QTest::newRow("empty") << "empty" << duration << "the file is empty";
+    QTest::newRow("length unknown") << "front" << 0u << "its length is unknown";
+    QTest::newRow("a line break in its name") << "line break" << duration << "line break";
+}
+
+// Every part is checked before the view plays: a pipe among them would otherwise hold the
+// view when playback reached it.
+void TestRecordingPlayer::viewOfParts_withAPartThatCannotPlay_isReported() {
+    QFETCH(QString, middle);
+    QFETCH(std::uint32_t, middle_duration_ms);
+    QFETCH(QString, reason);
+    QString path = middle == "missing" ? clips_.missing
+                   : middle == "fifo"  ? clips_.fifo
+                   : middle == "empty" ? clips_.empty
+                                       : clips_.front;
+    if (middle == "line break") {
+        path = folder_.filePath(QStringLiteral("drive\n2.mp4"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(clips_.front, path));
+    }
+    std::vector<ViewSource> views = threePartViews(path);
+    views[0].parts[1].duration_ms = middle_duration_ms;
+
+    TestRecording recording(2);
+    QVERIFY(recording.player.open(views, FirstViewRule::MayBeMissing));
+    QCOMPARE(recording.failed_views, std::vector<int>{0});
+    QVERIFY2(recording.failure_reasons.front().contains(reason),
+             qPrintable(recording.failure_reasons.front()));
+    QVERIFY(recording.failure_reasons.front().contains(QStringLiteral("part 2 of 3")));
+    // The rear view plays its own parts.
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.last(1) >= 300, kTimeoutMs);
+}
