@@ -51,4 +51,47 @@ SensorExtractionResult SensorTrackExtractor::extract(const QString& path, Record
     return result;
 }
 
+SensorExtractionResult SensorTrackExtractor::extractTrip(const std::vector<TripPart>& parts,
+                                                         RecordingFileMode mode,
+                                                         DecimalCommaMode decimal_mode, SensorData& data,
+                                                         const ChartRefresh& refresh_charts) {
+    SensorExtractionResult result;
+    data = SensorData{};
+    QStringList damaged;
+    for (const TripPart& part : parts) {
+        SensorData one;
+        const SensorExtractionResult read = extract(part.path, mode, decimal_mode, one);
+        if (read.outcome == SensorExtractionOutcome::Unreadable)
+            continue;
+        if (read.outcome == SensorExtractionOutcome::DecodeFailed)
+            damaged << QStringLiteral("%1: %2").arg(part.path, read.error);
+        if (result.telemetry_format.isEmpty())
+            result.telemetry_format = read.telemetry_format;
+        if (!result.read.two_video)
+            result.read.two_video = read.read.two_video;
+        const auto first_gsensor = static_cast<std::int32_t>(data.gsensor.size());
+        for (GSensorRecord record : one.gsensor) {
+            record.time_ms += part.offset_ms;
+            data.gsensor.push_back(record);
+        }
+        for (GpsInfo fix : one.gps) {
+            fix.time_ms += part.offset_ms;
+            fix.slot = 0; // the parts' stores are not kept
+            data.gps.push_back(std::move(fix));
+        }
+        for (SensorMoment moment : one.moments) {
+            moment.time_ms += part.offset_ms;
+            if (moment.isGSensor())
+                moment.gsensor_index += first_gsensor;
+            data.moments.push_back(moment);
+        }
+    }
+    if (refresh_charts)
+        refresh_charts(data.gsensor, data.gps);
+    data.timeline.build(data.gps);
+    result.outcome = SensorExtractionOutcome::Extracted;
+    result.error = damaged.join(QLatin1Char('\n'));
+    return result;
+}
+
 } // namespace trevano

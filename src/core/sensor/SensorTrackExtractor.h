@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace trevano {
 
@@ -38,6 +40,20 @@ public:
     static SensorExtractionResult extract(const QString& path, RecordingFileMode mode,
                                           DecimalCommaMode decimal_mode, SensorData& data,
                                           const ChartRefresh& refresh_charts = {});
+
+    // One file of a trip and where it begins in the trip's timeline.
+    struct TripPart {
+        QString path;
+        std::uint32_t offset_ms = 0;
+    };
+    // A trip's sensor data: every part's samples, moved to where the part begins, in one set
+    // of lists and one timeline, so the panel, the map and the charts show the whole trip.
+    // A part whose data cannot be read adds nothing; one whose data is damaged adds what
+    // came before the damage, and error names it. The outcome is Extracted (the lists may be
+    // empty); the store keeps no samples (the parts' stores are not joined).
+    static SensorExtractionResult extractTrip(const std::vector<TripPart>& parts, RecordingFileMode mode,
+                                              DecimalCommaMode decimal_mode, SensorData& data,
+                                              const ChartRefresh& refresh_charts = {});
 };
 
 } // namespace trevano
