@@ -34,7 +34,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLCDNumber>
+#include <QMenu>
 #include <QShortcut>
+#include <QTableWidget>
 
 namespace trevano {
 
@@ -108,6 +110,10 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
 
     RecordingOpener::Hooks opener_hooks;
     opener_hooks.extract_sensor_track = [this](const QString& path) { return extractSensorTrack(path); };
+    opener_hooks.extract_trip_sensor_track =
+        [this](const std::vector<SensorTrackExtractor::TripPart>& parts) {
+            return extractTripSensorTrack(parts);
+        };
     opener_hooks.show_information_page = [&main] {
         main.pageSelector().setActivePage(PageSelector::Page::Information);
     };
@@ -176,6 +182,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     sensor_->initializeMap();
     offerMapTilesChoice(info.wbrGoogleMap);
     offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
+    offerPlayTrip(library_->fileList().table());
     addShortcuts();
 }
 
@@ -230,6 +237,49 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
         return false;
     }
     return false;
+}
+
+bool MainWindowControllers::extractTripSensorTrack(const std::vector<SensorTrackExtractor::TripPart>& parts) {
+    AppState& state = windows_.main().state();
+    const RecordingFileMode mode =
+        state.single_file_mode ? RecordingFileMode::SingleFile : RecordingFileMode::TwoFile;
+    const SensorExtractionResult result = SensorTrackExtractor::extractTrip(
+        parts, mode, state.decimal_comma_mode, sensor_data_,
+        [this](const GSensorList& gsensor, const GpsList& gps) { sensor_->refreshCharts(gsensor, gps); });
+    if (result.read.two_video)
+        state.two_video = *result.read.two_video;
+    sensor_->recordingOpened();
+    // The trip still plays: the other files' data is shown, and the user hears which file's
+    // data stopped early.
+    if (!result.error.isEmpty())
+        windows_.main().dialogs().showMessage(
+            &windows_.main(), MessageKind::Warning,
+            QStringLiteral("The sensor data of some files of the trip is damaged; it is shown up to the "
+                           "damage:\n%1")
+                .arg(result.error));
+    return true;
+}
+
+void MainWindowControllers::offerPlayTrip(QTableWidget& list) {
+    // The trip of the row under the mouse (or the current row, from the keyboard) plays as
+    // one timeline.
+    auto* play_trip = new QAction(QStringLiteral("Play Trip"), &list);
+    play_trip->setObjectName(QStringLiteral("actPlayTrip"));
+    play_trip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    play_trip->setShortcutContext(Qt::WindowShortcut);
+    connect(play_trip, &QAction::triggered, this,
+            [this, &list] { opener_->playTripOfRow(list.currentRow()); });
+    list.addAction(play_trip);
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&list, &QWidget::customContextMenuRequested, this, [&list, play_trip](const QPoint& at) {
+        const int row = list.rowAt(at.y());
+        if (row < 0)
+            return;
+        list.setCurrentCell(row, list.currentColumn() < 0 ? 0 : list.currentColumn());
+        QMenu menu(&list);
+        menu.addAction(play_trip);
+        menu.exec(list.viewport()->mapToGlobal(at));
+    });
 }
 
 void MainWindowControllers::offerMapTilesChoice(QWidget* map) {

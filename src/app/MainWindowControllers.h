@@ -7,10 +7,13 @@
 #endif
 
 #include "core/sensor/SensorData.h"
+#include "core/sensor/SensorTrackExtractor.h"
 
 #include <QObject>
 
 #include <memory>
+
+class QTableWidget;
 
 namespace trevano {
 
@@ -47,6 +50,8 @@ public:
 
 private:
     bool extractSensorTrack(const QString& path);
+    bool extractTripSensorTrack(const std::vector<SensorTrackExtractor::TripPart>& parts);
+    void offerPlayTrip(QTableWidget& list);
     // blackbox.db and trace.kml found beside the program move into the user's data folder
     // (the library belongs to the user, not to the program's folder); says which could not
     // be moved.

@@ -9,7 +9,7 @@
 
 namespace trevano {
 
-CardFolderIndex CardFolderIndex::read(const QString& folder, const CardTripOptions& options,
+CardFolderIndex CardFolderIndex::read(const QString& folder, Lengths lengths, const CardTripOptions& options,
                                       const CardLayoutRegistry& registry) {
     CardFolderIndex index;
     index.m_folder = QDir::fromNativeSeparators(QFileInfo(folder).absoluteFilePath());
@@ -25,8 +25,11 @@ CardFolderIndex CardFolderIndex::read(const QString& folder, const CardTripOptio
             files.push_back(std::move(*file));
     }
     index.m_recordings = CardRecording::group(std::move(files));
-    CardTrip::assign(index.m_recordings, options,
-                     [](const QString& path) { return CardMovieDuration::read(path); });
+    if (lengths == Lengths::Read)
+        CardTrip::assign(index.m_recordings, options,
+                         [](const QString& path) { return CardMovieDuration::read(path); });
+    else
+        CardTrip::assign(index.m_recordings, options);
     return index;
 }
 

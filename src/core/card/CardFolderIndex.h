@@ -35,7 +35,12 @@ struct CardTripTimeline {
 // folder the user chose. Reads names only, and the movie headers for the lengths trips need.
 class CardFolderIndex {
 public:
-    static CardFolderIndex read(const QString& folder, const CardTripOptions& options = {},
+    // Whether read() reads each recording's length from its header: trips need it, the
+    // views of one recording do not.
+    enum class Lengths { Read, NotRead };
+
+    static CardFolderIndex read(const QString& folder, Lengths lengths = Lengths::Read,
+                                const CardTripOptions& options = {},
                                 const CardLayoutRegistry& registry = CardLayoutRegistry::standard());
 
     const QString& folder() const { return m_folder; }

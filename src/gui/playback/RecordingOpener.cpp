@@ -1,5 +1,6 @@
 #include "gui/playback/RecordingOpener.h"
 
+#include "core/card/CardFolderIndex.h"
 #include "core/common/DisplayName.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/RecordingName.h"
@@ -49,26 +50,27 @@ QString RecordingOpener::rearFileOf(const QString& folder, const QString& front_
     return QDir(folder).filePath(RecordingName::rearPartnerName(front_file_name));
 }
 
-QString RecordingOpener::otherMakeRearFileOf(const QString& folder, const QString& front_file_name) {
-    const std::optional<CardFile> front = FolderScanner::otherMakeFile(folder, front_file_name);
-    if (!front || front->role != ViewRole::Front || front->join != CardViewJoin::SameStart ||
-        !front->start_time.isValid())
+std::vector<ViewSource> RecordingOpener::otherMakeViewsOf(const QString& folder, const QString& file_name) {
+    if (!FolderScanner::otherMakeFile(folder, file_name))
         return {};
-    QString nearest;
-    qint64 nearest_gap_ms = CardFile::kSameStartTolerance_ms + 1;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        const std::optional<CardFile> view = FolderScanner::otherMakeFile(folder, name);
-        if (!view || view->role != ViewRole::Rear || view->layout != front->layout ||
-            view->kind != front->kind || !view->start_time.isValid())
-            continue;
-        const qint64 gap_ms = qAbs(front->start_time.msecsTo(view->start_time));
-        if (gap_ms < nearest_gap_ms) {
-            nearest_gap_ms = gap_ms;
-            nearest = QDir(folder).filePath(name);
-        }
+    const CardFolderIndex index = CardFolderIndex::read(folder, CardFolderIndex::Lengths::NotRead);
+    const CardRecording* recording = index.recordingOf(file_name);
+    if (!recording || recording->views.empty() ||
+        recording->views.front().relative_path != QDir(index.folder()).filePath(file_name))
+        return {};
+    std::vector<ViewSource> views;
+    if (recording->views.front().role == ViewRole::Part) {
+        const std::vector<CardTripView::Part> chapters = CardFolderIndex::chapterParts(*recording);
+        ViewSource view{recording->views.front().relative_path};
+        if (chapters.size() > 1)
+            for (const CardTripView::Part& chapter : chapters)
+                view.parts.push_back(ViewPart{chapter.path, static_cast<std::uint32_t>(chapter.duration_ms)});
+        views.push_back(view);
+        return views;
     }
-    return nearest;
+    for (const CardView& view : recording->views)
+        views.push_back(ViewSource{view.relative_path});
+    return views;
 }
 
 void RecordingOpener::showViews() {
@@ -112,10 +114,10 @@ void RecordingOpener::playListRow(int row) {
     state_.single_file_mode = !state_.rear_files;
     const QString path = QDir(file_list_.folder(row)).filePath(name);
     // Another make's card holds no "_2" files, so its folder reads as single files; its
-    // front file still plays with the rear view its camera wrote beside it, as a pair (the
-    // sensor data is then read as a pair's, as for File Open).
-    const QString other_rear = otherMakeRearFileOf(file_list_.folder(row), name);
-    if (!other_rear.isEmpty())
+    // front file still plays with every view its camera wrote beside it (the sensor data is
+    // then read as a pair's, as for File Open).
+    const std::vector<ViewSource> other_views = otherMakeViewsOf(file_list_.folder(row), name);
+    if (!other_views.empty())
         state_.single_file_mode = false;
 
     // The player confirms a stop before returning, so no pause is needed before the next start.
@@ -123,9 +125,8 @@ void RecordingOpener::playListRow(int row) {
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
         return;
     std::vector<ViewSource> views;
-    if (!other_rear.isEmpty()) {
-        views = {ViewSource{path, VideoTrackChoice::FirstVideoTrack},
-                 ViewSource{other_rear, VideoTrackChoice::FirstVideoTrack}};
+    if (!other_views.empty()) {
+        views = other_views;
     } else if (state_.single_file_mode) {
         views = singleFileViews(path);
     } else {
@@ -167,16 +168,14 @@ void RecordingOpener::openFile(const QString& path) {
         hooks_.show_information_page();
     playback_.stopPlayback();
     state_.list_play_active = true;
-    // A front file with its rear file beside it (the file list's pairing, or the rear view
-    // another make's camera wrote beside its front one) plays as the pair; any other file
+    // A front file with its rear file beside it (the file list's pairing) plays as the pair,
+    // and another make's main view with every view its camera wrote beside it; any other file
     // opened by itself is one file, its rear view its second video track, if any.
-    QString rear = rearFileOf(file.absolutePath(), file.fileName());
-    bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
-    if (!pair) {
-        rear = otherMakeRearFileOf(file.absolutePath(), file.fileName());
-        pair = !rear.isEmpty();
-    }
-    state_.single_file_mode = !pair;
+    const QString rear = rearFileOf(file.absolutePath(), file.fileName());
+    const bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
+    const std::vector<ViewSource> other_views =
+        pair ? std::vector<ViewSource>{} : otherMakeViewsOf(file.absolutePath(), file.fileName());
+    state_.single_file_mode = !pair && other_views.empty();
     const QString full_path = file.absoluteFilePath();
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
         return;
@@ -184,12 +183,81 @@ void RecordingOpener::openFile(const QString& path) {
     if (pair)
         views = {ViewSource{full_path, VideoTrackChoice::FirstVideoTrack},
                  ViewSource{rear, VideoTrackChoice::FirstVideoTrack}};
+    else if (!other_views.empty())
+        views = other_views;
     else
         views = singleFileViews(full_path);
     playback_.openRecording(views);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
     showViews();
+}
+
+void RecordingOpener::playTripOfRow(int row) {
+    if (row < 0 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
+        return;
+    playTrip(QDir(file_list_.folder(row)).filePath(file_list_.fileName(row)));
+}
+
+void RecordingOpener::playTrip(const QString& path) {
+    const QFileInfo file(path);
+    const CardFolderIndex index = CardFolderIndex::read(file.absolutePath());
+    const CardRecording* recording = index.recordingOf(file.fileName());
+    const CardTripTimeline trip = recording ? index.tripTimelineOf(*recording) : CardTripTimeline{};
+    if (trip.views.empty()) {
+        // No camera's rule reads the file, or the lengths of its trip cannot be read: it
+        // plays by itself, as File Open plays it.
+        openFile(path);
+        return;
+    }
+    const CardTripView& main_view = trip.views.front();
+    if (controls_.lblInfo_CurrentFile) {
+        const QString first = QFileInfo(main_view.parts.front().path).fileName();
+        const QString last = QFileInfo(main_view.parts.back().path).fileName();
+        controls_.lblInfo_CurrentFile->setText(
+            main_view.parts.size() == 1
+                ? DisplayName::singleLine(first)
+                : QStringLiteral("Trip: %1 … %2 (%3 files)")
+                      .arg(DisplayName::singleLine(first), DisplayName::singleLine(last))
+                      .arg(main_view.parts.size()));
+    }
+    if (hooks_.show_information_page)
+        hooks_.show_information_page();
+    playback_.stopPlayback();
+    // The trip is one timeline: continuous play does not go on to the list's next row,
+    // which is most often the trip's own next file.
+    state_.list_play_active = false;
+    tmrListPlay_.stop();
+    state_.single_file_mode = trip.views.size() < 2;
+
+    std::vector<SensorTrackExtractor::TripPart> sensor_parts;
+    if (main_view.role == ViewRole::Part) {
+        std::uint32_t offset_ms = 0;
+        for (const CardTripView::Part& part : main_view.parts) {
+            sensor_parts.push_back({part.path, offset_ms});
+            offset_ms += static_cast<std::uint32_t>(part.duration_ms);
+        }
+    } else {
+        for (std::size_t i = 0; i < main_view.parts.size(); ++i)
+            sensor_parts.push_back({main_view.parts[i].path, static_cast<std::uint32_t>(trip.offsets_ms[i])});
+    }
+    if (hooks_.extract_trip_sensor_track && !hooks_.extract_trip_sensor_track(sensor_parts))
+        return;
+    std::vector<ViewSource> views;
+    for (const CardTripView& trip_view : trip.views) {
+        ViewSource view{trip_view.parts.front().path};
+        if (trip_view.parts.size() > 1)
+            for (const CardTripView::Part& part : trip_view.parts)
+                view.parts.push_back(ViewPart{part.path, static_cast<std::uint32_t>(part.duration_ms)});
+        views.push_back(view);
+    }
+    playback_.openRecording(views, FirstViewRule::MayBeMissing);
+    if (controls_.pnlSubView)
+        controls_.pnlSubView->update();
+    showViews();
+    playback_.resetTimeText();
+    if (controls_.lblMovieCurrentTime)
+        controls_.lblMovieCurrentTime->setText(PlayTime::format(0));
 }
 
 void RecordingOpener::firstCheckedRow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sensor/SensorTrackExtractor.h"
 #include "engine/PlayerRecords.h"
 
 #include <QObject>
@@ -42,6 +43,9 @@ public:
         // Reads the recording's sensor data (samples, lists, timeline, charts); false when
         // the recording's data could not be read, which ends the opening.
         std::function<bool(const QString& path)> extract_sensor_track;
+        // The same for a trip: every file's data where the file begins in the trip.
+        std::function<bool(const std::vector<SensorTrackExtractor::TripPart>& parts)>
+            extract_trip_sensor_track;
         // Makes the information page the active page.
         std::function<void()> show_information_page;
     };
@@ -56,11 +60,12 @@ public:
     void openFile(const QString& path);
     // The rear view's file of a front file: same folder, first 17 characters of the name + "_2.mp4".
     static QString rearFileOf(const QString& folder, const QString& front_file_name);
-    // The rear view of another make's front file: the file in the same folder its make's rule
-    // reads as the rear view of the same kind started within CardFile::kSameStartTolerance_ms
-    // (the nearest start when several are), or "" when there is none. The viewer has two view
-    // panels, so a recording's interior and side views are not opened yet.
-    static QString otherMakeRearFileOf(const QString& folder, const QString& front_file_name);
+    // Every view of the recording whose main view is another make's file, as its make's rule
+    // groups the files of the folder (the same kind, started within
+    // CardFile::kSameStartTolerance_ms): front first, then rear, interior and the sides; a
+    // recording split into chapters is one view of its chapters. Empty for the recorder's own
+    // names, a file no rule reads, or a view that is not the main one (it plays by itself).
+    static std::vector<ViewSource> otherMakeViewsOf(const QString& folder, const QString& file_name);
 
 public slots:
     void asgrdFileListDblClickCell(int row, int column);
@@ -71,6 +76,11 @@ public slots:
     void tmrPreNextFileTimer();
     void firstCheckedRow();
     void advance();
+    // Plays the trip the recording of that file belongs to as one timeline: every recording
+    // of it one after another, one slider and one clock for the whole trip, its data on the
+    // map and the charts. A file no camera's rule reads plays by itself.
+    void playTrip(const QString& path);
+    void playTripOfRow(int row);
 
 private:
     void playListRow(int row);

@@ -2,6 +2,7 @@
 #include "app/ProgramWindows.h"
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorSampleFormat.h"
+#include "core/sensor/SensorTrackExtractor.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
@@ -20,12 +21,14 @@
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QSettings>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,72 +216,69 @@ private slots:
             10000);
     }
 
-    // Another make's front file finds the rear view its camera wrote beside it: same make,
-    // same kind, started within two seconds; the nearest when there are several.
-    void otherMakesRearViewIsFound_data() {
+    // Another make's main view finds every view its camera wrote beside it: same make, same
+    // kind, started within two seconds of the recording's first file; the chapters of a split
+    // recording are one view of parts.
+    void otherMakesViewsAreFound_data() {
         QTest::addColumn<QString>("folder"); // relative to a card
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QString>("front");
-        QTest::addColumn<QString>("rear"); // "" when there is none
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QStringList>("views"); // empty when the file plays by itself
 
         QTest::newRow("novatek F and R")
             << "DCIM/Movie"
             << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4",
                            "2023_0101_120100_003F.MP4", "2023_0101_120100_004R.MP4"}
             << "2023_0101_120000_001F.MP4"
-            << "2023_0101_120000_002R.MP4";
+            << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4"};
         QTest::newRow("novatek rear a second later")
             << "DCIM/Movie/RO" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120001_002R.MP4"}
             << "2023_0101_120000_001F.MP4"
-            << "2023_0101_120001_002R.MP4";
+            << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120001_002R.MP4"};
         QTest::newRow("novatek rear two seconds earlier")
             << "DCIM/Movie" << QStringList{"2023_0101_120002_001F.MP4", "2023_0101_120000_002R.MP4"}
             << "2023_0101_120002_001F.MP4"
-            << "2023_0101_120000_002R.MP4";
+            << QStringList{"2023_0101_120002_001F.MP4", "2023_0101_120000_002R.MP4"};
         QTest::newRow("novatek rear three seconds later")
             << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120003_002R.MP4"}
-            << "2023_0101_120000_001F.MP4"
-            << "";
-        QTest::newRow("novatek A and B, the nearest")
+            << "2023_0101_120000_001F.MP4" << QStringList{"2023_0101_120000_001F.MP4"};
+        QTest::newRow("novatek front, rear and interior")
             << "DCIM/Movie"
-            << QStringList{"2023_0101_120000_001A.MP4", "2023_0101_115959_002B.MP4",
-                           "2023_0101_120000_003B.MP4"}
-            << "2023_0101_120000_001A.MP4"
-            << "2023_0101_120000_003B.MP4";
-        QTest::newRow("novatek interior is not the rear")
-            << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002I.MP4"}
+            << QStringList{"2023_0101_120000_003I.MP4", "2023_0101_120000_001F.MP4",
+                           "2023_0101_120000_002R.MP4"}
             << "2023_0101_120000_001F.MP4"
-            << "";
+            << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4",
+                           "2023_0101_120000_003I.MP4"};
         QTest::newRow("blackvue: same kind only")
             << "Record"
             << QStringList{"20230101_120000_NF.mp4", "20230101_120000_ER.mp4", "20230101_120001_NR.mp4"}
-            << "20230101_120000_NF.mp4"
-            << "20230101_120001_NR.mp4";
+            << "20230101_120000_NF.mp4" << QStringList{"20230101_120000_NF.mp4", "20230101_120001_NR.mp4"};
         QTest::newRow("thinkware") << "evt_rec"
                                    << QStringList{"REC_2023_01_01_12_00_00_F.MP4",
                                                   "REC_2023_01_01_12_00_00_R.MP4"}
                                    << "REC_2023_01_01_12_00_00_F.MP4"
-                                   << "REC_2023_01_01_12_00_00_R.MP4";
-        QTest::newRow("tesla") << "TeslaCam/SavedClips/2023-01-01_12-05-00"
-                               << QStringList{"2023-01-01_12-00-00-front.mp4", "2023-01-01_12-00-00-back.mp4",
-                                              "2023-01-01_12-00-00-left_repeater.mp4"}
-                               << "2023-01-01_12-00-00-front.mp4"
-                               << "2023-01-01_12-00-00-back.mp4";
-        QTest::newRow("a rear view has no rear view")
+                                   << QStringList{"REC_2023_01_01_12_00_00_F.MP4",
+                                                  "REC_2023_01_01_12_00_00_R.MP4"};
+        QTest::newRow("tesla, four cameras")
+            << "TeslaCam/SavedClips/2023-01-01_12-05-00"
+            << QStringList{"2023-01-01_12-00-00-right_repeater.mp4", "2023-01-01_12-00-00-front.mp4",
+                           "2023-01-01_12-00-00-back.mp4", "2023-01-01_12-00-00-left_repeater.mp4"}
+            << "2023-01-01_12-00-00-front.mp4"
+            << QStringList{"2023-01-01_12-00-00-front.mp4", "2023-01-01_12-00-00-back.mp4",
+                           "2023-01-01_12-00-00-left_repeater.mp4", "2023-01-01_12-00-00-right_repeater.mp4"};
+        QTest::newRow("a rear view plays by itself")
             << "DCIM/Movie" << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_120000_002R.MP4"}
-            << "2023_0101_120000_002R.MP4"
-            << "";
+            << "2023_0101_120000_002R.MP4" << QStringList{};
         QTest::newRow("the recorder's own name")
             << "DCIM" << QStringList{"rec_141023_100000_1.mp4", "rec_141023_100000_2.mp4"}
-            << "rec_141023_100000_1.mp4"
-            << "";
+            << "rec_141023_100000_1.mp4" << QStringList{};
     }
 
-    void otherMakesRearViewIsFound() {
+    void otherMakesViewsAreFound() {
         QFETCH(QString, folder);
         QFETCH(QStringList, names);
-        QFETCH(QString, front);
-        QFETCH(QString, rear);
+        QFETCH(QString, opened);
+        QFETCH(QStringList, views);
 
         QTemporaryDir card;
         const QString path = card.filePath(folder);
@@ -287,8 +287,13 @@ private slots:
             QFile file(QDir(path).filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(RecordingOpener::otherMakeRearFileOf(path, front),
-                 rear.isEmpty() ? rear : QDir(path).filePath(rear));
+        QStringList found;
+        for (const ViewSource& view : RecordingOpener::otherMakeViewsOf(path, opened)) {
+            QVERIFY(view.parts.empty());
+            QCOMPARE(view.video_track, VideoTrackChoice::FirstVideoTrack);
+            found << QDir(path).relativeFilePath(view.path);
+        }
+        QCOMPARE(found, views);
     }
 
     // A writer-made pair under another make's names plays as a pair, from File Open and from
@@ -323,6 +328,71 @@ private slots:
             (window.playback().player().viewStatus(PlaybackController::kRearView).state ==
              PlaybackState::Playing),
             10000);
+        QVERIFY(window.dialogs.messages.isEmpty());
+    }
+
+    // "Play Trip" on a row plays the drive the camera cut into files as one timeline: one
+    // length, one slider, seeks into any file, the whole trip's data, and no jump to the
+    // list's next row (the trip's own next file) at a join.
+    void aTripPlaysAsOneTimeline() {
+        QTemporaryDir card;
+        const QString movie = card.filePath("DCIM/Movie");
+        QVERIFY(QDir().mkpath(movie));
+        QStringList fronts;
+        for (int file = 0; file < 3; ++file) {
+            const RecordingFiles written =
+                test::writeSmallRecording(movie, "rec", at(7).addSecs(3 * file), 3);
+            QVERIFY(written.ok());
+            const QString stamp = at(7).addSecs(3 * file).toString("yyyy_MMdd_HHmmss");
+            fronts << QDir(movie).filePath(stamp +
+                                           QStringLiteral("_%1F.MP4").arg(2 * file + 1, 3, 10, QChar('0')));
+            QVERIFY(QFile::rename(written.front_path, fronts.back()));
+            QVERIFY(
+                QFile::rename(written.rear_path,
+                              QDir(movie).filePath(
+                                  stamp + QStringLiteral("_%1R.MP4").arg(2 * file + 2, 3, 10, QChar('0')))));
+        }
+        SensorData one;
+        SensorTrackExtractor::extract(fronts[0], RecordingFileMode::TwoFile, DecimalCommaMode::Point, one);
+        QVERIFY(!one.gps.empty());
+
+        PlaybackWindow window;
+        window.controllers().library().chooseFolder(card.path());
+        QCOMPARE(window.controllers().library().fileList().rowCount(), 4);
+        window.controllers().library().fileList().setAllChecked(true);
+        QTableWidget& list = window.controllers().library().fileList().table();
+        QAction* play_trip = list.findChild<QAction*>("actPlayTrip");
+        QVERIFY(play_trip);
+        list.setCurrentCell(2, 2); // the trip's second file
+        play_trip->trigger();
+
+        const std::vector<ViewSource> views = window.playback().player().views();
+        QCOMPARE(views.size(), std::size_t(2));
+        QCOMPARE(views[0].parts.size(), std::size_t(3));
+        QCOMPARE(views[0].parts[2].path, fronts[2]);
+        QCOMPARE(views[1].parts.size(), std::size_t(3));
+        QVERIFY2(window.info().lblInfo_CurrentFile->text().contains("(3 files)"),
+                 qPrintable(window.info().lblInfo_CurrentFile->text()));
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
+        QVERIFY(std::abs(int(window.playback().player().info().duration_ms) - 9000) <= 40);
+        QCOMPARE(window.info().lblMoviePlayEndTime->text(), QStringLiteral("00:00:09"));
+        QCOMPARE(window.info().trbarProgress->maximum(), 9000);
+        // The data of all three files, each where its file begins.
+        const SensorData& trip = window.controllers().sensorData();
+        QCOMPARE(trip.gps.size(), 3 * one.gps.size());
+        QCOMPARE(trip.gps[2 * one.gps.size()].time_ms, one.gps[0].time_ms + 6000);
+
+        // A seek into the third file shows it in both views.
+        window.playback().trbarProgressMouseDown();
+        window.info().trbarProgress->setValue(7000);
+        window.playback().trbarProgressMouseUp();
+        QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() >= 7000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() >= 7000, 10000);
+        // On to the end of the trip, the same trip still open.
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Ended, 15000);
+        QTest::qWait(2500); // longer than the list timer
+        QCOMPARE(window.playback().player().views().at(0).parts.size(), std::size_t(3));
+        QVERIFY(window.frontView().currentFrameTimeMs() >= 8900);
         QVERIFY(window.dialogs.messages.isEmpty());
     }
 
