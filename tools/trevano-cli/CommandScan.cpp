@@ -1,18 +1,13 @@
 #include "Commands.h"
 
-#include "core/card/CardMovieDuration.h"
-#include "core/card/CardRecording.h"
-#include "core/card/CardScanner.h"
-#include "core/card/CardTrip.h"
+#include "core/card/CardTripScanner.h"
 #include "core/common/DisplayName.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cmath>
 
 namespace trevano::cli {
@@ -132,27 +127,17 @@ int runScan(const QStringList& arguments) {
     ScanArguments args;
     if (const std::optional<int> exit_code = parse(arguments, args, err))
         return *exit_code;
-    CardScanResult scan = CardScanner().scan(args.folder);
-    if (!scan.error.isEmpty()) {
-        err << "trevano-cli scan: cannot read " << DisplayName::singleLine(args.folder) << ": " << scan.error
+    const CardRecordingList card = CardTripScanner().scan(args.folder, args.trips);
+    if (!card.error.isEmpty()) {
+        err << "trevano-cli scan: cannot read " << DisplayName::singleLine(args.folder) << ": " << card.error
             << "\n";
         return 1;
     }
-    std::vector<CardRecording> recordings = CardRecording::group(std::move(scan.files));
-    for (CardSideFile& side : CardRecording::attach(recordings, std::move(scan.side_files)))
-        scan.skipped.push_back({side.relative_path, CardScanner::kOrphanSideFile});
-    std::sort(
-        scan.skipped.begin(), scan.skipped.end(),
-        [](const CardSkippedFile& a, const CardSkippedFile& b) { return a.relative_path < b.relative_path; });
-    const QDir folder(args.folder);
-    CardTrip::assign(recordings, args.trips, [&folder](const QString& relative_path) {
-        return CardMovieDuration::read(folder.filePath(relative_path));
-    });
     QTextStream out(stdout);
     if (args.json)
-        printJson(out, recordings, scan.skipped);
+        printJson(out, card.recordings, card.skipped);
     else
-        printLines(out, recordings, scan.skipped);
+        printLines(out, card.recordings, card.skipped);
     return 0;
 }
 

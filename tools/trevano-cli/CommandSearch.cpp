@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "LibraryToRead.h"
 
+#include "core/card/CardLayoutRegistry.h"
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
@@ -18,10 +19,24 @@ bool parseDate(const QString& text, QDate* date) {
     return date->isValid();
 }
 
+std::optional<SearchViewCount> viewCount(const QString& text) {
+    if (text == QLatin1String("1"))
+        return SearchViewCount::One;
+    if (text == QLatin1String("2"))
+        return SearchViewCount::Two;
+    if (text == QLatin1String("3"))
+        return SearchViewCount::Three;
+    if (text == QLatin1String("4+"))
+        return SearchViewCount::FourOrMore;
+    return std::nullopt;
+}
+
 } // namespace
 
-// search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//        [--g X,Y,Z] [--speed S]: one fname per line, in the order the library returns them.
+// search --db PATH [--kinds normal,event,manual,parking] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+//        [--g X,Y,Z] [--speed S] [--layout NAME] [--views 1|2|3|4+]: one fname per line, in
+//        the order the library returns them. The layout and the views are read from each
+//        recording's path and the folder it lies in.
 // A name holding a line break, an escape or a direction override is printed with those
 // characters escaped, so each line is one recording and reads as what the name holds.
 int runSearch(const QStringList& arguments) {
@@ -48,11 +63,30 @@ int runSearch(const QStringList& arguments) {
                     criteria.event = true;
                 else if (kind == QLatin1String("manual"))
                     criteria.manual = true;
+                else if (kind == QLatin1String("parking"))
+                    criteria.parking = true;
                 else {
-                    err << "trevano-cli search: unknown kind '" << kind << "' (normal, event, manual)\n";
+                    err << "trevano-cli search: unknown kind '" << DisplayName::singleLine(kind)
+                        << "' (normal, event, manual, parking)\n";
                     return 2;
                 }
             }
+        } else if (option == QLatin1String("--layout")) {
+            const QStringList layouts = CardLayoutRegistry::standard().names();
+            if (!layouts.contains(value)) {
+                err << "trevano-cli search: unknown layout '" << DisplayName::singleLine(value) << "' ("
+                    << layouts.join(QStringLiteral(", ")) << ")\n";
+                return 2;
+            }
+            criteria.layout = value;
+        } else if (option == QLatin1String("--views")) {
+            const std::optional<SearchViewCount> views = viewCount(value);
+            if (!views) {
+                err << "trevano-cli search: --views needs 1, 2, 3 or 4+, not '"
+                    << DisplayName::singleLine(value) << "'\n";
+                return 2;
+            }
+            criteria.views = *views;
         } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
             criteria.date_filter = true;
             if (!parseDate(value, option == QLatin1String("--from") ? &from : &to)) {
@@ -91,8 +125,9 @@ int runSearch(const QStringList& arguments) {
         }
     }
     if (database_path.isEmpty()) {
-        err << "usage: trevano-cli search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] "
-               "[--to YYYY-MM-DD] [--g X,Y,Z] [--speed S]\n";
+        err << "usage: trevano-cli search --db PATH [--kinds normal,event,manual,parking] [--from "
+               "YYYY-MM-DD] "
+               "[--to YYYY-MM-DD] [--g X,Y,Z] [--speed S] [--layout NAME] [--views 1|2|3|4+]\n";
         return 2;
     }
     if (criteria.date_filter) {

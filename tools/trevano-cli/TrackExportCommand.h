@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/RecordingTrack.h"
+#include "core/library/TripTrack.h"
 
 #include <QStringList>
 
@@ -8,9 +9,13 @@
 
 namespace trevano::cli {
 
-// The shared body of the kml and gpx commands: --db PATH -o FILE, the tracks of the
-// library, then the writer.
-int runTrackExport(const char* command, const QStringList& arguments,
-                   const std::function<void(const QList<RecordingTrack>&, const QString&)>& save);
+using TracksSave = std::function<void(const QList<RecordingTrack>&, const QString&)>;
+using TripSave = std::function<void(const TripTrack&, const QString&)>;
+
+// The shared body of the kml and gpx commands: either --db PATH -o FILE, the tracks of the
+// library, or --trip N [--gap-s S] CARDFOLDER FILE, one trip of a card as one track; then
+// the writer.
+int runTrackExport(const char* command, const QStringList& arguments, const TracksSave& save,
+                   const TripSave& save_trip);
 
 } // namespace trevano::cli

@@ -33,11 +33,11 @@ const Command kCommands[] = {
     {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file] write a demo library", &runMkdemo},
     {"index", "index DIR [--db PATH]", &runIndex},
     {"search",
-     "search --db PATH [--kinds normal,event,manual] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--g X,Y,Z] "
-     "[--speed S]",
+     "search --db PATH [--kinds normal,event,manual,parking] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+     "[--g X,Y,Z] [--speed S] [--layout NAME] [--views 1|2|3|4+]",
      &runSearch},
-    {"kml", "kml --db PATH -o FILE", &runKml},
-    {"gpx", "gpx --db PATH -o FILE", &runGpx},
+    {"kml", "kml --db PATH -o FILE | kml --trip N [--gap-s S] CARDFOLDER FILE (one trip of a card)", &runKml},
+    {"gpx", "gpx --db PATH -o FILE | gpx --trip N [--gap-s S] CARDFOLDER FILE (one trip of a card)", &runGpx},
     {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV",
      &runSensors},
     {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",

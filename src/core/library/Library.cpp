@@ -2,6 +2,7 @@
 
 #include "core/library/EcoReportQuery.h"
 #include "core/library/LibraryRepository.h"
+#include "core/library/SearchPathFilter.h"
 #include "core/library/SearchStatement.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/library/TrackQuery.h"
@@ -64,7 +65,9 @@ bool Library::requireLibraryTables() {
 }
 
 QList<LibraryRecording> Library::search(const SearchCriteria& criteria) {
-    return connection_->repository.recordings(SearchStatement::build(criteria));
+    const QList<LibraryRecording> found =
+        connection_->repository.recordings(SearchStatement::build(criteria));
+    return SearchPathFilter(criteria).apply(found);
 }
 
 QList<LibraryRecording> Library::allRecordings() {

@@ -9,6 +9,9 @@
 
 namespace trevano {
 
+// How many views (cameras) of one recording the search asks for.
+enum class SearchViewCount { Any, One, Two, Three, FourOrMore };
+
 // What the search form asks for; each filter applies only when enabled.
 struct SearchCriteria {
     bool kind_filter = false;
@@ -16,6 +19,9 @@ struct SearchCriteria {
     bool normal = false; // "Const", evttype 0
     bool event = false;  // "Event", evttype 1
     bool manual = false; // "Manual", evttype 3
+    // A camera's parking recording: stored as evttype 0, told apart from "Const" by the
+    // name or folder its camera gives it. With kinds chosen, "Const" is the rest of evttype 0.
+    bool parking = false;
 
     bool date_filter = false;
     QDate from;
@@ -28,6 +34,12 @@ struct SearchCriteria {
     // Any valid GPS sample faster than this (miles per hour).
     bool speed_filter = false;
     double speed_above_mph = 0;
+
+    // The camera layout whose names the recording carries: a layout rule's short name
+    // ("novatek", "tesla", …); empty for any.
+    QString layout;
+    // The number of views the layout rules join into the recording in its folder.
+    SearchViewCount views = SearchViewCount::Any;
 
     // A threshold as typed in the search form ("." as decimal point; blanks around it
     // allowed); none when it is not a number.

@@ -32,7 +32,9 @@ SearchStatement SearchStatement::build(const SearchCriteria& criteria) {
     if (criteria.kind_filter && !criteria.all_kinds) {
         conditions.open();
         QStringList kinds;
-        if (criteria.normal)
+        // Parking recordings are stored as evttype 0; what their names say parts them from
+        // the others after the query (SearchPathFilter).
+        if (criteria.normal || criteria.parking)
             kinds << QStringLiteral("evttype = 0");
         if (criteria.event)
             kinds << QStringLiteral("evttype = 1");

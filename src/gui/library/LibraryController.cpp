@@ -1,5 +1,6 @@
 #include "gui/library/LibraryController.h"
 
+#include "core/card/CardLayoutRegistry.h"
 #include "core/common/DisplayName.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace trevano {
@@ -58,6 +60,10 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
     for (auto* edit : {ui.edtMGX, ui.edtMGY, ui.edtMGZ, ui.edtMSpeed})
         edit->installEventFilter(key_filter_);
     ui.chkEvtTypeJPEG->hide();
+    // Any, then each layout by the short name the scan prints; the item's data is the name.
+    ui.cmbSearchLayout->addItem(QStringLiteral("Any"), QString());
+    for (const QString& layout : CardLayoutRegistry::standard().names())
+        ui.cmbSearchLayout->addItem(layout, layout);
     ui.lblStatus->setStyleSheet(QStringLiteral("color: #ffd27f;"));
     setSpeedUnit(SpeedUnitSetting::load());
     FormShow();
@@ -299,6 +305,11 @@ void LibraryController::btnSearchClick() {
     criteria.normal = ui.chkEvtTypeNormal->isChecked();
     criteria.event = ui.chkEvtTypeEvent->isChecked();
     criteria.manual = ui.chkEvtTypeEMG->isChecked();
+    criteria.parking = ui.chkEvtTypeParking->isChecked();
+    criteria.layout = ui.cmbSearchLayout->currentData().toString();
+    // The list's items are in the order of the choices: Any, 1, 2, 3, 4+.
+    criteria.views =
+        SearchViewCount(std::clamp(ui.cmbSearchViews->currentIndex(), 0, int(SearchViewCount::FourOrMore)));
     if (ui.chkGSensor->isChecked()) {
         const auto x = threshold(ui.edtMGX->text(), QStringLiteral("G-sensor X"));
         if (!x)

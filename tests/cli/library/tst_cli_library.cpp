@@ -109,6 +109,15 @@ void TestCliLibrary::searchListsMatchingNames_data() {
                               << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
     QTest::newRow("speed") << QStringList{"--speed", "100"} << QStringList{"evt_141024_090000_1.mp4"};
     QTest::newRow("nothing") << QStringList{"--kinds", "event", "--speed", "200"} << QStringList{};
+    // The recorder's own names, one view each (no rear file beside them).
+    QTest::newRow("layout and views")
+        << QStringList{"--layout", "trevano", "--views", "1"}
+        << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4", "rec_141023_090000_1.mp4"};
+    QTest::newRow("another layout") << QStringList{"--layout", "novatek"} << QStringList{};
+    QTest::newRow("two views") << QStringList{"--views", "2"} << QStringList{};
+    QTest::newRow("parking") << QStringList{"--kinds", "parking"} << QStringList{};
+    QTest::newRow("normal or parking") << QStringList{"--kinds", "normal,parking", "--layout", "trevano"}
+                                       << QStringList{"rec_141023_090000_1.mp4"};
 }
 
 void TestCliLibrary::searchListsMatchingNames() {
@@ -128,6 +137,11 @@ void TestCliLibrary::searchRejectsBadArguments_data() {
     QTest::newRow("bad g") << QStringList{"--db", "x.db", "--g", "1,2"} << "--g needs three numbers";
     QTest::newRow("bad date") << QStringList{"--db", "x.db", "--from", "23/10/2014"} << "YYYY-MM-DD";
     QTest::newRow("bad kind") << QStringList{"--db", "x.db", "--kinds", "jpeg"} << "unknown kind";
+    QTest::newRow("bad layout") << QStringList{"--db", "x.db", "--layout", "Novatek"}
+                                << "unknown layout 'Novatek' (trevano, novatek, blackvue, 70mai, thinkware, "
+                                   "tesla, gopro)";
+    QTest::newRow("bad views") << QStringList{"--db", "x.db", "--views", "5"}
+                               << "--views needs 1, 2, 3 or 4+";
     QTest::newRow("reversed dates") << QStringList{"--db",       "x.db", "--from",
                                                    "2014-10-25", "--to", "2014-10-24"}
                                     << "Check to Start and End Time.";

@@ -1,6 +1,8 @@
 #include "../../core/library/LibraryFixture.h"
 
 #include "core/library/Library.h"
+#include "core/library/LibraryRepository.h"
+#include "core/library/SqliteDatabase.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/LibraryController.h"
@@ -62,6 +64,8 @@ private slots:
     void makeDbFailureKeepsLibraryAndSaysWhy();
     void searchMessages();
     void searchFillsFromLibraryAndHeaderClickReturnsToFolder();
+    void layoutViewsAndParkingControlsFilterTheList_data();
+    void layoutViewsAndParkingControlsFilterTheList();
     void noRowsSaysWhetherTheLibraryIsEmpty_data();
     void noRowsSaysWhetherTheLibraryIsEmpty();
     void thresholdThatIsNotANumberRunsNoQuery();
@@ -483,6 +487,97 @@ void TestLibraryController::searchFillsFromLibraryAndHeaderClickReturnsToFolder(
 
     controller_->List_OnClickSort(3);
     QCOMPARE(controller_->fileList().rowCount(), 6);
+}
+
+void TestLibraryController::layoutViewsAndParkingControlsFilterTheList_data() {
+    QTest::addColumn<QString>("layout"); // the item's text
+    QTest::addColumn<QString>("views");  // the item's text
+    QTest::addColumn<bool>("parking_only");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("any") << "Any"
+                         << "Any" << false
+                         << QStringList{"2023-01-01_12-30-05-front.mp4", "2023_0101_120000_001F.MP4",
+                                        "2023_0101_230000_005A.MP4", "rec_230101_120000_1.mp4"};
+    QTest::newRow("novatek") << "novatek"
+                             << "Any" << false
+                             << QStringList{"2023_0101_120000_001F.MP4", "2023_0101_230000_005A.MP4"};
+    QTest::newRow("tesla") << "tesla"
+                           << "Any" << false << QStringList{"2023-01-01_12-30-05-front.mp4"};
+    QTest::newRow("2 views") << "Any"
+                             << "2" << false
+                             << QStringList{"2023_0101_230000_005A.MP4", "rec_230101_120000_1.mp4"};
+    QTest::newRow("1 view") << "Any"
+                            << "1" << false << QStringList{"2023_0101_120000_001F.MP4"};
+    QTest::newRow("4+ views") << "Any"
+                              << "4+" << false << QStringList{"2023-01-01_12-30-05-front.mp4"};
+    QTest::newRow("parking") << "Any"
+                             << "Any" << true << QStringList{"2023_0101_230000_005A.MP4"};
+    QTest::newRow("trevano, 1 view matches nothing") << "trevano"
+                                                     << "1" << false << QStringList{};
+}
+
+void TestLibraryController::layoutViewsAndParkingControlsFilterTheList() {
+    QFETCH(QString, layout);
+    QFETCH(QString, views);
+    QFETCH(bool, parking_only);
+    QFETCH(QStringList, listed);
+
+    // A library of several makes' recordings; their views lie beside them on the disk.
+    const QString card = dir_.filePath(QStringLiteral("makes-%1").arg(QTest::currentDataTag()));
+    const QList<QStringList> recordings{
+        {"DCIM/rec_230101_120000_1.mp4", "DCIM/rec_230101_120000_2.mp4"},
+        {"Movie/2023_0101_120000_001F.MP4"},
+        {"Movie/Parking/2023_0101_230000_005A.MP4", "Movie/Parking/2023_0101_230000_006B.MP4"},
+        {"TeslaCam/SavedClips/2023-01-01_12-31-00/2023-01-01_12-30-05-front.mp4",
+         "TeslaCam/SavedClips/2023-01-01_12-31-00/2023-01-01_12-30-05-back.mp4",
+         "TeslaCam/SavedClips/2023-01-01_12-31-00/2023-01-01_12-30-05-left_repeater.mp4",
+         "TeslaCam/SavedClips/2023-01-01_12-31-00/2023-01-01_12-30-05-right_repeater.mp4"}};
+    {
+        Library::createEmpty(controller_->databasePath());
+        SqliteDatabase database(controller_->databasePath(), OpenMode::ExistingOnly);
+        LibraryRepository repository(database);
+        for (const QStringList& views : recordings) {
+            for (const QString& view : views)
+                writeFile(card + QLatin1Char('/') + view, QDateTime(QDate(2023, 1, 1), QTime(12, 0)));
+            LibraryRecording row;
+            row.fname = QFileInfo(views.first()).fileName();
+            row.path = QFileInfo(card + QLatin1Char('/') + views.first()).path();
+            row.size = QStringLiteral("9");
+            row.evttype = views.first().startsWith(QLatin1String("TeslaCam")) ? 1 : 0;
+            repository.insertRecording(row);
+        }
+    }
+
+    auto& ui = page_->ui();
+    // The choices the page offers, in the order of the layout rules.
+    QStringList layouts;
+    for (int i = 0; i < ui.cmbSearchLayout->count(); ++i)
+        layouts << ui.cmbSearchLayout->itemText(i);
+    QCOMPARE(layouts,
+             (QStringList{"Any", "trevano", "novatek", "blackvue", "70mai", "thinkware", "tesla", "gopro"}));
+    QCOMPARE(ui.cmbSearchViews->count(), 5);
+
+    ui.cmbSearchLayout->setCurrentIndex(ui.cmbSearchLayout->findText(layout));
+    ui.cmbSearchViews->setCurrentIndex(ui.cmbSearchViews->findText(views));
+    QVERIFY(ui.cmbSearchLayout->currentIndex() >= 0 && ui.cmbSearchViews->currentIndex() >= 0);
+    if (parking_only) {
+        ui.chkEvtType->setChecked(true);
+        ui.chkEvtTypeParking->setChecked(true);
+    }
+    controller_->btnSearchClick();
+    QStringList found = column(FileListGrid::kNameColumn);
+    found.sort();
+    QCOMPARE(found, listed);
+    if (listed.isEmpty())
+        QVERIFY(dialogs_->messageTexts().last().startsWith(
+            QStringLiteral("No recording matches the search conditions. The library holds 4 recordings")));
+    else
+        QVERIFY(dialogs_->messageTexts().isEmpty());
+
+    // List All is every recording, whatever the controls say.
+    controller_->btnInitClick();
+    QCOMPARE(controller_->fileList().rowCount(), 5);
 }
 
 void TestLibraryController::noRowsSaysWhetherTheLibraryIsEmpty_data() {

@@ -1,0 +1,118 @@
+#include "core/library/SearchPathFilter.h"
+
+#include "core/card/CardRecording.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace trevano {
+
+namespace {
+
+QString folderPrefix(const QString& folder) {
+    QString prefix = QDir::fromNativeSeparators(folder);
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    return prefix;
+}
+
+// The cameras a recording shows: the chapters of a split recording are one camera's.
+int viewsOf(const CardRecording& recording) {
+    QSet<int> roles;
+    for (const CardView& view : recording.views)
+        roles.insert(int(view.role));
+    return int(roles.size());
+}
+
+} // namespace
+
+SearchPathFilter::SearchPathFilter(const SearchCriteria& criteria, const CardLayoutRegistry& registry)
+    : m_criteria(criteria)
+    , m_registry(registry) {}
+
+bool SearchPathFilter::active() const {
+    // With both (or neither) of the evttype 0 kinds chosen the query alone decides.
+    const bool parts_evttype_0 =
+        m_criteria.kind_filter && !m_criteria.all_kinds && m_criteria.normal != m_criteria.parking;
+    return parts_evttype_0 || !m_criteria.layout.isEmpty() || m_criteria.views != SearchViewCount::Any;
+}
+
+QList<LibraryRecording> SearchPathFilter::apply(const QList<LibraryRecording>& recordings) {
+    if (!active())
+        return recordings;
+    QList<LibraryRecording> kept;
+    for (const LibraryRecording& recording : recordings)
+        if (matches(recording))
+            kept.append(recording);
+    return kept;
+}
+
+bool SearchPathFilter::matches(const LibraryRecording& recording) {
+    const Facts facts = factsOf(recording);
+    if (!m_criteria.layout.isEmpty() && facts.layout != m_criteria.layout)
+        return false;
+    if (!viewCountMatches(m_criteria.views, facts.view_count))
+        return false;
+    return kindMatches(recording, facts);
+}
+
+bool SearchPathFilter::kindMatches(const LibraryRecording& recording, const Facts& facts) const {
+    if (!m_criteria.kind_filter || m_criteria.all_kinds || recording.evttype != 0)
+        return true; // the query decided
+    return facts.kind == RecordingKind::Parking ? m_criteria.parking : m_criteria.normal;
+}
+
+bool SearchPathFilter::viewCountMatches(SearchViewCount wanted, int view_count) {
+    switch (wanted) {
+    case SearchViewCount::Any:
+        return true;
+    case SearchViewCount::One:
+        return view_count == 1;
+    case SearchViewCount::Two:
+        return view_count == 2;
+    case SearchViewCount::Three:
+        return view_count == 3;
+    case SearchViewCount::FourOrMore:
+        return view_count >= 4;
+    }
+    return false;
+}
+
+SearchPathFilter::Facts SearchPathFilter::factsOf(const LibraryRecording& recording) {
+    const FolderFacts& folder = folderFacts(recording.path);
+    const auto listed = folder.constFind(recording.fname);
+    if (listed != folder.constEnd())
+        return *listed;
+    // Not on the disk now (the card is out): the name alone still gives the layout and kind.
+    Facts facts;
+    if (const std::optional<CardFile> file =
+            m_registry.read(folderPrefix(recording.path) + recording.fname)) {
+        facts.layout = file->layout;
+        facts.kind = file->kind;
+    }
+    return facts;
+}
+
+const SearchPathFilter::FolderFacts& SearchPathFilter::folderFacts(const QString& folder) {
+    const auto cached = m_folders.constFind(folder);
+    if (cached != m_folders.constEnd())
+        return *cached;
+    FolderFacts& facts = m_folders[folder];
+    const QString prefix = folderPrefix(folder);
+    // Names only: pipes, devices and links to folders are not listed, nothing is opened.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    std::vector<CardFile> files;
+    for (const QString& name : names)
+        if (std::optional<CardFile> file = m_registry.read(prefix + name))
+            files.push_back(std::move(*file));
+    for (const CardRecording& recording : CardRecording::group(std::move(files))) {
+        const int view_count = viewsOf(recording);
+        for (const CardView& view : recording.views)
+            facts.insert(QFileInfo(view.relative_path).fileName(),
+                         {recording.layout, recording.kind, view_count});
+    }
+    return facts;
+}
+
+} // namespace trevano
