@@ -20,7 +20,8 @@ struct SearchCriteria {
     bool event = false;  // "Event", evttype 1
     bool manual = false; // "Manual", evttype 3
     // A camera's parking recording: stored as evttype 0, told apart from "Const" by the
-    // name or folder its camera gives it. With kinds chosen, "Const" is the rest of evttype 0.
+    // name or folder its camera gives it. "Const" keeps them (it is all of evttype 0);
+    // Parking without "Const" is those alone.
     bool parking = false;
 
     bool date_filter = false;

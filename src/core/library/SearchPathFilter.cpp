@@ -32,9 +32,10 @@ SearchPathFilter::SearchPathFilter(const SearchCriteria& criteria, const CardLay
     , m_registry(registry) {}
 
 bool SearchPathFilter::active() const {
-    // With both (or neither) of the evttype 0 kinds chosen the query alone decides.
+    // "Const" is every evttype 0 recording, a camera's parking loop among them; only Parking
+    // chosen without it narrows evttype 0 to the parking recordings.
     const bool parts_evttype_0 =
-        m_criteria.kind_filter && !m_criteria.all_kinds && m_criteria.normal != m_criteria.parking;
+        m_criteria.kind_filter && !m_criteria.all_kinds && m_criteria.parking && !m_criteria.normal;
     return parts_evttype_0 || !m_criteria.layout.isEmpty() || m_criteria.views != SearchViewCount::Any;
 }
 
@@ -60,7 +61,7 @@ bool SearchPathFilter::matches(const LibraryRecording& recording) {
 bool SearchPathFilter::kindMatches(const LibraryRecording& recording, const Facts& facts) const {
     if (!m_criteria.kind_filter || m_criteria.all_kinds || recording.evttype != 0)
         return true; // the query decided
-    return facts.kind == RecordingKind::Parking ? m_criteria.parking : m_criteria.normal;
+    return m_criteria.normal || (m_criteria.parking && facts.kind == RecordingKind::Parking);
 }
 
 bool SearchPathFilter::viewCountMatches(SearchViewCount wanted, int view_count) {

@@ -163,9 +163,11 @@ void TestSearchPathFilter::filters_data() {
 
     QTest::newRow("parking") << kinds(false, false, false, true)
                              << QStringList{"blackvue-parking", "novatek-parking"};
-    QTest::newRow("Const leaves parking out")
+    // "Const" is every evttype 0 recording, as the library has always searched it.
+    QTest::newRow("Const keeps parking")
         << kinds(true, false, false, false)
-        << QStringList{"70mai", "gopro", "novatek", "novatek-card-out", "trevano"};
+        << QStringList{"70mai",           "blackvue-parking", "gopro", "novatek", "novatek-card-out",
+                       "novatek-parking", "trevano"};
     QTest::newRow("Const and parking")
         << kinds(true, false, false, true)
         << QStringList{"70mai",           "blackvue-parking", "gopro", "novatek", "novatek-card-out",
