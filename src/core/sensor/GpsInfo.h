@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace trevano {
@@ -25,6 +26,9 @@ struct GpsInfo {
     float course = 0;       // degrees
     QString date_time;      // local "yy-mm-dd hh:nn:ss", or "Data Not Valid"
     std::uint32_t slot = 0; // index of the sample in the sample store
+    // Set when the camera's clock offset is known (its names against its fixes' UTC):
+    // date_time is then the camera's local time, and utc_time the fix's UTC beside it.
+    std::optional<std::int16_t> camera_utc_offset_min;
 
     bool isValid() const { return status == kValidFix; }
 };

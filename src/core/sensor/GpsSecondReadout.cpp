@@ -1,5 +1,7 @@
 #include "core/sensor/GpsSecondReadout.h"
 
+#include "core/card/CameraClockOffset.h"
+
 #include <cmath>
 
 namespace trevano {
@@ -23,6 +25,12 @@ GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline&
     readout.latitude_text = coordinateText(info.latitude, info.lat_hemisphere, mode);
     readout.longitude_text = coordinateText(info.longitude, info.lon_hemisphere, mode);
     readout.time_text = info.date_time;
+    // Another camera's names keep its local time; the receiver's UTC stands beside it.
+    if (info.camera_utc_offset_min && info.utc_time.size() >= 6)
+        readout.time_text +=
+            QStringLiteral("   UTC %1:%2:%3 (camera %4)")
+                .arg(info.utc_time.mid(0, 2), info.utc_time.mid(2, 2), info.utc_time.mid(4, 2),
+                     CameraClockOffset::zoneText(*info.camera_utc_offset_min));
     readout.map_position = Position{info.latitude, info.longitude};
     return readout;
 }

@@ -1,9 +1,13 @@
 #include "core/sensor/SensorTrackExtractor.h"
 
+#include "core/card/CameraClockOffset.h"
+#include "core/card/CardLayoutRegistry.h"
 #include "core/sensor/SensorSampleDecoder.h"
 #include "core/sensor/TelemetryLists.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
+
+#include <QDir>
 
 namespace trevano {
 
@@ -37,7 +41,12 @@ SensorExtractionResult SensorTrackExtractor::extract(const QString& path, Record
         data.telemetry = read.telemetry;
         result.telemetry_format =
             read.status == TelemetryStatus::Read ? read.telemetry.format_name : QString();
-        TelemetryLists::fill(data.telemetry, data.gsensor, data.gps, data.moments);
+        // The camera's names write its local time: its fixes are shown in that time too.
+        std::optional<int> camera_offset_min;
+        if (const std::optional<CardFile> file =
+                CardLayoutRegistry::standard().read(QDir::fromNativeSeparators(path)))
+            camera_offset_min = CameraClockOffset::minutes(file->start_time, data.telemetry.fixes);
+        TelemetryLists::fill(data.telemetry, data.gsensor, data.gps, data.moments, camera_offset_min);
         if (data.telemetry.defect) {
             result.outcome = SensorExtractionOutcome::DecodeFailed;
             result.error = data.telemetry.defect->message;

@@ -16,7 +16,8 @@ namespace trevano {
 
 namespace {
 
-GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local_time) {
+GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local_time,
+               std::optional<int> camera_utc_offset_min) {
     GpsInfo info;
     info.time_ms = fix.time_ms;
     info.slot = index;
@@ -36,7 +37,13 @@ GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local
     if (fix.utc_ms) {
         const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*fix.utc_ms, Qt::UTC);
         info.utc_time = utc.toString(QStringLiteral("HHmmss.zzz"));
-        info.date_time = local_time.localText(utc);
+        if (camera_utc_offset_min) {
+            info.date_time = utc.addSecs(qint64(*camera_utc_offset_min) * 60)
+                                 .toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
+            info.camera_utc_offset_min = static_cast<std::int16_t>(*camera_utc_offset_min);
+        } else {
+            info.date_time = local_time.localText(utc);
+        }
     }
     return info;
 }
@@ -52,7 +59,7 @@ std::int32_t TelemetryLists::milesPerHour(double speed_mps) {
 }
 
 void TelemetryLists::fill(const Telemetry& telemetry, GSensorList& gsensor, GpsList& gps,
-                          std::vector<SensorMoment>& moments) {
+                          std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min) {
     const std::size_t fix_count = telemetry.defect
                                       ? std::min(telemetry.defect->fixes_before, telemetry.fixes.size())
                                       : telemetry.fixes.size();
@@ -67,7 +74,8 @@ void TelemetryLists::fill(const Telemetry& telemetry, GSensorList& gsensor, GpsL
     moments.reserve(sample_count + fix_count);
     LocalTimeConverter local_time;
     for (std::size_t i = 0; i < fix_count; ++i)
-        gps.push_back(infoOf(telemetry.fixes[i], static_cast<std::uint32_t>(i), local_time));
+        gps.push_back(
+            infoOf(telemetry.fixes[i], static_cast<std::uint32_t>(i), local_time, camera_utc_offset_min));
     for (std::size_t i = 0; i < sample_count; ++i) {
         const AccelerationSample& a = telemetry.acceleration[i];
         GSensorRecord record;

@@ -4,6 +4,7 @@
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/SensorMoment.h"
 
+#include <optional>
 #include <vector>
 
 namespace trevano {
@@ -19,8 +20,10 @@ struct Telemetry;
 class TelemetryLists {
 public:
     // Everything the telemetry holds, or, with a defect, what came before it.
+    // With the camera's clock offset (minutes from UTC), the fixes' local date-times are the
+    // camera's, not the computer's zone's.
     static void fill(const Telemetry& telemetry, GSensorList& gsensor, GpsList& gps,
-                     std::vector<SensorMoment>& moments);
+                     std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min = {});
 
     // The moments of the recorder's store, slot by slot: the G-sensor list holds its 'M'
     // slots in order.
