@@ -73,7 +73,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     view_layout_ = std::make_unique<ViewLayoutController>(
         ViewLayoutController::Views{ui.pnlMainView, ui.pnlSubView, ui.ViewIGuide_Shp, ui.Shape1, ui.Shape3,
                                     ui.AdvTrackBar_bright, ui.AdvTrackBar_bright2, ui.AdvTrackBar_Volume,
-                                    further_view_panels},
+                                    further_view_panels, ui.Label32, ui.Label33},
         state, *playback_);
     connect(playback_.get(), &PlaybackController::layoutRequested, view_layout_.get(),
             &ViewLayoutController::applyLayoutMessage);

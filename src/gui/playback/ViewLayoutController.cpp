@@ -126,6 +126,9 @@ void ViewLayoutController::applyLayoutMessage() {
     for (QWidget* panel : views_.further_panels)
         if (panel)
             panel->hide();
+    for (QWidget* label : {views_.Label32, views_.Label33})
+        if (label)
+            label->show();
     main_step_ = ViewLayoutTable::previous(main_step_);
     apply(ViewPanel::Main);
     sub_step_ = ViewLayoutTable::previous(sub_step_);
@@ -133,7 +136,8 @@ void ViewLayoutController::applyLayoutMessage() {
 }
 
 void ViewLayoutController::applySharedLayout() {
-    for (QWidget* decoration : {views_.ViewIGuide_Shp, views_.Shape1, views_.Shape3})
+    for (QWidget* decoration :
+         {views_.ViewIGuide_Shp, views_.Shape1, views_.Shape3, views_.Label32, views_.Label33})
         if (decoration)
             decoration->hide();
     const QRect area =

@@ -37,6 +37,10 @@ public:
         QSlider* AdvTrackBar_Volume = nullptr;
         // The panels of views 3 and on, in view order (hidden until a recording has them).
         std::vector<QWidget*> further_panels;
+        // The names painted on the background where the two panels go; the views sharing
+        // the area would show them through the gaps between them.
+        QWidget* Label32 = nullptr;
+        QWidget* Label33 = nullptr;
     };
 
     ViewLayoutController(Views views, AppState& state, PlaybackController& playback,

@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace trevano;
 
 namespace {
@@ -167,6 +169,20 @@ private slots:
             QVERIFY2(window.panel(view).isHidden(), qPrintable(window.panel(view).objectName()));
         QVERIFY(window.ui().ViewIGuide_Shp->isHidden());
         QVERIFY(window.ui().Shape1->isHidden() && window.ui().Shape3->isHidden());
+        QVERIFY(window.ui().Label32->isHidden() && window.ui().Label33->isHidden());
+        // Between the views only the dark background shows, none of the names painted on it.
+        const QImage shown = window.windows.main().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int gap_pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint at(x, y);
+                if (std::any_of(rects.begin(), rects.end(),
+                                [at](const QRect& rect) { return rect.contains(at); }))
+                    continue;
+                ++gap_pixels;
+                QVERIFY2(qGray(shown.pixel(at)) < 60, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        QVERIFY(gap_pixels > 0);
         QCOMPARE(window.ui().tabSearchInfo->geometry(), tabs);
 
         // Every panel is drawn into, at its own size, and the pictures go on.
@@ -304,6 +320,7 @@ private slots:
         QCOMPARE(window.ui().ViewIGuide_Shp->geometry(), guide_before);
         QCOMPARE(window.ui().ViewIGuide_Shp->isVisible(), guide_shown_before);
         QVERIFY(window.ui().pnlMainView->isVisible() && window.ui().pnlSubView->isVisible());
+        QVERIFY(window.ui().Label32->isVisible() && window.ui().Label33->isVisible());
         for (int view = 2; view < MainWindow::kViewCount; ++view)
             QVERIFY2(window.panel(view).isHidden(), qPrintable(window.panel(view).objectName()));
         QTRY_VERIFY_WITH_TIMEOUT(!window.view(1).currentFrame().isNull(), 5000);
