@@ -5,6 +5,7 @@
 #include "gui/app/AppState.h"
 #include "gui/playback/PlaybackController.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QWidget>
@@ -13,15 +14,28 @@
 
 namespace trevano {
 
+namespace {
+// The frame around the main view in the grid, in the blue of the window's bars.
+const QString kMainViewMarkStyle = QStringLiteral("background: #2fa8ff;");
+constexpr int kMainViewMark_px = 2;
+} // namespace
+
 ViewLayoutController::ViewLayoutController(Views views, AppState& state, PlaybackController& playback,
                                            QObject* parent)
     : QObject(parent)
     , views_(views)
     , state_(state)
     , playback_(playback) {
-    for (int view = 0; view < panelCount(); ++view)
-        if (QWidget* panel = viewPanel(view))
+    for (int view = 0; view < panelCount(); ++view) {
+        PanelLook look;
+        if (QWidget* panel = viewPanel(view)) {
             panel->installEventFilter(this);
+            look.style_sheet = panel->styleSheet();
+            if (panel->layout())
+                look.margins = panel->layout()->contentsMargins();
+        }
+        panel_looks_.push_back(look);
+    }
     if (views_.AdvTrackBar_bright)
         connect(views_.AdvTrackBar_bright, &QSlider::sliderReleased, this,
                 &ViewLayoutController::AdvTrackBar_brightMouseUp);
@@ -112,10 +126,10 @@ void ViewLayoutController::applyLayoutMessage() {
     const int shared = std::min(playback_.player().viewCount(), panelCount());
     if (shared >= MultiViewGeometry::kFewestViews && shared <= MultiViewGeometry::kMostViews) {
         // Each recording starts with its first view main: the bars' levels at opening
-        // already say so, and the first view plays the sound.
+        // already say so, and the first view plays the sound. The arrangement chosen stays,
+        // so playing a list of such recordings one after the other keeps the grid.
         shared_view_count_ = shared;
         main_view_ = 0;
-        arrangement_ = MultiViewArrangement::MainWithStrip;
         dragged_panel_ = nullptr;
         applySharedLayout();
         applySharedBrightness();
@@ -129,6 +143,7 @@ void ViewLayoutController::applyLayoutMessage() {
     for (QWidget* label : {views_.Label32, views_.Label33})
         if (label)
             label->show();
+    markMainView();
     main_step_ = ViewLayoutTable::previous(main_step_);
     apply(ViewPanel::Main);
     sub_step_ = ViewLayoutTable::previous(sub_step_);
@@ -154,6 +169,32 @@ void ViewLayoutController::applySharedLayout() {
             panel->hide();
         }
     }
+    markMainView();
+}
+
+void ViewLayoutController::markMainView() {
+    for (int view = 0; view < panelCount(); ++view) {
+        QWidget* panel = viewPanel(view);
+        if (!panel)
+            continue;
+        const bool marked =
+            shared_view_count_ > 0 && arrangement_ == MultiViewArrangement::Grid && view == main_view_;
+        const PanelLook& own = panel_looks_[static_cast<std::size_t>(view)];
+        const QString style_sheet = marked ? kMainViewMarkStyle : own.style_sheet;
+        if (panel->styleSheet() != style_sheet)
+            panel->setStyleSheet(style_sheet);
+        // The picture inside leaves the frame's width free on every side, from now on:
+        // the next picture is converted to the view's new size.
+        if (QLayout* layout = panel->layout()) {
+            const QMargins margins =
+                marked ? QMargins(kMainViewMark_px, kMainViewMark_px, kMainViewMark_px, kMainViewMark_px)
+                       : own.margins;
+            if (layout->contentsMargins() != margins) {
+                layout->setContentsMargins(margins);
+                layout->activate();
+            }
+        }
+    }
 }
 
 void ViewLayoutController::applySharedBrightness() {
@@ -170,9 +211,11 @@ void ViewLayoutController::selectMainView(int view) {
     if (shared_view_count_ == 0 || view < 0 || view >= shared_view_count_ || view == main_view_)
         return;
     main_view_ = view;
-    // In the grid every view keeps its cell; only the bars' meaning moves.
+    // In the grid every view keeps its cell; only the mark and the bars' meaning move.
     if (arrangement_ == MultiViewArrangement::MainWithStrip)
         applySharedLayout();
+    else
+        markMainView();
     applySharedBrightness();
 }
 

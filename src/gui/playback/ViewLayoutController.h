@@ -3,8 +3,10 @@
 #include "core/playback/MultiViewArrangement.h"
 #include "core/playback/ViewLayoutTable.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <vector>
 
@@ -82,6 +84,9 @@ private:
     void applySharedLayout();
     void applySharedBrightness();
     bool sharedEvent(int view, QEvent* event);
+    // In the grid the main view is framed, so the user sees which view the first bar sets;
+    // every other panel looks as the window made it.
+    void markMainView();
 
     Views views_;
     AppState& state_;
@@ -91,6 +96,12 @@ private:
     int volume_percent_ = 100;
     QWidget* dragged_panel_ = nullptr;
     QPoint drag_offset_;
+    // Each panel's own look, as the window made it: what the mark is taken off back to.
+    struct PanelLook {
+        QString style_sheet;
+        QMargins margins;
+    };
+    std::vector<PanelLook> panel_looks_;
     int shared_view_count_ = 0;
     int main_view_ = 0;
     MultiViewArrangement arrangement_ = MultiViewArrangement::MainWithStrip;

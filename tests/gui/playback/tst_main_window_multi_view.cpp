@@ -85,6 +85,17 @@ bool fitsExactly(QSize picture, QSize view) {
            (picture.width() == view.width() || picture.height() == view.height());
 }
 
+// True when the panel as painted has the main view's blue frame along its edges.
+bool framedInBlue(QWidget& panel) {
+    const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb blue = qRgb(0x2f, 0xa8, 0xff);
+    const int right = shown.width() - 1, bottom = shown.height() - 1;
+    for (const QPoint at : {QPoint(0, 0), QPoint(right / 2, 1), QPoint(right, bottom), QPoint(1, bottom / 2)})
+        if (shown.pixel(at) != blue)
+            return false;
+    return true;
+}
+
 qint64 areaOf(const QRect& rect) {
     return qint64(rect.width()) * rect.height();
 }
@@ -232,6 +243,9 @@ private slots:
             QVERIFY(qAbs(cell.width() - grid.front().width()) <= 1);
             QVERIFY(qAbs(cell.height() - grid.front().height()) <= 1);
         }
+        // The main view is framed, so the user sees which one the first bar sets.
+        for (int view = 0; view < 4; ++view)
+            QCOMPARE(framedInBlue(window.panel(view)), view == 1);
         QTRY_VERIFY_WITH_TIMEOUT(window.view(0).currentFrame().height() == window.view(0).height(), 5000);
         QTest::qWait(300);
         window.saveShot(QStringLiteral("multi-view-grid.png"));
@@ -240,10 +254,17 @@ private slots:
         QTest::mouseClick(&window.panel(3), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(window.layout().mainView(), 3);
         QCOMPARE(window.panelRects(4), grid);
+        for (int view = 0; view < 4; ++view)
+            QCOMPARE(framedInBlue(window.panel(view)), view == 3);
         QTest::mouseDClick(&window.panel(3), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(window.layout().arrangement(), MultiViewArrangement::MainWithStrip);
         QCOMPARE(window.panelRects(4),
                  MultiViewGeometry::layout(area, 4, 3, MultiViewArrangement::MainWithStrip));
+        // The strip needs no frame: the main view is the large one.
+        for (int view = 0; view < 4; ++view) {
+            QVERIFY(!framedInBlue(window.panel(view)));
+            QCOMPARE(window.view(view).size(), window.panel(view).size());
+        }
     }
 
     // The first bar sets the main view's brightness, the second every other view's, and
@@ -284,10 +305,12 @@ private slots:
         emit main_bar.sliderReleased();
         QCOMPARE(levels(), (QList<int>{2, 2, 2, 6}));
 
-        // The next recording opens with its first view main again.
+        // The next recording opens with its first view main again, in the grid chosen.
         QVERIFY(window.openAndPlay(views(3)));
         QCOMPARE(window.layout().mainView(), 0);
-        QCOMPARE(window.layout().arrangement(), MultiViewArrangement::MainWithStrip);
+        QCOMPARE(window.layout().arrangement(), MultiViewArrangement::Grid);
+        QCOMPARE(window.panelRects(3),
+                 MultiViewGeometry::layout(window.area(), 3, 0, MultiViewArrangement::Grid));
         QCOMPARE(levels().first(3), (QList<int>{6, 2, 2}));
     }
 
@@ -321,6 +344,11 @@ private slots:
         QCOMPARE(window.ui().ViewIGuide_Shp->isVisible(), guide_shown_before);
         QVERIFY(window.ui().pnlMainView->isVisible() && window.ui().pnlSubView->isVisible());
         QVERIFY(window.ui().Label32->isVisible() && window.ui().Label33->isVisible());
+        // The grid's frame of its main view is gone: the pictures fill their panels again.
+        for (int view = 0; view < 2; ++view) {
+            QCOMPARE(window.panel(view).styleSheet(), QStringLiteral("background: black;"));
+            QCOMPARE(window.view(view).size(), window.panel(view).size());
+        }
         for (int view = 2; view < MainWindow::kViewCount; ++view)
             QVERIFY2(window.panel(view).isHidden(), qPrintable(window.panel(view).objectName()));
         QTRY_VERIFY_WITH_TIMEOUT(!window.view(1).currentFrame().isNull(), 5000);
