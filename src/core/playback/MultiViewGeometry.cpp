@@ -7,12 +7,12 @@ namespace trevano {
 
 namespace {
 
-// Splits length into count parts with gaps between them; the pixels left over by the
-// division go to the last part, so the parts end exactly where the length does.
+// Splits length into count pieces with gaps between them; the pixels left over by the
+// division go to the last piece, so the pieces end exactly where the length does.
 QList<int> splitLengths(int length, int count, int gap_px) {
-    const int part = (length - gap_px * (count - 1)) / count;
-    QList<int> lengths(count, part);
-    lengths.back() = length - gap_px * (count - 1) - part * (count - 1);
+    const int piece = (length - gap_px * (count - 1)) / count;
+    QList<int> lengths(count, piece);
+    lengths.back() = length - gap_px * (count - 1) - piece * (count - 1);
     return lengths;
 }
 

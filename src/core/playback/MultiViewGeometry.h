@@ -22,7 +22,7 @@ public:
     static constexpr QSize kPictureShape{16, 9};
 
     // One rectangle per view, in view order. MainWithStrip: the main view fills the left
-    // part of the area at its full height, the others in view order in a column on the
+    // side of the area at its full height, the others in view order in a column on the
     // right. Grid: 2 x 2 cells for three or four views, 3 x 2 for five or six, in view order
     // row by row (the main view keeps its cell). Empty for a view count outside 3..6 or an
     // empty area; a main view outside the count counts as the first.
