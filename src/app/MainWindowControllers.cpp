@@ -69,9 +69,13 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     controls.pnlMainView = ui.pnlMainView;
     playback_ = std::make_unique<PlaybackController>(controls, state, main.skin(), dialogs);
 
+    std::vector<QWidget*> further_view_panels;
+    for (int view = 2; view < MainWindow::kViewCount; ++view)
+        further_view_panels.push_back(&main.viewPanel(view));
     view_layout_ = std::make_unique<ViewLayoutController>(
         ViewLayoutController::Views{ui.pnlMainView, ui.pnlSubView, ui.ViewIGuide_Shp, ui.Shape1, ui.Shape3,
-                                    ui.AdvTrackBar_bright, ui.AdvTrackBar_bright2, ui.AdvTrackBar_Volume},
+                                    ui.AdvTrackBar_bright, ui.AdvTrackBar_bright2, ui.AdvTrackBar_Volume,
+                                    further_view_panels, ui.Label32, ui.Label33},
         state, *playback_);
     connect(playback_.get(), &PlaybackController::layoutRequested, view_layout_.get(),
             &ViewLayoutController::applyLayoutMessage);
@@ -152,7 +156,10 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     };
     playback_hooks.rewound = [this] { sensor_->showRecordingStart(); };
     playback_->setHooks(playback_hooks);
-    playback_->openPlayers(main.mainView(), main.subView());
+    std::vector<FrameSink*> view_sinks;
+    for (int view = 0; view < MainWindow::kViewCount; ++view)
+        view_sinks.push_back(&main.view(view));
+    playback_->openPlayers(view_sinks);
 
     settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
     connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
@@ -115,9 +116,25 @@ void MainWindow::FormCreate() {
     sub_view_ = fill(ui_->pnlSubView, new VideoView);
     main_view_->setObjectName(QStringLiteral("MainVideoView"));
     sub_view_->setObjectName(QStringLiteral("SubVideoView"));
-    // The panels take the mouse (double-click, drag); the pictures only show.
-    main_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    sub_view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    views_[0] = main_view_;
+    views_[1] = sub_view_;
+    view_panels_[0] = ui_->pnlMainView;
+    view_panels_[1] = ui_->pnlSubView;
+    // The further views' panels look like the two above and sit with them, under the
+    // guide and the corner shapes; they show only for recordings of three or more views.
+    for (int index = 2; index < kViewCount; ++index) {
+        auto* panel = new QFrame(this);
+        panel->setObjectName(QStringLiteral("pnlView%1").arg(index + 1));
+        panel->setStyleSheet(ui_->pnlSubView->styleSheet());
+        panel->hide();
+        panel->stackUnder(ui_->ViewIGuide_Shp);
+        view_panels_[static_cast<std::size_t>(index)] = panel;
+        views_[static_cast<std::size_t>(index)] = fill(panel, new VideoView);
+        views_[static_cast<std::size_t>(index)]->setObjectName(QStringLiteral("VideoView%1").arg(index + 1));
+    }
+    // The panels take the mouse (clicks, double-clicks, drags); the pictures only show.
+    for (VideoView* view : views_)
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
     page_selector_ =
         new PageSelector(*ui_->imgTabSearch, *ui_->imgTabInformation, *ui_->tabSearchInfo, *skin_, this);
 

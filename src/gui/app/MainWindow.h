@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
@@ -36,6 +38,10 @@ struct MainWindowServices {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // The views a recording can show at once: front, rear and up to four more (cabin,
+    // sides, pillars), each a panel that holds a VideoView.
+    static constexpr int kViewCount = 6;
+
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -47,6 +53,11 @@ public:
     InfoPage& infoPage() { return *info_page_; }
     VideoView& mainView() { return *main_view_; }
     VideoView& subView() { return *sub_view_; }
+    // View 0 is the front view, 1 the rear view, 2.. the further ones (hidden until a
+    // recording of three or more views shows them).
+    VideoView& view(int index) { return *views_[static_cast<std::size_t>(index)]; }
+    // The panel holding a view: pnlMainView, pnlSubView, pnlView3 .. pnlView6.
+    QWidget& viewPanel(int index) { return *view_panels_[static_cast<std::size_t>(index)]; }
     UserDialogs& dialogs() { return services_.dialogs; }
 
     // Runs the steps of the window's first showing; false when it stopped early
@@ -92,6 +103,8 @@ private:
     InfoPage* info_page_ = nullptr;
     VideoView* main_view_ = nullptr;
     VideoView* sub_view_ = nullptr;
+    std::array<VideoView*, kViewCount> views_{};
+    std::array<QWidget*, kViewCount> view_panels_{};
     bool closed_ = false;
 };
 

@@ -100,12 +100,16 @@ void PlaybackController::setHooks(Hooks hooks) {
     });
 }
 
-void PlaybackController::openPlayers(FrameSink& main_view, FrameSink& sub_view) {
+void PlaybackController::openPlayers(const std::vector<FrameSink*>& sinks) {
     updateTimeReadouts(0, 0);
-    player_.setFrameSink(kFrontView, &main_view);
-    player_.setFrameSink(kRearView, &sub_view);
+    for (std::size_t view = 0; view < sinks.size(); ++view)
+        player_.setFrameSink(static_cast<int>(view), sinks[view]);
     player_.setVolume(100);
     players_open_ = true;
+}
+
+void PlaybackController::openPlayers(FrameSink& main_view, FrameSink& sub_view) {
+    openPlayers(std::vector<FrameSink*>{&main_view, &sub_view});
 }
 
 void PlaybackController::closePlayers() {
@@ -119,8 +123,12 @@ bool PlaybackController::openRecording(const std::vector<ViewSource>& views, Fir
     speedReset();
     setBrightness(kFrontView, controls_.AdvTrackBar_bright ? controls_.AdvTrackBar_bright->value()
                                                            : kUnchangedBrightness);
-    setBrightness(kRearView, controls_.AdvTrackBar_bright2 ? controls_.AdvTrackBar_bright2->value()
-                                                           : kUnchangedBrightness);
+    const int others_level =
+        controls_.AdvTrackBar_bright2 ? controls_.AdvTrackBar_bright2->value() : kUnchangedBrightness;
+    // The second bar sets every view but the first: the rear one, and any further ones a
+    // recording of three or more views brings (the first view is their main one when it opens).
+    for (std::size_t view = kRearView; view < std::max<std::size_t>(views.size(), kRearView + 1); ++view)
+        setBrightness(static_cast<int>(view), others_level);
     if ((controls_.pnlMainView && !controls_.pnlMainView->isEnabled()) || views.empty() ||
         views.front().path.isEmpty()) {
         stopPlayback();
@@ -156,7 +164,18 @@ void PlaybackController::setVolume(int percent) {
 }
 
 void PlaybackController::setBrightness(int view, int level) {
+    if (view < 0)
+        return;
+    if (static_cast<std::size_t>(view) >= brightness_levels_.size())
+        brightness_levels_.resize(static_cast<std::size_t>(view) + 1, kUnchangedBrightness);
+    brightness_levels_[static_cast<std::size_t>(view)] = level;
     player_.setBrightness(view, level);
+}
+
+int PlaybackController::brightness(int view) const {
+    if (view < 0 || static_cast<std::size_t>(view) >= brightness_levels_.size())
+        return kUnchangedBrightness;
+    return brightness_levels_[static_cast<std::size_t>(view)];
 }
 
 void PlaybackController::stepFrame(StepDirection direction) {

@@ -49,7 +49,11 @@ public:
 
     void setHooks(Hooks hooks);
 
-    // Gives the player the window's two views to draw into, once at start-up.
+    // Gives the player the window's views to draw into, once at start-up: view i of every
+    // recording draws into sinks[i] (the front view first, then the rear view, then the
+    // further ones in the order the recordings list them).
+    void openPlayers(const std::vector<FrameSink*>& sinks);
+    // The window's front and rear views only.
     void openPlayers(FrameSink& main_view, FrameSink& sub_view);
     // Stops playback for good (window close); every player thread is joined.
     void closePlayers();
@@ -64,6 +68,8 @@ public:
     void haltPlayback();
     void setVolume(int percent);
     void setBrightness(int view, int level);
+    // The level last set for a view (5, unchanged, for one never set).
+    int brightness(int view) const;
     // One frame forward or back while paused.
     void stepFrame(StepDirection direction);
 
@@ -130,6 +136,7 @@ private:
     std::atomic<std::int32_t> position_seconds_{0};
     QString time_text_;
     std::vector<ViewSource> opening_views_; // while openRecording runs
+    std::vector<int> brightness_levels_;    // by view, as last set
     std::uint32_t duration_ms_ = 0;
     std::uint32_t duration_ticks_ = 0;
     std::uint32_t last_tick_ = 0;

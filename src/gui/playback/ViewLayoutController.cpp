@@ -1,14 +1,24 @@
 #include "gui/playback/ViewLayoutController.h"
 
+#include "core/playback/MultiViewGeometry.h"
 #include "core/playback/PlayerVolume.h"
 #include "gui/app/AppState.h"
 #include "gui/playback/PlaybackController.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace trevano {
+
+namespace {
+// The frame around the main view in the grid, in the blue of the window's bars.
+const QString kMainViewMarkStyle = QStringLiteral("background: #2fa8ff;");
+constexpr int kMainViewMark_px = 2;
+} // namespace
 
 ViewLayoutController::ViewLayoutController(Views views, AppState& state, PlaybackController& playback,
                                            QObject* parent)
@@ -16,9 +26,16 @@ ViewLayoutController::ViewLayoutController(Views views, AppState& state, Playbac
     , views_(views)
     , state_(state)
     , playback_(playback) {
-    for (QWidget* panel : {views_.pnlMainView, views_.pnlSubView})
-        if (panel)
+    for (int view = 0; view < panelCount(); ++view) {
+        PanelLook look;
+        if (QWidget* panel = viewPanel(view)) {
             panel->installEventFilter(this);
+            look.style_sheet = panel->styleSheet();
+            if (panel->layout())
+                look.margins = panel->layout()->contentsMargins();
+        }
+        panel_looks_.push_back(look);
+    }
     if (views_.AdvTrackBar_bright)
         connect(views_.AdvTrackBar_bright, &QSlider::sliderReleased, this,
                 &ViewLayoutController::AdvTrackBar_brightMouseUp);
@@ -43,6 +60,29 @@ ViewLayoutController::ViewLayoutController(Views views, AppState& state, Playbac
 
 QWidget* ViewLayoutController::panelWidget(ViewPanel panel) const {
     return panel == ViewPanel::Main ? views_.pnlMainView : views_.pnlSubView;
+}
+
+QWidget* ViewLayoutController::viewPanel(int view) const {
+    if (view == 0)
+        return views_.pnlMainView;
+    if (view == 1)
+        return views_.pnlSubView;
+    if (view < 0 || view >= panelCount())
+        return nullptr;
+    return views_.further_panels[static_cast<std::size_t>(view - 2)];
+}
+
+int ViewLayoutController::panelCount() const {
+    return 2 + static_cast<int>(views_.further_panels.size());
+}
+
+int ViewLayoutController::viewOfPanel(const QWidget* panel) const {
+    if (!panel)
+        return -1;
+    for (int view = 0; view < panelCount(); ++view)
+        if (viewPanel(view) == panel)
+            return view;
+    return -1;
 }
 
 void ViewLayoutController::resetSteps() {
@@ -82,18 +122,124 @@ void ViewLayoutController::pnlSubViewDblClick() {
 }
 
 void ViewLayoutController::applyLayoutMessage() {
+    // Views beyond the window's panels have nowhere to draw and are left out.
+    const int shared = std::min(playback_.player().viewCount(), panelCount());
+    if (shared >= MultiViewGeometry::kFewestViews && shared <= MultiViewGeometry::kMostViews) {
+        // Each recording starts with its first view main: the bars' levels at opening
+        // already say so, and the first view plays the sound. The arrangement chosen stays,
+        // so playing a list of such recordings one after the other keeps the grid.
+        shared_view_count_ = shared;
+        main_view_ = 0;
+        dragged_panel_ = nullptr;
+        applySharedLayout();
+        applySharedBrightness();
+        return;
+    }
+    // One or two views: the two panels as they were, their steps untouched meanwhile.
+    shared_view_count_ = 0;
+    for (QWidget* panel : views_.further_panels)
+        if (panel)
+            panel->hide();
+    for (QWidget* label : {views_.Label32, views_.Label33})
+        if (label)
+            label->show();
+    markMainView();
     main_step_ = ViewLayoutTable::previous(main_step_);
     apply(ViewPanel::Main);
     sub_step_ = ViewLayoutTable::previous(sub_step_);
     apply(ViewPanel::Sub);
 }
 
+void ViewLayoutController::applySharedLayout() {
+    for (QWidget* decoration :
+         {views_.ViewIGuide_Shp, views_.Shape1, views_.Shape3, views_.Label32, views_.Label33})
+        if (decoration)
+            decoration->hide();
+    const QRect area =
+        MultiViewGeometry::videoArea(ViewLayoutTable::kindFor(state_.rear_files, state_.single_file_mode));
+    const QList<QRect> rects = MultiViewGeometry::layout(area, shared_view_count_, main_view_, arrangement_);
+    for (int view = 0; view < panelCount(); ++view) {
+        QWidget* panel = viewPanel(view);
+        if (!panel)
+            continue;
+        if (view < rects.size()) {
+            panel->setGeometry(rects[view]);
+            panel->show();
+        } else {
+            panel->hide();
+        }
+    }
+    markMainView();
+}
+
+void ViewLayoutController::markMainView() {
+    for (int view = 0; view < panelCount(); ++view) {
+        QWidget* panel = viewPanel(view);
+        if (!panel)
+            continue;
+        const bool marked =
+            shared_view_count_ > 0 && arrangement_ == MultiViewArrangement::Grid && view == main_view_;
+        const PanelLook& own = panel_looks_[static_cast<std::size_t>(view)];
+        const QString style_sheet = marked ? kMainViewMarkStyle : own.style_sheet;
+        if (panel->styleSheet() != style_sheet)
+            panel->setStyleSheet(style_sheet);
+        // The picture inside leaves the frame's width free on every side, from now on:
+        // the next picture is converted to the view's new size.
+        if (QLayout* layout = panel->layout()) {
+            const QMargins margins =
+                marked ? QMargins(kMainViewMark_px, kMainViewMark_px, kMainViewMark_px, kMainViewMark_px)
+                       : own.margins;
+            if (layout->contentsMargins() != margins) {
+                layout->setContentsMargins(margins);
+                layout->activate();
+            }
+        }
+    }
+}
+
+void ViewLayoutController::applySharedBrightness() {
+    const int main_level = views_.AdvTrackBar_bright ? views_.AdvTrackBar_bright->value() : -1;
+    const int others_level = views_.AdvTrackBar_bright2 ? views_.AdvTrackBar_bright2->value() : -1;
+    for (int view = 0; view < shared_view_count_; ++view) {
+        const int level = view == main_view_ ? main_level : others_level;
+        if (level >= 0)
+            playback_.setBrightness(view, level);
+    }
+}
+
+void ViewLayoutController::selectMainView(int view) {
+    if (shared_view_count_ == 0 || view < 0 || view >= shared_view_count_ || view == main_view_)
+        return;
+    main_view_ = view;
+    // In the grid every view keeps its cell; only the mark and the bars' meaning move.
+    if (arrangement_ == MultiViewArrangement::MainWithStrip)
+        applySharedLayout();
+    else
+        markMainView();
+    applySharedBrightness();
+}
+
+void ViewLayoutController::toggleArrangement() {
+    if (shared_view_count_ == 0)
+        return;
+    arrangement_ = MultiViewGeometry::toggled(arrangement_);
+    applySharedLayout();
+}
+
 void ViewLayoutController::AdvTrackBar_brightMouseUp() {
+    if (shared_view_count_ > 0) {
+        applySharedBrightness();
+        return;
+    }
     if (views_.AdvTrackBar_bright)
         playback_.setBrightness(PlaybackController::kFrontView, views_.AdvTrackBar_bright->value());
 }
 
 void ViewLayoutController::AdvTrackBar_bright2MouseUp() {
+    if (shared_view_count_ > 0) {
+        applySharedBrightness();
+        return;
+    }
     if (views_.AdvTrackBar_bright2)
         playback_.setBrightness(PlaybackController::kRearView, views_.AdvTrackBar_bright2->value());
 }
@@ -115,9 +261,36 @@ void ViewLayoutController::resetVolume() {
     }
 }
 
+bool ViewLayoutController::sharedEvent(int view, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            selectMainView(view);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            toggleArrangement();
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // The views stay where the arrangement puts them: no dragging.
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ViewLayoutController::eventFilter(QObject* watched, QEvent* event) {
     auto* panel = qobject_cast<QWidget*>(watched);
-    if (!panel || (panel != views_.pnlMainView && panel != views_.pnlSubView))
+    const int view = viewOfPanel(panel);
+    if (view < 0)
+        return QObject::eventFilter(watched, event);
+    if (shared_view_count_ > 0) {
+        if (sharedEvent(view, event))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+    if (panel != views_.pnlMainView && panel != views_.pnlSubView)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
