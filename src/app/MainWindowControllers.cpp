@@ -330,9 +330,11 @@ void MainWindowControllers::closing() {
         map_update_->stop();
 }
 
-void MainWindowControllers::openFromCommandLine(const QString& path) {
+void MainWindowControllers::openFromCommandLine(const QString& path, CommandLineOpen how) {
     const QFileInfo target(path);
-    if (target.isDir())
+    if (how == CommandLineOpen::Trip && target.isFile())
+        opener_->playTrip(target.absoluteFilePath());
+    else if (target.isDir())
         library_->chooseFolder(target.absoluteFilePath());
     else if (target.exists())
         opener_->openFile(target.absoluteFilePath());

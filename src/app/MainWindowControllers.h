@@ -17,6 +17,9 @@ class QTableWidget;
 
 namespace trevano {
 
+// What the program does with a path given on its command line.
+enum class CommandLineOpen { AsGiven, Trip };
+
 class CoalescedUpdate;
 class EcoReportController;
 class EventReportController;
@@ -45,8 +48,9 @@ public:
     SensorDisplayController& sensor() { return *sensor_; }
     SensorData& sensorData() { return sensor_data_; }
 
-    // Command line: a file opens as File Open does, a folder is chosen as the folder list.
-    void openFromCommandLine(const QString& path);
+    // Command line: a file opens as File Open does, a folder is chosen as the folder list;
+    // with Trip, the file's trip plays as one timeline.
+    void openFromCommandLine(const QString& path, CommandLineOpen how = CommandLineOpen::AsGiven);
 
 private:
     bool extractSensorTrack(const QString& path);

@@ -21,11 +21,16 @@ int main(int argc, char* argv[]) {
         &trevano::NetworkAvailability::isConnectionAlive,
     });
     windows.main().show();
-    // "trevano FILE" opens the file as File Open does; "trevano FOLDER" chooses that folder.
+    // "trevano FILE" opens the file as File Open does; "trevano FOLDER" chooses that folder;
+    // "trevano --trip FILE" plays the trip the file's recording belongs to.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith(QLatin1String("--"))) {
-            windows.controllers().openFromCommandLine(argument);
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--trip") && i + 1 < arguments.size()) {
+            windows.controllers().openFromCommandLine(arguments[i + 1], trevano::CommandLineOpen::Trip);
+            break;
+        }
+        if (!arguments[i].startsWith(QLatin1String("--"))) {
+            windows.controllers().openFromCommandLine(arguments[i]);
             break;
         }
     }

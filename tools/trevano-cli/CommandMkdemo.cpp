@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/recording/DemoDrive.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 
@@ -20,6 +21,8 @@ struct MkdemoArguments {
     QString folder;
     int count = 8;
     int seconds = 0; // 0: 30 to 60 s per recording
+    // One drive: the recordings back to back in one town, as a camera cuts a drive into files.
+    bool one_drive = false;
     RecordingLayout layout = RecordingLayout::FrontRearPair;
 };
 
@@ -28,6 +31,8 @@ bool parse(const QStringList& arguments, MkdemoArguments& out, QString& error) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--single-file")) {
             out.layout = RecordingLayout::SingleFile;
+        } else if (a == QLatin1String("--one-drive")) {
+            out.one_drive = true;
         } else if (a == QLatin1String("--count") || a == QLatin1String("--seconds")) {
             bool ok = false;
             const int value = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
@@ -63,10 +68,11 @@ std::vector<RecordingRequest> planLibrary(const MkdemoArguments& args) {
         r.duration_s = args.seconds > 0 ? args.seconds : kLengths_s[i % std::size(kLengths_s)];
         r.start_time = start;
         r.layout = args.layout;
-        r.seed = static_cast<std::uint32_t>(i + 1);
+        // The same place for every file of one drive, each file a route of its own.
+        r.seed = static_cast<std::uint32_t>(args.one_drive ? 1 + i * DemoDrive::kPlaceCount : i + 1);
         r.invalid_gps_seconds = i == 0 ? 8 : 2; // the receiver needs a while after power-on
         plan.push_back(r);
-        start = start.addSecs(r.duration_s + (i % 3 == 2 ? 3600 + 17 * 60 : 0));
+        start = start.addSecs(r.duration_s + (i % 3 == 2 && !args.one_drive ? 3600 + 17 * 60 : 0));
     }
     return plan;
 }

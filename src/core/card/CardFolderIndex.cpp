@@ -66,7 +66,10 @@ CardTripTimeline CardFolderIndex::tripTimelineOf(const CardRecording& recording)
         if (!candidate.duration_ms || *candidate.duration_ms <= 0 || !candidate.start_time.isValid())
             continue;
         const qint64 start_ms = candidate.start_time.toMSecsSinceEpoch();
-        if (!first && start_ms < previous_end_ms)
+        // Names give whole seconds and a file runs a little past its nominal length, so the
+        // next file of a drive may seem to start up to a second or two before this one
+        // ends; one that starts earlier still holds part of the same minutes.
+        if (!first && start_ms < previous_end_ms - kOverlapToleranceMs)
             continue;
         first = false;
         previous_end_ms = start_ms + *candidate.duration_ms;

@@ -38,6 +38,8 @@ public:
     // Whether read() reads each recording's length from its header: trips need it, the
     // views of one recording do not.
     enum class Lengths { Read, NotRead };
+    // How far a recording may start before the previous one ends and still follow it.
+    static constexpr qint64 kOverlapToleranceMs = 2000;
 
     static CardFolderIndex read(const QString& folder, Lengths lengths = Lengths::Read,
                                 const CardTripOptions& options = {},
@@ -49,8 +51,9 @@ public:
     // The recording one of whose views is the file of that name; null when none is.
     const CardRecording* recordingOf(const QString& file_name) const;
     // The trip of a recording as one timeline: its recordings in start order, each with a
-    // known length (read from its header), a recording that starts before the previous one
-    // ends left out (an event the camera kept from the drive it is part of), and the views
+    // known length (read from its header), a recording that starts more than
+    // kOverlapToleranceMs before the previous one ends left out (an event the camera kept
+    // from the drive it is part of), and the views
     // that every recording has.
     CardTripTimeline tripTimelineOf(const CardRecording& recording) const;
     // The chapters of a recording a camera split into parts, with their lengths, up to the

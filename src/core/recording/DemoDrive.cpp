@@ -73,6 +73,7 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
     for (double mph : speed)
         m_speeds_mph.push_back(static_cast<int>(mph));
 
+    static_assert(std::size(kPlaces) == DemoDrive::kPlaceCount);
     const Place& place = kPlaces[request.seed % std::size(kPlaces)];
     double latitude = place.latitude + random.symmetric() * 0.01;
     double longitude = place.longitude + random.symmetric() * 0.01;

@@ -21,6 +21,8 @@ public:
     const std::vector<SensorSample>& samples() const { return m_samples; }
 
     static constexpr int kGpsOffsetInSecond_ms = 50;
+    // Drives start in one of this many places, chosen by the seed modulo the count.
+    static constexpr int kPlaceCount = 8;
 
 private:
     std::vector<int> m_speeds_mph;

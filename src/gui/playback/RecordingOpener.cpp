@@ -212,14 +212,12 @@ void RecordingOpener::playTrip(const QString& path) {
     }
     const CardTripView& main_view = trip.views.front();
     if (controls_.lblInfo_CurrentFile) {
-        const QString first = QFileInfo(main_view.parts.front().path).fileName();
-        const QString last = QFileInfo(main_view.parts.back().path).fileName();
+        // The count first: a long first name is cut at the box's right edge.
+        const QString first = DisplayName::singleLine(QFileInfo(main_view.parts.front().path).fileName());
         controls_.lblInfo_CurrentFile->setText(
             main_view.parts.size() == 1
-                ? DisplayName::singleLine(first)
-                : QStringLiteral("Trip: %1 … %2 (%3 files)")
-                      .arg(DisplayName::singleLine(first), DisplayName::singleLine(last))
-                      .arg(main_view.parts.size()));
+                ? first
+                : QStringLiteral("Trip of %1 files: %2 …").arg(main_view.parts.size()).arg(first));
     }
     if (hooks_.show_information_page)
         hooks_.show_information_page();

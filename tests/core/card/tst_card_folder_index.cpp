@@ -140,16 +140,18 @@ void TestCardFolderIndex::trip_leavesOutACameraMissingFromOneRecording() {
 void TestCardFolderIndex::trip_leavesOutAnOverlappingRecording() {
     QTemporaryDir card;
     const QDir record(card.filePath(QStringLiteral("BlackVue/Record")));
-    QVERIFY(writeAs(record, "20230501_120000_NF.mp4", "20230501_120000_NR.mp4", 0));
-    // An event the camera kept from inside the first file, then the drive goes on.
+    QVERIFY(writeAs(record, "20230501_120000_NF.mp4", "20230501_120000_NR.mp4", 0, 6));
+    // An event the camera kept from inside the first file, then the drive goes on; its next
+    // file is named a second before the last one ends, as names of whole seconds do.
     QVERIFY(writeAs(record, "20230501_120001_EF.mp4", "20230501_120001_ER.mp4", 1));
-    QVERIFY(writeAs(record, "20230501_120003_NF.mp4", "20230501_120003_NR.mp4", 3));
+    QVERIFY(writeAs(record, "20230501_120005_NF.mp4", "20230501_120005_NR.mp4", 5));
     const CardFolderIndex index = CardFolderIndex::read(record.path());
     QCOMPARE(index.recordings().size(), std::size_t(3));
-    const CardTripTimeline trip = index.tripTimelineOf(*index.recordingOf("20230501_120003_NF.mp4"));
+    const CardTripTimeline trip = index.tripTimelineOf(*index.recordingOf("20230501_120005_NF.mp4"));
     QCOMPARE(names(trip.views.at(0).parts),
-             (QStringList{"20230501_120000_NF.mp4", "20230501_120003_NF.mp4"}));
-    QCOMPARE(trip.duration_ms, 6000);
+             (QStringList{"20230501_120000_NF.mp4", "20230501_120005_NF.mp4"}));
+    QCOMPARE(trip.offsets_ms, (std::vector<qint64>{0, 6000}));
+    QCOMPARE(trip.duration_ms, 9000);
 }
 
 void TestCardFolderIndex::chapters_playAsOneViewOfParts() {

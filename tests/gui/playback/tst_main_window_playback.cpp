@@ -371,7 +371,8 @@ private slots:
         QCOMPARE(views[0].parts.size(), std::size_t(3));
         QCOMPARE(views[0].parts[2].path, fronts[2]);
         QCOMPARE(views[1].parts.size(), std::size_t(3));
-        QVERIFY2(window.info().lblInfo_CurrentFile->text().contains("(3 files)"),
+        QVERIFY2(window.info().lblInfo_CurrentFile->text().startsWith(
+                     "Trip of 3 files: 2014_1023_120700_001F.MP4"),
                  qPrintable(window.info().lblInfo_CurrentFile->text()));
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QVERIFY(std::abs(int(window.playback().player().info().duration_ms) - 9000) <= 40);
