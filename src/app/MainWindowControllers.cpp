@@ -141,6 +141,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(&main, &MainWindow::recordingDropped, opener_.get(), &RecordingOpener::openFile);
     connect(library_.get(), &LibraryController::playListRowRequested, opener_.get(),
             [this](int row) { opener_->asgrdFileListDblClickCell(row, 2); });
+    connect(library_.get(), &LibraryController::playTripRowRequested, opener_.get(),
+            &RecordingOpener::playTripOfRow);
     connect(library_.get(), &LibraryController::firstCheckedRowRequested, opener_.get(),
             &RecordingOpener::firstCheckedRow);
     connect(library_.get(), &LibraryController::haltPlaybackRequested, playback_.get(),

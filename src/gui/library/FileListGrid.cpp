@@ -160,6 +160,11 @@ void FileListGrid::fill(const QList<Row>& rows) {
     }
     table_.blockSignals(false);
     table_.setUpdatesEnabled(true);
+    trip_runs_.clear();
+    expanded_trips_.clear();
+    if (trip_rows_ == TripRows::Grouped)
+        groupTrips();
+    showTripRows();
     finishFilling();
 }
 
@@ -238,6 +243,10 @@ int FileListGrid::firstCheckedRow() const {
 void FileListGrid::selectFileNameCell(int row) {
     if (row < 1 || row >= rowCount())
         return;
+    // A row hidden in its closed trip (continuous play reaching it) opens the trip.
+    if (const CardTripRun* run = runOf(row);
+        run && run->isTrip() && row - 1 != run->first && !expanded_trips_.count(run->first))
+        toggleTrip(run->first + 1);
     table_.setCurrentCell(row - 1, kNameColumn);
     table_.scrollToItem(table_.item(row - 1, kNameColumn));
 }
@@ -251,6 +260,87 @@ QList<BuildEntry> FileListGrid::checkedEntries() const {
         entries << BuildEntry{fileName(row), folder(row), time, sizeText(row)};
     }
     return entries;
+}
+
+void FileListGrid::setTripRows(TripRows mode) {
+    if (mode == trip_rows_)
+        return;
+    trip_rows_ = mode;
+    trip_runs_.clear();
+    expanded_trips_.clear();
+    if (mode == TripRows::Grouped)
+        groupTrips();
+    showTripRows();
+}
+
+void FileListGrid::groupTrips() {
+    std::vector<CardTripRow> rows;
+    rows.reserve(std::size_t(table_.rowCount()));
+    for (int row = 1; row < rowCount(); ++row)
+        rows.push_back({folder(row), fileName(row)});
+    trip_runs_ = CardTripRows::runs(rows);
+}
+
+const CardTripRun* FileListGrid::runOf(int row) const {
+    const int index = row - 1;
+    if (trip_rows_ != TripRows::Grouped || index < 0 || std::size_t(index) >= trip_runs_.size())
+        return nullptr;
+    return &trip_runs_[std::size_t(index)];
+}
+
+int FileListGrid::tripSize(int row) const {
+    const CardTripRun* run = runOf(row);
+    return run && run->first == row - 1 ? run->count : 1;
+}
+
+bool FileListGrid::isCollapsedTripHead(int row) const {
+    return isTripHead(row) && !expanded_trips_.count(row - 1);
+}
+
+std::vector<int> FileListGrid::tripRowsOf(int row) const {
+    std::vector<int> rows;
+    const int size = tripSize(row);
+    for (int i = 0; i < size; ++i)
+        rows.push_back(row + i);
+    return rows;
+}
+
+void FileListGrid::toggleTrip(int row) {
+    if (!isTripHead(row))
+        return;
+    if (!expanded_trips_.erase(row - 1))
+        expanded_trips_.insert(row - 1);
+    showTripRows();
+}
+
+void FileListGrid::showTripRows() {
+    for (int index = 0; index < table_.rowCount(); ++index) {
+        const int row = index + 1;
+        const CardTripRun* run = runOf(row);
+        const bool head = run && run->isTrip() && run->first == index;
+        const bool open = run && expanded_trips_.count(run->first);
+        table_.setRowHidden(index, run && run->isTrip() && !head && !open);
+        QTableWidgetItem* number = table_.item(index, kNumberColumn);
+        if (!number)
+            continue;
+        const QString plain = QString::number(row);
+        number->setText(head ? (open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) + plain
+                             : plain);
+        const QString tip =
+            !head ? QString()
+            : open
+                ? QStringLiteral(
+                      "A trip of %1 recordings. Click the arrow to hide them; Ctrl+T plays the whole trip.")
+                      .arg(run->count)
+                : QStringLiteral(
+                      "A trip of %1 recordings. Click the arrow to list them; double-click the row to "
+                      "play the whole trip.")
+                      .arg(run->count);
+        number->setToolTip(tip);
+        if (QTableWidgetItem* name = table_.item(index, kNameColumn))
+            name->setToolTip(tip);
+    }
+    table_.viewport()->update();
 }
 
 } // namespace trevano

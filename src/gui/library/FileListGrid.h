@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/card/CardTripRows.h"
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryRecording.h"
 #include "core/library/RecordingFileRecord.h"
 #include "gui/playback/FileListAccess.h"
 
 #include <QString>
+
+#include <set>
+#include <vector>
 
 class QLabel;
 class QTableWidget;
@@ -31,6 +35,10 @@ public:
         kSizeColumn,
         kColumnCount
     };
+
+    // Whether the list shows a trip (the recordings one camera made one after another) as one
+    // row that opens to its recordings.
+    enum class TripRows { Off, Grouped };
 
     FileListGrid(QTableWidget& table, const SkinLibrary& skin);
 
@@ -65,6 +73,19 @@ public:
     // The checked rows as the library build reads them, in list order.
     QList<BuildEntry> checkedEntries() const;
 
+    // Trips: each trip's first row stands for it (its number shows ▸ while its other rows are
+    // hidden, ▾ while they show). Grouping reads each listed folder once.
+    void setTripRows(TripRows mode);
+    TripRows tripRows() const { return trip_rows_; }
+    // The number of recordings of the trip whose first row this is; 1 for any other row.
+    int tripSize(int row) const;
+    bool isTripHead(int row) const { return tripSize(row) > 1; }
+    bool isCollapsedTripHead(int row) const;
+    // Shows or hides the other rows of the trip whose first row this is.
+    void toggleTrip(int row);
+    // The rows of the trip whose first row this is, the first among them.
+    std::vector<int> tripRowsOf(int row) const;
+
 private:
     struct Row {
         QString name;
@@ -78,12 +99,18 @@ private:
     void finishFilling();
     void showEmptyHint(const QString& text);
     QString cell(int row, int column) const;
+    void groupTrips();
+    void showTripRows();
+    const CardTripRun* runOf(int row) const;
 
     QTableWidget& table_;
     const SkinLibrary& skin_;
     FileListHeaderView* header_;
     FileListDelegate* delegate_;
     QLabel* empty_hint_;
+    TripRows trip_rows_ = TripRows::Off;
+    std::vector<CardTripRun> trip_runs_; // per table row, while grouped
+    std::set<int> expanded_trips_;       // table rows of the trips' first rows shown open
 };
 
 } // namespace trevano

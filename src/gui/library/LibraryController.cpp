@@ -86,6 +86,11 @@ void LibraryController::connectPage() {
         if (item->column() == FileListGrid::kCheckColumn)
             asgrdFileListCheckBoxClick(0, item->row() + 1, item->checkState() == Qt::Checked);
     });
+    connect(ui.chkTrips, &QPushButton::toggled, this, &LibraryController::chkTripsClick);
+    connect(ui.asgrdFileList, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == FileListGrid::kNumberColumn)
+            file_list_.toggleTrip(row + 1);
+    });
     connect(ui.asgrdFileList, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { asgrdFileListDblClickCell(row + 1, column); });
 }
@@ -162,6 +167,12 @@ void LibraryController::asgrdFileListCheckBoxClick(int column, int row, bool che
     Q_UNUSED(column);
     if (row == 0)
         file_list_.setAllChecked(checked);
+    // A closed trip's box stands for all its recordings.
+    if (file_list_.isCollapsedTripHead(row)) {
+        const QSignalBlocker blocker(page_.ui().asgrdFileList);
+        for (int member : file_list_.tripRowsOf(row))
+            file_list_.setChecked(member, checked);
+    }
     // Checked rows are drawn in the selection colour.
     page_.ui().asgrdFileList->viewport()->update();
 }
@@ -170,12 +181,24 @@ void LibraryController::asgrdFileListDblClickCell(int row, int column) {
     Q_UNUSED(column);
     if (row < 1 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
         return;
+    // A closed trip plays as one: all its recordings, one timeline.
+    if (file_list_.isCollapsedTripHead(row)) {
+        showStatus({});
+        emit playTripRowRequested(row);
+        return;
+    }
     if (!file_list_.isChecked(row))
         showStatus(QStringLiteral("Row %1 is not checked, and only checked rows play: check its box first.")
                        .arg(row));
     else
         showStatus({});
     emit playListRowRequested(row);
+}
+
+void LibraryController::chkTripsClick(bool checked) {
+    // Grouping reads each listed folder's names and the recordings' lengths.
+    const BusyCursor busy;
+    file_list_.setTripRows(checked ? FileListGrid::TripRows::Grouped : FileListGrid::TripRows::Off);
 }
 
 void LibraryController::btnContViewClick() {

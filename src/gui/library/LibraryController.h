@@ -57,6 +57,8 @@ public slots:
     // Rows as the list counts them (row 0 is the header).
     void asgrdFileListCheckBoxClick(int column, int row, bool checked);
     void asgrdFileListDblClickCell(int row, int column);
+    // "Trips": the list shows each trip as one row that opens to its recordings.
+    void chkTripsClick(bool checked);
     // When the main window is shown: both date pickers to today.
     void FormShow();
     // The word beside the speed threshold follows the unit the threshold is typed in.
@@ -68,6 +70,8 @@ signals:
     // Play list row: a double-click on a data row with a file name
     // (connect to RecordingOpener::asgrdFileListDblClickCell).
     void playListRowRequested(int row);
+    // A double-click on a closed trip's row (connect to RecordingOpener::playTripOfRow).
+    void playTripRowRequested(int row);
     // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
     void firstCheckedRowRequested();
 

@@ -4,6 +4,7 @@
 #include "RecordingFixtures.h"
 
 #include "core/card/CardFolderIndex.h"
+#include "core/card/CardTripRows.h"
 #include "core/sensor/SensorTrackExtractor.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ private slots:
     void trip_leavesOutAnOverlappingRecording();
     void chapters_playAsOneViewOfParts();
     void tripSensorData_runsOnAcrossTheParts();
+    void tripRows_groupNeighbouringRowsOfOneTrip();
 };
 
 void TestCardFolderIndex::recordingOf_findsEveryViewOfTheFilesRecording() {
@@ -216,6 +218,41 @@ void TestCardFolderIndex::tripSensorData_runsOnAcrossTheParts() {
                        [](const SensorMoment& a, const SensorMoment& b) { return a.time_ms < b.time_ms; }));
     // The timeline reaches into the second file's seconds.
     QVERIFY(trip.timeline.placedSeconds() > 3);
+}
+
+// A list's rows of one trip, next to each other, are one run; the same trip's rows apart
+// (a list sorted otherwise) and rows of other folders or of no camera are runs of their own.
+void TestCardFolderIndex::tripRows_groupNeighbouringRowsOfOneTrip() {
+    QTemporaryDir card;
+    const QDir movie(card.filePath(QStringLiteral("Movie")));
+    const QDir other(card.filePath(QStringLiteral("Other")));
+    QVERIFY(writeAs(movie, novatek(0, 1, 'F'), novatek(0, 2, 'R'), 0));
+    QVERIFY(writeAs(movie, novatek(3, 3, 'F'), novatek(3, 4, 'R'), 3));
+    QVERIFY(writeAs(movie, novatek(6, 5, 'F'), novatek(6, 6, 'R'), 6));
+    QVERIFY(writeAs(other, novatek(9, 7, 'F'), QString(), 9));
+    QFile loose(movie.filePath(QStringLiteral("notes.MP4")));
+    QVERIFY(loose.open(QIODevice::WriteOnly));
+
+    const auto runs = [&](const QStringList& rows) {
+        std::vector<CardTripRow> list;
+        for (const QString& row : rows) {
+            const QStringList parts = row.split(QLatin1Char('/'));
+            list.push_back({card.filePath(parts[0]), parts[1]});
+        }
+        QStringList described;
+        for (const CardTripRun& run : CardTripRows::runs(list))
+            described << QStringLiteral("%1+%2").arg(run.first).arg(run.count);
+        return described;
+    };
+    const QString a = "Movie/" + novatek(0, 1, 'F');
+    const QString b = "Movie/" + novatek(3, 3, 'F');
+    const QString c = "Movie/" + novatek(6, 5, 'F');
+    const QString d = "Other/" + novatek(9, 7, 'F');
+    QCOMPARE(runs({a, b, c, d}), (QStringList{"0+3", "0+3", "0+3", "3+1"}));
+    QCOMPARE(runs({d, a, b, c}), (QStringList{"0+1", "1+3", "1+3", "1+3"}));
+    QCOMPARE(runs({a, d, b, c}), (QStringList{"0+1", "1+1", "2+2", "2+2"}));
+    QCOMPARE(runs({a, "Movie/notes.MP4", "Movie/gone.MP4"}), (QStringList{"0+1", "1+1", "2+1"}));
+    QCOMPARE(runs({}), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCardFolderIndex)

@@ -3,6 +3,7 @@
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorSampleFormat.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "gui/library/FileListGrid.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/playback/PlaybackController.h"
@@ -334,24 +335,32 @@ private slots:
     // "Play Trip" on a row plays the drive the camera cut into files as one timeline: one
     // length, one slider, seeks into any file, the whole trip's data, and no jump to the
     // list's next row (the trip's own next file) at a join.
+    // Three files of one drive under a Novatek card's names, front and rear, 3 s each; the
+    // fronts' paths, or empty when one cannot be written.
+    static QStringList writeNovatekTrip(const QString& movie, int files = 3) {
+        QStringList fronts;
+        QDir().mkpath(movie);
+        for (int file = 0; file < files; ++file) {
+            const RecordingFiles written =
+                test::writeSmallRecording(movie, "rec", at(7).addSecs(3 * file), 3);
+            const QString stamp = at(7).addSecs(3 * file).toString("yyyy_MMdd_HHmmss");
+            const QString front =
+                QDir(movie).filePath(stamp + QStringLiteral("_%1F.MP4").arg(2 * file + 1, 3, 10, QChar('0')));
+            const QString rear =
+                QDir(movie).filePath(stamp + QStringLiteral("_%1R.MP4").arg(2 * file + 2, 3, 10, QChar('0')));
+            if (!written.ok() || !QFile::rename(written.front_path, front) ||
+                !QFile::rename(written.rear_path, rear))
+                return {};
+            fronts << front;
+        }
+        return fronts;
+    }
+
     void aTripPlaysAsOneTimeline() {
         QTemporaryDir card;
         const QString movie = card.filePath("DCIM/Movie");
-        QVERIFY(QDir().mkpath(movie));
-        QStringList fronts;
-        for (int file = 0; file < 3; ++file) {
-            const RecordingFiles written =
-                test::writeSmallRecording(movie, "rec", at(7).addSecs(3 * file), 3);
-            QVERIFY(written.ok());
-            const QString stamp = at(7).addSecs(3 * file).toString("yyyy_MMdd_HHmmss");
-            fronts << QDir(movie).filePath(stamp +
-                                           QStringLiteral("_%1F.MP4").arg(2 * file + 1, 3, 10, QChar('0')));
-            QVERIFY(QFile::rename(written.front_path, fronts.back()));
-            QVERIFY(
-                QFile::rename(written.rear_path,
-                              QDir(movie).filePath(
-                                  stamp + QStringLiteral("_%1R.MP4").arg(2 * file + 2, 3, 10, QChar('0')))));
-        }
+        const QStringList fronts = writeNovatekTrip(movie);
+        QCOMPARE(fronts.size(), 3);
         SensorData one;
         SensorTrackExtractor::extract(fronts[0], RecordingFileMode::TwoFile, DecimalCommaMode::Point, one);
         QVERIFY(!one.gps.empty());
@@ -394,6 +403,74 @@ private slots:
         QTest::qWait(2500); // longer than the list timer
         QCOMPARE(window.playback().player().views().at(0).parts.size(), std::size_t(3));
         QVERIFY(window.frontView().currentFrameTimeMs() >= 8900);
+        QVERIFY(window.dialogs.messages.isEmpty());
+    }
+
+    // "Trips" shows a trip as one row that opens to its recordings: its box checks them all,
+    // and a double-click on the closed row plays the whole trip.
+    void tripRowsOpenAndPlayTheTrip() {
+        QTemporaryDir card;
+        const QString movie = card.filePath("DCIM/Movie");
+        const QStringList fronts = writeNovatekTrip(movie);
+        QCOMPARE(fronts.size(), 3);
+        // A drive of its own later on.
+        const RecordingFiles later = test::writeSmallRecording(movie, "rec", at(30), 3);
+        QVERIFY(later.ok());
+        QVERIFY(QFile::rename(later.front_path, QDir(movie).filePath("2014_1023_123000_007F.MP4")));
+        QVERIFY(QFile::remove(later.rear_path));
+
+        PlaybackWindow window;
+        LibraryController& library = window.controllers().library();
+        FileListGrid& list = library.fileList();
+        QTableWidget& table = list.table();
+        library.chooseFolder(card.path());
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("1"));
+
+        auto& search = window.windows.main().searchPage().ui();
+        search.chkTrips->click();
+        QCOMPARE(list.tripRows(), FileListGrid::TripRows::Grouped);
+        QCOMPARE(list.tripSize(1), 3);
+        QVERIFY(list.isCollapsedTripHead(1));
+        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25B8 1"));
+        QVERIFY(!table.isRowHidden(0));
+        QVERIFY(table.isRowHidden(1) && table.isRowHidden(2));
+        QVERIFY(!table.isRowHidden(3));
+        QCOMPARE(list.tripSize(4), 1);
+        QVERIFY(table.item(0, FileListGrid::kNameColumn)->toolTip().contains("3 recordings"));
+
+        // The closed trip's box checks every recording of it, and nothing else.
+        table.item(0, FileListGrid::kCheckColumn)->setCheckState(Qt::Checked);
+        QCOMPARE(list.checkedCount(), 3);
+        QVERIFY(!list.isChecked(4));
+
+        // A click on the arrow opens it; another closes it.
+        const QRect arrow = table.visualItemRect(table.item(0, FileListGrid::kNumberColumn));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, arrow.center());
+        QVERIFY(!list.isCollapsedTripHead(1));
+        QVERIFY(!table.isRowHidden(1) && !table.isRowHidden(2));
+        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25BE 1"));
+        // Open, its rows play one by one as before.
+        library.asgrdFileListDblClickCell(2, 2);
+        QCOMPARE(window.playback().player().views().at(0).path, fronts[1]);
+        QVERIFY(window.playback().player().views().at(0).parts.empty());
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, arrow.center());
+        QVERIFY(list.isCollapsedTripHead(1));
+        QVERIFY(table.isRowHidden(1));
+
+        // Closed, a double-click plays the trip.
+        library.asgrdFileListDblClickCell(1, 2);
+        const std::vector<ViewSource> views = window.playback().player().views();
+        QCOMPARE(views.size(), std::size_t(2));
+        QCOMPARE(views[0].parts.size(), std::size_t(3));
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
+
+        // Off again: every row as before.
+        search.chkTrips->click();
+        for (int row = 0; row < 4; ++row) {
+            QVERIFY(!table.isRowHidden(row));
+            QCOMPARE(table.item(row, FileListGrid::kNumberColumn)->text(), QString::number(row + 1));
+        }
         QVERIFY(window.dialogs.messages.isEmpty());
     }
 
