@@ -14,6 +14,7 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {", / .", "frame back / forward (paused)"},
         {"Page Up / Page Down", "previous / next file"},
         {"[ / ]", "slower / faster (50-150 %)"},
+        {"Ctrl+T", "play the chosen row's trip"},
         {"F1", "this box"},
     };
     return kShortcuts;

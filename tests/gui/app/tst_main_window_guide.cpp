@@ -62,6 +62,8 @@ private slots:
                               << "previous / next file";
         QTest::newRow("speed") << "[ / ]"
                                << "slower / faster (50-150 %)";
+        QTest::newRow("trip") << "Ctrl+T"
+                              << "play the chosen row's trip";
     }
 
     void f1ShowsTheKeyboardShortcuts() {
