@@ -200,6 +200,7 @@ std::unique_ptr<MediaFile> MediaFile::openParts(const std::vector<ViewPart>& par
         return fail(openFailure(parts.front().path, opened));
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->path_ = parts.front().path;
+    file->parts_ = parts;
     file->script_ = std::move(input);
     file->format_.reset(raw_format);
     return describe(std::move(file), track, error);

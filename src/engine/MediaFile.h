@@ -26,6 +26,8 @@ public:
     static std::unique_ptr<MediaFile> open(const ViewSource& source, QString* error);
 
     const QString& path() const { return path_; }
+    // The files a view of parts plays one after another; empty for one file.
+    const std::vector<ViewPart>& parts() const { return parts_; }
     AVFormatContext* format() const { return format_.get(); }
     AVStream* videoStream() const { return format_->streams[video_index_]; }
     int videoIndex() const { return video_index_; }
@@ -58,6 +60,7 @@ private:
                                                QString* error);
 
     QString path_;
+    std::vector<ViewPart> parts_;
     // The list of a view's parts, read by the demuxer from memory; it outlives format_,
     // which reads through it (members are destroyed in reverse order).
     std::unique_ptr<ScriptInput, ScriptInputDeleter> script_;

@@ -167,6 +167,7 @@ private slots:
     void nextRecording_startsFromItsBeginning();
     void viewsOfParts_playAsOneTimeline_data();
     void viewsOfParts_playAsOneTimeline();
+    void viewOfParts_whosePartIsGoneWhilePlaying_haltsNamingIt();
     void viewOfParts_withAPartThatCannotPlay_isReported_data();
     void viewOfParts_withAPartThatCannotPlay_isReported();
 
@@ -604,4 +605,34 @@ void TestRecordingPlayer::viewOfParts_withAPartThatCannotPlay_isReported() {
     // The rear view plays its own parts.
     QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(recording.last(1) >= 300, kTimeoutMs);
+}
+
+// A card pulled out or a file deleted during a trip: the view halts where its data ends, and
+// the reason names the part that is gone.
+void TestRecordingPlayer::viewOfParts_whosePartIsGoneWhilePlaying_haltsNamingIt() {
+    const QString third = folder_.filePath(QStringLiteral("gone_part.mp4"));
+    QFile::remove(third);
+    QVERIFY(QFile::copy(clips_.front, third));
+    std::vector<ViewSource> views = threePartViews(clips_.front);
+    views[0].parts[2].path = third;
+
+    TestRecording recording(2);
+    QVERIFY(recording.player.open(views));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QVERIFY(QFile::remove(third));
+    QVERIFY(recording.player.seek(4000, SeekMode::NearestKeyframe));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.failure_kinds.size(), std::size_t(1),
+                              3 * EngineTestClips::kDurationMs + kTimeoutMs);
+    QCOMPARE(recording.failed_views.front(), 0);
+    const PlaybackFailure failure = recording.player.failure(0);
+    QVERIFY2(failure.reason.contains(QStringLiteral("part 3 of 3")) &&
+                 failure.reason.contains(QStringLiteral("gone")),
+             qPrintable(failure.reason));
+    // It showed the first two parts.
+    QVERIFY2(recording.last(0) >= 2 * EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs,
+             qPrintable(QString::number(recording.last(0))));
+    QVERIFY(recording.last(0) < 2 * EngineTestClips::kDurationMs + 500);
+    // The rear view plays on to its end.
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
+    QVERIFY(recording.last(1) >= 3 * EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs);
 }
