@@ -78,11 +78,9 @@ struct CliOutput {
 };
 
 // Runs program (the tests pass the path CMake gives them) with TZ=UTC, so local times
-// print the same on every machine.
-inline CliOutput runCliInUtc(const QString& program, const QStringList& arguments, int timeout_ms) {
-    CliOptions options;
+// print the same on every machine; options add limits or other variables.
+inline CliOutput runCliInUtc(const QString& program, const QStringList& arguments, CliOptions options) {
     options.environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    options.timeout_ms = timeout_ms;
     QProcess process;
     CliOutput output;
     if (!runToEnd(process, program, arguments, options))
@@ -92,6 +90,12 @@ inline CliOutput runCliInUtc(const QString& program, const QStringList& argument
     output.lines = output.out.isEmpty() ? QList<QByteArray>{} : output.out.trimmed().split('\n');
     output.err = process.readAllStandardError();
     return output;
+}
+
+inline CliOutput runCliInUtc(const QString& program, const QStringList& arguments, int timeout_ms) {
+    CliOptions options;
+    options.timeout_ms = timeout_ms;
+    return runCliInUtc(program, arguments, options);
 }
 
 // The recorder's samples whose printed figures the CLI tests compare: two G-sensor

@@ -24,17 +24,7 @@ using namespace trevano;
 namespace {
 
 test::CliOutput cli(const QStringList& arguments, const test::CliOptions& extra = {}) {
-    test::CliOptions options = extra;
-    options.environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    QProcess process;
-    test::CliOutput output;
-    if (!test::runToEnd(process, QStringLiteral(TREVANO_CLI_PATH), arguments, options))
-        return output;
-    output.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    output.out = process.readAllStandardOutput();
-    output.lines = output.out.isEmpty() ? QList<QByteArray>{} : output.out.trimmed().split('\n');
-    output.err = process.readAllStandardError();
-    return output;
+    return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, extra);
 }
 
 const QDateTime kNoon(QDate(2023, 1, 1), QTime(12, 0, 0), Qt::UTC);

@@ -18,6 +18,7 @@
 #include "ui_ScreenPrintWindow.h"
 #include "ui_SearchPage.h"
 
+#include "PlaybackWindowFixture.h"
 #include "RecordingFixtures.h"
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
@@ -39,28 +40,8 @@ using namespace trevano;
 
 namespace {
 
-QDateTime at(int minute) {
-    return QDateTime(QDate(2014, 10, 23), QTime(12, minute, 0));
-}
-
-// The whole main window with its controllers wired as the program wires them.
-struct PlaybackWindow {
-    ScriptedUserDialogs dialogs;
-    ProgramWindows windows{MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }}};
-
-    PlaybackWindow() {
-        windows.main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
-    }
-    Ui::MainWindow& ui() { return windows.main().ui(); }
-    Ui::InfoPage& info() { return windows.main().infoPage().ui(); }
-    MainWindowControllers& controllers() { return windows.controllers(); }
-    PlaybackController& playback() { return controllers().playback(); }
-    VideoView& frontView() { return windows.main().mainView(); }
-    VideoView& rearView() { return windows.main().subView(); }
-    int progress() { return info().trbarProgress->value(); }
-    bool showsPlay() { return !ui().btnCtrlPlay->isHidden() && ui().btnCtrlPause->isHidden(); }
-};
+using test::at;
+using test::PlaybackWindow;
 
 // True when every pixel of the widget as painted is black.
 bool paintsBlack(QWidget& widget) {
