@@ -11,6 +11,10 @@ QString KmlTraceWriter::coordinateText(double value) {
     return QString::number(value, 'g', 15);
 }
 
+QString KmlTraceWriter::coordinateLine(double longitude, double latitude) {
+    return coordinateText(longitude) + QLatin1Char(',') + coordinateText(latitude) + QStringLiteral(",0 \r\n");
+}
+
 QByteArray KmlTraceWriter::document(const QList<RecordingTrack>& tracks) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -40,8 +44,7 @@ QByteArray KmlTraceWriter::document(const QList<RecordingTrack>& tracks) {
         if (points.size() == 1)
             points << points.front();
         for (const auto& point : points)
-            coordinates += coordinateText(point.longitude) + QLatin1Char(',') +
-                           coordinateText(point.latitude) + QStringLiteral(",0 \r\n");
+            coordinates += coordinateLine(point.longitude, point.latitude);
         xml.writeTextElement(QStringLiteral("coordinates"), coordinates);
         xml.writeEndElement();
         xml.writeEndElement();

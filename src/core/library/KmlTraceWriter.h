@@ -23,6 +23,8 @@ public:
     static void save(const QList<RecordingTrack>& tracks, const QString& path);
 
     static QString coordinateText(double value);
+    // One point of a line's coordinates: "longitude,latitude,0 " and a line break.
+    static QString coordinateLine(double longitude, double latitude);
 };
 
 } // namespace trevano

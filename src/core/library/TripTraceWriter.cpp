@@ -1,6 +1,7 @@
 #include "core/library/TripTraceWriter.h"
 
 #include "core/library/AtomicFile.h"
+#include "core/library/KmlTraceWriter.h"
 
 #include <QDateTime>
 #include <QXmlStreamWriter>
@@ -12,8 +13,7 @@ namespace trevano {
 namespace {
 
 QString number(double value) {
-    // QString::number never uses the locale.
-    return QString::number(value, 'g', 15);
+    return KmlTraceWriter::coordinateText(value);
 }
 
 QString timeText(qint64 utc_ms) {
@@ -101,8 +101,7 @@ QByteArray TripTraceWriter::kmlDocument(const TripTrack& track) {
     xml.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("clampToGround"));
     QString coordinates;
     for (const TripPoint& point : points)
-        coordinates += number(point.longitude_deg) + QLatin1Char(',') + number(point.latitude_deg) +
-                       QStringLiteral(",0 \r\n");
+        coordinates += KmlTraceWriter::coordinateLine(point.longitude_deg, point.latitude_deg);
     xml.writeTextElement(QStringLiteral("coordinates"), coordinates);
     xml.writeEndElement();
     xml.writeEndElement();

@@ -146,6 +146,26 @@ bool near(std::int64_t shown_ms, std::int64_t expected_ms, int tolerance_ms = 1)
     return std::abs(shown_ms - expected_ms) <= tolerance_ms;
 }
 
+// Waits until every view shows the picture of expected_ms; empty then, else which view
+// shows what.
+QString everyViewShows(const TestRecording& recording, std::int64_t expected_ms) {
+    QString wrong;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    do {
+        wrong.clear();
+        for (int view : recording.allViews())
+            if (!near(recording.last(view), expected_ms))
+                wrong = QStringLiteral("view %1 shows %2, not %3")
+                            .arg(view)
+                            .arg(recording.last(view))
+                            .arg(expected_ms);
+        if (wrong.isEmpty())
+            return wrong;
+        QTest::qWait(10);
+    } while (std::chrono::steady_clock::now() < until);
+    return wrong;
+}
+
 } // namespace
 
 class TestRecordingPlayer : public QObject {
@@ -240,13 +260,8 @@ void TestRecordingPlayer::views_stayWithinOneFrameOfEachOther() {
         QVERIFY(recording.player.pause());
         QVERIFY(recording.player.seek(1500, SeekMode::ExactFrame));
         const std::int64_t expected = EngineTestClips::frameTimeAt(1500);
-        for (int view : all)
-            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
-                                      qPrintable(QStringLiteral("view %1 shows %2, not %3")
-                                                     .arg(view)
-                                                     .arg(recording.last(view))
-                                                     .arg(expected)),
-                                      kTimeoutMs);
+        const QString shown = everyViewShows(recording, expected);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
         QVERIFY(recording.player.play());
     } else if (action == "keyframe seek") {
         QVERIFY(recording.player.seek(1700, SeekMode::NearestKeyframe));
@@ -273,13 +288,8 @@ void TestRecordingPlayer::views_stayWithinOneFrameOfEachOther() {
         const bool forward = action == QStringLiteral("step forward");
         QVERIFY(recording.player.step(forward ? StepDirection::Forward : StepDirection::Backward));
         const std::int64_t expected = start + (forward ? kFrameIntervalMs : -kFrameIntervalMs);
-        for (int view : all)
-            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
-                                      qPrintable(QStringLiteral("view %1 shows %2 after %3")
-                                                     .arg(view)
-                                                     .arg(recording.last(view))
-                                                     .arg(start)),
-                                      kTimeoutMs);
+        const QString shown = everyViewShows(recording, expected);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown + QStringLiteral(" after %1").arg(start)));
         QTest::qWait(150);
         QCOMPARE(recording.player.state(), PlaybackState::Paused);
         QVERIFY(near(recording.last(0), expected));
@@ -540,13 +550,8 @@ void TestRecordingPlayer::viewsOfParts_playAsOneTimeline() {
         QVERIFY(recording.player.pause());
         QVERIFY(recording.player.seek(4500, SeekMode::ExactFrame));
         const std::int64_t expected = EngineTestClips::frameTimeAt(4500);
-        for (int view : recording.allViews())
-            QTRY_VERIFY2_WITH_TIMEOUT(near(recording.last(view), expected),
-                                      qPrintable(QStringLiteral("view %1 shows %2, not %3")
-                                                     .arg(view)
-                                                     .arg(recording.last(view))
-                                                     .arg(expected)),
-                                      kTimeoutMs);
+        const QString shown = everyViewShows(recording, expected);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
         QVERIFY(recording.player.play());
         QTRY_VERIFY_WITH_TIMEOUT(recording.last(0) >= 4800, kTimeoutMs);
         const QString apart = inStepWhilePlaying(recording, 300ms);
