@@ -1,5 +1,7 @@
 #include "core/library/FolderListSorter.h"
 
+#include "core/library/FolderScanner.h"
+
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,15 @@ struct SortEntry {
     RecordingFileRecord record;
 };
 
+// The order of time: the recorder's names write theirs after the kind word ("_yyMMdd_HHmmss");
+// another make's row carries the start its name writes (or, for names without one, the
+// file's time), put in the recorder's digits so both kinds of rows interleave by time.
+QByteArray timeKey(const RecordingFileRecord& record) {
+    if (!FolderScanner::otherMakeFile(record.path, record.name))
+        return RecordingName::chronologicalKey(record.name);
+    return (record.time.toString(QStringLiteral("_yyMMdd_HHmmss_")) + record.name).toUtf8();
+}
+
 // The list's own exchange sort: for every i and every j, exchange when entry i comes
 // before entry j in the wanted order. It orders the whole list; entries that compare
 // equal end where this exchange pattern leaves them, which users have come to expect.
@@ -21,8 +32,8 @@ template <typename ComesBefore> void exchangeSort(FolderList& list, ComesBefore 
     std::vector<SortEntry> entries;
     entries.reserve(list.size());
     for (auto& record : list)
-        entries.push_back({RecordingName::listKindText(record.kind).toLatin1(),
-                           RecordingName::chronologicalKey(record.name), std::move(record)});
+        entries.push_back(
+            {RecordingName::listKindText(record.kind).toLatin1(), timeKey(record), std::move(record)});
     const std::size_t count = entries.size();
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t j = 0; j < count; ++j)

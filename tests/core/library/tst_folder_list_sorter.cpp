@@ -1,5 +1,6 @@
 #include "core/library/FolderListSorter.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace trevano;
@@ -31,6 +32,7 @@ private slots:
     void folderChoiceGroupsByKind();
     void headerClicksAlternate();
     void equalKeysEndInTheExchangeOrder();
+    void otherMakesRowsInterleaveByTime();
 };
 
 void TestFolderListSorter::folderChoiceGroupsByKind() {
@@ -83,3 +85,22 @@ void TestFolderListSorter::equalKeysEndInTheExchangeOrder() {
 
 QTEST_GUILESS_MAIN(TestFolderListSorter)
 #include "tst_folder_list_sorter.moc"
+
+// Another make's rows carry the start their names write: sorted by time they fall between
+// the recorder's rows of the same morning, whatever their names begin with.
+void TestFolderListSorter::otherMakesRowsInterleaveByTime() {
+    FolderList list = listOf({"rec_141023_100300_1.mp4", "ini_141023_100000_1.mp4"});
+    const auto other = [](const QString& folder, const QString& name, QTime time) {
+        return RecordingFileRecord{folder, name, QDateTime(QDate(2014, 10, 23), time), 1, ListKind::Normal};
+    };
+    list << other("/card/DCIM/Movie", "2014_1023_100100_001F.MP4", QTime(10, 1, 0))
+         << other("/card/TeslaCam/RecentClips", "2014-10-23_10-04-00-front.mp4", QTime(10, 4, 0))
+         // A chapter's name carries no time: the file's time places it.
+         << other("/card/DCIM/100GOPRO", "GH011234.MP4", QTime(10, 2, 30));
+    FolderListSorter sorter;
+    sorter.reset();
+    sorter.sortByTime(list); // newest first
+    QCOMPARE(namesOf(list),
+             QStringList({"2014-10-23_10-04-00-front.mp4", "rec_141023_100300_1.mp4", "GH011234.MP4",
+                          "2014_1023_100100_001F.MP4", "ini_141023_100000_1.mp4"}));
+}
