@@ -169,7 +169,11 @@ std::unique_ptr<MediaFile> MediaFile::openParts(const std::vector<ViewPart>& par
         if (part.duration_ms == 0)
             return fail(QStringLiteral("%1: its length is unknown").arg(where));
         script += "file " + quotedPart(QFileInfo(part.path).absoluteFilePath()) + "\n";
-        script += "duration " + QByteArray::number(part.duration_ms / 1000.0, 'f', 3) + "\n";
+        // The part ends where its stated length ends: a camera's file that runs a little
+        // longer would otherwise overlap the next part's first pictures.
+        const QByteArray seconds = QByteArray::number(part.duration_ms / 1000.0, 'f', 3);
+        script += "duration " + seconds + "\n";
+        script += "outpoint " + seconds + "\n";
     }
 
     std::unique_ptr<ScriptInput, ScriptInputDeleter> input(new ScriptInput);

@@ -187,6 +187,7 @@ private slots:
     void nextRecording_startsFromItsBeginning();
     void viewsOfParts_playAsOneTimeline_data();
     void viewsOfParts_playAsOneTimeline();
+    void viewOfParts_whosePartsRunLonger_endEachWhereItsLengthEnds();
     void viewOfParts_whosePartIsGoneWhilePlaying_haltsNamingIt();
     void viewOfParts_withAPartThatCannotPlay_isReported_data();
     void viewOfParts_withAPartThatCannotPlay_isReported();
@@ -640,4 +641,41 @@ void TestRecordingPlayer::viewOfParts_whosePartIsGoneWhilePlaying_haltsNamingIt(
     // The rear view plays on to its end.
     QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, kTimeoutMs);
     QVERIFY(recording.last(1) >= 3 * EngineTestClips::kDurationMs - 2 * kOneFrameBoundMs);
+}
+
+// A camera's file may run a little past the length the trip gives it (the front camera's):
+// each part ends where its stated length ends, so the pictures run on in order across the
+// joins and the cameras stay in step.
+void TestRecordingPlayer::viewOfParts_whosePartsRunLonger_endEachWhereItsLengthEnds() {
+    constexpr std::uint32_t kStatedMs = 2000; // of files that hold 3000 ms
+    std::vector<ViewSource> views = threePartViews(clips_.front);
+    for (ViewSource& view : views)
+        for (ViewPart& part : view.parts)
+            part.duration_ms = kStatedMs;
+    TestRecording recording(2);
+    std::mutex shown_mutex;
+    std::vector<std::uint32_t> shown; // the front view's picture times, in the order shown
+    recording.player.setFrameHook([&](int view, std::uint32_t time_ms) {
+        recording.last_ms[view] = time_ms;
+        if (view == 0) {
+            std::lock_guard lock(shown_mutex);
+            shown.push_back(time_ms);
+        }
+    });
+    QVERIFY(recording.player.open(views));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.opened, 1, kTimeoutMs);
+    QVERIFY2(near(recording.player.info().duration_ms, 3 * kStatedMs, kOneFrameBoundMs),
+             qPrintable(QString::number(recording.player.info().duration_ms)));
+    QTRY_COMPARE_WITH_TIMEOUT(recording.ended, 1, 3 * EngineTestClips::kDurationMs + kTimeoutMs);
+    recording.player.close();
+    QVERIFY(recording.failed_views.empty());
+    std::lock_guard lock(shown_mutex);
+    QVERIFY(shown.size() > 100);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        QVERIFY2(
+            shown[i] > shown[i - 1],
+            qPrintable(
+                QStringLiteral("picture %1 at %2 ms after %3 ms").arg(i).arg(shown[i]).arg(shown[i - 1])));
+    QVERIFY2(shown.back() < 3 * kStatedMs && shown.back() >= 3 * kStatedMs - 2 * kOneFrameBoundMs,
+             qPrintable(QString::number(shown.back())));
 }
