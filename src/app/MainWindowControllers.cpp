@@ -166,10 +166,19 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
     connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);
 
-    report_source_ = std::make_unique<MainWindowReportSource>(
-        MainWindowReportParts{main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ,
-                              *info.lblInfo_Time, *info.chartGSensor, info.wbrGoogleMap,
-                              ui.AdvSmoothLedLabel1, [this] { return sensor_->mapPosition(); }, state});
+    std::vector<QWidget*> further_views;
+    for (int view = 2; view < MainWindow::kViewCount; ++view)
+        further_views.push_back(&main.view(view));
+    report_source_ = std::make_unique<MainWindowReportSource>(MainWindowReportParts{
+        main.mainView(), main.subView(), *info.lblGX, *info.lblGY, *info.lblGZ, *info.lblInfo_Time,
+        *info.chartGSensor, info.wbrGoogleMap, ui.AdvSmoothLedLabel1,
+        [this] { return sensor_->mapPosition(); }, state, further_views,
+        [this] {
+            std::vector<QString> files;
+            for (const ViewSource& view : playback_->player().views())
+                files.push_back(view.path);
+            return files;
+        }});
     eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrint(), dialogs);
     connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(),
             &EcoReportController::btnMDataPrintClick);

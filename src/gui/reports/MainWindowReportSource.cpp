@@ -1,16 +1,21 @@
 #include "gui/reports/MainWindowReportSource.h"
 
+#include "core/card/CardLayoutRegistry.h"
 #include "gui/app/AppState.h"
 #include "gui/map/MapWidget.h"
 #include "gui/playback/VideoView.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
 
+#include <QDir>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <set>
 
 namespace trevano {
 
@@ -37,6 +42,34 @@ QImage viewPicture(QWidget& view) {
     return picture(view);
 }
 
+// The card's name for the camera of each file, when the layout reads every one of them
+// and gives each a camera of its own; otherwise none (two files of one camera would carry
+// one name, and a name is what tells the saved pictures apart).
+std::vector<QString> cameraNames(const std::vector<QString>& files) {
+    std::vector<QString> names;
+    std::set<QString> seen;
+    for (const QString& file : files) {
+        const std::optional<CardFile> read =
+            CardLayoutRegistry::standard().read(QDir::fromNativeSeparators(file));
+        if (!read || read->role == ViewRole::Part)
+            return {};
+        const QString name = CardFile::roleName(read->role, read->part_number);
+        if (!seen.insert(name).second)
+            return {};
+        names.push_back(name);
+    }
+    return names;
+}
+
+// "left_pillar" → "Left pillar".
+QString labelOf(const QString& camera_name) {
+    QString label = camera_name;
+    label.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!label.isEmpty())
+        label[0] = label[0].toUpper();
+    return label;
+}
+
 } // namespace
 
 MainWindowReportSource::MainWindowReportSource(MainWindowReportParts parts)
@@ -49,6 +82,32 @@ QImage MainWindowReportSource::frontViewPicture() {
 
 QImage MainWindowReportSource::rearViewPicture() {
     return viewPicture(parts_.rear_view);
+}
+
+std::vector<ViewPicture> MainWindowReportSource::viewPictures() {
+    const std::vector<QString> files = parts_.view_files ? parts_.view_files() : std::vector<QString>{};
+    const int further_count = std::min(int(files.size()) - 2, int(parts_.further_views.size()));
+    if (further_count <= 0)
+        return ReportSourceProvider::viewPictures();
+    const std::vector<QString> names = cameraNames(files);
+    std::vector<ViewPicture> views;
+    for (int view = 0; view < 2 + further_count; ++view) {
+        QWidget* widget = view == 0   ? &parts_.front_view
+                          : view == 1 ? &parts_.rear_view
+                                      : parts_.further_views[std::size_t(view - 2)];
+        ViewPicture picture;
+        picture.picture = widget ? viewPicture(*widget) : QImage();
+        if (!names.empty()) {
+            picture.role_name = names[std::size_t(view)];
+            picture.label = labelOf(picture.role_name);
+        } else {
+            picture.label = view == 0   ? QStringLiteral("Front")
+                            : view == 1 ? QStringLiteral("Rear")
+                                        : QStringLiteral("View %1").arg(view + 1);
+        }
+        views.push_back(picture);
+    }
+    return views;
 }
 
 QSize MainWindowReportSource::frontViewSize() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QLCDNumber;
@@ -30,6 +31,11 @@ struct MainWindowReportParts {
     // The map position (the last valid fix), e.g. SensorDisplayController::mapPosition.
     std::function<GpsSecondReadout::Position()> map_position;
     const AppState& state;
+    // The video widgets of views 3 and on, in view order (inside pnlView3 … pnlView6).
+    std::vector<QWidget*> further_views = {};
+    // The files of the views the recording plays, in view order (the player's views); its
+    // size is the recording's view count. Unset: a recording of two views at most.
+    std::function<std::vector<QString>()> view_files = {};
 };
 
 // The reports' source over the real main window: the views' current pictures at the
@@ -44,6 +50,9 @@ public:
 
     QImage frontViewPicture() override;
     QImage rearViewPicture() override;
+    // With three or more views, every one of them, named by the camera's own name for it
+    // when the card's layout gives each view a name of its own.
+    std::vector<ViewPicture> viewPictures() override;
     QSize frontViewSize() override;
     bool singleFileMode() override;
     InformationPanelValues informationPanel() override;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace trevano {
 
@@ -22,6 +23,13 @@ struct InformationPanelValues {
     SpeedUnit speed_unit = SpeedUnit::MilesPerHour; // the unit the speed is shown in
 };
 
+// One view's picture as the reports take it, with the name the user knows the view by.
+struct ViewPicture {
+    QImage picture;
+    QString label;     // "Front", "Rear", "Interior", …; "View 3" when the camera's name is unknown
+    QString role_name; // "interior", "left_pillar", … as the card names the camera; empty when unknown
+};
+
 // What the reports read from the main window: the two views as displayed, the
 // information panel, the G-sensor chart and the map. The main window implements it
 // over its own widgets; tests give their own pictures and values.
@@ -33,6 +41,13 @@ public:
     // size (not a copy of the desktop, which holds no video under many compositors).
     virtual QImage frontViewPicture() = 0;
     virtual QImage rearViewPicture() = 0;
+    // Every view the recording shows, in view order, each at the recording's own size: the
+    // front and rear pictures first (also for a recording of one view, as the two panels
+    // show it), then each further view of a recording of three or more.
+    virtual std::vector<ViewPicture> viewPictures() {
+        return {ViewPicture{frontViewPicture(), QStringLiteral("Front"), QString()},
+                ViewPicture{rearViewPicture(), QStringLiteral("Rear"), QString()}};
+    }
     // Size of the front view panel (the Event Report's picture size is fixed from it).
     virtual QSize frontViewSize() = 0;
     // Recordings whose two views come from one file.

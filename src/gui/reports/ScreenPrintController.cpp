@@ -16,7 +16,7 @@ ScreenPrintController::ScreenPrintController(ScreenPrintWindow& window, ReportSo
 }
 
 void ScreenPrintController::btnMImagePrintClick() {
-    window_.setCapture(source_.frontViewPicture(), source_.rearViewPicture(), source_.informationPanel());
+    window_.setCapture(source_.viewPictures(), source_.informationPanel());
     // The map is drawn asynchronously and usually arrives once the window is up.
     source_.mapSnapshot(window_.mapReceiver());
     dialogs_.runModal(&window_);

@@ -8,7 +8,7 @@ class ReportSourceProvider;
 class ScreenPrintWindow;
 class UserDialogs;
 
-// The main window's "Screen Print" button: takes the two views as displayed, the
+// The main window's "Screen Print" button: takes every view as displayed, the
 // information panel's values and the map into the Screen Print window and shows it
 // modally.
 class ScreenPrintController : public QObject {

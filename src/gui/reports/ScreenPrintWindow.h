@@ -6,8 +6,15 @@
 #include <QDialog>
 #include <QImage>
 
+#include <QList>
+#include <QRect>
+
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QLabel;
 
 namespace Ui {
 class ScreenPrintWindow;
@@ -17,8 +24,9 @@ namespace trevano {
 
 class UserDialogs;
 
-// The Screen Print window: the two captured views with the time, position and speed,
-// printed as the "Image Report" or saved as two image files.
+// The Screen Print window: the captured views with the time, position and speed, printed
+// as the "Image Report" or saved as one image file per view. A recording of three or more
+// views shows them all in a grid where the two pictures go.
 class ScreenPrintWindow : public QDialog {
     Q_OBJECT
 public:
@@ -30,8 +38,22 @@ public:
     void setSource(ReportSourceProvider* source) { source_ = source; }
     // Puts a capture into the window: both pictures and every field.
     void setCapture(const QImage& front, const QImage& rear, const InformationPanelValues& values);
+    // The same for every view of the recording: the first two are the front and rear
+    // pictures, the others follow them.
+    void setCapture(const std::vector<ViewPicture>& views, const InformationPanelValues& values);
     const QImage& frontPicture() const { return front_; }
     const QImage& rearPicture() const { return rear_; }
+    // Two for a recording of one or two views; every view's otherwise.
+    int viewCount() const { return 2 + int(further_.size()); }
+    // A view's picture and name, 0 being the front view.
+    const QImage& picture(int view) const;
+    QString viewLabel(int view) const;
+    // The box a view's picture is shown in (imgCaptureMain, imgCaptureSub, imgCaptureView3 …).
+    QLabel* pictureBox(int view) const;
+    // Where "Save Image" writes a view's picture for the chosen name: "_1" and "_2" for the
+    // front and rear views, then the view's number and its camera's name ("shot_3_interior.jpg"),
+    // or its number alone when the camera has no name.
+    static QString viewFilePath(const QString& front_path, int view, const QString& role_name);
     // What the map box shows: nothing while the map of a capture is on its way, the map,
     // or a notice that the capture has none.
     enum class MapState { Waiting, Shown, Unavailable };
@@ -56,12 +78,21 @@ private:
     void stampTime();
     void showPictures();
     void showMap();
+    // The two boxes where they were made for two views, or every view's box in a grid.
+    void arrangeBoxes();
 
     std::unique_ptr<Ui::ScreenPrintWindow> ui_;
     UserDialogs& dialogs_;
     ReportSourceProvider* source_ = nullptr;
     QImage front_;
     QImage rear_;
+    // The front and rear views' names, and views 3 and on (pictures in 32-bit colour).
+    std::array<QString, 2> labels_{QStringLiteral("Front"), QStringLiteral("Rear")};
+    std::vector<ViewPicture> further_;
+    std::array<QLabel*, 4> further_boxes_{};
+    // imgCaptureMain's and imgCaptureSub's places as the form makes them.
+    QRect main_box_;
+    QRect sub_box_;
     QImage map_;
     MapState map_state_ = MapState::Waiting;
     // Counts the captures, so a map can tell whether its capture is still the one shown.

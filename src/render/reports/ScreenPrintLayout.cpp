@@ -17,6 +17,10 @@ constexpr int kValuePt = 10;
 constexpr double kPictureWidthMm = 145;
 constexpr double kPictureHeightMm = 105;
 constexpr double kPictureWithMapWidthMm = 100;
+// A grid of views beside a map takes at most this share of the room below the values, so
+// the map keeps a useful size.
+constexpr double kGridShareWithMap = 0.62;
+constexpr int kCaptionPt = 8;
 
 // A frame padded around content, with the picture fitted into content.
 void framedPicture(QPainter& painter, const QRectF& content, const QImage& image) {
@@ -28,6 +32,44 @@ void framedPicture(QPainter& painter, const QRectF& content, const QImage& image
 // The content box of a picture of `size`, centred across width, its frame starting at y.
 QRectF centredBox(double width, double y, const QSizeF& size) {
     return QRectF(QPointF((width - size.width()) / 2, y + ReportStyle::kPaddingPt), size);
+}
+
+// Every view in a grid of two rows, framed and named, from y down; no higher than
+// max_height. Returns the y below it.
+double viewGrid(QPainter& painter, double width, double y, double max_height, const QList<QImage>& views,
+                const QStringList& captions) {
+    const double pad = ReportStyle::kPaddingPt;
+    const double gap = ReportStyle::kBlockGapPt;
+    const double caption_height = ReportStyle::lineHeight(kCaptionPt);
+    const int count = int(views.size());
+    const int columns = count <= 4 ? 2 : 3;
+    const int rows = (count + columns - 1) / columns;
+    // The pictures' shape as without a grid; narrower where the height does not allow it.
+    double picture_width = (width - (columns - 1) * gap) / columns - 2 * pad;
+    double picture_height = picture_width * kPictureHeightMm / kPictureWidthMm;
+    const double row_extra = caption_height + 2 * pad + gap;
+    if (rows * (picture_height + row_extra) > max_height) {
+        picture_height = std::max(0.0, max_height / rows - row_extra);
+        picture_width = picture_height * kPictureWidthMm / kPictureHeightMm;
+    }
+    const double cell_width = picture_width + 2 * pad;
+    for (int view = 0; view < count; ++view) {
+        const int row = view / columns;
+        const int in_row = std::min(columns, count - row * columns);
+        const double left =
+            (width - in_row * cell_width - (in_row - 1) * gap) / 2 + (view % columns) * (cell_width + gap);
+        const double top = y + row * (picture_height + row_extra);
+        // Every caption in black: a frame drawn before leaves its own pen behind.
+        painter.save();
+        painter.setFont(ReportStyle::font(kCaptionPt));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(left, top, cell_width, caption_height), Qt::AlignLeft | Qt::AlignVCenter,
+                         captions.value(view, QStringLiteral("View %1").arg(view + 1)));
+        painter.restore();
+        framedPicture(painter, QRectF(left + pad, top + caption_height + pad, picture_width, picture_height),
+                      views.at(view));
+    }
+    return y + rows * (picture_height + row_extra);
 }
 
 void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
@@ -60,10 +102,17 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
     const double picture_width_mm = with_map ? kPictureWithMapWidthMm : kPictureWidthMm;
     const QSizeF picture(ReportStyle::mm(picture_width_mm),
                          ReportStyle::mm(picture_width_mm * kPictureHeightMm / kPictureWidthMm));
-    for (const QImage* image : {&data.Picture1, &data.Picture2}) {
-        const QRectF content = centredBox(width, y, picture);
-        framedPicture(painter, content, *image);
-        y = content.bottom() + pad + ReportStyle::kBlockGapPt;
+    if (data.FurtherPictures.isEmpty()) {
+        for (const QImage* image : {&data.Picture1, &data.Picture2}) {
+            const QRectF content = centredBox(width, y, picture);
+            framedPicture(painter, content, *image);
+            y = content.bottom() + pad + ReportStyle::kBlockGapPt;
+        }
+    } else {
+        QList<QImage> views{data.Picture1, data.Picture2};
+        views += data.FurtherPictures;
+        const double room = area.height() - ReportStyle::lineHeight(8) - ReportStyle::kBlockGapPt - y;
+        y = viewGrid(painter, width, y, with_map ? room * kGridShareWithMap : room, views, data.ViewCaptions);
     }
 
     if (with_map) {

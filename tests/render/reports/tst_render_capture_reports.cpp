@@ -217,6 +217,81 @@ private slots:
 
     // The Event Report's map keeps its shape in its box; without a map the box stays,
     // with a notice in it.
+    void imageReportLaysOutEveryView_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("with_map");
+        QTest::addColumn<int>("columns");
+        for (const int count : {3, 4, 5, 6})
+            for (const bool map : {false, true})
+                QTest::addRow("%d views%s", count, map ? ", map" : "")
+                    << count << map << (count <= 4 ? 2 : 3);
+    }
+    // Three to six views: each in a frame of its own, named above it, two or three to a
+    // row on two rows, none over another, all above the map.
+    void imageReportLaysOutEveryView() {
+        QFETCH(int, count);
+        QFETCH(bool, with_map);
+        QFETCH(int, columns);
+        const QList<QColor> colours{QColor(220, 0, 0),   QColor(0, 0, 220),   QColor(0, 160, 0),
+                                    QColor(240, 200, 0), QColor(0, 200, 200), QColor(120, 60, 20)};
+        const QStringList names{"Front", "Rear", "Interior", "Left", "Right", "Left pillar"};
+        ScreenPrintData data;
+        data.Picture1 = picture(colours[0], QSize(320, 180));
+        data.Picture2 = picture(colours[1], QSize(320, 180));
+        for (int view = 2; view < count; ++view)
+            data.FurtherPictures.append(picture(colours[view], QSize(320, 180)));
+        data.ViewCaptions = names.first(count);
+        const QColor map_colour(230, 0, 230);
+        if (with_map)
+            data.Map = picture(map_colour, QSize(501, 223));
+        data.panel = panel();
+        const ReportDocument document = ScreenPrintLayout::document(data);
+        const QImage page = ReportRenderer::pagePicture(document.pages[0], 72);
+
+        QList<QRect> boxes;
+        for (int view = 0; view < count; ++view) {
+            const QRect box = solidColourArea(page, colours[view]);
+            QVERIFY2(!box.isEmpty(), qPrintable(names[view]));
+            QVERIFY(page.rect().contains(box));
+            // The pictures keep their shape and are of one size.
+            QVERIFY2(qAbs(aspect(box.size()) / aspect(QSize(320, 180)) - 1) < 0.04, qPrintable(names[view]));
+            if (!boxes.isEmpty())
+                QVERIFY(qAbs(box.width() - boxes.first().width()) <= 2);
+            for (const QRect& other : boxes)
+                QVERIFY(!box.intersects(other));
+            boxes.append(box);
+        }
+        // Row by row, left to right; the first row full.
+        for (int view = 1; view < count; ++view) {
+            if (view % columns == 0) {
+                QVERIFY(boxes[view].top() > boxes[view - 1].bottom());
+            } else {
+                QVERIFY(qAbs(boxes[view].top() - boxes[view - 1].top()) <= 1);
+                QVERIFY(boxes[view].left() > boxes[view - 1].right());
+            }
+        }
+        // Large enough to be read: a third of the page's width at least for three columns.
+        QVERIFY2(mmAt72Dpi(boxes.first().width()) > (columns == 2 ? 70 : 45),
+                 qPrintable(QString::number(mmAt72Dpi(boxes.first().width()))));
+        const QRect map = colourArea(page, map_colour);
+        QCOMPARE(!map.isEmpty(), with_map);
+        if (with_map) {
+            for (const QRect& box : boxes)
+                QVERIFY(box.bottom() < map.top());
+            QVERIFY2(mmAt72Dpi(map.height()) > 40, qPrintable(QString::number(mmAt72Dpi(map.height()))));
+        }
+
+        QTemporaryDir folder;
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("views.pdf"));
+        ReportRenderer::savePdf(pdf, document);
+        QCOMPARE(test::pdfPageSizes(pdf).size(), 1);
+        const QString text = test::pdfText(pdf);
+        for (const QString& name : names.first(count))
+            QVERIFY2(text.contains(name), qPrintable(name));
+        const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QCOMPARE(images.count(QLatin1String(" 320   180 ")), count);
+    }
+
     void eventReportMapKeepsItsShape_data() {
         QTest::addColumn<QSize>("map_size");
         QTest::newRow("wide") << QSize(501, 223);
