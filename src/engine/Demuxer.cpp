@@ -14,11 +14,17 @@ namespace {
 constexpr std::uint32_t kEndToleranceMs = 1000;
 } // namespace
 
-Demuxer::Demuxer(MediaFile& file, PacketQueue& video_packets, PacketQueue* audio_packets)
+Demuxer::Demuxer(MediaFile& file, PacketQueue& video_packets, std::shared_ptr<PacketQueue> audio_packets)
     : file_(file)
     , video_packets_(video_packets)
-    , audio_packets_(audio_packets)
+    , audio_packets_(std::move(audio_packets))
 {
+}
+
+void Demuxer::setAudioPackets(std::shared_ptr<PacketQueue> audio_packets)
+{
+    std::lock_guard lock(mutex_);
+    audio_packets_ = std::move(audio_packets);
 }
 
 void Demuxer::restart(const PipelineSeek& seek)
@@ -42,6 +48,16 @@ void Demuxer::stop()
 bool Demuxer::deliver(PacketItem item, PacketQueue& queue)
 {
     return queue.push(std::move(item));
+}
+
+bool Demuxer::deliverAudio(PacketItem item, const std::shared_ptr<PacketQueue>& queue)
+{
+    if (queue->push(std::move(item)))
+        return true;
+    // A closed queue means a stop, unless the queue was taken away (its sound stage
+    // ended while the pictures play on).
+    std::lock_guard lock(mutex_);
+    return !stop_requested_ && audio_packets_ != queue;
 }
 
 void Demuxer::seekFile(const PipelineSeek& seek)
@@ -113,6 +129,10 @@ void Demuxer::run()
     bool at_end = true; // nothing is read before the first restart
     std::uint64_t generation = 0;
     PacketPtr packet(av_packet_alloc());
+    // The audio queue that has had this generation's restart marker: a queue given
+    // later takes nothing before the next restart, for its sound stage would not know
+    // where the packets belong.
+    std::shared_ptr<PacketQueue> audio_packets;
     while (true) {
         std::optional<PipelineSeek> restart;
         {
@@ -122,6 +142,10 @@ void Demuxer::run()
             if (stop_requested_)
                 return;
             restart.swap(pending_);
+            if (restart)
+                audio_packets = audio_packets_;
+            else if (audio_packets != audio_packets_)
+                audio_packets.reset();
         }
         if (restart) {
             seekFile(*restart);
@@ -131,8 +155,8 @@ void Demuxer::run()
             PacketItem marker{PacketItem::Kind::Restart, generation, nullptr, *restart};
             if (!deliver(std::move(marker), video_packets_))
                 return;
-            if (audio_packets_ &&
-                !deliver(PacketItem{PacketItem::Kind::Restart, generation, nullptr, *restart}, *audio_packets_))
+            if (audio_packets &&
+                !deliverAudio(PacketItem{PacketItem::Kind::Restart, generation, nullptr, *restart}, audio_packets))
                 return;
             continue;
         }
@@ -147,24 +171,24 @@ void Demuxer::run()
             const PlaybackFailure failure = failureAtEnd(result);
             if (!deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}, failure}, video_packets_))
                 return;
-            if (audio_packets_ &&
-                !deliver(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}, failure}, *audio_packets_))
+            if (audio_packets &&
+                !deliverAudio(PacketItem{PacketItem::Kind::EndOfStream, generation, nullptr, {}, failure},
+                              audio_packets))
                 return;
             continue;
         }
-        PacketQueue* target = nullptr;
-        if (packet->stream_index == file_.videoIndex()) {
-            target = &video_packets_;
+        const bool video = packet->stream_index == file_.videoIndex();
+        const bool audio = !video && audio_packets && packet->stream_index == file_.audioIndex();
+        if (video)
             noteVideoPacket(*packet);
-        } else if (audio_packets_ && packet->stream_index == file_.audioIndex())
-            target = audio_packets_;
-        if (!target) {
+        if (!video && !audio) {
             av_packet_unref(packet.get());
             continue;
         }
         PacketPtr owned(av_packet_alloc());
         av_packet_move_ref(owned.get(), packet.get());
-        if (!deliver(PacketItem{PacketItem::Kind::Packet, generation, std::move(owned), {}}, *target))
+        PacketItem item{PacketItem::Kind::Packet, generation, std::move(owned), {}};
+        if (video ? !deliver(std::move(item), video_packets_) : !deliverAudio(std::move(item), audio_packets))
             return;
     }
 }
