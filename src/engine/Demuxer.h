@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/BoundedQueue.h"
 #include "core/common/FfmpegHandles.h"
+#include "engine/BoundedQueue.h"
 #include "engine/PlayerRecords.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -37,20 +38,27 @@ using PacketQueue = BoundedQueue<PacketItem>;
 
 // The demuxer stage: reads the file's packets in order and hands the chosen video
 // track's (and, when wanted, the audio track's) to their decoders. It reads nothing
-// until the first restart request, and after the end waits for the next one.
+// until the first restart request, and after the end waits for the next one. The
+// audio track's queue may be given or taken away while it runs (the sound moves to
+// another view); a queue given takes packets from the next restart on.
 // It tells a normal end of the file from one where the data stops early: the file
 // shrank since it was opened (cut short while playing: a card pulled out, a copy
 // overwritten), it is shorter than its index says, or reading failed outright.
 class Demuxer {
 public:
-    Demuxer(MediaFile& file, PacketQueue& video_packets, PacketQueue* audio_packets);
+    Demuxer(MediaFile& file, PacketQueue& video_packets, std::shared_ptr<PacketQueue> audio_packets);
 
+    // Null stops handing out the audio track. A queue taken away may be closed at once:
+    // the demuxer then drops what it was handing to it and reads on.
+    void setAudioPackets(std::shared_ptr<PacketQueue> audio_packets);
     void restart(const PipelineSeek& seek);
     void stop();
     void run();
 
 private:
     bool deliver(PacketItem item, PacketQueue& queue);
+    // Hands an item to the audio queue; false only when the demuxer is to stop.
+    bool deliverAudio(PacketItem item, const std::shared_ptr<PacketQueue>& queue);
     void seekFile(const PipelineSeek& seek);
     void noteVideoPacket(const AVPacket& packet);
     // Why reading stopped with read_result, or no failure at a normal end of the file.
@@ -58,7 +66,6 @@ private:
 
     MediaFile& file_;
     PacketQueue& video_packets_;
-    PacketQueue* audio_packets_;
     // Owned by the demuxer's thread: where the video packets read since the last
     // restart end, in recording time (-1: none read yet).
     std::int64_t reached_us_ = -1;
@@ -67,6 +74,7 @@ private:
     std::condition_variable wake_;
     std::optional<PipelineSeek> pending_;
     bool stop_requested_ = false;
+    std::shared_ptr<PacketQueue> audio_packets_; // under mutex_
 };
 
 } // namespace trevano

@@ -34,7 +34,7 @@ template <typename Function> std::thread namedThread(const char* name, Function 
 std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, SoundChoice sound,
                                                      PlaybackClock& clock, const PlayerSettings& settings,
                                                      RendererHooks hooks, QString* error) {
-    std::unique_ptr<PlayerSession> session(new PlayerSession);
+    std::unique_ptr<PlayerSession> session(new PlayerSession(clock, settings.volume));
     session->source_ = source;
     session->file_ = MediaFile::open(source, error);
     if (!session->file_)
@@ -58,18 +58,10 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, S
     if (!session->decoder_->open(error))
         return nullptr;
 
-    if (sound == SoundChoice::WithSound && file.audioIndex() >= 0 && AudioOutput::outputAvailable()) {
-        session->audio_packets_ =
-            std::make_unique<PacketQueue>(kAudioPacketCapacity, nullptr, kAudioPacketRefill);
-        session->audio_ = std::make_unique<AudioOutput>(file, *session->audio_packets_, clock,
-                                                        settings.volume, session->latest_generation_);
-        if (!session->audio_->open()) {
-            session->audio_.reset();
-            session->audio_packets_.reset();
-        }
-    }
-    session->demuxer_ =
-        std::make_unique<Demuxer>(file, *session->video_packets_, session->audio_packets_.get());
+    if (sound == SoundChoice::WithSound)
+        session->sound_ = session->makeSoundStage();
+    session->demuxer_ = std::make_unique<Demuxer>(file, *session->video_packets_,
+                                                  session->sound_ ? session->sound_->packets : nullptr);
 
     hooks.restart_pipeline = [raw](const PipelineSeek& where) { return raw->restartPipeline(where); };
     session->renderer_ =
@@ -86,15 +78,102 @@ PlayerSession::~PlayerSession() {
     detachCurrentThread();
 }
 
+std::shared_ptr<PlayerSession::SoundStage> PlayerSession::makeSoundStage() {
+    if (file_->audioIndex() < 0 || !AudioOutput::outputAvailable())
+        return nullptr;
+    auto stage = std::make_shared<SoundStage>();
+    stage->packets = std::make_shared<PacketQueue>(kAudioPacketCapacity, nullptr, kAudioPacketRefill);
+    stage->output =
+        std::make_unique<AudioOutput>(*file_, *stage->packets, clock_, volume_, latest_generation_);
+    if (!stage->output->open())
+        return nullptr;
+    return stage;
+}
+
+std::shared_ptr<PlayerSession::SoundStage> PlayerSession::soundStage() const {
+    std::lock_guard lock(sound_mutex_);
+    return sound_;
+}
+
+void PlayerSession::startSoundStage(SoundStage& stage) {
+    AudioOutput* output = stage.output.get();
+    stage.thread.reset(QThread::create([output] { output->run(); }));
+    stage.thread->setObjectName(QStringLiteral("trevano-audio"));
+    stage.thread->start();
+}
+
+void PlayerSession::stopSoundStage(SoundStage& stage) {
+    stage.output->stop();
+    stage.packets->close();
+}
+
+void PlayerSession::joinSoundStage(SoundStage& stage) {
+    if (stage.thread && stage.thread.get() != QThread::currentThread()) {
+        stage.thread->wait();
+        stage.output->waitFinished();
+    }
+}
+
 void PlayerSession::launch() {
     threads_.push_back(namedThread("trevano-demux", [this] { demuxer_->run(); }));
     threads_.push_back(namedThread("trevano-video", [this] { decoder_->run(); }));
-    if (audio_) {
-        audio_thread_.reset(QThread::create([this] { audio_->run(); }));
-        audio_thread_->setObjectName(QStringLiteral("trevano-audio"));
-        audio_thread_->start();
+    {
+        std::lock_guard lock(sound_mutex_);
+        launched_ = true;
+        if (sound_)
+            startSoundStage(*sound_);
     }
     threads_.push_back(namedThread("trevano-render", [this] { renderer_->run(); }));
+}
+
+void PlayerSession::setSound(SoundChoice sound) {
+    if (sound == SoundChoice::WithSound) {
+        {
+            std::lock_guard lock(sound_mutex_);
+            if (sound_ || stop_requested_)
+                return;
+        }
+        // Made outside the lock: opening the decoder and asking for devices takes a while.
+        std::shared_ptr<SoundStage> stage = makeSoundStage();
+        if (!stage)
+            return;
+        bool launched = false;
+        {
+            std::lock_guard lock(sound_mutex_);
+            if (sound_ || stop_requested_)
+                return;
+            sound_ = stage;
+            // Given before the restart below, so the restart's marker opens the stage's packets.
+            demuxer_->setAudioPackets(stage->packets);
+            launched = launched_;
+            if (launched)
+                startSoundStage(*stage);
+        }
+        if (launched)
+            renderer_->restartAtClock();
+        return;
+    }
+    std::shared_ptr<SoundStage> stage;
+    {
+        std::lock_guard lock(sound_mutex_);
+        stage = std::exchange(sound_, nullptr);
+        if (!stage)
+            return;
+        // Taken from the demuxer before its queue closes, so the demuxer reads on.
+        demuxer_->setAudioPackets(nullptr);
+    }
+    stopSoundStage(*stage);
+    joinSoundStage(*stage);
+}
+
+bool PlayerSession::playsSound() const {
+    std::lock_guard lock(sound_mutex_);
+    return sound_ != nullptr;
+}
+
+std::int64_t PlayerSession::soundWrittenUs() const {
+    const std::shared_ptr<SoundStage> stage = soundStage();
+    return stage ? stage->output->writtenUs() : 0;
 }
 
 std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where) {
@@ -107,25 +186,30 @@ std::uint64_t PlayerSession::restartPipeline(const PipelineSeek& where) {
     latest_generation_ = generation;
     demuxer_->restart(PipelineSeek{generation, std::max<std::int64_t>(0, where.target_us), where.mode});
     video_packets_->removeIf([&](const PacketItem& item) { return item.generation < generation; });
-    if (audio_packets_)
-        audio_packets_->removeIf([&](const PacketItem& item) { return item.generation < generation; });
+    const std::shared_ptr<SoundStage> sound = soundStage();
+    if (sound)
+        sound->packets->removeIf([&](const PacketItem& item) { return item.generation < generation; });
     frames_->removeIf([&](const VideoFrameItem& item) { return item.generation < generation; });
-    if (audio_)
-        audio_->interrupt(); // stop sound from before the seek without waiting out a sleep
+    if (sound)
+        sound->output->interrupt(); // stop sound from before the seek without waiting out a sleep
     return generation;
 }
 
 void PlayerSession::requestStop() {
+    std::shared_ptr<SoundStage> sound;
+    {
+        std::lock_guard lock(sound_mutex_);
+        stop_requested_ = true;
+        sound = sound_;
+    }
     if (renderer_)
         renderer_->stop();
-    if (audio_)
-        audio_->stop();
     if (demuxer_)
         demuxer_->stop();
+    if (sound)
+        stopSoundStage(*sound);
     if (video_packets_)
         video_packets_->close();
-    if (audio_packets_)
-        audio_packets_->close();
     if (frames_)
         frames_->close();
 }
@@ -136,10 +220,8 @@ void PlayerSession::join() {
         if (thread.joinable() && thread.get_id() != self)
             thread.join();
     }
-    if (audio_thread_ && audio_thread_.get() != QThread::currentThread()) {
-        audio_thread_->wait();
-        audio_->waitFinished();
-    }
+    if (const std::shared_ptr<SoundStage> sound = soundStage())
+        joinSoundStage(*sound);
 }
 
 void PlayerSession::detachCurrentThread() {

@@ -86,7 +86,26 @@ void RecordingPlayer::setVolume(int percent) {
 }
 
 void RecordingPlayer::setSoundView(int view) {
-    sound_view_ = std::max(0, view);
+    if (view < 0)
+        return;
+    if (state_.load() == PlaybackState::Idle) {
+        opening_sound_view_ = view;
+        sound_view_ = view;
+        return;
+    }
+    if (view >= viewCount() || view == sound_view_)
+        return;
+    // Silent first: the two never play over each other.
+    if (View* old_view = startedView(sound_view_))
+        old_view->player.setSound(SoundChoice::Silent);
+    sound_view_ = view;
+    if (View* new_view = startedView(view))
+        new_view->player.setSound(SoundChoice::WithSound);
+}
+
+bool RecordingPlayer::soundPlays() const {
+    const View* record = startedView(sound_view_);
+    return record && record->player.playsSound();
 }
 
 void RecordingPlayer::setFrameHook(FrameHook hook) {
@@ -155,6 +174,7 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views, FirstViewRule r
         return false;
     const std::uint64_t serial = serial_;
     clock_.setSpeed(kNormalSpeedPercent);
+    sound_view_ = opening_sound_view_;
 
     std::vector<std::pair<int, QString>> failures;
     RecordingInfo info;

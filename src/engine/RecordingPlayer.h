@@ -50,8 +50,16 @@ public:
     void setBrightness(int view, int level);
     // Sound level in percent of full, 0 to 100.
     void setVolume(int percent);
-    // The view whose sound plays; from the next open.
+    // The view whose sound plays. While a recording is open the sound moves at once:
+    // the old view goes silent and the new one plays its sound from where the clock
+    // stands, without moving or pausing the recording (a view without sound leaves the
+    // recording silent); a view beyond the recording's is ignored. While nothing is open,
+    // the view is the one every following opening starts with (the first by default).
     void setSoundView(int view);
+    int soundView() const { return sound_view_; }
+    // Whether the sound view plays sound now: it has an audio track and there is an
+    // output device (muted at other speeds than 100 % all the same).
+    bool soundPlays() const;
     // Takes effect from the next open.
     void setFrameHook(FrameHook hook);
 
@@ -134,7 +142,8 @@ private:
     std::vector<ViewSource> sources_;
     RecordingInfo info_;
     FrameHook frame_hook_;
-    int sound_view_ = 0;
+    int sound_view_ = 0;         // of the open recording
+    int opening_sound_view_ = 0; // the one each opening starts with
     int volume_percent_ = 100;
     // Bumped by every open and close: reports from views of an earlier opening are dropped.
     std::uint64_t serial_ = 0;

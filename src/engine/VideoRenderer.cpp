@@ -161,6 +161,16 @@ bool VideoRenderer::step(StepDirection direction) {
     return seek(target_us, SeekMode::ExactFrame);
 }
 
+void VideoRenderer::restartAtClock() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stop_requested_)
+            return;
+        restart_at_clock_ = true;
+    }
+    wake();
+}
+
 ViewStatus VideoRenderer::status() const {
     std::lock_guard lock(mutex_);
     ViewStatus status;
@@ -278,6 +288,7 @@ void VideoRenderer::run() {
     while (true) {
         std::optional<PipelineSeek> local_seek;
         bool refollow = false;
+        bool restart_at_clock = false;
         bool ended = false;
         bool opened = false;
         {
@@ -286,6 +297,7 @@ void VideoRenderer::run() {
                 break;
             local_seek.swap(local_seek_);
             refollow = std::exchange(refollow_, false);
+            restart_at_clock = std::exchange(restart_at_clock_, false);
             ended = ended_;
             opened = opened_;
         }
@@ -299,6 +311,13 @@ void VideoRenderer::run() {
                 followed_generation_ = timeline.generation;
                 pipeline_generation_ =
                     hooks_.restart_pipeline(PipelineSeek{0, timeline.position_us, timeline.seek_mode});
+                awaiting_first_picture_ = true;
+            } else if (restart_at_clock) {
+                // The clock runs on meanwhile (the others do not wait for this view):
+                // the first picture is shown at once and the late ones after it are
+                // dropped until the view has caught up, as after a seek.
+                pipeline_generation_ =
+                    hooks_.restart_pipeline(PipelineSeek{0, timeline.position_us, SeekMode::ExactFrame});
                 awaiting_first_picture_ = true;
             }
         }

@@ -45,6 +45,11 @@ public:
     bool resume();
     bool seek(std::int64_t target_us, SeekMode mode);
     bool step(StepDirection direction);
+    // Restarts this view's pipeline where the clock stands, without moving the clock
+    // or holding the other views: a stage added to the pipeline (the sound) then
+    // starts from the moment on screen. A view halted at its end restarts with its
+    // next seek or resume instead.
+    void restartAtClock();
     ViewStatus status() const;
     PlaybackStatistics statistics() const;
     // Why the renderer halted early; stays once set, for the file will not read further.
@@ -84,6 +89,7 @@ private:
     bool paused_ = false;
     bool ended_ = false;                     // halted at the end; detached from the clock
     bool refollow_ = false;                  // re-attached: move to the clock's position
+    bool restart_at_clock_ = false;          // restart the pipeline where the clock stands
     std::optional<PipelineSeek> local_seek_; // a seek while halted moves only this player
     std::int64_t shown_time_us_ = 0;
     PlaybackStatistics statistics_;

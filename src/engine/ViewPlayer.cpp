@@ -1,7 +1,6 @@
 #include "engine/ViewPlayer.h"
 
 #include "core/playback/PlayerVolume.h"
-#include "engine/AudioOutput.h"
 #include "engine/FrameConverter.h"
 #include "engine/MediaFile.h"
 #include "engine/PlaybackClock.h"
@@ -168,6 +167,16 @@ bool ViewPlayer::stepFrame(StepDirection direction) {
     return session && session->renderer().step(direction);
 }
 
+void ViewPlayer::setSound(SoundChoice sound) {
+    if (auto session = currentSession())
+        session->setSound(sound);
+}
+
+bool ViewPlayer::playsSound() const {
+    auto session = currentSession();
+    return session && session->playsSound();
+}
+
 ViewStatus ViewPlayer::status() const {
     auto session = currentSession();
     return session ? session->renderer().status() : ViewStatus{};
@@ -183,8 +192,7 @@ PlaybackStatistics ViewPlayer::statistics() const {
     if (!session)
         return {};
     PlaybackStatistics statistics = session->renderer().statistics();
-    if (const AudioOutput* audio = session->audio())
-        statistics.sound_written_us = audio->writtenUs();
+    statistics.sound_written_us = session->soundWrittenUs();
     return statistics;
 }
 

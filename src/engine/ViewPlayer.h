@@ -72,6 +72,11 @@ public:
     bool seek(std::uint32_t position_ms, SeekMode mode);
     // One picture forward or back; only while paused or halted at the end.
     bool stepFrame(StepDirection direction);
+    // Starts or ends the sound of the started file without stopping its pictures; a
+    // sound started plays from where the clock stands. A later start takes its own choice.
+    void setSound(SoundChoice sound);
+    // Whether the started file's sound plays (it has an audio track and there is an output device).
+    bool playsSound() const;
 
     ViewStatus status() const;
     // Why the started file halted early (the failed event's news); no failure when it

@@ -163,6 +163,10 @@ void PlaybackController::setVolume(int percent) {
     player_.setVolume(percent);
 }
 
+void PlaybackController::setSoundView(int view) {
+    player_.setSoundView(view);
+}
+
 void PlaybackController::setBrightness(int view, int level) {
     if (view < 0)
         return;

@@ -68,6 +68,9 @@ public:
     void haltPlayback();
     void setVolume(int percent);
     void setBrightness(int view, int level);
+    // The view whose sound plays: at once while a recording is open. Each recording
+    // starts with its first view's sound.
+    void setSoundView(int view);
     // The level last set for a view (5, unchanged, for one never set).
     int brightness(int view) const;
     // One frame forward or back while paused.

@@ -217,6 +217,8 @@ void ViewLayoutController::selectMainView(int view) {
     else
         markMainView();
     applySharedBrightness();
+    // The user hears the view they look at.
+    playback_.setSoundView(view);
 }
 
 void ViewLayoutController::toggleArrangement() {

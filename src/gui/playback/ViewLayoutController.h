@@ -25,6 +25,7 @@ struct AppState;
 // its views instead: the main view large with the others in a column beside it, or all
 // in a grid. A click makes a view the main one, a double-click switches between the two
 // arrangements; the first brightness bar sets the main view, the second every other one.
+// The main view plays the sound.
 class ViewLayoutController : public QObject {
     Q_OBJECT
 public:

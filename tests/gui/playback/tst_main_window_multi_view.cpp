@@ -314,6 +314,48 @@ private slots:
         QCOMPARE(levels().first(3), (QList<int>{6, 2, 2}));
     }
 
+    // The main view is the one heard: a click that makes a view main moves the sound to it,
+    // in either arrangement, without pausing or moving the recording.
+    void clickMakesTheMainViewHeard() {
+        PlaybackWindow window;
+        RecordingPlayer& player = window.playback().player();
+        QVERIFY(window.openAndPlay(views(4)));
+        QCOMPARE(player.soundView(), 0);
+
+        QTest::mouseClick(&window.panel(2), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.layout().mainView(), 2);
+        QCOMPARE(player.soundView(), 2);
+        QCOMPARE(player.state(), PlaybackState::Playing);
+        const quint32 position_ms = player.positionMs();
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > position_ms, 5000);
+
+        // In the grid a click still makes the view main, and heard; paused stays paused.
+        QTest::mouseDClick(&window.panel(2), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.layout().arrangement(), MultiViewArrangement::Grid);
+        QVERIFY(player.pause());
+        QTest::qWait(300); // the last position report of the playing views comes in
+        const quint32 paused_at_ms = player.positionMs();
+        QTest::mouseClick(&window.panel(3), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.layout().mainView(), 3);
+        QCOMPARE(player.soundView(), 3);
+        QTest::qWait(300);
+        QCOMPARE(player.state(), PlaybackState::Paused);
+        QCOMPARE(player.positionMs(), paused_at_ms);
+        window.saveShot(QStringLiteral("multi-view-heard-view.png"));
+        QTest::mouseDClick(&window.panel(3), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.layout().arrangement(), MultiViewArrangement::MainWithStrip);
+
+        // The next recording is heard from its first view again.
+        QVERIFY(window.openAndPlay(views(3)));
+        QCOMPARE(window.layout().mainView(), 0);
+        QCOMPARE(player.soundView(), 0);
+
+        // Two views keep their panels: a click there moves no sound.
+        QVERIFY(window.openAndPlay(views(2)));
+        QTest::mouseClick(&window.panel(1), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(player.soundView(), 0);
+    }
+
     // After three or more views, a recording of one or two views gets the two panels back
     // exactly as they were, with double-click sizes and the guide.
     void twoViewsGetTheirPanelsBack() {
