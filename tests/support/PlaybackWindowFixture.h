@@ -1,7 +1,9 @@
 #pragma once
 
 // The whole main window with its controllers wired as the program wires them, for tests
-// that link trevano_app and play recordings through the real window.
+// that link trevano_app and play recordings through the real window. A test that includes
+// this also includes "ui_InfoPage.h" and "ui_MainWindow.h" itself: uic runs for the forms a
+// test's own sources name.
 
 #include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"

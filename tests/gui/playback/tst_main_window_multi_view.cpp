@@ -5,8 +5,10 @@
 #include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
 #include "gui/playback/ViewLayoutController.h"
+#include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 
+#include "PlaybackWindowFixture.h"
 #include "RecordingFixtures.h"
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
@@ -22,22 +24,10 @@ using namespace trevano;
 
 namespace {
 
-QDateTime at(int minute) {
-    return QDateTime(QDate(2014, 10, 23), QTime(12, minute, 0));
-}
+using test::at;
 
-// The whole main window with its controllers wired as the program wires them.
-struct PlaybackWindow {
-    ScriptedUserDialogs dialogs;
-    ProgramWindows windows{MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }}};
-
-    PlaybackWindow() {
-        windows.main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
-    }
-    Ui::MainWindow& ui() { return windows.main().ui(); }
-    MainWindowControllers& controllers() { return windows.controllers(); }
-    PlaybackController& playback() { return controllers().playback(); }
+// The main window as the program wires it, with the view panels of several cameras.
+struct PlaybackWindow : test::PlaybackWindow {
     ViewLayoutController& layout() { return controllers().viewLayout(); }
     QWidget& panel(int view) { return windows.main().viewPanel(view); }
     VideoView& view(int view) { return windows.main().view(view); }
