@@ -9,6 +9,7 @@
 #include "app/ProgramWindows.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/VideoView.h"
+#include "gui/sensor/InfoPage.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 
