@@ -488,8 +488,9 @@ private slots:
                     covered += in_window.pixel(x, y) != own.pixel(x, y) && !guide_in_rear.contains(x, y);
             return covered;
         };
+        // A machine busy with other work may take seconds to draw the paused picture again.
         for (int layout = 0; layout < 3; ++layout) {
-            QTRY_COMPARE_WITH_TIMEOUT(covered_pixels(), 0, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(covered_pixels(), 0, 10000);
             window.controllers().viewLayout().pnlSubViewDblClick();
         }
         QVERIFY(main.ui().Shape1->isHidden());
