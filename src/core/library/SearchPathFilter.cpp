@@ -1,6 +1,6 @@
 #include "core/library/SearchPathFilter.h"
 
-#include "core/card/CardRecording.h"
+#include "core/card/CardFolderIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,14 +100,10 @@ const SearchPathFilter::FolderFacts& SearchPathFilter::folderFacts(const QString
     if (cached != m_folders.constEnd())
         return *cached;
     FolderFacts& facts = m_folders[folder];
-    const QString prefix = folderPrefix(folder);
-    // Names only: pipes, devices and links to folders are not listed, nothing is opened.
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    std::vector<CardFile> files;
-    for (const QString& name : names)
-        if (std::optional<CardFile> file = m_registry.read(prefix + name))
-            files.push_back(std::move(*file));
-    for (const CardRecording& recording : CardRecording::group(std::move(files))) {
+    // Names only, as the viewer reads a folder to open a recording with its views.
+    const CardFolderIndex index =
+        CardFolderIndex::read(folder, CardFolderIndex::Lengths::NotRead, CardTripOptions{}, m_registry);
+    for (const CardRecording& recording : index.recordings()) {
         const int view_count = viewsOf(recording);
         for (const CardView& view : recording.views)
             facts.insert(QFileInfo(view.relative_path).fileName(),
