@@ -17,6 +17,8 @@
 #include "TestPaths.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +45,27 @@ struct PlaybackWindow {
     VideoView& rearView() { return windows.main().subView(); }
     int progress() { return info().trbarProgress->value(); }
     bool showsPlay() { return !ui().btnCtrlPlay->isHidden() && ui().btnCtrlPause->isHidden(); }
+
+    // Opens the files as the views of one recording, as the opener hands them over, and
+    // waits until the layout is applied and every view plays and has shown a picture.
+    bool openViewsAndWait(const QStringList& paths) {
+        std::vector<ViewSource> views;
+        for (const QString& path : paths)
+            views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
+        QSignalSpy laid_out(&playback(), &PlaybackController::layoutRequested);
+        if (!playback().openRecording(views))
+            return false;
+        if (!QTest::qWaitFor([&] { return laid_out.count() > 0; }, 10000))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                for (int view = 0; view < int(paths.size()); ++view)
+                    if (windows.main().view(view).currentFrameTimeMs() < 100)
+                        return false;
+                return playback().player().state() == PlaybackState::Playing;
+            },
+            10000);
+    }
 };
 
 } // namespace trevano::test

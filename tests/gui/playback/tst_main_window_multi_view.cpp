@@ -8,6 +8,7 @@
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 
+#include "ColourArea.h"
 #include "PlaybackWindowFixture.h"
 #include "RecordingFixtures.h"
 #include "ScriptedUserDialogs.h"
@@ -42,26 +43,6 @@ struct PlaybackWindow : test::PlaybackWindow {
             rects.append(panel(view).geometry());
         return rects;
     }
-    // Opens the views as the opener hands them over and waits until every one plays and
-    // has shown a picture.
-    bool openAndPlay(const QStringList& paths) {
-        std::vector<ViewSource> views;
-        for (const QString& path : paths)
-            views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
-        QSignalSpy laid_out(&playback(), &PlaybackController::layoutRequested);
-        if (!playback().openRecording(views))
-            return false;
-        if (!QTest::qWaitFor([&] { return laid_out.count() > 0; }, 10000))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                for (int view = 0; view < int(paths.size()); ++view)
-                    if (this->view(view).currentFrameTimeMs() < 100)
-                        return false;
-                return playback().player().state() == PlaybackState::Playing;
-            },
-            10000);
-    }
     void saveShot(const QString& name) {
         // For looking at the window by eye: TREVANO_MULTI_VIEW_SHOTS=folder.
         const QString folder = qEnvironmentVariable("TREVANO_MULTI_VIEW_SHOTS");
@@ -90,19 +71,7 @@ qint64 areaOf(const QRect& rect) {
     return qint64(rect.width()) * rect.height();
 }
 
-// The mean of the picture's grey levels, 0..255.
-double meanGrey(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull())
-        return -1;
-    qint64 sum = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* line = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            sum += line[x];
-    }
-    return double(sum) / (qint64(grey.width()) * grey.height());
-}
+using test::meanGrey;
 
 } // namespace
 
@@ -149,7 +118,7 @@ private slots:
         QFETCH(int, count);
         PlaybackWindow window;
         const QRect tabs = window.ui().tabSearchInfo->geometry();
-        QVERIFY(window.openAndPlay(views(count)));
+        QVERIFY(window.openViewsAndWait(views(count)));
         QCOMPARE(window.playback().player().viewCount(), count);
         QCOMPARE(window.layout().sharedViewCount(), count);
         QCOMPARE(window.layout().mainView(), 0);
@@ -203,7 +172,7 @@ private slots:
     // views cannot be dragged away.
     void clickAndDoubleClickArrangeTheViews() {
         PlaybackWindow window;
-        QVERIFY(window.openAndPlay(views(4)));
+        QVERIFY(window.openViewsAndWait(views(4)));
         const QRect area = window.area();
         window.saveShot(QStringLiteral("multi-view-strip.png"));
 
@@ -263,7 +232,7 @@ private slots:
         PlaybackWindow window;
         QSlider& main_bar = *window.ui().AdvTrackBar_bright;
         QSlider& others_bar = *window.ui().AdvTrackBar_bright2;
-        QVERIFY(window.openAndPlay(views(4)));
+        QVERIFY(window.openViewsAndWait(views(4)));
         const auto levels = [&window] {
             QList<int> found;
             for (int view = 0; view < 4; ++view)
@@ -296,7 +265,7 @@ private slots:
         QCOMPARE(levels(), (QList<int>{2, 2, 2, 6}));
 
         // The next recording opens with its first view main again, in the grid chosen.
-        QVERIFY(window.openAndPlay(views(3)));
+        QVERIFY(window.openViewsAndWait(views(3)));
         QCOMPARE(window.layout().mainView(), 0);
         QCOMPARE(window.layout().arrangement(), MultiViewArrangement::Grid);
         QCOMPARE(window.panelRects(3),
@@ -309,7 +278,7 @@ private slots:
     void clickMakesTheMainViewHeard() {
         PlaybackWindow window;
         RecordingPlayer& player = window.playback().player();
-        QVERIFY(window.openAndPlay(views(4)));
+        QVERIFY(window.openViewsAndWait(views(4)));
         QCOMPARE(player.soundView(), 0);
 
         QTest::mouseClick(&window.panel(2), Qt::LeftButton, {}, QPoint(20, 20));
@@ -336,12 +305,12 @@ private slots:
         QCOMPARE(window.layout().arrangement(), MultiViewArrangement::MainWithStrip);
 
         // The next recording is heard from its first view again.
-        QVERIFY(window.openAndPlay(views(3)));
+        QVERIFY(window.openViewsAndWait(views(3)));
         QCOMPARE(window.layout().mainView(), 0);
         QCOMPARE(player.soundView(), 0);
 
         // Two views keep their panels: a click there moves no sound.
-        QVERIFY(window.openAndPlay(views(2)));
+        QVERIFY(window.openViewsAndWait(views(2)));
         QTest::mouseClick(&window.panel(1), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(player.soundView(), 0);
     }
@@ -360,7 +329,7 @@ private slots:
         const bool guide_shown_before = window.ui().ViewIGuide_Shp->isVisible();
         QCOMPARE(window.layout().sharedViewCount(), 0);
 
-        QVERIFY(window.openAndPlay(views(4)));
+        QVERIFY(window.openViewsAndWait(views(4)));
         QCOMPARE(window.layout().sharedViewCount(), 4);
         QVERIFY(window.ui().pnlMainView->geometry() != main_before);
         QTest::mouseDClick(&window.panel(2), Qt::LeftButton, {}, QPoint(10, 10));

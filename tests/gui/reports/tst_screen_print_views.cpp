@@ -1,4 +1,6 @@
+#include "ColourArea.h"
 #include "PdfProbe.h"
+#include "PlaybackWindowFixture.h"
 #include "RecordingFixtures.h"
 #include "ScriptedUserDialogs.h"
 #include "TestPaths.h"
@@ -12,6 +14,7 @@
 #include "gui/reports/ScreenPrintWindow.h"
 #include "render/reports/ReportRenderer.h"
 #include "ui_ImageCaptureWindow.h"
+#include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 #include "ui_ScreenPrintWindow.h"
 
@@ -26,37 +29,12 @@ using namespace trevano;
 
 namespace {
 
-// The whole main window with its controllers wired as the program wires them.
-struct PrintWindow {
-    ScriptedUserDialogs dialogs;
-    ProgramWindows windows{MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }}};
-
-    PrintWindow() {
-        windows.main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
-    }
-    PlaybackController& playback() { return windows.controllers().playback(); }
+// The main window as the program wires it, with its Screen Print window.
+struct PrintWindow : test::PlaybackWindow {
     ScreenPrintWindow& print() { return windows.imagePrint(); }
-    // Opens the views as the opener hands them over, waits until every one has shown a
-    // picture, and holds them there.
+    // Opens the views, waits until every one has shown a picture, and holds them there.
     bool openAndPause(const QStringList& paths) {
-        std::vector<ViewSource> views;
-        for (const QString& path : paths)
-            views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
-        QSignalSpy laid_out(&playback(), &PlaybackController::layoutRequested);
-        if (!playback().openRecording(views))
-            return false;
-        if (!QTest::qWaitFor([&] { return laid_out.count() > 0; }, 10000))
-            return false;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                for (int view = 0; view < int(paths.size()); ++view)
-                    if (windows.main().view(view).currentFrameTimeMs() < 100)
-                        return false;
-                return playback().player().state() == PlaybackState::Playing;
-            },
-            10000);
-        return shown && playback().player().pause();
+        return openViewsAndWait(paths) && playback().player().pause();
     }
     // "Screen Print" on the main window.
     void screenPrint() {
@@ -71,19 +49,7 @@ struct PrintWindow {
     }
 };
 
-// The mean of the picture's grey levels, 0..255.
-double meanGrey(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull())
-        return -1;
-    qint64 sum = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* line = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            sum += line[x];
-    }
-    return double(sum) / (qint64(grey.width()) * grey.height());
-}
+using test::meanGrey;
 
 bool copyAs(const QString& from, const QString& to) {
     return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
