@@ -1,4 +1,5 @@
 #include "EngineTestClips.h"
+#include "InStep.h"
 #include "TestFrameSink.h"
 
 #include "engine/RecordingPlayer.h"
@@ -25,8 +26,6 @@ constexpr int kViews = 3;
 // Cars record up to four cameras; the player plays any number in step.
 constexpr int kMaxViews = 4;
 constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
-// Times are whole milliseconds, so one picture interval reads as 33 or 34 ms.
-constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
 constexpr int kTimeoutMs = 5000;
 
 // A sink whose first picture is held back until released: a view slow to open.
@@ -117,29 +116,9 @@ struct TestRecording {
     std::vector<PlaybackFailureKind> failure_kinds;
 };
 
-// Samples the views every few ms while they play. A shared build machine can stall a
-// thread for up to ~100 ms, so a few samples (at most 10 %) may be off by up to six
-// intervals; a view that lags by a steady two frames still fails every sample.
+// The views of the recording stay in step while they play for the span.
 QString inStepWhilePlaying(const TestRecording& recording, std::chrono::milliseconds span) {
-    const std::vector<int> all = recording.allViews();
-    int worst_ms = 0;
-    int samples = 0;
-    int beyond_one_frame = 0;
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-        const int apart = recording.spreadMs(all);
-        worst_ms = std::max(worst_ms, apart);
-        ++samples;
-        if (apart > kOneFrameBoundMs)
-            ++beyond_one_frame;
-        QTest::qWait(7);
-    }
-    if (beyond_one_frame * 10 <= samples && worst_ms <= 6 * kOneFrameBoundMs)
-        return {};
-    return QStringLiteral("%1 of %2 samples beyond one frame, worst %3 ms")
-        .arg(beyond_one_frame)
-        .arg(samples)
-        .arg(worst_ms);
+    return trevano::inStepWhilePlaying([&] { return recording.spreadMs(recording.allViews()); }, span);
 }
 
 bool near(std::int64_t shown_ms, std::int64_t expected_ms, int tolerance_ms = 1) {

@@ -1,4 +1,5 @@
 #include "EngineTestClips.h"
+#include "InStep.h"
 #include "TestFrameSink.h"
 
 #include "core/recording/RecordingWriter.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kViews = 3;
 constexpr int kSilentView = 2;
-constexpr int kFrameIntervalMs = 1000 / EngineTestClips::kFramesPerSecond;
-constexpr int kOneFrameBoundMs = kFrameIntervalMs + 1;
 constexpr int kTimeoutMs = 5000;
 // A fresh stream may sit for a second or two before the sound server takes sound.
 constexpr int kSoundStartTimeoutMs = EngineTestClips::kLongDurationMs / 2;
@@ -62,28 +61,9 @@ struct SoundRecording {
     int state_changes = 0;
 };
 
-// Samples the views every few ms while they play. A shared build machine can stall a
-// thread for up to ~100 ms, so a few samples (at most 10 %) may be off by up to six
-// intervals; a view that lags by a steady two frames still fails every sample.
+// The views of the recording stay in step while they play for the span.
 QString inStepWhilePlaying(const SoundRecording& recording, std::chrono::milliseconds span) {
-    int worst_ms = 0;
-    int samples = 0;
-    int beyond_one_frame = 0;
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-        const int apart = recording.spreadMs();
-        worst_ms = std::max(worst_ms, apart);
-        ++samples;
-        if (apart > kOneFrameBoundMs)
-            ++beyond_one_frame;
-        QTest::qWait(7);
-    }
-    if (beyond_one_frame * 10 <= samples && worst_ms <= 6 * kOneFrameBoundMs)
-        return {};
-    return QStringLiteral("%1 of %2 samples beyond one frame, worst %3 ms")
-        .arg(beyond_one_frame)
-        .arg(samples)
-        .arg(worst_ms);
+    return trevano::inStepWhilePlaying([&] { return recording.spreadMs(); }, span);
 }
 
 // Over a second of playing, the view's sound keeps up with the pictures.
