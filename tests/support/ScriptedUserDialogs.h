@@ -2,6 +2,7 @@
 
 #include "gui/common/UserDialogs.h"
 
+#include <QDialog>
 #include <QList>
 #include <QQueue>
 #include <QStringList>
@@ -36,6 +37,20 @@ public:
     QStringList questions;
     QList<FileRequest> file_requests;
     QList<QDialog*> modal_dialogs;
+
+    // Runs the action and answers the print preview it opens: that preview's title, or ""
+    // when it opened none. The handler is cleared afterwards.
+    QString printPreviewTitleOf(const std::function<void()>& action) {
+        QString title;
+        modal_handler = [&title](QDialog* dialog) {
+            if (dialog->inherits("QPrintPreviewDialog"))
+                title = dialog->windowTitle();
+            return 0;
+        };
+        action();
+        modal_handler = nullptr;
+        return title;
+    }
 
     QStringList messageTexts() const {
         QStringList texts;

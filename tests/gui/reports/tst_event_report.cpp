@@ -11,7 +11,6 @@
 #include "ui_EventReportWindow.h"
 #include "ui_ImageCaptureWindow.h"
 
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,14 +197,9 @@ private slots:
         f.twoCaptures();
         QTest::mouseClick(f.capture.ui().btnNextStep, Qt::LeftButton);
         QVERIFY(f.report.isVisible());
-        QString previewed;
-        f.dialogs.modal_handler = [&](QDialog* dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(dialog))
-                previewed = dialog->windowTitle();
-            return 0;
-        };
-        QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton);
-        QCOMPARE(previewed, QStringLiteral("Event Report"));
+        QCOMPARE(f.dialogs.printPreviewTitleOf(
+                     [&] { QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton); }),
+                 QStringLiteral("Event Report"));
         QVERIFY(!f.report.isVisible());
         QVERIFY(f.collection().reportList().isEmpty());
         QVERIFY(f.collection().imageList().isEmpty());
@@ -321,14 +315,9 @@ private slots:
         QVERIFY(test::pdfText(pdf, 1).contains(QLatin1String(EventReportLayout::kNoMapNotice)));
         QCOMPARE(picturesOnPage(pdf, 1), 1); // the chart
         // Preview works all the same.
-        QString previewed;
-        f.dialogs.modal_handler = [&](QDialog* dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(dialog))
-                previewed = dialog->windowTitle();
-            return 0;
-        };
-        QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton);
-        QCOMPARE(previewed, QStringLiteral("Event Report"));
+        QCOMPARE(f.dialogs.printPreviewTitleOf(
+                     [&] { QTest::mouseClick(f.report.ui().btnPreview, Qt::LeftButton); }),
+                 QStringLiteral("Event Report"));
     }
 };
 

@@ -20,7 +20,6 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStyle>
@@ -488,14 +487,9 @@ private slots:
         const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QCOMPARE(images.count(QLatin1String(" 500   375 ")), 2);
         // "Preview" goes through the dialog seam.
-        QString previewed;
-        f.dialogs.modal_handler = [&](QDialog* dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(dialog))
-                previewed = dialog->windowTitle();
-            return 0;
-        };
-        QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton);
-        QCOMPARE(previewed, QStringLiteral("Image Report"));
+        QCOMPARE(f.dialogs.printPreviewTitleOf(
+                     [&] { QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton); }),
+                 QStringLiteral("Image Report"));
     }
 
     // The speed over the real main window's speed display: the number in the unit the
@@ -654,14 +648,9 @@ private slots:
         const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QCOMPARE(images.count(listedSize(QSize(500, 375))), 2);
         QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 2); // two header lines
-        QString previewed;
-        f.dialogs.modal_handler = [&](QDialog* dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(dialog))
-                previewed = dialog->windowTitle();
-            return 0;
-        };
-        QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton);
-        QCOMPARE(previewed, QStringLiteral("Image Report"));
+        QCOMPARE(f.dialogs.printPreviewTitleOf(
+                     [&] { QTest::mouseClick(f.window.ui().btnSPPreview, Qt::LeftButton); }),
+                 QStringLiteral("Image Report"));
     }
 
     // The main window's map is drawn after the press, once the window is up: it arrives
