@@ -20,6 +20,15 @@ namespace trevano {
 
 namespace {
 const QString kOpenFilter = QStringLiteral("Data Files (*.3gp *.mp4);;All files (*)");
+
+// A view of one file, or of several played one after another when there are more.
+ViewSource viewOfFiles(const QString& first_file, const std::vector<CardTripView::Part>& files) {
+    ViewSource view{first_file};
+    if (files.size() > 1)
+        for (const CardTripView::Part& file : files)
+            view.parts.push_back(ViewPart{file.path, static_cast<std::uint32_t>(file.duration_ms)});
+    return view;
+}
 } // namespace
 
 RecordingOpener::RecordingOpener(Controls controls, AppState& state, PlaybackController& playback,
@@ -60,12 +69,8 @@ std::vector<ViewSource> RecordingOpener::otherMakeViewsOf(const QString& folder,
         return {};
     std::vector<ViewSource> views;
     if (recording->views.front().role == ViewRole::Part) {
-        const std::vector<CardTripView::Part> chapters = CardFolderIndex::chapterParts(*recording);
-        ViewSource view{recording->views.front().relative_path};
-        if (chapters.size() > 1)
-            for (const CardTripView::Part& chapter : chapters)
-                view.parts.push_back(ViewPart{chapter.path, static_cast<std::uint32_t>(chapter.duration_ms)});
-        views.push_back(view);
+        views.push_back(
+            viewOfFiles(recording->views.front().relative_path, CardFolderIndex::chapterParts(*recording)));
         return views;
     }
     for (const CardView& view : recording->views)
@@ -228,27 +233,18 @@ void RecordingOpener::playTrip(const QString& path) {
     tmrListPlay_.stop();
     state_.single_file_mode = trip.views.size() < 2;
 
+    // Each file's data begins where the file begins in the main view's timeline.
     std::vector<SensorTrackExtractor::TripPart> sensor_parts;
-    if (main_view.role == ViewRole::Part) {
-        std::uint32_t offset_ms = 0;
-        for (const CardTripView::Part& part : main_view.parts) {
-            sensor_parts.push_back({part.path, offset_ms});
-            offset_ms += static_cast<std::uint32_t>(part.duration_ms);
-        }
-    } else {
-        for (std::size_t i = 0; i < main_view.parts.size(); ++i)
-            sensor_parts.push_back({main_view.parts[i].path, static_cast<std::uint32_t>(trip.offsets_ms[i])});
+    std::uint32_t offset_ms = 0;
+    for (const CardTripView::Part& part : main_view.parts) {
+        sensor_parts.push_back({part.path, offset_ms});
+        offset_ms += static_cast<std::uint32_t>(part.duration_ms);
     }
     if (hooks_.extract_trip_sensor_track && !hooks_.extract_trip_sensor_track(sensor_parts))
         return;
     std::vector<ViewSource> views;
-    for (const CardTripView& trip_view : trip.views) {
-        ViewSource view{trip_view.parts.front().path};
-        if (trip_view.parts.size() > 1)
-            for (const CardTripView::Part& part : trip_view.parts)
-                view.parts.push_back(ViewPart{part.path, static_cast<std::uint32_t>(part.duration_ms)});
-        views.push_back(view);
-    }
+    for (const CardTripView& trip_view : trip.views)
+        views.push_back(viewOfFiles(trip_view.parts.front().path, trip_view.parts));
     playback_.openRecording(views, FirstViewRule::MayBeMissing);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
