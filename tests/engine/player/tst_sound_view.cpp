@@ -211,6 +211,12 @@ void TestSoundView::soundMoves_toAnotherViewWithSound() {
         QTRY_COMPARE_WITH_TIMEOUT(recording.player.state(), PlaybackState::Playing, kTimeoutMs);
         if (state == PlaybackState::Paused)
             QTRY_VERIFY_WITH_TIMEOUT(recording.player.positionMs() > position_before, kTimeoutMs);
+        // From the end every view starts over; a slow machine (a sanitizer build) may take a
+        // moment before each shows its first pictures again.
+        if (state == PlaybackState::Ended)
+            for (int view = 0; view < kViews; ++view)
+                QTRY_VERIFY_WITH_TIMEOUT(recording.last(view) < std::int64_t(position_before) / 2,
+                                         kTimeoutMs);
         if (device_)
             QTRY_VERIFY_WITH_TIMEOUT(recording.writtenMs(1) > kMoreThanOneBufferMs, kSoundStartTimeoutMs);
         QTest::qWait(150);
