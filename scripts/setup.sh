@@ -13,11 +13,14 @@ packages=(
   libclang-rt-14-dev
   # reads the GPS of cameras the program has no reader of (the telemetry fallback)
   libimage-exiftool-perl
+  # clip export: finds faces and number plates to blur (the cascades are in opencv-data)
+  libopencv-objdetect-dev libopencv-imgproc-dev libopencv-core-dev opencv-data
   # runtime plugins
   qt6-qpa-plugins qt6-image-formats-plugins libqt6sql6-sqlite
   # tests and checks
   xvfb xauth poppler-utils ffmpeg imagemagick unzip
   pulseaudio  # a private sound server for the tests of the sound output
+  mpv         # the benchmark that compares the viewer with the players people use (ffplay comes with ffmpeg)
   fonts-dejavu-core
 )
 
