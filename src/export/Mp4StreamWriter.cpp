@@ -139,6 +139,7 @@ bool Mp4StreamWriter::open(const QString& path, QString* error) {
     }
     m_path = path;
     m_failed = false;
+    m_completed = false;
     m_finished = false;
     const QFileInfo target(path);
     if (target.isDir())
@@ -187,7 +188,7 @@ int Mp4StreamWriter::addTrack(const Mp4TrackSetup& setup) {
 }
 
 bool Mp4StreamWriter::writeSample(int track_index, const Mp4StreamSample& sample, QString* error) {
-    if (!m_file || m_failed)
+    if (!m_file || m_failed || m_completed)
         return fail(QStringLiteral("the file is not open"), error);
     if (track_index < 0 || track_index >= int(m_tracks.size()))
         return fail(QStringLiteral("no track %1").arg(track_index), error);
@@ -280,7 +281,11 @@ bool Mp4StreamWriter::fail(const QString& reason, QString* error) {
 }
 
 bool Mp4StreamWriter::finish(QString* error) {
-    if (!m_file || m_failed)
+    return complete(error) && commit(error);
+}
+
+bool Mp4StreamWriter::complete(QString* error) {
+    if (!m_file || m_failed || m_completed)
         return fail(QStringLiteral("the file is not open"), error);
     for (Track& t : m_tracks) {
         if (t.durations.empty())
@@ -315,6 +320,13 @@ bool Mp4StreamWriter::finish(QString* error) {
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
         return fail(m_file->errorString(), error);
+    m_completed = true;
+    return true;
+}
+
+bool Mp4StreamWriter::commit(QString* error) {
+    if (!m_completed || m_failed)
+        return fail(QStringLiteral("the file is not complete"), error);
     // rename() replaces a file already under the final name in one step: readers see the
     // old file or the new one, never neither.
     if (::rename(QFile::encodeName(m_temporary_path).constData(), QFile::encodeName(m_path).constData()) != 0)
@@ -335,6 +347,7 @@ void Mp4StreamWriter::abandon() {
         m_temporary_path.clear();
     }
     m_buffer.clear();
+    m_completed = false;
 }
 
 std::uint64_t Mp4StreamWriter::bytesWritten() const {

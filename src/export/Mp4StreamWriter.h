@@ -65,8 +65,14 @@ public:
     int addTrack(const Mp4TrackSetup& setup);
     // Samples of one track come in decode order; tracks may interleave freely.
     bool writeSample(int track, const Mp4StreamSample& sample, QString* error);
-    // Writes the movie box, flushes, closes and renames into place.
+    // Writes the movie box, flushes, closes and renames into place: complete() then commit().
     bool finish(QString* error);
+    // The two steps of finish(), for an export of several files that puts them all in place
+    // only once every one is complete: complete() writes the movie box, flushes and closes
+    // the temporary file; commit() renames it over the final name. Until commit() the
+    // writer still removes the temporary file when abandoned or destroyed.
+    bool complete(QString* error);
+    bool commit(QString* error);
     // Removes the temporary file (also done by the destructor when not finished).
     void abandon();
 
@@ -90,6 +96,7 @@ private:
     std::uint64_t m_file_bytes = 0;  // bytes handed to the file so far (the buffer's not yet)
     QByteArray m_buffer;             // media bytes not yet written
     int m_last_track = -1;           // the previous sample's track: a new chunk starts on a change
+    bool m_completed = false;
     bool m_finished = false;
     bool m_failed = false;
 };

@@ -349,7 +349,10 @@ private slots:
         QString error;
         QVERIFY2(out.open(path, &error), qPrintable(error));
         QVERIFY2(writeMedia(out, m_media, 320, 240, &error), qPrintable(error));
-        QVERIFY2(out.finish(&error), qPrintable(error));
+        QVERIFY2(out.complete(&error), qPrintable(error));
+        QCOMPARE(readAll(path), QByteArray("old")); // complete, not yet in place
+        QCOMPARE(filesIn(folder).size(), 2);
+        QVERIFY2(out.commit(&error), qPrintable(error));
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("clip.mp4")});
         QCOMPARE(readAll(path).mid(4, 4), QByteArray("ftyp"));
     }
@@ -357,12 +360,16 @@ private slots:
     // A writer given up (a cancelled export), by abandon() or by its end, leaves nothing.
     void abandonedWriterLeavesNothing_data() {
         QTest::addColumn<bool>("call_abandon");
-        QTest::newRow("abandon()") << true;
-        QTest::newRow("destructor") << false;
+        QTest::addColumn<bool>("complete_first");
+        QTest::newRow("abandon()") << true << false;
+        QTest::newRow("destructor") << false << false;
+        QTest::newRow("complete(), then the destructor") << false << true;
     }
     void abandonedWriterLeavesNothing() {
         QFETCH(bool, call_abandon);
-        const QString folder = m_dir.filePath(QStringLiteral("abandoned_%1").arg(call_abandon));
+        QFETCH(bool, complete_first);
+        const QString folder =
+            m_dir.filePath(QStringLiteral("abandoned_%1_%2").arg(call_abandon).arg(complete_first));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/clip.mp4");
         {
@@ -374,6 +381,11 @@ private slots:
             QVERIFY(out.writeSample(v, {m_media.video[0].data, 0, 0, kFrameTicks, Mp4Keyframe::Yes}, &error));
             QCOMPARE(filesIn(folder).size(), 1);
             QVERIFY(filesIn(folder).first().endsWith(QStringLiteral(".part")));
+            if (complete_first) {
+                QVERIFY2(out.complete(&error), qPrintable(error));
+                QCOMPARE(filesIn(folder).size(), 1);
+                QVERIFY(!QFileInfo::exists(path));
+            }
             if (call_abandon) {
                 out.abandon();
                 QCOMPARE(filesIn(folder), QStringList());
