@@ -12,6 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+// Exact export (decoding, layout, overlay, blurring, encoding) is built beside this facade;
+// a tree without its writer refuses exact requests.
+#if __has_include("export/ExactClipWriter.h")
+#include "export/ExactClipWriter.h"
+#define TREVANO_EXACT_CLIP_WRITER 1
+#endif
+
 namespace trevano {
 
 namespace {
@@ -137,8 +144,29 @@ ClipExportResult ClipExporter::exportClip(const ClipRequest& request, const Clip
         return result;
     }
 
-    if (clip.quality == ClipQuality::Exact)
+    if (clip.quality == ClipQuality::Exact) {
+#ifdef TREVANO_EXACT_CLIP_WRITER
+        // Exact export cuts at the start mark itself: the telemetry counts from there.
+        const ClipTelemetry telemetry = ClipTelemetry::read(clip, clip.from_ms, clip.to_ms);
+        ClipExportResult result = ExactClipWriter::write(clip, telemetry, report, cancel);
+        if (result.status != ClipExportStatus::Written)
+            return result;
+        QStringList side_files;
+        if (const QString problem =
+                writeSideFiles(telemetry, clip, result.written_files.value(0), side_files);
+            !problem.isEmpty()) {
+            // A clip is written whole or not at all.
+            for (const QString& path : result.written_files + side_files)
+                QFile::remove(path);
+            return failed(problem);
+        }
+        result.written_files += side_files;
+        result.notes = notes + result.notes;
+        return result;
+#else
         return failed(QStringLiteral("Exact export is not available in this build."));
+#endif
+    }
 
     FastClipWriter fast(clip);
     QString error;
