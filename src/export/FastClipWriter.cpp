@@ -70,6 +70,7 @@ struct CopiedTrack {
     std::int64_t last_dts = std::numeric_limits<std::int64_t>::min();
     std::uint32_t last_duration = 0;
     std::int64_t part_correction = 0; // keeps decode times rising where parts meet
+    std::int64_t shown_end = 0;       // the end of the last picture shown before the end mark
     bool part_started = false;
     bool done = false;
 };
@@ -413,6 +414,8 @@ ClipExportStatus FastClipWriter::write(const ClipTelemetry& telemetry, const Cli
                 }
                 track->last_dts = out_dts;
                 track->last_duration = duration;
+                if (out_pts < track->clip_end)
+                    track->shown_end = std::max(track->shown_end, out_pts + std::int64_t(duration));
                 if (track == &view.video && report) {
                     const std::uint64_t done_ms =
                         done_before_ms + std::uint64_t(std::max<std::int64_t>(
@@ -431,6 +434,11 @@ ClipExportStatus FastClipWriter::write(const ClipTelemetry& telemetry, const Cli
                          .arg(shown(first_path));
             return fail(ClipExportStatus::Failed);
         }
+        // Pictures decoded before the end mark but shown after it (B-frames others refer
+        // to) stay in the file unshown; the sound ends at the mark.
+        view.writer.setPresentationEnd(view.video.out_track, view.video.shown_end);
+        if (has_sound)
+            view.writer.setPresentationEnd(view.audio.out_track, view.audio.clip_end);
         if (!writeSamplesUpTo(clip_length_ms) || !view.writer.complete(error))
             return fail(ClipExportStatus::Failed);
         view.format.reset();
