@@ -209,8 +209,13 @@ bool Mp4StreamWriter::writeSample(int track_index, const Mp4StreamSample& sample
     // Durations follow from the decode times when they advance; a caller that leaves
     // them at 0 (or repeats one) gets the durations it gave instead.
     if (t.sizes.empty()) {
-        t.first_decode_time = sample.decode_time;
-        t.last_decode_time = sample.decode_time;
+        // A data track starts at the file's start: its first sample is dated from 0, as the
+        // recorder's readers take it (they read no edit list), so the later ones keep their times.
+        const std::int64_t first = t.setup.kind == Mp4TrackKind::Data
+                                       ? std::min<std::int64_t>(0, sample.decode_time)
+                                       : sample.decode_time;
+        t.first_decode_time = first;
+        t.last_decode_time = first;
     } else {
         const std::int64_t step = sample.decode_time - t.last_decode_time;
         std::uint32_t& previous = t.durations.back();

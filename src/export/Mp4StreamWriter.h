@@ -39,7 +39,8 @@ struct Mp4TrackSetup {
 //     out.finish(&error);
 //
 // The data track is written as the recorder writes it: a null media header, one sample
-// per chunk, so every chunk offset points at a sample's kind byte.
+// per chunk, so every chunk offset points at a sample's kind byte; it starts at 0, its
+// first sample lasting from the start to the second one's time.
 enum class Mp4Keyframe { No, Yes };
 
 // (Named apart from the sample table reader's Mp4Sample: both live in namespace trevano

@@ -137,6 +137,24 @@ private slots:
         QCOMPARE(clip.telemetry.acceleration[2].time_ms, 1000u);
     }
 
+    // A range that starts between two samples: the first one kept is dated at the clip's
+    // start, the others keep their times.
+    void theFirstSampleIsDatedAtTheStart() {
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.duration_ms = 0;
+        for (std::uint32_t t = 0; t < 3000; t += 500)
+            o.sensor_samples.push_back({t, SensorSampleEncoder::gSensor(std::uint8_t(t / 100), 1, 2)});
+        const QString path = m_dir.write(QStringLiteral("rec_c.mp4"), o);
+        const ClipTelemetry clip = ClipTelemetry::read(requestOf({{path, 3000}}), 1200, 3000);
+        std::vector<std::uint32_t> times;
+        for (const SensorSample& s : clip.data_samples)
+            times.push_back(s.time_ms);
+        QCOMPARE(times, (std::vector<std::uint32_t>{0, 800, 1300}));
+        QCOMPARE(clip.data_samples[0].bytes, SensorSampleEncoder::gSensor(15, 1, 2)); // the one of 1.5 s
+        QCOMPARE(clip.telemetry.acceleration.front().time_ms, 0u);
+    }
+
     void noTelemetryIsEmpty() {
         RecordingOptions o;
         o.sensor_track = SensorTrack::Absent;
