@@ -14,6 +14,7 @@ extern "C" {
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -99,13 +100,6 @@ struct FastClipWriter::View {
     CopiedTrack video;
     CopiedTrack audio;
     int data_track = -1;
-
-    std::uint64_t partOffsetMs(std::size_t index) const {
-        std::uint64_t offset = 0;
-        for (std::size_t i = 0; i < index; ++i)
-            offset += source->parts[i].duration_ms;
-        return offset;
-    }
 };
 
 FastClipWriter::FastClipWriter(const ClipRequest& request)
@@ -122,7 +116,9 @@ bool openPart(const QString& path, int video_track, bool want_sound, FormatConte
               int& audio, QString* error) {
     format.reset();
     AVFormatContext* raw = nullptr;
-    const int rc = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+    // Named through the file protocol: a name with a colon is not taken for another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int rc = avformat_open_input(&raw, url.constData(), nullptr, nullptr);
     if (rc < 0) {
         *error =
             QStringLiteral("Cannot read %1: %2").arg(shown(path), ffmpegErrorText("not a media file", rc));
@@ -207,8 +203,9 @@ bool FastClipWriter::prepare(QString* error) {
         view->keyframe_pts = keyframe;
         const std::int64_t keyframe_ms =
             std::max<std::int64_t>(0, av_rescale_q(keyframe, st->time_base, kMilliseconds));
+        // A file whose first keyframe comes after the mark starts there.
         view->start_ms =
-            std::uint32_t(std::min<std::uint64_t>(offset + std::uint64_t(keyframe_ms), m_request.from_ms));
+            std::uint32_t(std::min<std::uint64_t>(offset + std::uint64_t(keyframe_ms), UINT32_MAX));
         m_views.push_back(std::move(view));
     }
     return !m_views.empty();

@@ -338,6 +338,26 @@ private slots:
         QCOMPARE(times.last(), QStringLiteral("1.966667"));
     }
 
+    // Names with a colon, spaces, a hash and letters beyond ASCII, read and written.
+    void oddNames() {
+        const QString folder = freshFolder(QStringLiteral("odd names"));
+        const QString source = folder + QStringLiteral("/drive: näme #1.mp4");
+        QVERIFY(QFile::copy(m_pair.front_path, source));
+        ClipRequest request;
+        request.views = {{QStringLiteral("front"), {{source, 10000}}}};
+        request.quality = ClipQuality::Fast;
+        request.layout = ClipLayout::EachView;
+        request.from_ms = 1000;
+        request.to_ms = 2000;
+        request.output_path = folder + QStringLiteral("/clip: ü #2.mp4");
+        ClipCancelFlag cancel{false};
+        const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
+        QVERIFY2(result.status == ClipExportStatus::Written, qPrintable(result.error));
+        QCOMPARE(result.written_files.value(0), folder + QStringLiteral("/clip: ü #2_front.mp4"));
+        QCOMPARE(dataSamples(result.written_files.value(0)).size(),
+                 expectedSamples(dataSamples(m_pair.front_path), 1000, 2000).size());
+    }
+
     // A cancel leaves nothing behind, however far the export had come.
     void cancelLeavesNothing_data() {
         QTest::addColumn<int>("cancel_at_report");
