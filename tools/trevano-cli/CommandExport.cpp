@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/common/DisplayName.h"
+#include "core/recording/MediaLibraryLog.h"
 #include "export/ClipExporter.h"
 #include "export/RecordingViews.h"
 
@@ -205,6 +206,8 @@ int runExport(const QStringList& arguments) {
     request.views = list.views;
     request.timeline_start = list.start_time;
 
+    // The encoders' and demuxers' own chatter stays off the progress lines; errors still show.
+    quietMediaLibraryLog();
     ClipCancelFlag cancel{false};
     g_cancel = &cancel;
     const auto previous_int = std::signal(SIGINT, cancelOnSignal);

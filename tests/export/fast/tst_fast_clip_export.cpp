@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using namespace trevano;
 using namespace trevano::test;
 
@@ -97,7 +99,7 @@ std::vector<SensorSample> expectedSamples(const std::vector<SensorSample>& sourc
 }
 
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 ClipRequest pairRequest(const RecordingFiles& files, std::uint32_t from_ms, std::uint32_t to_ms,
@@ -356,6 +358,55 @@ private slots:
         QCOMPARE(result.written_files.value(0), folder + QStringLiteral("/clip: ü #2_front.mp4"));
         QCOMPARE(dataSamples(result.written_files.value(0)).size(),
                  expectedSamples(dataSamples(m_pair.front_path), 1000, 2000).size());
+    }
+
+    // Damaged, empty and hostile sources fail with the file's name and the reason, write
+    // nothing and never hang (a pipe is not opened for reading at all).
+    void damagedSourcesFail_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "empty"
+                               << "the file is empty";
+        QTest::newRow("cut in half") << "half"
+                                     << "";
+        QTest::newRow("not a recording") << "garbage"
+                                         << "";
+        QTest::newRow("a pipe") << "fifo"
+                                << "it is not a regular file";
+    }
+    void damagedSourcesFail() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString folder = freshFolder(QStringLiteral("damaged_") + kind);
+        const QString source = folder + QStringLiteral("/source_") + kind + QStringLiteral(".mp4");
+        QFile original(m_pair.front_path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        } else {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("half"))
+                out.write(bytes.left(bytes.size() / 2));
+            else if (kind == QLatin1String("garbage"))
+                out.write(QByteArray(4096, 'x'));
+        }
+        ClipRequest request;
+        request.views = {{QStringLiteral("front"), {{source, 10000}}}};
+        request.quality = ClipQuality::Fast;
+        request.layout = ClipLayout::EachView;
+        request.from_ms = 1000;
+        request.to_ms = 2000;
+        request.output_path = folder + QStringLiteral("/clip.mp4");
+        ClipCancelFlag cancel{false};
+        const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
+        QCOMPARE(result.status, ClipExportStatus::Failed);
+        QVERIFY2(result.error.startsWith(QStringLiteral("Cannot read %1: ").arg(source)),
+                 qPrintable(result.error));
+        if (!reason.isEmpty())
+            QVERIFY2(result.error.endsWith(reason), qPrintable(result.error));
+        QCOMPARE(filesIn(folder), QStringList{QFileInfo(source).fileName()});
     }
 
     // A cancel leaves nothing behind, however far the export had come.
