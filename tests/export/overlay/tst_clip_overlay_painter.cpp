@@ -286,9 +286,14 @@ void TestClipOverlayPainter::hostileTelemetryDrawsDashes() {
     QVERIFY(changedShare(picture, result, readouts) > 0.9);
     QCOMPARE(!overlay.mapRect(picture.rect()).isEmpty(), has_map);
     QCOMPARE(overlay.carPoint(picture.rect(), 0).has_value(), has_car);
-    // Painting on and on through the whole clip and beyond stays quiet.
+    // Painting on and on through the whole clip and beyond stays quiet, on pictures of
+    // any size.
     for (std::uint32_t time_ms : {1u, 999u, 5000u, 0xffffffffu})
         painted(overlay, picture, time_ms);
+    for (QSize size : {QSize(1, 1), QSize(16, 9), QSize(2, 900), QSize(900, 2)})
+        QCOMPARE(painted(overlay, busyPicture(size), 0).size(), size);
+    QPainter nowhere;
+    overlay.paint(nowhere, QRect(), 0);
 }
 
 // Samples to look at (not checked here): /tmp/x3/overlay_*.png.
