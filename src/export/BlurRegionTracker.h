@@ -30,7 +30,7 @@ public:
         QRectF last_found;      // the detector's own box when last found
         QPointF motion_per_run; // how far that box moved from the run before
 
-        // What to cover a part of a run (or a few runs) after the last one: the box kept
+        // What to cover some pictures (or a few runs) after the last run: the box kept
         // and where it is heading, so a place that moves is covered between the runs too.
         QRectF coverAfter(double runs) const;
     };
