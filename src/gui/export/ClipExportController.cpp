@@ -21,13 +21,18 @@ ClipExportController::ClipExportController(UserDialogs& dialogs, QWidget& window
     , marks_(marks)
     , playing_(std::move(playing))
     , exporter_(exporter ? std::move(exporter) : ExportFunction(&ClipExporter::exportClip))
-    , progress_window_(std::make_unique<ClipExportProgressWindow>(&window)) {
-    connect(progress_window_.get(), &ClipExportProgressWindow::cancelRequested, this,
+    , progress_window_(new ClipExportProgressWindow(&window)) {
+    connect(progress_window_.data(), &ClipExportProgressWindow::cancelRequested, this,
             &ClipExportController::cancel);
 }
 
 ClipExportController::~ClipExportController() {
     cancelAndWait();
+    delete progress_window_.data();
+}
+
+ClipExportProgressWindow& ClipExportController::progressWindow() {
+    return *progress_window_;
 }
 
 void ClipExportController::exportClipClick() {
@@ -115,7 +120,7 @@ void ClipExportController::postProgress(std::uint32_t done_ms, std::uint32_t tot
 
 void ClipExportController::showProgress() {
     progress_posted_ = false;
-    if (!running() || quiet_)
+    if (!running() || quiet_ || !progress_window_)
         return;
     progress_window_->showProgress(done_ms_.load(), total_ms_.load(), elapsed_.elapsed());
 }
@@ -124,7 +129,8 @@ void ClipExportController::cancel() {
     if (!running())
         return;
     cancel_->store(true);
-    progress_window_->showCancelling();
+    if (progress_window_)
+        progress_window_->showCancelling();
 }
 
 void ClipExportController::joinWorker() {
@@ -141,7 +147,8 @@ void ClipExportController::cancelAndWait() {
     quiet_ = true;
     cancel_->store(true);
     joinWorker();
-    progress_window_->hide();
+    if (progress_window_)
+        progress_window_->hide();
     emit runningChanged(false);
 }
 
@@ -150,7 +157,8 @@ void ClipExportController::onFinished(std::uint64_t serial, const ClipExportResu
     if (!running() || quiet_ || serial != serial_)
         return;
     joinWorker();
-    progress_window_->hide();
+    if (progress_window_)
+        progress_window_->hide();
     emit runningChanged(false);
     switch (result.status) {
     case ClipExportStatus::Written: {

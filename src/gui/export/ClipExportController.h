@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -54,7 +55,7 @@ public:
     // Takes another exporter for the next exports (tests run one of their own through the
     // whole window).
     void setExporter(ExportFunction exporter) { exporter_ = std::move(exporter); }
-    ClipExportProgressWindow& progressWindow() { return *progress_window_; }
+    ClipExportProgressWindow& progressWindow();
     // The folder the dialog proposes (the last one used, or the first view's).
     void setDefaultFolder(const QString& folder) { last_folder_ = folder; }
 
@@ -74,7 +75,8 @@ private:
     ClipRangeMarks& marks_;
     PlayingSource playing_;
     ExportFunction exporter_;
-    std::unique_ptr<ClipExportProgressWindow> progress_window_;
+    // A child of the window (so it stays above it); gone with the window if that goes first.
+    QPointer<ClipExportProgressWindow> progress_window_;
     QThread* thread_ = nullptr;
     // Shared with the worker: the flag it watches and the latest progress it reported,
     // posted to the UI thread at most once until the UI thread has taken it.

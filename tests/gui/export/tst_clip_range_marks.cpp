@@ -159,6 +159,7 @@ private slots:
             QTest::qWait(300);
             window.windows.main().grab().save(qEnvironmentVariable("TREVANO_SHOTS") + "/marks-window.png");
             bar.grab().save(qEnvironmentVariable("TREVANO_SHOTS") + "/marks-bar.png");
+            window.windows.about().grab().save(qEnvironmentVariable("TREVANO_SHOTS") + "/about.png");
         }
     }
 
