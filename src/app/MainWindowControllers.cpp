@@ -8,6 +8,9 @@
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
+#include "gui/export/ClipExportController.h"
+#include "gui/export/ClipRangeMarks.h"
+#include "gui/export/ClipRequestBuilder.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/TraceMapWindow.h"
@@ -24,7 +27,9 @@
 #include "gui/sensor/BigChartWindow.h"
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/SpeedUnitSetting.h"
 #include "gui/settings/SettingsController.h"
+#include "render/map/TileDiskCache.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 #include "ui_TraceMapWindow.h"
@@ -201,6 +206,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     offerMapTilesChoice(info.wbrGoogleMap);
     offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
     offerPlayTrip(library_->fileList().table());
+    offerClipExport();
     addShortcuts();
 }
 
@@ -312,6 +318,61 @@ void MainWindowControllers::offerMapTilesChoice(QWidget* map) {
     map->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+void MainWindowControllers::offerClipExport() {
+    MainWindow& main = windows_.main();
+    auto& ui = main.ui();
+    clip_marks_ = new ClipRangeMarks(*main.infoPage().ui().trbarProgress);
+    // Marks belong to the recording they were set on: a closed or newly opened one has none.
+    connect(&playback_->player(), &RecordingPlayer::stateChanged, clip_marks_, [this](PlaybackState state) {
+        if (state == PlaybackState::Idle)
+            clip_marks_->clear();
+    });
+    connect(&playback_->player(), &RecordingPlayer::opened, clip_marks_, &ClipRangeMarks::clear);
+    clip_export_ = std::make_unique<ClipExportController>(
+        main.dialogs(), main, *clip_marks_, [this]() -> std::optional<ClipPlayingState> {
+            const RecordingPlayer& player = playback_->player();
+            if (player.state() == PlaybackState::Idle || player.viewCount() == 0)
+                return std::nullopt;
+            ClipPlayingState playing = ClipRequestBuilder::playingOf(player);
+            playing.main_view = view_layout_->mainView();
+            playing.speed_unit = SpeedUnitSetting::load();
+            for (const GpsInfo& fix : sensor_data_.gps)
+                if (fix.camera_utc_offset_min) {
+                    playing.camera_utc_offset_min = *fix.camera_utc_offset_min;
+                    break;
+                }
+            const TileSourceChoice& tiles = windows_.mapTiles().choice();
+            playing.map_tiles = !tiles.mbtiles_path.isEmpty()
+                                    ? tiles.mbtiles_path
+                                    : TileDiskCache::defaultFolder(tiles.url_template);
+            return playing;
+        });
+    connect(ui.btnMarkIn, &QToolButton::clicked, this, [this] { markClipAtPosition(RangeMark::Start); });
+    connect(ui.btnMarkOut, &QToolButton::clicked, this, [this] { markClipAtPosition(RangeMark::End); });
+    connect(ui.btnExportClip, &QToolButton::clicked, clip_export_.get(),
+            &ClipExportController::exportClipClick);
+    auto* export_clip = new QAction(QStringLiteral("Export Clip"), &main);
+    export_clip->setObjectName(QStringLiteral("actExportClip"));
+    export_clip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    export_clip->setShortcutContext(Qt::WindowShortcut);
+    connect(export_clip, &QAction::triggered, clip_export_.get(), &ClipExportController::exportClipClick);
+    main.addAction(export_clip);
+    // One export at a time: the button says so while one runs.
+    connect(clip_export_.get(), &ClipExportController::runningChanged, ui.btnExportClip,
+            [button = ui.btnExportClip](bool running) {
+                button->setEnabled(!running);
+                button->setText(running ? QStringLiteral("Exporting…") : QStringLiteral("Export clip"));
+                button->setToolTip(running ? QStringLiteral("A clip is being exported: one at a time")
+                                           : QStringLiteral("Export clip (Ctrl+E)"));
+            });
+}
+
+void MainWindowControllers::markClipAtPosition(RangeMark mark) {
+    if (playback_->player().state() == PlaybackState::Idle)
+        return;
+    clip_marks_->setMark(mark, playback_->player().positionMs());
+}
+
 void MainWindowControllers::formShown() {
     // The steps of the first showing that belong to the subsystems, in order.
     auto& ui = windows_.main().ui();
@@ -330,6 +391,10 @@ void MainWindowControllers::formShown() {
 }
 
 void MainWindowControllers::closing() {
+    // A clip being exported stops first and its worker is joined: it reads the files the
+    // players have open and reports to windows about to go.
+    if (clip_export_)
+        clip_export_->cancelAndWait();
     // Both players stop and close (joining their threads) before the window's own
     // shutdown steps; then the display updates stop taking requests, before the window
     // unloads the pictures they draw.
@@ -377,6 +442,8 @@ void MainWindowControllers::addShortcuts() {
     add(QKeySequence(Qt::Key_PageDown), [this] { opener_->btnCtrlNextFileClick(); });
     add(QKeySequence(Qt::Key_BracketLeft), [this] { playback_->imgSpeedLeftClick(); });
     add(QKeySequence(Qt::Key_BracketRight), [this] { playback_->imgSpeedRightClick(); });
+    add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
+    add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
 }
 
 } // namespace trevano

@@ -8,6 +8,7 @@
 
 #include "core/sensor/SensorData.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "gui/export/ClipRangeMarks.h"
 
 #include <QObject>
 
@@ -20,6 +21,8 @@ namespace trevano {
 // What the program does with a path given on its command line.
 enum class CommandLineOpen { AsGiven, Trip };
 
+class ClipExportController;
+class ClipRangeMarks;
 class CoalescedUpdate;
 class EcoReportController;
 class EventReportController;
@@ -47,6 +50,8 @@ public:
     LibraryController& library() { return *library_; }
     SensorDisplayController& sensor() { return *sensor_; }
     SensorData& sensorData() { return sensor_data_; }
+    ClipRangeMarks& clipMarks() { return *clip_marks_; }
+    ClipExportController& clipExport() { return *clip_export_; }
 
     // Command line: a file opens as File Open does, a folder is chosen as the folder list;
     // with Trip, the file's trip plays as one timeline.
@@ -65,6 +70,8 @@ private:
     void closing();
     void addShortcuts();
     void offerMapTilesChoice(QWidget* map);
+    void offerClipExport();
+    void markClipAtPosition(RangeMark mark);
 
     ProgramWindows& windows_;
     SensorData sensor_data_;
@@ -82,6 +89,8 @@ private:
     std::unique_ptr<EcoReportController> eco_report_;
     std::unique_ptr<ScreenPrintController> screen_print_;
     std::unique_ptr<EventReportController> event_report_;
+    ClipRangeMarks* clip_marks_ = nullptr; // a child of the progress bar, which owns it
+    std::unique_ptr<ClipExportController> clip_export_;
 };
 
 } // namespace trevano

@@ -15,6 +15,8 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {"Page Up / Page Down", "previous / next file"},
         {"[ / ]", "slower / faster (50-150 %)"},
         {"Ctrl+T", "play the chosen row's trip"},
+        {"I / O", "mark the clip's start / end"},
+        {"Ctrl+E", "export the marked clip"},
         {"F1", "this box"},
     };
     return kShortcuts;

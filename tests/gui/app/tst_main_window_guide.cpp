@@ -64,6 +64,10 @@ private slots:
                                << "slower / faster (50-150 %)";
         QTest::newRow("trip") << "Ctrl+T"
                               << "play the chosen row's trip";
+        QTest::newRow("marks") << "I / O"
+                               << "mark the clip's start / end";
+        QTest::newRow("export") << "Ctrl+E"
+                                << "export the marked clip";
     }
 
     void f1ShowsTheKeyboardShortcuts() {
