@@ -42,7 +42,9 @@ struct Mp4TrackSetup {
 // per chunk, so every chunk offset points at a sample's kind byte.
 enum class Mp4Keyframe { No, Yes };
 
-struct Mp4Sample {
+// (Named apart from the sample table reader's Mp4Sample: both live in namespace trevano
+// and are linked into one program.)
+struct Mp4StreamSample {
     QByteArray data;
     std::int64_t decode_time = 0;        // in the track's timescale, from the file's start
     std::int32_t composition_offset = 0; // presentation time minus decode time (B-frames)
@@ -62,23 +64,41 @@ public:
     // The track's index for writeSample.
     int addTrack(const Mp4TrackSetup& setup);
     // Samples of one track come in decode order; tracks may interleave freely.
-    bool writeSample(int track, const Mp4Sample& sample, QString* error);
-    // Writes the movie box, flushes, closes and renames into place.
+    bool writeSample(int track, const Mp4StreamSample& sample, QString* error);
+    // Writes the movie box, flushes, closes and renames into place: complete() then commit().
     bool finish(QString* error);
+    // The two steps of finish(), for an export of several files that puts them all in place
+    // only once every one is complete: complete() writes the movie box, flushes and closes
+    // the temporary file; commit() renames it over the final name. Until commit() the
+    // writer still removes the temporary file when abandoned or destroyed.
+    bool complete(QString* error);
+    bool commit(QString* error);
     // Removes the temporary file (also done by the destructor when not finished).
     void abandon();
 
+    // Bytes of the file so far: its header and the media data given (the movie box comes
+    // with finish()).
     std::uint64_t bytesWritten() const;
 
 private:
     struct Track;
     bool write(const QByteArray& bytes, QString* error);
+    bool writeNow(const char* data, qsizetype length, QString* error);
+    bool flushBuffer(QString* error);
+    bool fail(const QString& reason, QString* error);
+    QByteArray movieBox(bool large_offsets) const;
 
     QString m_path;
+    QString m_temporary_path;
     std::unique_ptr<QFile> m_file;
     std::vector<Track> m_tracks;
-    std::uint64_t m_media_bytes = 0;
+    std::uint64_t m_media_bytes = 0; // media data given so far
+    std::uint64_t m_file_bytes = 0;  // bytes handed to the file so far (the buffer's not yet)
+    QByteArray m_buffer;             // media bytes not yet written
+    int m_last_track = -1;           // the previous sample's track: a new chunk starts on a change
+    bool m_completed = false;
     bool m_finished = false;
+    bool m_failed = false;
 };
 
 } // namespace trevano
