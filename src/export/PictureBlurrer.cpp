@@ -1,22 +1,164 @@
 #include "export/PictureBlurrer.h"
 
+#include "export/BlurRegionTracker.h"
+#include "export/FaceAndPlateDetector.h"
+
+#include <QElapsedTimer>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace trevano {
 
-struct PictureBlurrer::Detectors {};
+namespace {
 
-PictureBlurrer::PictureBlurrer(unsigned /*targets*/) {}
+// A region is shrunk to about this many pixels along its longer side before it is blurred
+// and stretched back: the same strong blur (a kernel in proportion to the region) at a
+// cost that does not grow with the region's size.
+constexpr int kWorkSide_px = 32;
+// The blur's standard deviation as a share of the region's longer side: features a tenth
+// of a face or a plate's height (eyes, characters) are gone.
+constexpr double kSigmaPerSide = 0.12;
+
+bool isDirectFormat(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
+}
+
+void blurRegion(cv::Mat& pixels, const QRect& rect) {
+    cv::Mat region = pixels(cv::Rect(rect.x(), rect.y(), rect.width(), rect.height()));
+    const int longest_px = std::max(rect.width(), rect.height());
+    if (longest_px <= kWorkSide_px) {
+        cv::GaussianBlur(region, region, cv::Size(0, 0), std::max(1.0, longest_px * kSigmaPerSide), 0,
+                         cv::BORDER_REPLICATE);
+        return;
+    }
+    const double shrink = double(kWorkSide_px) / longest_px;
+    cv::Mat small;
+    cv::resize(region, small,
+               cv::Size(std::max(1, int(std::lround(rect.width() * shrink))),
+                        std::max(1, int(std::lround(rect.height() * shrink)))),
+               0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(small, small, cv::Size(0, 0), kWorkSide_px * kSigmaPerSide, 0, cv::BORDER_REPLICATE);
+    // Written straight into the picture: the region's size and type are the destination's.
+    cv::resize(small, region, region.size(), 0, 0, cv::INTER_LINEAR);
+}
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+struct PictureBlurrer::Detectors {
+    std::unique_ptr<FaceAndPlateDetector> cascades; // null with a detector given
+    Detector detect;
+    int detect_every_frames = kDetectEveryFrames;
+    BlurRegionTracker tracker;
+    std::uint64_t frame_index = 0;
+    QSize picture_size;
+    std::vector<QRect> last_blurred;
+};
+
+PictureBlurrer::PictureBlurrer(unsigned targets)
+    : m_detectors(std::make_unique<Detectors>()) {
+    m_detectors->cascades = std::make_unique<FaceAndPlateDetector>(targets);
+    FaceAndPlateDetector* cascades = m_detectors->cascades.get();
+    m_detectors->detect = [cascades](const QImage& picture) { return cascades->detect(picture); };
+}
+
+PictureBlurrer::PictureBlurrer(Detector detector, int detect_every_frames)
+    : m_detectors(std::make_unique<Detectors>()) {
+    m_detectors->detect = std::move(detector);
+    m_detectors->detect_every_frames = std::max(1, detect_every_frames);
+}
+
 PictureBlurrer::~PictureBlurrer() = default;
 
 bool PictureBlurrer::isReady(QString* error) const {
+    if (m_detectors->cascades)
+        return m_detectors->cascades->isReady(error);
     if (error)
-        *error = QStringLiteral("Blurring is not available yet");
-    return false;
+        error->clear();
+    return true;
 }
-
-void PictureBlurrer::blur(QImage&) {}
 
 BlurStatistics PictureBlurrer::statistics() const {
     return m_statistics;
+}
+
+std::vector<QRect> PictureBlurrer::lastBlurredRects() const {
+    return m_detectors->last_blurred;
+}
+
+QRect PictureBlurrer::blurRect(const QRectF& box, QSize picture_size) {
+    // A detector's box that is no box (empty, not numbers) blurs nothing.
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.width()) ||
+        !std::isfinite(box.height()) || !box.isValid())
+        return {};
+    const QRectF grown = box.adjusted(-box.width() * kMargin, -box.height() * kMargin, box.width() * kMargin,
+                                      box.height() * kMargin);
+    const QRectF inside = grown.intersected(QRectF(QPointF(0, 0), QSizeF(picture_size)));
+    if (inside.isEmpty())
+        return {};
+    // Whole pixels that cover all of it.
+    return QRect(QPoint(int(std::floor(inside.left())), int(std::floor(inside.top()))),
+                 QPoint(int(std::ceil(inside.right())) - 1, int(std::ceil(inside.bottom())) - 1));
+}
+
+void PictureBlurrer::blur(QImage& picture) {
+    ++m_statistics.frames;
+    if (picture.isNull() || !isReady(nullptr))
+        return;
+    if (isDirectFormat(picture.format())) {
+        blurInPlace(picture);
+        return;
+    }
+    const QImage::Format format = picture.format();
+    QImage working = picture.convertToFormat(QImage::Format_RGB32);
+    blurInPlace(working);
+    picture = working.convertToFormat(format);
+}
+
+void PictureBlurrer::blurInPlace(QImage& picture) {
+    Detectors& d = *m_detectors;
+    // Places found in pictures of another size are not places in this one.
+    if (picture.size() != d.picture_size) {
+        d.picture_size = picture.size();
+        d.tracker.clear();
+        d.frame_index = 0;
+    }
+    if (d.frame_index++ % std::uint64_t(d.detect_every_frames) == 0) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<BlurBox> found = d.detect ? d.detect(picture) : std::vector<BlurBox>();
+        m_statistics.detect_ms += elapsedMs(timer);
+        ++m_statistics.detection_runs;
+        for (const BlurBox& box : found)
+            ++(box.kind == BlurKind::Face ? m_statistics.faces_found : m_statistics.plates_found);
+        d.tracker.update(found);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    d.last_blurred.clear();
+    if (!d.tracker.regions().empty()) {
+        const bool three_bytes = picture.format() == QImage::Format_RGB888;
+        // The picture's own pixels (bits() makes them this picture's alone first).
+        cv::Mat pixels(picture.height(), picture.width(), three_bytes ? CV_8UC3 : CV_8UC4, picture.bits(),
+                       std::size_t(picture.bytesPerLine()));
+        for (const BlurRegionTracker::Region& region : d.tracker.regions()) {
+            const QRect rect = blurRect(region.box, picture.size());
+            if (rect.isEmpty())
+                continue;
+            blurRegion(pixels, rect);
+            d.last_blurred.push_back(rect);
+        }
+    }
+    m_statistics.blur_ms += elapsedMs(timer);
 }
 
 } // namespace trevano

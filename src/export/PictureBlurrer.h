@@ -1,10 +1,16 @@
 #pragma once
 
+#include "export/BlurBox.h"
+
 #include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace trevano {
 
@@ -24,8 +30,21 @@ struct BlurStatistics {
 // pictures given in order. Detection can miss: the dialog says so.
 class PictureBlurrer {
 public:
-    // targets: BlurTarget flags (ClipRequest.h).
+    // Finds the places to blur in a whole picture, in its pixels.
+    using Detector = std::function<std::vector<BlurBox>(const QImage& picture)>;
+
+    // Detection runs on every so many pictures (the first included); the places found are
+    // carried over the pictures between.
+    static constexpr int kDetectEveryFrames = 4;
+    // Blurred around each place found, on each side, as a share of its width and height:
+    // a detector's box is tight, and a place moves between runs.
+    static constexpr double kMargin = 0.25;
+
+    // targets: BlurTarget flags (ClipRequest.h). Faces and plates are found with OpenCV's
+    // cascades (FaceAndPlateDetector).
     explicit PictureBlurrer(unsigned targets);
+    // Any detector (tests, other detectors); always ready.
+    explicit PictureBlurrer(Detector detector, int detect_every_frames = kDetectEveryFrames);
     ~PictureBlurrer();
     PictureBlurrer(const PictureBlurrer&) = delete;
     PictureBlurrer& operator=(const PictureBlurrer&) = delete;
@@ -35,8 +54,16 @@ public:
     // Blurs the picture in place (Format_RGB32, Format_ARGB32 or Format_RGB888).
     void blur(QImage& picture);
     BlurStatistics statistics() const;
+    // The rectangles blurred in the last picture, margins included.
+    std::vector<QRect> lastBlurredRects() const;
+
+    // What is blurred for a place's box: the box with kMargin on each side, within the
+    // picture; empty when nothing of it is in the picture.
+    static QRect blurRect(const QRectF& box, QSize picture_size);
 
 private:
+    void blurInPlace(QImage& picture);
+
     struct Detectors;
     std::unique_ptr<Detectors> m_detectors;
     BlurStatistics m_statistics;

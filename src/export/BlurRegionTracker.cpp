@@ -1,0 +1,72 @@
+#include "export/BlurRegionTracker.h"
+
+#include <algorithm>
+
+namespace trevano {
+
+namespace {
+
+QRectF blend(const QRectF& kept, const QRectF& found, double found_weight) {
+    const auto mix = [&](double a, double b) { return a + (b - a) * found_weight; };
+    return QRectF(QPointF(mix(kept.left(), found.left()), mix(kept.top(), found.top())),
+                  QPointF(mix(kept.right(), found.right()), mix(kept.bottom(), found.bottom())));
+}
+
+} // namespace
+
+double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
+    const QRectF common = a.intersected(b);
+    if (common.isEmpty())
+        return 0;
+    const double shared = common.width() * common.height();
+    const double total = a.width() * a.height() + b.width() * b.height() - shared;
+    return total > 0 ? shared / total : 0;
+}
+
+void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
+    // The pairs that overlap most are matched first, each kept place and each box once.
+    struct Pair {
+        double overlap;
+        std::size_t region;
+        std::size_t box;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t r = 0; r < m_regions.size(); ++r)
+        for (std::size_t b = 0; b < found.size(); ++b) {
+            if (found[b].kind != m_regions[r].kind)
+                continue;
+            const double shared = overlap(m_regions[r].box, QRectF(found[b].rect));
+            if (shared >= kMatchOverlap)
+                pairs.push_back({shared, r, b});
+        }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.overlap > b.overlap; });
+
+    std::vector<bool> region_matched(m_regions.size(), false);
+    std::vector<bool> box_matched(found.size(), false);
+    for (const Pair& pair : pairs) {
+        if (region_matched[pair.region] || box_matched[pair.box])
+            continue;
+        region_matched[pair.region] = box_matched[pair.box] = true;
+        Region& region = m_regions[pair.region];
+        const QRectF box(found[pair.box].rect);
+        // Smoothed, so the blurred patch does not jitter, yet never short of the new box:
+        // a place that moved is still covered.
+        region.box = blend(region.box, box, kNewBoxWeight).united(box);
+        region.missed_runs = 0;
+    }
+
+    std::vector<Region> kept;
+    for (std::size_t r = 0; r < m_regions.size(); ++r) {
+        Region region = m_regions[r];
+        if (!region_matched[r] && ++region.missed_runs > kKeptMissedRuns)
+            continue;
+        kept.push_back(region);
+    }
+    for (std::size_t b = 0; b < found.size(); ++b)
+        if (!box_matched[b] && !found[b].rect.isEmpty())
+            kept.push_back({QRectF(found[b].rect), found[b].kind, 0});
+    m_regions = std::move(kept);
+}
+
+} // namespace trevano

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "export/BlurBox.h"
+
+#include <QRectF>
+
+#include <vector>
+
+namespace trevano {
+
+// Carries the places found by the detection runs from run to run, so a blurred place does
+// not flicker when one run misses it or its box jumps by a few pixels: a place found again
+// (its box overlaps the one kept) moves towards the new box, a place missed is kept for a
+// couple of runs, a new place starts at its box.
+class BlurRegionTracker {
+public:
+    // Runs a place may be missed and still blurred (with detection every 4 frames at
+    // 30 fps: about a third of a second).
+    static constexpr int kKeptMissedRuns = 2;
+    // How much of the boxes' union two boxes must share to be the same place.
+    static constexpr double kMatchOverlap = 0.2;
+    // The new box's weight when a place is found again.
+    static constexpr double kNewBoxWeight = 0.6;
+
+    struct Region {
+        QRectF box;
+        BlurKind kind = BlurKind::Face;
+        int missed_runs = 0;
+    };
+
+    // One detection run's places (all of them: those not among them count as missed).
+    void update(const std::vector<BlurBox>& found);
+    const std::vector<Region>& regions() const { return m_regions; }
+    void clear() { m_regions.clear(); }
+
+    // The share of the union of a and b that both cover (0 when either is empty).
+    static double overlap(const QRectF& a, const QRectF& b);
+
+private:
+    std::vector<Region> m_regions;
+};
+
+} // namespace trevano

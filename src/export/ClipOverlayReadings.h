@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/sensor/SensorUnits.h"
+#include "core/telemetry/AccelerationSample.h"
+#include "core/telemetry/GpsFix.h"
+#include "core/telemetry/Telemetry.h"
+#include "export/ClipOverlayReadout.h"
+
+#include <QDateTime>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace trevano {
+
+// Turns a clip's telemetry into the overlay's texts for any moment of the clip. Asked
+// frame after frame in order, it follows the fixes and samples with a moving index (no
+// scan); a jump back or far ahead is a binary search.
+class ClipOverlayReadings {
+public:
+    // A fix or sample stands until the next one, but no longer than this: a receiver that
+    // stopped writing says nothing about where the car is a minute later.
+    static constexpr std::uint32_t kHold_ms = 3000;
+
+    ClipOverlayReadings(const Telemetry& clip_telemetry, SpeedUnit speed_unit, QDateTime timeline_start,
+                        int camera_utc_offset_min);
+
+    ClipOverlayReadout at(std::uint32_t clip_time_ms);
+
+    // The places of the valid fixes, in order: the map's track.
+    std::vector<GeoPoint> track() const;
+
+    // "37.38746-N" / "122.33843-W": the magnitude with five decimals, then the hemisphere
+    // letter, as the viewer's information panel writes positions.
+    static QString latitudeText(double latitude_deg);
+    static QString longitudeText(double longitude_deg);
+    // "57 km/h"; kMissing for a speed that is not one.
+    static QString speedText(double speed_mps, SpeedUnit unit);
+    // "0.02", "-1.25"; kMissing when not finite.
+    static QString gText(double value_g);
+
+private:
+    // A fix with a position the map and the texts can use.
+    static bool isUsable(const GpsFix& fix);
+    QString timeText(std::uint32_t clip_time_ms);
+
+    std::vector<GpsFix> m_fixes;               // sorted by time
+    std::vector<AccelerationSample> m_samples; // sorted by time
+    std::vector<std::size_t> m_utc_fixes;      // indexes of the fixes with a usable UTC time
+    std::size_t m_fix_cursor = 0;
+    std::size_t m_sample_cursor = 0;
+    std::size_t m_utc_cursor = 0;
+    SpeedUnit m_speed_unit;
+    QDateTime m_timeline_start;
+    int m_camera_utc_offset_min;
+};
+
+} // namespace trevano

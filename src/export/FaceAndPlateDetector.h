@@ -1,0 +1,48 @@
+#pragma once
+
+#include "export/BlurBox.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace trevano {
+
+// Finds faces and number plates with OpenCV's cascades (Debian's opencv-data) on a grey
+// copy of the picture shrunk to at most kDetectWidth_px: the cascades find the sizes
+// that matter on a road at that width, in a fraction of the time.
+class FaceAndPlateDetector {
+public:
+    static constexpr int kDetectWidth_px = 640;
+    // The cascades chosen by measurement on road pictures (see the blurring tests): the
+    // default frontal face cascade finds drawn and real faces the alternatives miss; the
+    // plate cascade finds plates of any writing the 16-stage one misses.
+    static QString faceCascadeName() { return QStringLiteral("haarcascade_frontalface_default.xml"); }
+    static QString plateCascadeName() { return QStringLiteral("haarcascade_russian_plate_number.xml"); }
+    // The folder Debian keeps them in (set when building).
+    static QString cascadeFolder();
+
+    // targets: BlurTarget flags. The cascades come from cascade_folder; face_cascade and
+    // plate_cascade name other files of it (for measuring the alternatives).
+    explicit FaceAndPlateDetector(unsigned targets, const QString& cascade_folder = cascadeFolder(),
+                                  const QString& face_cascade = faceCascadeName(),
+                                  const QString& plate_cascade = plateCascadeName());
+    ~FaceAndPlateDetector();
+    FaceAndPlateDetector(const FaceAndPlateDetector&) = delete;
+    FaceAndPlateDetector& operator=(const FaceAndPlateDetector&) = delete;
+
+    // Whether every cascade the targets need was loaded; *error names the file when not.
+    bool isReady(QString* error) const;
+    // The faces and plates of the picture, in its pixels (Format_RGB32, Format_ARGB32,
+    // Format_ARGB32_Premultiplied or Format_RGB888; other formats are converted first).
+    std::vector<BlurBox> detect(const QImage& picture);
+
+private:
+    struct Cascades;
+    std::unique_ptr<Cascades> m_cascades;
+    QString m_error;
+};
+
+} // namespace trevano

@@ -1,0 +1,283 @@
+#include "export/ClipOverlayMap.h"
+#include "export/ClipOverlayPainter.h"
+#include "render/map/MapRenderer.h"
+#include "render/map/TileMath.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace trevano;
+
+namespace {
+
+const QColor kCarColour(0xd9, 0x30, 0x25);
+const QColor kTileColour(0x30, 0x90, 0xc0);
+
+// A car driving east at 46.2° N for a minute, a fix a second.
+Telemetry eastbound() {
+    Telemetry telemetry;
+    for (std::uint32_t i = 0; i <= 60; ++i) {
+        GpsFix fix;
+        fix.time_ms = i * 1000;
+        fix.latitude_deg = 46.2;
+        fix.longitude_deg = 8.9 + i * 0.0005;
+        fix.speed_mps = 15;
+        fix.utc_ms = 1797156000000LL + i * 1000;
+        telemetry.fixes.push_back(fix);
+        telemetry.acceleration.push_back({i * 1000, 0.01 * i, 0.2, 1.0});
+    }
+    return telemetry;
+}
+
+// A picture with something in every pixel, so any drawing over it shows.
+QImage busyPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256);
+    }
+    return picture;
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The share of the rectangle's pixels that differ between the two pictures.
+double changedShare(const QImage& a, const QImage& b, const QRect& rect) {
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return double(changed) / std::max<qint64>(1, qint64(rect.width()) * rect.height());
+}
+
+int changedOutside(const QImage& a, const QImage& b, const QList<QRect>& painted) {
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            bool inside = false;
+            for (const QRect& rect : painted)
+                inside = inside || rect.contains(x, y);
+            if (!inside && a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+        }
+    return changed;
+}
+
+QImage painted(ClipOverlayPainter& overlay, const QImage& picture, std::uint32_t clip_time_ms) {
+    QImage result = picture;
+    QPainter painter(&result);
+    overlay.paint(painter, result.rect(), clip_time_ms);
+    painter.end();
+    return result;
+}
+
+// A tile folder as the map's disk cache keeps it, every tile one colour, around the place.
+void writeTiles(const QString& folder, GeoPoint centre, int zoom) {
+    QImage tile(TileMath::kTileSize_px, TileMath::kTileSize_px, QImage::Format_RGB32);
+    tile.fill(kTileColour);
+    const TileKey middle = TileMath::tileAt(centre, zoom);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QString dir = QStringLiteral("%1/%2/%3").arg(folder).arg(zoom).arg(middle.x + dx);
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(tile.save(QStringLiteral("%1/%2.png").arg(dir).arg(middle.y + dy)));
+        }
+}
+
+} // namespace
+
+class TestClipOverlayPainter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paintsOnlyWhereItSays_data();
+    void paintsOnlyWhereItSays();
+    void carMovesAlongTheTrack();
+    void tilesFromAFolder();
+    void missingTilesGiveThePlainBackground();
+    void hostileTelemetryDrawsDashes_data();
+    void hostileTelemetryDrawsDashes();
+    void savesSamples();
+};
+
+void TestClipOverlayPainter::paintsOnlyWhereItSays_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("360p") << QSize(640, 360);
+    QTest::newRow("720p") << QSize(1280, 720);
+    QTest::newRow("1080p") << QSize(1920, 1080);
+    QTest::newRow("narrow") << QSize(300, 400);
+}
+
+void TestClipOverlayPainter::paintsOnlyWhereItSays() {
+    QFETCH(QSize, size);
+    ClipOverlayPainter overlay(eastbound(), {});
+    const QImage picture = busyPicture(size);
+    const QImage result = painted(overlay, picture, 20000);
+    const QRect readouts = overlay.readoutRect(picture.rect());
+    const QRect map = overlay.mapRect(picture.rect());
+    QVERIFY(picture.rect().contains(readouts));
+    QVERIFY(picture.rect().contains(map));
+    QVERIFY(!readouts.intersects(map));
+    // Sizes follow the picture's height: readable at 360 lines, not huge at 1080.
+    QVERIFY2(readouts.height() >= size.height() / 6 && readouts.height() <= size.height() / 2,
+             qPrintable(QStringLiteral("%1 px high").arg(readouts.height())));
+    QVERIFY(map.width() >= std::min(size.width(), size.height()) / 5);
+    // The see-through ground covers the readouts' panel (only its rounded corners keep
+    // the picture), the map its square.
+    QVERIFY(changedShare(picture, result, readouts) > 0.97);
+    QVERIFY(changedShare(picture, result, map) > 0.97);
+    QCOMPARE(changedOutside(picture, result, {readouts, map}), 0);
+    // The ground darkens but lets the picture through.
+    const QPoint inside = readouts.topLeft() + QPoint(readouts.width() / 2, 2);
+    QVERIFY(qGray(result.pixel(inside)) < qGray(picture.pixel(inside)) || qGray(picture.pixel(inside)) < 20);
+}
+
+void TestClipOverlayPainter::carMovesAlongTheTrack() {
+    ClipOverlayPainter overlay(eastbound(), {});
+    const QImage picture = busyPicture(QSize(1280, 720));
+    const QRect area = picture.rect();
+    const QRect map = overlay.mapRect(area);
+    const std::optional<QPointF> start = overlay.carPoint(area, 0);
+    const std::optional<QPointF> middle = overlay.carPoint(area, 30000);
+    const std::optional<QPointF> end = overlay.carPoint(area, 60000);
+    QVERIFY(start && middle && end);
+    // East is to the right, and the track is fitted in the map with its margin.
+    QVERIFY(start->x() < middle->x() && middle->x() < end->x());
+    QVERIFY(std::abs(start->y() - end->y()) < 1.5);
+    QVERIFY(std::abs(middle->x() - map.center().x()) < 3);
+    QVERIFY(start->x() > map.left() + 5 && end->x() < map.right() - 5);
+
+    for (std::uint32_t time_ms : {0u, 30000u, 60000u}) {
+        const QImage result = painted(overlay, picture, time_ms);
+        const QPointF car = *overlay.carPoint(area, time_ms);
+        QVERIFY2(
+            near(result.pixelColor(car.toPoint()), kCarColour, 40),
+            qPrintable(
+                QStringLiteral("at %1 ms: %2").arg(time_ms).arg(result.pixelColor(car.toPoint()).name())));
+        // Where the car was not, the track (blue) shows, not the car.
+        const QPointF elsewhere = time_ms == 0 ? *end : *start;
+        QVERIFY(!near(result.pixelColor(elsewhere.toPoint()), kCarColour, 60));
+    }
+}
+
+void TestClipOverlayPainter::tilesFromAFolder() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ClipOverlayOptions options;
+    options.map_tiles = folder.path();
+    const Telemetry telemetry = eastbound();
+    const QRect area(0, 0, 1280, 720);
+    // The zoom the map will be drawn at: its square, fitted to the track.
+    {
+        ClipOverlayPainter probe(telemetry, options);
+        const int side = std::max(probe.mapRect(area).width(), ClipOverlayMap::kMinRenderSide_px);
+        std::vector<GeoPoint> track;
+        for (const GpsFix& fix : telemetry.fixes)
+            track.push_back({fix.latitude_deg, fix.longitude_deg});
+        const MapView view = MapRenderer::fitTrack(track, QSize(side, side));
+        writeTiles(folder.path(), view.centre, view.zoom);
+    }
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ClipOverlayPainter overlay(telemetry, options);
+    QVERIFY(overlay.tilesProblem().isEmpty());
+    const QImage result = painted(overlay, busyPicture(area.size()), 10000);
+    const QRect map = overlay.mapRect(area);
+    // Above the track, inside the frame: the tile's colour.
+    const QPoint above(map.center().x(), map.top() + map.height() / 5);
+    QVERIFY2(near(result.pixelColor(above), kTileColour, 12), qPrintable(result.pixelColor(above).name()));
+    // The folder is only read.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestClipOverlayPainter::missingTilesGiveThePlainBackground() {
+    for (const QString& tiles :
+         {QStringLiteral("/nonexistent/tiles"), QStringLiteral("/nonexistent/map.mbtiles"), QString()}) {
+        ClipOverlayOptions options;
+        options.map_tiles = tiles;
+        ClipOverlayPainter overlay(eastbound(), options);
+        QCOMPARE(overlay.tilesProblem().isEmpty(), tiles.isEmpty());
+        const QRect area(0, 0, 1280, 720);
+        const QImage result = painted(overlay, busyPicture(area.size()), 10000);
+        const QRect map = overlay.mapRect(area);
+        const QPoint above(map.center().x() + 3, map.top() + map.height() / 5 + 3);
+        const QColor colour = result.pixelColor(above);
+        QVERIFY2(near(colour, MapRenderer::backgroundColour(), 10) ||
+                     near(colour, MapRenderer::gridColour(), 10),
+                 qPrintable(colour.name()));
+    }
+}
+
+void TestClipOverlayPainter::hostileTelemetryDrawsDashes_data() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<Telemetry>("telemetry");
+    QTest::addColumn<bool>("has_map");
+    QTest::addColumn<bool>("has_car");
+
+    QTest::newRow("no telemetry") << Telemetry() << false << false;
+    Telemetry not_numbers;
+    not_numbers.fixes.push_back({0, std::nullopt, nan, nan, nan, nan, nan, FixValidity::Valid});
+    not_numbers.acceleration.push_back({0, nan, nan, nan});
+    QTest::newRow("not numbers") << not_numbers << false << false;
+    Telemetry off_the_globe;
+    off_the_globe.fixes.push_back({0, std::nullopt, 95, 190, std::nullopt, 3, 0, FixValidity::Valid});
+    off_the_globe.fixes.push_back(
+        {1000, std::nullopt, -1e300, 1e300, std::nullopt, 3, 0, FixValidity::Valid});
+    QTest::newRow("off the globe") << off_the_globe << false << false;
+    Telemetry single;
+    single.fixes.push_back({0, std::nullopt, 46.2, 8.9, std::nullopt, 3, 1e308, FixValidity::Valid});
+    QTest::newRow("a single fix") << single << true << true;
+    Telemetry poles;
+    poles.fixes.push_back({0, std::nullopt, 90, -180, std::nullopt, 3, 0, FixValidity::Valid});
+    poles.fixes.push_back({500, std::nullopt, -90, 180, std::nullopt, 3, 0, FixValidity::Valid});
+    // The map's projection ends short of the poles: the track is drawn, the car is off it.
+    QTest::newRow("pole to pole") << poles << true << false;
+}
+
+void TestClipOverlayPainter::hostileTelemetryDrawsDashes() {
+    QFETCH(Telemetry, telemetry);
+    QFETCH(bool, has_map);
+    QFETCH(bool, has_car);
+    ClipOverlayPainter overlay(telemetry, {});
+    const QImage picture = busyPicture(QSize(640, 360));
+    const QImage result = painted(overlay, picture, 0);
+    const QRect readouts = overlay.readoutRect(picture.rect());
+    QVERIFY(changedShare(picture, result, readouts) > 0.9);
+    QCOMPARE(!overlay.mapRect(picture.rect()).isEmpty(), has_map);
+    QCOMPARE(overlay.carPoint(picture.rect(), 0).has_value(), has_car);
+    // Painting on and on through the whole clip and beyond stays quiet.
+    for (std::uint32_t time_ms : {1u, 999u, 5000u, 0xffffffffu})
+        painted(overlay, picture, time_ms);
+}
+
+// Samples to look at (not checked here): /tmp/x3/overlay_*.png.
+void TestClipOverlayPainter::savesSamples() {
+    if (qEnvironmentVariableIsEmpty("TREVANO_X3_SAMPLES"))
+        QSKIP("Set TREVANO_X3_SAMPLES to write pictures to look at");
+    QDir().mkpath(QStringLiteral("/tmp/x3"));
+    for (QSize size : {QSize(640, 360), QSize(1920, 1080)}) {
+        ClipOverlayPainter overlay(eastbound(), {});
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter sky(&picture);
+        QLinearGradient gradient(0, 0, 0, size.height());
+        gradient.setColorAt(0, QColor(0x8a, 0xb4, 0xe8));
+        gradient.setColorAt(0.5, QColor(0xe0, 0xe8, 0xf0));
+        gradient.setColorAt(0.51, QColor(0x50, 0x80, 0x40));
+        gradient.setColorAt(1, QColor(0x40, 0x40, 0x40));
+        sky.fillRect(picture.rect(), gradient);
+        sky.end();
+        QVERIFY(painted(overlay, picture, 25000)
+                    .save(QStringLiteral("/tmp/x3/overlay_%1.png").arg(size.height())));
+    }
+}
+
+QTEST_MAIN(TestClipOverlayPainter)
+#include "tst_clip_overlay_painter.moc"
