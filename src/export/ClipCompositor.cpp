@@ -102,9 +102,8 @@ ClipCanvasLayout ClipCompositor::pictureInPicture(const std::vector<QSize>& view
         return canvas;
 
     const int margin = even(std::max(4.0, width * 0.02));
-    // Insets stack leftwards from the lower-right corner and stay right of the map; when
-    // 30 % each would not fit, they share the room left.
-    const int room = width - int(std::lround(width * kMapWidthShare)) - margin * (inset_count + 1);
+    // When 30 % each would not fit along the bottom, they share its width.
+    const int room = width - margin * (inset_count + 1);
     int inset_width = even(width * kInsetWidthShare);
     if (inset_width * inset_count > room)
         inset_width = std::max(2, (room / inset_count) & ~1);
@@ -115,8 +114,9 @@ ClipCanvasLayout ClipCompositor::pictureInPicture(const std::vector<QSize>& view
         int inset_height = even(double(inset_width) * size.height() / size.width());
         int this_width = inset_width;
         // A tall view keeps to the lower half of the picture.
-        if (inset_height > height / 2) {
-            inset_height = std::max(2, (height / 2) & ~1);
+        const int lower_half = (height / 2 - margin) & ~1;
+        if (inset_height > lower_half) {
+            inset_height = std::max(2, lower_half);
             this_width = even(double(inset_height) * size.width() / size.height());
         }
         const QRect rect(right - this_width, height - margin - inset_height, this_width, inset_height);

@@ -38,9 +38,8 @@ public:
     static constexpr int kMaxSideBySideHeight = 1080;
     // Picture in picture: an inset is this share of the main view's width.
     static constexpr double kInsetWidthShare = 0.30;
-    // The overlay draws its map in the main picture's lower-left corner: insets keep out
-    // of this share of the width, stacking leftwards from the lower-right corner.
-    static constexpr double kMapWidthShare = 0.30;
+    // Insets stack leftwards from the lower-right corner and keep to the lower half: the
+    // overlay draws its readouts and its map along the top.
 
     // The outputs of a layout: one for SideBySide and PictureInPicture, one per view for
     // EachView. view_sizes are the views' picture sizes (the decoded size, square pixels).

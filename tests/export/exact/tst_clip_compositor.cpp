@@ -63,15 +63,20 @@ void TestClipCompositor::geometry_data() {
         << ClipLayout::PictureInPicture << QList<QSize>{full_hd, hd, vga} << 0 << QList<QSize>{full_hd}
         << QList<int>{0, 1, 2}
         << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1306, 718, 576, 324), QRect(692, 610, 576, 432)};
-    QTest::newRow("picture in picture, four views share the room right of the map")
+    QTest::newRow("picture in picture, four views along the bottom")
         << ClipLayout::PictureInPicture << QList<QSize>{full_hd, hd, hd, hd} << 0 << QList<QSize>{full_hd}
         << QList<int>{0, 1, 2, 3}
-        << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1486, 820, 396, 222), QRect(1052, 820, 396, 222),
-                        QRect(618, 820, 396, 222)};
+        << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1306, 718, 576, 324), QRect(692, 718, 576, 324),
+                        QRect(78, 718, 576, 324)};
+    QTest::newRow("picture in picture, five views share the bottom's width")
+        << ClipLayout::PictureInPicture << QList<QSize>{full_hd, hd, hd, hd, hd} << 0 << QList<QSize>{full_hd}
+        << QList<int>{0, 1, 2, 3, 4}
+        << QList<QRect>{QRect(0, 0, 1920, 1080), QRect(1450, 798, 432, 244), QRect(980, 798, 432, 244),
+                        QRect(510, 798, 432, 244), QRect(40, 798, 432, 244)};
     QTest::newRow("picture in picture, a tall inset keeps to the lower half")
         << ClipLayout::PictureInPicture << QList<QSize>{QSize(640, 360), QSize(480, 640)} << 0
         << QList<QSize>{QSize(640, 360)} << QList<int>{0, 1}
-        << QList<QRect>{QRect(0, 0, 640, 360), QRect(492, 168, 136, 180)};
+        << QList<QRect>{QRect(0, 0, 640, 360), QRect(502, 180, 126, 168)};
     QTest::newRow("picture in picture, the second view is the main one")
         << ClipLayout::PictureInPicture << QList<QSize>{vga, hd} << 1 << QList<QSize>{hd} << QList<int>{1, 0}
         << QList<QRect>{QRect(0, 0, 1280, 720), QRect(870, 406, 384, 288)};
@@ -132,8 +137,8 @@ void TestClipCompositor::sizesAreEvenAndInsetsStayInside() {
     QCOMPARE(canvas.size.width() % 2, 0);
     QCOMPARE(canvas.size.height() % 2, 0);
     QCOMPARE(qsizetype(canvas.placements.size()), view_sizes.size());
-    const QRect map_area(0, canvas.size.height() / 2,
-                         int(canvas.size.width() * ClipCompositor::kMapWidthShare), canvas.size.height() / 2);
+    // The overlay's readouts and map live along the top.
+    const QRect top_half(0, 0, canvas.size.width(), canvas.size.height() / 2);
     for (const ClipViewPlacement& placement : canvas.placements) {
         QVERIFY2(QRect(QPoint(0, 0), canvas.size).contains(placement.rect),
                  qPrintable(QString::number(placement.view)));
@@ -142,7 +147,7 @@ void TestClipCompositor::sizesAreEvenAndInsetsStayInside() {
         QCOMPARE(placement.rect.left() % 2, 0);
         QCOMPARE(placement.rect.top() % 2, 0);
         if (placement.frame == ClipInsetFrame::Light)
-            QVERIFY2(!placement.rect.intersects(map_area), "an inset covers the overlay's map");
+            QVERIFY2(!placement.rect.intersects(top_half), "an inset covers the overlay's place");
     }
     // Insets never overlap one another; side by side, no view overlaps another.
     const std::size_t first = layout == ClipLayout::PictureInPicture ? 1 : 0;
@@ -182,7 +187,7 @@ void TestClipCompositor::composeDrawsEachViewWhereItsPlaced() {
         }
     }
     QCOMPARE(canvas.pixel(2, 2), colours[0]);
-    QCOMPARE(canvas.pixel(2, canvas.height() - 3), colours[0]); // the map's corner is left free
+    QCOMPARE(canvas.pixel(canvas.width() - 3, 2), colours[0]); // the top is left to the overlay
 }
 
 void TestClipCompositor::composeScalesAPictureOfAnotherSize() {
