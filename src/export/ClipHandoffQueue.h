@@ -12,8 +12,7 @@ namespace trevano {
 // composing, the composing and an output's encoding). It holds a few items only, so a
 // fast stage waits for a slow one instead of filling the memory with pictures. close()
 // releases both sides for good: a cancelled or failed export closes every queue.
-template <typename T>
-class ClipHandoffQueue {
+template <typename T> class ClipHandoffQueue {
 public:
     explicit ClipHandoffQueue(std::size_t capacity)
         : m_capacity(capacity == 0 ? 1 : capacity) {}

@@ -80,11 +80,13 @@ bool ClipSoundTrack::read(const ClipView& view, std::uint32_t from_ms, std::uint
         AVStream* stream = format->streams[index];
         if (!first_stream) {
             QString entry_error;
-            m_sample_entry = Mp4SampleEntry::copyFromFile(this_part.path, Mp4TrackKind::Audio, 0, &entry_error);
+            m_sample_entry =
+                Mp4SampleEntry::copyFromFile(this_part.path, Mp4TrackKind::Audio, 0, &entry_error);
             if (m_sample_entry.isEmpty() || stream->time_base.num != 1 || stream->time_base.den <= 0) {
                 m_problems << QStringLiteral("The sound of %1 cannot be copied: %2")
-                                  .arg(this_part.path, entry_error.isEmpty() ? QStringLiteral("its timing is unusual")
-                                                                             : entry_error);
+                                  .arg(this_part.path, entry_error.isEmpty()
+                                                           ? QStringLiteral("its timing is unusual")
+                                                           : entry_error);
                 m_sample_entry.clear();
                 return true;
             }
@@ -92,7 +94,8 @@ bool ClipSoundTrack::read(const ClipView& view, std::uint32_t from_ms, std::uint
             first_time_base = stream->time_base;
             m_timescale = std::uint32_t(stream->time_base.den);
         } else if (!sameKindOfSound(first_stream, stream)) {
-            m_problems << QStringLiteral("The sound of %1 is stored otherwise than the first part's: left out.")
+            m_problems << QStringLiteral(
+                              "The sound of %1 is stored otherwise than the first part's: left out.")
                               .arg(this_part.path);
             continue;
         }
@@ -106,7 +109,8 @@ bool ClipSoundTrack::read(const ClipView& view, std::uint32_t from_ms, std::uint
             av_rescale_q(this_start_us - from_us - file_start_us, kMicroseconds, first_time_base);
         const std::int64_t seek_us = from_us - this_start_us - 1'000'000;
         if (seek_us > 0) {
-            const std::int64_t timestamp = av_rescale_q(seek_us + file_start_us, kMicroseconds, stream->time_base);
+            const std::int64_t timestamp =
+                av_rescale_q(seek_us + file_start_us, kMicroseconds, stream->time_base);
             avformat_seek_file(format, index, INT64_MIN, timestamp, timestamp, 0);
         }
         PacketPtr packet(av_packet_alloc());

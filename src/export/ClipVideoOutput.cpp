@@ -54,13 +54,13 @@ bool ClipVideoOutput::open(const QString& path, const QSize& size, int frames_pe
     }
     if (!m_writer.open(path, error))
         return false;
-    m_video_track = m_writer.addTrack({Mp4TrackKind::Video,
-                                       Mp4SampleEntry::avc1(size.width(), size.height(),
-                                                            m_encoder.decoderConfiguration()),
-                                       std::uint32_t(frames_per_second) * kTicksPerFrame, size.width(),
-                                       size.height()});
+    m_video_track = m_writer.addTrack(
+        {Mp4TrackKind::Video,
+         Mp4SampleEntry::avc1(size.width(), size.height(), m_encoder.decoderConfiguration()),
+         std::uint32_t(frames_per_second) * kTicksPerFrame, size.width(), size.height()});
     if (m_sound)
-        m_sound_track = m_writer.addTrack({Mp4TrackKind::Audio, m_sound->sampleEntry(), m_sound->timescale()});
+        m_sound_track =
+            m_writer.addTrack({Mp4TrackKind::Audio, m_sound->sampleEntry(), m_sound->timescale()});
     if (m_data)
         m_data_track = m_writer.addTrack({Mp4TrackKind::Data, Mp4SampleEntry::gsdt(), kDataTimescale});
     m_thread = std::thread([this] { run(); });
@@ -139,15 +139,15 @@ bool ClipVideoOutput::encodeItem(Item& item) {
                                                 AVPixelFormat(item.yuv->format), frame->width, frame->height,
                                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (m_scaler)
-                sws_scale(m_scaler.get(), item.yuv->data, item.yuv->linesize, 0, item.yuv->height, frame->data,
-                          frame->linesize);
+                sws_scale(m_scaler.get(), item.yuv->data, item.yuv->linesize, 0, item.yuv->height,
+                          frame->data, frame->linesize);
         }
         item.yuv.reset();
     } else {
         const QImage& rgb = item.rgb;
         m_scaler.reset(sws_getCachedContext(m_scaler.release(), rgb.width(), rgb.height(), AV_PIX_FMT_RGB32,
-                                            frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                            nullptr, nullptr));
+                                            frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                            nullptr, nullptr, nullptr));
         if (!m_scaler) {
             setError(QStringLiteral("Cannot write %1: the pictures cannot be converted")
                          .arg(QDir::toNativeSeparators(m_path)));
@@ -221,10 +221,13 @@ bool ClipVideoOutput::writeSideSamples(std::int64_t until_us) {
             // The recorder's track starts at 0 without an edit list, and readers take its
             // first sample to be at 0: the clip's first sample is put there too.
             sample.decode_time = m_next_data == 0 ? 0 : source.time_ms;
-            const std::uint32_t end_ms =
-                m_next_data + 1 < samples.size() ? samples[m_next_data + 1].time_ms : m_clip_duration_ms;
-            sample.duration = end_ms > std::uint32_t(sample.decode_time) ? end_ms - std::uint32_t(sample.decode_time)
-                                                                           : 1;
+            // Samples of one moment (a G-sensor and a GPS sample together) keep their shared
+            // time: the one before lasts 0 ms, as the recorder writes it. The last lasts to the
+            // clip's end.
+            const bool last = m_next_data + 1 == samples.size();
+            const std::uint32_t end_ms = last ? m_clip_duration_ms : samples[m_next_data + 1].time_ms;
+            const auto start_ms = std::uint32_t(sample.decode_time);
+            sample.duration = end_ms > start_ms ? end_ms - start_ms : (last ? 1 : 0);
             if (!m_writer.writeSample(m_data_track, sample, &reason)) {
                 setError(reason);
                 return false;

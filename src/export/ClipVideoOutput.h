@@ -55,9 +55,9 @@ public:
 
     // sound and data_samples may be null or empty (no such track); they must outlive the
     // output. Sample times count from the clip's start (data: milliseconds).
-    bool open(const QString& path, const QSize& size, int frames_per_second, const ClipEncoderSettings& settings,
-              const ClipSoundTrack* sound, const std::vector<SensorSample>* data_samples,
-              std::uint32_t clip_duration_ms, QString* error);
+    bool open(const QString& path, const QSize& size, int frames_per_second,
+              const ClipEncoderSettings& settings, const ClipSoundTrack* sound,
+              const std::vector<SensorSample>* data_samples, std::uint32_t clip_duration_ms, QString* error);
 
     // Hands on the next picture (the output's size; RGB32 or YUV 4:2:0). False once the
     // output failed (error() says why) or was abandoned.
