@@ -24,6 +24,7 @@ int runConfig(const QStringList& arguments);
 int runEco(const QStringList& arguments);
 int runMap(const QStringList& arguments);
 int runScan(const QStringList& arguments);
+int runExport(const QStringList& arguments);
 // The eco and map commands draw charts, pages and maps, which takes a GUI application object.
 std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
@@ -57,6 +58,11 @@ const Command kCommands[] = {
      "scan FOLDER [--json] [--gap-s N] list the recordings on a camera's card (any make), their views and "
      "trips",
      &runScan},
+    {"export",
+     "export FILE|FOLDER --from T --to T [--layout each|side|pip] [--overlay] [--exact] "
+     "[--blur faces,plates] [--no-sound] [--trip N] -o OUT cut a clip of a recording or of a folder's "
+     "trip N (T in seconds or HH:MM:SS.mmm)",
+     &runExport},
 };
 
 void printUsage(FILE* stream) {

@@ -1,0 +1,259 @@
+// trevano-cli export: fast clips of a recording and of a trip, and its refusals.
+
+#include "CliRun.h"
+#include "RecordingFixtures.h"
+
+#include "core/recording/MediaLibraryLog.h"
+#include "core/sensor/SensorTrackReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trevano;
+
+namespace {
+
+using Cli = test::CliOutput;
+
+Cli cli(const QStringList& arguments) {
+    return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, 120000);
+}
+
+const QDateTime kStart(QDate(2026, 7, 1), QTime(17, 5, 0));
+
+// ffprobe's figures of one stream: "codec_type,duration,nb_frames".
+QStringList streamFacts(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=codec_type,duration,nb_frames"), QStringLiteral("-of"),
+             QStringLiteral("csv=p=0"), path});
+    p.waitForFinished(60000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+}
+
+// The presentation time of the clip's first picture, as ffprobe reads it.
+QString firstPictureTime(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+             QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
+             QStringLiteral("-read_intervals"), QStringLiteral("%+#1"), QStringLiteral("-of"),
+             QStringLiteral("csv=p=0"), path});
+    p.waitForFinished(60000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+struct Sample {
+    std::uint32_t time_ms = 0;
+    QByteArray bytes;
+    bool operator==(const Sample&) const = default;
+};
+
+std::vector<Sample> dataSamples(const QString& path) {
+    SampleStore store;
+    SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
+    std::vector<Sample> samples;
+    for (std::uint32_t i = 0; i < store.sampleCount(); ++i) {
+        const auto& slot = store.slot(i);
+        samples.push_back({slot.time_ms, QByteArray(reinterpret_cast<const char*>(slot.data.data()),
+                                                    slot.data[0] == 'M' ? 18 : 128)});
+    }
+    return samples;
+}
+
+// A recording's samples in [from_ms, to_ms) of the timeline (the file starting at
+// offset_ms), their times from from_ms.
+std::vector<Sample> inRange(const std::vector<Sample>& source, std::uint32_t from_ms, std::uint32_t to_ms,
+                            std::uint32_t offset_ms = 0) {
+    std::vector<Sample> kept;
+    for (const Sample& s : source)
+        if (s.time_ms + offset_ms >= from_ms && s.time_ms + offset_ms < to_ms)
+            kept.push_back({s.time_ms + offset_ms - from_ms, s.bytes});
+    return kept;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestCliExport : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_card; // two recordings of one drive, each a front/rear pair of 6 s
+    RecordingFiles m_first;
+    RecordingFiles m_second;
+
+    QString freshFolder(const QString& name) {
+        const QString folder = m_dir.filePath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        quietMediaLibraryLog();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+        m_card = freshFolder(QStringLiteral("card"));
+        RecordingRequest request = test::smallRecording(QStringLiteral("rec"), kStart, 6);
+        request.audio = AudioTrack::Absent; // the lengths of the files are then exactly 6 s
+        m_first = RecordingWriter::writeRecording(m_card, request);
+        request.start_time = kStart.addSecs(6);
+        request.seed = 2;
+        m_second = RecordingWriter::writeRecording(m_card, request);
+        QVERIFY2(m_first.ok() && m_second.ok(), qPrintable(m_first.error + m_second.error));
+    }
+
+    // A recording's pair, given by its rear file and marks in either form: each view from
+    // the keyframe before the start mark (whole seconds here) to the end mark, the front file
+    // with the data of that range, and the telemetry beside them as `telemetry` prints it.
+    void exportsAPairFromTheKeyframeBeforeTheMark_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("seconds") << "1.4"
+                                 << "4.5";
+        QTest::newRow("clock") << "00:00:01.400"
+                               << "0:04.500";
+    }
+    void exportsAPairFromTheKeyframeBeforeTheMark() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QString out = freshFolder(QStringLiteral("pair_") + QTest::currentDataTag());
+        const Cli c =
+            cli({QStringLiteral("export"), m_first.rear_path, QStringLiteral("--from"), from,
+                 QStringLiteral("--to"), to, QStringLiteral("-o"), out + QStringLiteral("/clip.mp4")});
+        QCOMPARE(c.exit_code, 0);
+        const QString front = out + QStringLiteral("/clip_front.mp4");
+        const QString rear = out + QStringLiteral("/clip_rear.mp4");
+        const QString gpx = out + QStringLiteral("/clip.gpx");
+        const QString csv = out + QStringLiteral("/clip.csv");
+        QCOMPARE(c.lines, (QList<QByteArray>{front.toUtf8(), rear.toUtf8(), gpx.toUtf8(), csv.toUtf8()}));
+        QVERIFY2(c.err.contains("export: 100 %"), c.err.constData());
+        QVERIFY2(c.err.contains("the clip begins 400 ms early"), c.err.constData());
+
+        // 1.0 s to 4.5 s: 105 pictures in each file, the first a keyframe at 0.
+        QCOMPARE(streamFacts(front), (QStringList{"video,3.500000,105", "data,3.500000,39"}));
+        QCOMPARE(streamFacts(rear), QStringList{"video,3.500000,105"});
+        QCOMPARE(firstPictureTime(front), QStringLiteral("0.000000,K_"));
+        QCOMPARE(firstPictureTime(rear), QStringLiteral("0.000000,K_"));
+
+        const std::vector<Sample> expected = inRange(dataSamples(m_first.front_path), 1000, 4500);
+        QCOMPARE(expected.size(), std::size_t(39)); // 35 G-sensor samples and 4 fixes
+        QCOMPARE(dataSamples(front), expected);
+
+        const Cli telemetry_csv = cli({QStringLiteral("telemetry"), front});
+        QCOMPARE(telemetry_csv.exit_code, 0);
+        QCOMPARE(contents(csv), telemetry_csv.out);
+        const Cli telemetry_gpx = cli({QStringLiteral("telemetry"), front, QStringLiteral("--gpx")});
+        QCOMPARE(contents(gpx), telemetry_gpx.out);
+        QVERIFY(telemetry_gpx.out.contains("<trkpt")); // the receiver has its fix by then
+    }
+
+    // A folder's trip: the files of the drive play one after another; the clip runs from
+    // the first into the second, its data track continued.
+    void exportsATripOfAFolder() {
+        const QString out = freshFolder(QStringLiteral("trip"));
+        const Cli c =
+            cli({QStringLiteral("export"), m_card, QStringLiteral("--trip"), QStringLiteral("1"),
+                 QStringLiteral("--from"), QStringLiteral("4"), QStringLiteral("--to"), QStringLiteral("8"),
+                 QStringLiteral("--no-sound"), QStringLiteral("-o"), out + QStringLiteral("/trip.mp4")});
+        QCOMPARE(c.exit_code, 0);
+        QCOMPARE(c.lines.size(), 4);
+        const QString front = out + QStringLiteral("/trip_front.mp4");
+        QCOMPARE(streamFacts(front), (QStringList{"video,4.000000,120", "data,4.000000,44"}));
+        QCOMPARE(streamFacts(out + QStringLiteral("/trip_rear.mp4")), QStringList{"video,4.000000,120"});
+        std::vector<Sample> expected = inRange(dataSamples(m_first.front_path), 4000, 8000);
+        const std::vector<Sample> later = inRange(dataSamples(m_second.front_path), 4000, 8000, 6000);
+        expected.insert(expected.end(), later.begin(), later.end());
+        QCOMPARE(dataSamples(front), expected);
+    }
+
+    void refusesBadArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        const QStringList marks{"--from", "1", "--to", "2", "-o", "x.mp4"};
+        QTest::newRow("no source") << marks << QByteArray("no recording or folder given");
+        QTest::newRow("no end") << QStringList{"f.mp4", "--from", "1", "-o", "x.mp4"}
+                                << QByteArray("--from and --to are needed");
+        QTest::newRow("no output") << QStringList{"f.mp4", "--from", "1", "--to", "2"}
+                                   << QByteArray("-o OUT is needed");
+        QTest::newRow("bad time") << QStringList{"f.mp4", "--from", "1:75", "--to", "2", "-o", "x.mp4"}
+                                  << QByteArray("--from '1:75' is not a time");
+        QTest::newRow("end first") << QStringList{"f.mp4", "--from", "5", "--to", "2", "-o", "x.mp4"}
+                                   << QByteArray("The end mark must come after the start mark.");
+        QTest::newRow("layout") << QStringList{"f.mp4", "--layout", "grid"} + marks
+                                << QByteArray("unknown layout 'grid'");
+        QTest::newRow("fast side by side") << QStringList{"f.mp4", "--layout", "side"} + marks
+                                           << QByteArray("Fast export copies each view to its own file");
+        QTest::newRow("fast blur") << QStringList{"f.mp4", "--blur", "faces"} + marks
+                                   << QByteArray("Blurring needs exact export.");
+        QTest::newRow("blur target") << QStringList{"f.mp4", "--exact", "--blur", "cats"} + marks
+                                     << QByteArray("unknown blur target 'cats'");
+        QTest::newRow("trip number") << QStringList{"f.mp4", "--trip", "0"} + marks
+                                     << QByteArray("--trip needs a trip number from 1");
+        QTest::newRow("unknown switch")
+            << QStringList{"f.mp4", "--fast"} + marks << QByteArray("unexpected argument '--fast'");
+    }
+    void refusesBadArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        const Cli c = cli(QStringList{QStringLiteral("export")} + arguments);
+        QCOMPARE(c.exit_code, 2);
+        QVERIFY2(c.err.startsWith("trevano-cli export: " + message), c.err.constData());
+        QVERIFY(c.out.isEmpty());
+    }
+
+    // A file that is not there, an output folder that is not there, a trip that is not
+    // there: exit 1 with the reason, nothing written.
+    void failsWithTheReason_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "card/rec_260701_170500_9.mp4"
+                                      << "fail/x.mp4"
+                                      << "cannot read %1/card/rec_260701_170500_9.mp4: no such file";
+        QTest::newRow("missing folder") << "card/rec_260701_170500_1.mp4"
+                                        << "fail/no/x.mp4"
+                                        << "Cannot write %1/fail/no/x.mp4: its folder does not exist";
+        QTest::newRow("start past the end")
+            << "card/rec_260701_170500_1.mp4"
+            << "fail/x.mp4"
+            << "The start mark (0:07) lies past the end of the recording (0:06).";
+    }
+    void failsWithTheReason() {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+        const QString out = freshFolder(QStringLiteral("fail"));
+        const QString from = QTest::currentDataTag() == QByteArray("start past the end") ? "7" : "1";
+        const Cli c =
+            cli({QStringLiteral("export"), m_dir.filePath(source), QStringLiteral("--from"), from,
+                 QStringLiteral("--to"), QStringLiteral("8"), QStringLiteral("-o"), m_dir.filePath(output)});
+        QCOMPARE(c.exit_code, 1);
+        QCOMPARE(c.err.trimmed(),
+                 ("trevano-cli export: " +
+                  (message.contains(QLatin1String("%1")) ? message.arg(m_dir.path()) : message))
+                     .toUtf8());
+        QVERIFY(c.out.isEmpty());
+        QCOMPARE(filesIn(out), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "tst_cli_export.moc"
