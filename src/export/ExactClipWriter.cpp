@@ -1,24 +1,24 @@
 #include "export/ExactClipWriter.h"
 
 #include "export/ClipCompositor.h"
+#include "export/ClipOutputNames.h"
 #include "export/ClipOverlayPainter.h"
 #include "export/ClipPictureFeed.h"
 #include "export/ClipPicturePool.h"
 #include "export/ClipPictureSource.h"
 #include "export/ClipSoundTrack.h"
+#include "export/ClipTelemetry.h"
 #include "export/PictureBlurrer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace trevano {
 
@@ -33,33 +33,6 @@ double millisecondsSince(Clock::time_point start) {
 // Progress is told every few frames: often enough for a smooth bar, seldom enough that
 // a queued signal per report costs nothing.
 constexpr std::int64_t kReportEveryFrames = 5;
-
-QString roleWord(const QString& role_name) {
-    QString word;
-    for (const QChar c : role_name)
-        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
-            word += c;
-    return word.isEmpty() ? QStringLiteral("view") : word;
-}
-
-// EachView's files: "clip.mp4" gives "clip_front.mp4", "clip_rear.mp4"; two views of one
-// role are numbered.
-QStringList eachViewPaths(const ClipRequest& request) {
-    const QFileInfo output(request.output_path);
-    const QString stem = output.completeBaseName();
-    const QString suffix = output.suffix().isEmpty() ? QStringLiteral("mp4") : output.suffix();
-    QStringList words;
-    for (const ClipView& view : request.views)
-        words << roleWord(view.role_name);
-    QStringList paths;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        QString word = words[i];
-        if (words.count(words[i]) > 1)
-            word += QStringLiteral("_%1").arg(words.mid(0, i + 1).count(words[i]));
-        paths << output.dir().filePath(QStringLiteral("%1_%2.%3").arg(stem, word, suffix));
-    }
-    return paths;
-}
 
 bool samePath(const QString& a, const QString& b) {
     const QFileInfo fa(a);
@@ -86,10 +59,7 @@ int ExactClipWriter::framesPerSecond(double main_view_rate) {
 
 ClipExportResult ExactClipWriter::write(const ClipRequest& request, const ClipTelemetry& telemetry,
                                         const ClipProgressReport& report, const ClipCancelFlag& cancel) {
-    (void)telemetry;
-    (void)report;
-    (void)cancel;
-    return failed(QStringLiteral("Exact clip export is not available yet: %1").arg(request.output_path));
+    return write(request, telemetry.telemetry, telemetry.data_samples, report, cancel);
 }
 
 ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Telemetry& telemetry,
@@ -112,8 +82,7 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                                ? request.sound_view
                                : main_view;
 
-    const QStringList paths =
-        request.layout == ClipLayout::EachView ? eachViewPaths(request) : QStringList{request.output_path};
+    const QStringList paths = ClipOutputNames::videoFiles(request);
     for (const QString& path : paths)
         for (const ClipView& view : request.views)
             for (const ClipViewPart& part : view.parts)
@@ -332,6 +301,7 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
     stats.total_ms = millisecondsSince(started);
     if (statistics)
         *statistics = stats;
+    result.notes = stats.notes;
     result.status = ClipExportStatus::Written;
     return result;
 }

@@ -3,6 +3,7 @@
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/SampleStore.h"
 #include "core/sensor/SensorTrackReader.h"
+#include "export/ClipExporter.h"
 #include "export/ClipPictureSource.h"
 #include "export/ExactClipWriter.h"
 
@@ -94,6 +95,7 @@ private slots:
     void theClipStartsWithThePictureAtTheStartMark_data();
     void theClipStartsWithThePictureAtTheStartMark();
     void theDataTrackHoldsTheRangeFromTheClipsStart();
+    void theExporterWritesAnExactClipWithItsTelemetry();
     void aTripsPartsBecomeOneClip();
     void cancelLeavesNoFile();
     void aPartGoneFailsWithItsNameAndLeavesNoFile();
@@ -284,6 +286,35 @@ void TestExactClipWriter::theDataTrackHoldsTheRangeFromTheClipsStart() {
         const QByteArray bytes(reinterpret_cast<const char*>(store.slot(i).data.data()),
                                qsizetype(expected[i].bytes.size()));
         QCOMPARE(bytes, expected[i].bytes);
+    }
+}
+
+void TestExactClipWriter::theExporterWritesAnExactClipWithItsTelemetry() {
+    QTemporaryDir out;
+    ClipRequest r = request(ClipLayout::SideBySide, out.filePath("clip.mp4"));
+    r.from_ms = 1250;
+    r.to_ms = 3250;
+    r.overlay = ClipOverlay::On;
+    std::atomic<bool> cancel{false};
+    const ClipExportResult result = ClipExporter::exportClip(r, {}, cancel);
+    QVERIFY2(result.status == ClipExportStatus::Written, qPrintable(result.error));
+    QCOMPARE(filesIn(out.path()), (QStringList{"clip.csv", "clip.gpx", "clip.mp4"}));
+    QCOMPARE(probe(out.filePath("clip.mp4")).video_frames, 60);
+    // The recorder's samples of the range, byte for byte, at their times from the clip's start
+    // (the first at the start, as the recorder's track always begins there).
+    std::vector<SensorSample> expected = dataSamples(r.from_ms, r.to_ms);
+    QVERIFY(!expected.empty());
+    expected.front().time_ms = 0;
+    SampleStore store;
+    const SensorTrackReadResult read =
+        SensorTrackReader::read(out.filePath("clip.mp4"), RecordingFileMode::TwoFile, store);
+    QCOMPARE(int(read.status), int(SensorTrackStatus::Read));
+    QCOMPARE(std::size_t(store.sampleCount()), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(store.slot(i).time_ms, expected[i].time_ms);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(store.slot(i).data.data()),
+                            qsizetype(expected[i].bytes.size())),
+                 expected[i].bytes);
     }
 }
 
