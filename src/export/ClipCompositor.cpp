@@ -2,6 +2,11 @@
 
 #include <QPainter>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -155,6 +160,51 @@ void ClipCompositor::compose(const ClipCanvasLayout& layout, const std::vector<Q
         if (!painter.isActive())
             painter.begin(&canvas);
         painter.drawImage(placement.rect, picture);
+    }
+}
+
+void ClipCompositor::composeYuv(const ClipCanvasLayout& layout, const std::vector<const AVFrame*>& pictures,
+                                AVFrame* canvas) {
+    const QRect canvas_rect(0, 0, canvas->width, canvas->height);
+    auto fill = [canvas](const QRect& rect, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row)
+            std::memset(canvas->data[0] + std::ptrdiff_t(row) * canvas->linesize[0] + rect.left(), y,
+                        std::size_t(rect.width()));
+        const std::uint8_t chroma[2] = {u, v};
+        for (int plane = 1; plane < 3; ++plane)
+            for (int row = rect.top() / 2; row <= rect.bottom() / 2; ++row)
+                std::memset(canvas->data[plane] + std::ptrdiff_t(row) * canvas->linesize[plane] +
+                                rect.left() / 2,
+                            chroma[plane - 1], std::size_t((rect.width() + 1) / 2));
+    };
+    for (const ClipViewPlacement& placement : layout.placements) {
+        if (placement.view < 0 || std::size_t(placement.view) >= pictures.size())
+            continue;
+        const AVFrame* picture = pictures[std::size_t(placement.view)];
+        if (!picture || picture->format != AV_PIX_FMT_YUV420P)
+            continue;
+        const QRect target = placement.rect.intersected(canvas_rect);
+        if (target.isEmpty())
+            continue;
+        if (placement.frame == ClipInsetFrame::Light) {
+            // The same light grey as the RGB frame, two pixels at least so chroma lines up.
+            const int frame = std::max(2, (frameWidth(canvas->height) + 1) & ~1);
+            fill(placement.rect.adjusted(-frame, -frame, frame, frame).intersected(canvas_rect), 218, 128,
+                 128);
+        }
+        const int width = std::min(target.width(), picture->width);
+        const int height = std::min(target.height(), picture->height);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(canvas->data[0] + std::ptrdiff_t(target.top() + row) * canvas->linesize[0] +
+                            target.left(),
+                        picture->data[0] + std::ptrdiff_t(row) * picture->linesize[0], std::size_t(width));
+        for (int plane = 1; plane < 3; ++plane)
+            for (int row = 0; row < (height + 1) / 2; ++row)
+                std::memcpy(canvas->data[plane] +
+                                std::ptrdiff_t(target.top() / 2 + row) * canvas->linesize[plane] +
+                                target.left() / 2,
+                            picture->data[plane] + std::ptrdiff_t(row) * picture->linesize[plane],
+                            std::size_t((width + 1) / 2));
     }
 }
 

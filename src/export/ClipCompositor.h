@@ -8,6 +8,8 @@
 
 #include <vector>
 
+struct AVFrame;
+
 namespace trevano {
 
 enum class ClipInsetFrame { None, Light };
@@ -53,6 +55,12 @@ public:
     // Draws each placement's picture (pictures[placement.view], of the placement's size)
     // into canvas, which has the layout's size. Parts no picture covers are left as they were.
     static void compose(const ClipCanvasLayout& layout, const std::vector<QImage>& pictures, QImage& canvas);
+
+    // The same for YUV 4:2:0 pictures (pictures[placement.view], AV_PIX_FMT_YUV420P of the
+    // placement's size) into a YUV 4:2:0 canvas: planes copied row by row, no colour
+    // conversion. Placements sit on even coordinates, so the chroma lines up.
+    static void composeYuv(const ClipCanvasLayout& layout, const std::vector<const AVFrame*>& pictures,
+                           AVFrame* canvas);
 
     // The nearest even number not below 2: 4:2:0 pictures need even sizes.
     static int even(double value);

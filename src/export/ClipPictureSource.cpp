@@ -278,6 +278,8 @@ void ClipPictureSource::setOutput(const QSize& size, ClipPictureFormat format, i
     m_output_rate = std::max(1, frames_per_second);
     if (format == ClipPictureFormat::Rgb32)
         m_pool = std::make_unique<ClipPicturePool>(m_output_size);
+    else
+        m_frame_pool = std::make_unique<ClipFramePool>(m_output_size);
 }
 
 bool ClipPictureSource::convertCurrent(ClipPicture& picture, QString* error) {
@@ -310,10 +312,8 @@ bool ClipPictureSource::convertCurrent(ClipPicture& picture, QString* error) {
                 return false;
             }
         } else {
-            out->format = AV_PIX_FMT_YUV420P;
-            out->width = width;
-            out->height = height;
-            if (av_frame_get_buffer(out.get(), 0) < 0) {
+            out = m_frame_pool->take();
+            if (!out) {
                 *error = QStringLiteral("out of memory");
                 return false;
             }

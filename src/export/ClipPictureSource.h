@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/FfmpegHandles.h"
+#include "export/ClipFramePool.h"
 #include "export/ClipMediaInput.h"
 #include "export/ClipPicturePool.h"
 #include "export/ClipRequest.h"
@@ -105,6 +106,7 @@ private:
     FramePtr m_last_yuv;
     ScaleContextPtr m_scaler;
     std::unique_ptr<ClipPicturePool> m_pool;
+    std::unique_ptr<ClipFramePool> m_frame_pool;
     ClipPictureCosts m_costs;
 };
 

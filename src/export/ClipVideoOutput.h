@@ -22,9 +22,11 @@ namespace trevano {
 class ClipSoundTrack;
 
 // How an output's encoder is set up: fast enough to keep up with the pictures on a
-// two-core machine, sharp enough to read number plates that were not blurred.
+// two-core machine, sharp enough to read number plates that were not blurred. superfast
+// rather than veryfast: a camera's real pictures cost x264 two to three times what the
+// test scenes do, and a 1080p + 720p pair side by side is over four million pixels a frame.
 struct ClipEncoderSettings {
-    QByteArray preset = "veryfast";
+    QByteArray preset = "superfast";
     int constant_rate_factor = 22;
     int thread_count = 2;
     int keyframe_interval_s = 1; // as the recorder writes: exact seeking stays quick

@@ -1,7 +1,9 @@
 #include "export/ExactClipWriter.h"
 
 #include "export/ClipCompositor.h"
+#include "export/ClipFramePool.h"
 #include "export/ClipOutputNames.h"
+#include "export/ClipOverlayLayer.h"
 #include "export/ClipOverlayPainter.h"
 #include "export/ClipPictureFeed.h"
 #include "export/ClipPicturePool.h"
@@ -110,12 +112,16 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
         ClipCompositor::layout(request.layout, view_sizes, main_view);
     const bool blur = request.blur != BlurNothing;
     const bool overlay = request.overlay == ClipOverlay::On;
+    // The pictures stay in the decoder's YUV from decoding to encoding (the overlay is
+    // blended into them where it draws); only blurring, whose detectors look at RGB
+    // pictures, needs them converted and back.
+    const bool rgb_pictures = blur;
     // Pictures nothing draws on go to the encoder as the decoder gave them.
     const bool yuv_straight = request.layout == ClipLayout::EachView && !overlay && !blur;
     for (const ClipCanvasLayout& canvas : canvases)
         for (const ClipViewPlacement& placement : canvas.placements)
             sources[std::size_t(placement.view)]->setOutput(
-                placement.rect.size(), yuv_straight ? ClipPictureFormat::Yuv420 : ClipPictureFormat::Rgb32,
+                placement.rect.size(), rgb_pictures ? ClipPictureFormat::Rgb32 : ClipPictureFormat::Yuv420,
                 fps);
 
     std::vector<std::unique_ptr<PictureBlurrer>> blurrers;
@@ -154,6 +160,8 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
     // The outputs, each encoding on its own thread.
     std::vector<std::unique_ptr<ClipVideoOutput>> outputs;
     std::vector<std::unique_ptr<ClipPicturePool>> canvas_pools;
+    std::vector<std::unique_ptr<ClipFramePool>> frame_pools;
+    std::vector<std::unique_ptr<ClipOverlayLayer>> overlay_layers;
     for (std::size_t o = 0; o < canvases.size(); ++o) {
         auto output = std::make_unique<ClipVideoOutput>();
         QString error;
@@ -161,7 +169,13 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                           request.sound == ClipSound::On ? &sound : nullptr, &data_samples, clip_ms, &error))
             return failed(error);
         outputs.push_back(std::move(output));
-        canvas_pools.push_back(std::make_unique<ClipPicturePool>(canvases[o].size));
+        if (rgb_pictures) {
+            canvas_pools.push_back(std::make_unique<ClipPicturePool>(canvases[o].size));
+        } else {
+            frame_pools.push_back(std::make_unique<ClipFramePool>(canvases[o].size));
+            if (overlay)
+                overlay_layers.push_back(std::make_unique<ClipOverlayLayer>(*overlays[o], canvases[o].size));
+        }
     }
 
     // Every view decoding on its own thread, a few pictures ahead.
@@ -180,6 +194,7 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
 
     std::vector<ClipPicture> pictures(request.views.size());
     std::vector<QImage> rgb(request.views.size());
+    std::vector<const AVFrame*> yuv(request.views.size());
     for (std::int64_t index = 0; index < frame_count; ++index) {
         if (cancel.load()) {
             stopAll();
@@ -201,6 +216,7 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
             }
             pictures[v] = std::move(*picture);
             rgb[v] = std::move(pictures[v].rgb);
+            yuv[v] = pictures[v].yuv.get();
         }
         stats.wait_input_ms += millisecondsSince(start);
 
@@ -216,8 +232,27 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
             bool pushed = false;
             if (yuv_straight) {
                 start = Clock::now();
-                pushed =
-                    outputs[o]->push(std::move(pictures[std::size_t(layout.placements.front().view)].yuv));
+                const std::size_t view = std::size_t(layout.placements.front().view);
+                yuv[view] = nullptr;
+                pushed = outputs[o]->push(std::move(pictures[view].yuv));
+                stats.wait_output_ms += millisecondsSince(start);
+            } else if (!rgb_pictures) {
+                start = Clock::now();
+                FramePtr canvas = frame_pools[o]->take();
+                if (!canvas) {
+                    stopAll();
+                    return failed(QStringLiteral("Cannot write %1: out of memory")
+                                      .arg(QDir::toNativeSeparators(paths[qsizetype(o)])));
+                }
+                ClipCompositor::composeYuv(layout, yuv, canvas.get());
+                stats.compose_ms += millisecondsSince(start);
+                if (overlay) {
+                    start = Clock::now();
+                    overlay_layers[o]->paint(canvas.get(), clip_time_ms);
+                    stats.overlay_ms += millisecondsSince(start);
+                }
+                start = Clock::now();
+                pushed = outputs[o]->push(std::move(canvas));
                 stats.wait_output_ms += millisecondsSince(start);
             } else {
                 QImage canvas;
@@ -251,8 +286,12 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                 return failed(error);
             }
         }
-        for (QImage& picture : rgb)
-            picture = QImage(); // back to the sources' pools
+        for (std::size_t v = 0; v < pictures.size(); ++v) {
+            // Back to the sources' pools.
+            rgb[v] = QImage();
+            yuv[v] = nullptr;
+            pictures[v].yuv.reset();
+        }
         ++stats.frames;
         if (report && (index % kReportEveryFrames == 0))
             report(clip_time_ms, clip_ms);
