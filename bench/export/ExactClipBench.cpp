@@ -5,7 +5,7 @@
 // folder keeps the generated recording between runs (default: a temporary folder);
 // seconds is the clip's length (default 60); layout: side (default), pip or each;
 // preset and crf are x264's (default: the exporter's); "blur" blurs faces and plates,
-// "plain" leaves the overlay off.
+// "plain" leaves the overlay off; "out=PATH" keeps the clip there.
 
 #include "core/recording/RecordingWriter.h"
 #include "export/ClipTelemetry.h"
@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     request.sound = ClipSound::On;
     request.timeline_start = recording.start_time;
     request.output_path = QDir(temporary.path()).filePath("clip.mp4");
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1String("out=")))
+            request.output_path = arg.mid(4);
 
     const ClipTelemetry telemetry = ClipTelemetry::read(request, request.from_ms, request.to_ms);
     std::atomic<bool> cancel{false};

@@ -160,34 +160,47 @@ void TestExactClipWriter::layouts_data() {
     QTest::addColumn<ClipLayout>("layout");
     QTest::addColumn<ClipSound>("sound");
     QTest::addColumn<ClipOverlay>("overlay");
+    QTest::addColumn<unsigned>("blur");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QList<QSize>>("sizes");
-    QTest::newRow("side by side, sound") << ClipLayout::SideBySide << ClipSound::On << ClipOverlay::Off
-                                         << QStringList{"clip.mp4"} << QList<QSize>{QSize(1120, 360)};
+    QTest::newRow("side by side, sound")
+        << ClipLayout::SideBySide << ClipSound::On << ClipOverlay::Off << unsigned(BlurNothing)
+        << QStringList{"clip.mp4"} << QList<QSize>{QSize(1120, 360)};
     QTest::newRow("side by side, overlay, no sound")
-        << ClipLayout::SideBySide << ClipSound::Off << ClipOverlay::On << QStringList{"clip.mp4"}
-        << QList<QSize>{QSize(1120, 360)};
+        << ClipLayout::SideBySide << ClipSound::Off << ClipOverlay::On << unsigned(BlurNothing)
+        << QStringList{"clip.mp4"} << QList<QSize>{QSize(1120, 360)};
     QTest::newRow("picture in picture, overlay")
-        << ClipLayout::PictureInPicture << ClipSound::On << ClipOverlay::On << QStringList{"clip.mp4"}
-        << QList<QSize>{QSize(640, 360)};
+        << ClipLayout::PictureInPicture << ClipSound::On << ClipOverlay::On << unsigned(BlurNothing)
+        << QStringList{"clip.mp4"} << QList<QSize>{QSize(640, 360)};
     QTest::newRow("each view") << ClipLayout::EachView << ClipSound::On << ClipOverlay::Off
-                               << QStringList{"clip_front.mp4", "clip_rear.mp4"}
+                               << unsigned(BlurNothing) << QStringList{"clip_front.mp4", "clip_rear.mp4"}
                                << QList<QSize>{QSize(640, 360), QSize(320, 240)};
     QTest::newRow("each view, overlay, no sound")
-        << ClipLayout::EachView << ClipSound::Off << ClipOverlay::On
+        << ClipLayout::EachView << ClipSound::Off << ClipOverlay::On << unsigned(BlurNothing)
+        << QStringList{"clip_front.mp4", "clip_rear.mp4"} << QList<QSize>{QSize(640, 360), QSize(320, 240)};
+    // Blurring works on RGB pictures: the other way through.
+    QTest::newRow("side by side, blurred, overlay")
+        << ClipLayout::SideBySide << ClipSound::On << ClipOverlay::On << unsigned(BlurFaces | BlurPlates)
+        << QStringList{"clip.mp4"} << QList<QSize>{QSize(1120, 360)};
+    QTest::newRow("picture in picture, blurred")
+        << ClipLayout::PictureInPicture << ClipSound::Off << ClipOverlay::Off << unsigned(BlurPlates)
+        << QStringList{"clip.mp4"} << QList<QSize>{QSize(640, 360)};
+    QTest::newRow("each view, blurred")
+        << ClipLayout::EachView << ClipSound::On << ClipOverlay::Off << unsigned(BlurFaces)
         << QStringList{"clip_front.mp4", "clip_rear.mp4"} << QList<QSize>{QSize(640, 360), QSize(320, 240)};
 }
-
 void TestExactClipWriter::layouts() {
     QFETCH(ClipLayout, layout);
     QFETCH(ClipSound, sound);
     QFETCH(ClipOverlay, overlay);
+    QFETCH(unsigned, blur);
     QFETCH(QStringList, files);
     QFETCH(QList<QSize>, sizes);
     QTemporaryDir out;
     ClipRequest r = request(layout, out.filePath("clip.mp4"));
     r.sound = sound;
     r.overlay = overlay;
+    r.blur = blur;
     std::atomic<bool> cancel{false};
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reports;
     ExactClipStatistics statistics;
