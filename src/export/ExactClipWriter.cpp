@@ -35,6 +35,8 @@ double millisecondsSince(Clock::time_point start) {
 // Progress is told every few frames: often enough for a smooth bar, seldom enough that
 // a queued signal per report costs nothing.
 constexpr std::int64_t kReportEveryFrames = 5;
+// The largest picture side x264 takes.
+constexpr int kMaxPicture_px = 16384;
 
 bool samePath(const QString& a, const QString& b) {
     const QFileInfo fa(a);
@@ -110,6 +112,17 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
 
     const std::vector<ClipCanvasLayout> canvases =
         ClipCompositor::layout(request.layout, view_sizes, main_view);
+    for (std::size_t o = 0; o < canvases.size(); ++o) {
+        // A size from a hostile file must not become gigabytes of pictures.
+        const QSize size = canvases[o].size;
+        if (size.width() > kMaxPicture_px || size.height() > kMaxPicture_px)
+            return failed(
+                QStringLiteral("Cannot write %1: its pictures would be %2x%3, larger than %4 pixels a side.")
+                    .arg(QDir::toNativeSeparators(paths.value(qsizetype(o))))
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(kMaxPicture_px));
+    }
     const bool blur = request.blur != BlurNothing;
     const bool overlay = request.overlay == ClipOverlay::On;
     // The pictures stay in the decoder's YUV from decoding to encoding (the overlay is
