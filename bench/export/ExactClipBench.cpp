@@ -121,15 +121,21 @@ int main(int argc, char** argv) {
                 settings.constant_rate_factor);
     std::printf("  wall %.1f s (%.2fx real time), CPU %.1f s, %.1f MB written\n", wall_s, seconds / wall_s,
                 cpu_s, double(bytes) / 1e6);
-    std::printf("per frame, summed over the threads (stages run at once):\n");
-    printStage("read and decode (views)", s.read_ms, s.frames);
-    printStage("scale to layout (views)", s.scale_ms, s.frames);
-    printStage("blur", s.blur_ms, s.frames);
-    printStage("compose", s.compose_ms, s.frames);
-    printStage("overlay", s.overlay_ms, s.frames);
-    printStage("RGB to YUV", s.convert_ms, s.frames);
-    printStage("H.264 encode", s.encode_ms, s.frames);
-    printStage("write", s.write_ms, s.frames);
+    std::printf("per frame (stages run at once on their threads; CPU: the stage's thread's CPU time):\n");
+    printStage("whole process (CPU)", cpu_s * 1000.0, s.frames);
+    printStage("demux and decode calls (CPU)", s.read_ms, s.frames);
+    printStage("scale to layout (CPU)", s.scale_ms, s.frames);
+    printStage("blur (CPU)", s.blur_ms, s.frames);
+    printStage("compose (CPU)", s.compose_ms, s.frames);
+    printStage("overlay (CPU)", s.overlay_ms, s.frames);
+    printStage("to the encoder's frame (CPU)", s.convert_ms, s.frames);
+    printStage("write (CPU)", s.write_ms, s.frames);
+    // What the stages' threads did not spend went to x264's threads and the decoders' frame
+    // threads.
+    const double others_ms =
+        s.read_ms + s.scale_ms + s.blur_ms + s.compose_ms + s.overlay_ms + s.convert_ms + s.write_ms;
+    printStage("the rest: x264, decoder threads", cpu_s * 1000.0 - others_ms, s.frames);
+    printStage("H.264 encode call (wall)", s.encode_ms, s.frames);
     printStage("composer waits for pictures", s.wait_input_ms, s.frames);
     printStage("composer waits for encoder", s.wait_output_ms, s.frames);
     for (const QString& note : s.notes)

@@ -2,6 +2,7 @@
 
 #include "core/common/FfmpegError.h"
 #include "core/common/RegularFile.h"
+#include "export/ClipStageTimer.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace trevano {
@@ -46,10 +46,6 @@ int videoStreamIndex(AVFormatContext* format, int video_track) {
 double streamRate(const AVStream* stream) {
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -254,9 +250,9 @@ bool ClipPictureSource::advanceTo(std::int64_t timeline_us, QString* error) {
         }
         if (!m_part_done && m_decoder) {
             bool failed = false;
-            const auto start = std::chrono::steady_clock::now();
+            const ClipStageTimer timer;
             const bool decoded = decodeNext(&failed, error);
-            m_costs.read_ms += millisecondsSince(start);
+            m_costs.read_ms += timer.elapsedMs();
             if (failed)
                 return false;
             if (!decoded)
@@ -294,7 +290,7 @@ bool ClipPictureSource::convertCurrent(ClipPicture& picture, QString* error) {
         }
     }
     m_current_changed = false;
-    const auto start = std::chrono::steady_clock::now();
+    const ClipStageTimer timer;
     const int width = m_output_size.width();
     const int height = m_output_size.height();
     const AVFrame* source = m_current.get();
@@ -362,7 +358,7 @@ bool ClipPictureSource::convertCurrent(ClipPicture& picture, QString* error) {
         m_last_rgb = image;
         picture.rgb = image;
     }
-    m_costs.convert_ms += millisecondsSince(start);
+    m_costs.convert_ms += timer.elapsedMs();
     ++m_costs.converted_frames;
     return true;
 }

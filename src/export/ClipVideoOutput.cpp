@@ -1,6 +1,7 @@
 #include "export/ClipVideoOutput.h"
 
 #include "export/ClipSoundTrack.h"
+#include "export/ClipStageTimer.h"
 #include "export/Mp4SampleEntry.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ void ClipVideoOutput::run() {
 }
 
 bool ClipVideoOutput::encodeItem(Item& item) {
-    auto start = std::chrono::steady_clock::now();
+    const ClipStageTimer convert_timer;
     AVFrame* frame = m_encoder.frame();
     if (av_frame_make_writable(frame) < 0) {
         setError(QStringLiteral("Cannot write %1: out of memory").arg(QDir::toNativeSeparators(m_path)));
@@ -158,9 +159,10 @@ bool ClipVideoOutput::encodeItem(Item& item) {
         sws_scale(m_scaler.get(), planes, strides, 0, rgb.height(), frame->data, frame->linesize);
         item.rgb = QImage(); // back to its pool before the encoder takes its time
     }
-    const double convert_ms = millisecondsSince(start);
+    const double convert_ms = convert_timer.elapsedMs();
 
-    start = std::chrono::steady_clock::now();
+    // Wall time: x264's own threads do most of the work while this one waits.
+    const auto start = std::chrono::steady_clock::now();
     std::vector<EncodedPacket> packets;
     QString reason;
     if (!m_encoder.encode(m_next_index++, packets, &reason)) {
@@ -178,7 +180,7 @@ bool ClipVideoOutput::encodeItem(Item& item) {
 }
 
 bool ClipVideoOutput::writePackets(std::vector<EncodedPacket>& packets) {
-    const auto start = std::chrono::steady_clock::now();
+    const ClipStageTimer timer;
     for (EncodedPacket& packet : packets) {
         // Everything that starts before this picture goes first: the file stays in time order.
         const std::int64_t picture_us = av_rescale(packet.pts, 1'000'000, m_frames_per_second);
@@ -196,7 +198,7 @@ bool ClipVideoOutput::writePackets(std::vector<EncodedPacket>& packets) {
         }
     }
     std::lock_guard lock(m_mutex);
-    m_costs.write_ms += millisecondsSince(start);
+    m_costs.write_ms += timer.elapsedMs();
     return true;
 }
 

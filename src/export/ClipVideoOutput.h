@@ -35,7 +35,7 @@ struct ClipEncoderSettings {
 // Time spent per stage of an output, summed over the clip.
 struct ClipOutputCosts {
     double convert_ms = 0; // RGB to YUV 4:2:0
-    double encode_ms = 0;  // H.264
+    double encode_ms = 0;  // H.264 (wall time: x264's threads work while this one waits)
     double write_ms = 0;   // into the file
     std::int64_t frames = 0;
 };

@@ -9,6 +9,7 @@
 #include "export/ClipPicturePool.h"
 #include "export/ClipPictureSource.h"
 #include "export/ClipSoundTrack.h"
+#include "export/ClipStageTimer.h"
 #include "export/ClipTelemetry.h"
 #include "export/PictureBlurrer.h"
 
@@ -234,10 +235,10 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
         stats.wait_input_ms += millisecondsSince(start);
 
         if (blur) {
-            start = Clock::now();
+            const ClipStageTimer timer;
             for (std::size_t v = 0; v < blurrers.size(); ++v)
                 blurrers[v]->blur(rgb[v]);
-            stats.blur_ms += millisecondsSince(start);
+            stats.blur_ms += timer.elapsedMs();
         }
 
         for (std::size_t o = 0; o < canvases.size(); ++o) {
@@ -250,7 +251,7 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                 pushed = outputs[o]->push(std::move(pictures[view].yuv));
                 stats.wait_output_ms += millisecondsSince(start);
             } else if (!rgb_pictures) {
-                start = Clock::now();
+                ClipStageTimer compose_timer;
                 FramePtr canvas = frame_pools[o]->take();
                 if (!canvas) {
                     stopAll();
@@ -258,18 +259,18 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                                       .arg(QDir::toNativeSeparators(paths[qsizetype(o)])));
                 }
                 ClipCompositor::composeYuv(layout, yuv, canvas.get());
-                stats.compose_ms += millisecondsSince(start);
+                stats.compose_ms += compose_timer.elapsedMs();
                 if (overlay) {
-                    start = Clock::now();
+                    const ClipStageTimer overlay_timer;
                     overlay_layers[o]->paint(canvas.get(), clip_time_ms);
-                    stats.overlay_ms += millisecondsSince(start);
+                    stats.overlay_ms += overlay_timer.elapsedMs();
                 }
                 start = Clock::now();
                 pushed = outputs[o]->push(std::move(canvas));
                 stats.wait_output_ms += millisecondsSince(start);
             } else {
                 QImage canvas;
-                start = Clock::now();
+                const ClipStageTimer compose_timer;
                 if (layout.placements.size() == 1 && !overlay) {
                     canvas = rgb[std::size_t(layout.placements.front().view)];
                 } else {
@@ -281,13 +282,13 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                     }
                     ClipCompositor::compose(layout, rgb, canvas);
                 }
-                stats.compose_ms += millisecondsSince(start);
+                stats.compose_ms += compose_timer.elapsedMs();
                 if (overlay) {
-                    start = Clock::now();
+                    const ClipStageTimer overlay_timer;
                     QPainter painter(&canvas);
                     overlays[o]->paint(painter, canvas.rect(), clip_time_ms);
                     painter.end();
-                    stats.overlay_ms += millisecondsSince(start);
+                    stats.overlay_ms += overlay_timer.elapsedMs();
                 }
                 start = Clock::now();
                 pushed = outputs[o]->push(std::move(canvas));

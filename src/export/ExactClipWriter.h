@@ -17,7 +17,9 @@ namespace trevano {
 class ClipTelemetry;
 
 // Where an exact export spent its time, summed over the clip (per frame: divide by frames).
-// The stages run on different threads at once, so the sum exceeds the time taken.
+// The stages run on different threads at once. Stages are timed by their thread's CPU
+// time (a shared machine's other work does not count), except the encoding, which x264's
+// own threads do while the output's thread waits (wall time), and the waits.
 struct ExactClipStatistics {
     std::int64_t frames = 0;
     int frames_per_second = 0;
