@@ -161,7 +161,11 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
     if (!any_part)
         return clip;
 
+    // The clip's data track starts at the clip's start: its first sample (at most a sample's
+    // period later) is dated 0, as a data track without an edit list reads.
     if (every_part_recorder) {
+        if (!recorder_samples.empty())
+            recorder_samples.front().time_ms = 0;
         clip.source = ClipTelemetrySource::Recorder;
         clip.data_samples = std::move(recorder_samples);
         SampleStore store;
@@ -186,6 +190,8 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
             other.acceleration.begin(), other.acceleration.end(),
             [](const AccelerationSample& a, const AccelerationSample& b) { return a.time_ms < b.time_ms; });
     }
+    if (!encoded.empty())
+        encoded.front().time_ms = 0;
     clip.source =
         other.empty() && encoded.empty() ? ClipTelemetrySource::None : ClipTelemetrySource::OtherMake;
     clip.telemetry = std::move(other);

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -70,6 +71,7 @@ struct CopiedTrack {
     std::int64_t last_dts = std::numeric_limits<std::int64_t>::min();
     std::uint32_t last_duration = 0;
     std::int64_t part_correction = 0; // keeps decode times rising where parts meet
+    std::int64_t shown_end = 0;       // the end of the last picture shown before the end mark
     bool part_started = false;
     bool done = false;
 };
@@ -98,13 +100,6 @@ struct FastClipWriter::View {
     CopiedTrack video;
     CopiedTrack audio;
     int data_track = -1;
-
-    std::uint64_t partOffsetMs(std::size_t index) const {
-        std::uint64_t offset = 0;
-        for (std::size_t i = 0; i < index; ++i)
-            offset += source->parts[i].duration_ms;
-        return offset;
-    }
 };
 
 FastClipWriter::FastClipWriter(const ClipRequest& request)
@@ -121,7 +116,9 @@ bool openPart(const QString& path, int video_track, bool want_sound, FormatConte
               int& audio, QString* error) {
     format.reset();
     AVFormatContext* raw = nullptr;
-    const int rc = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+    // Named through the file protocol: a name with a colon is not taken for another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int rc = avformat_open_input(&raw, url.constData(), nullptr, nullptr);
     if (rc < 0) {
         *error =
             QStringLiteral("Cannot read %1: %2").arg(shown(path), ffmpegErrorText("not a media file", rc));
@@ -206,8 +203,9 @@ bool FastClipWriter::prepare(QString* error) {
         view->keyframe_pts = keyframe;
         const std::int64_t keyframe_ms =
             std::max<std::int64_t>(0, av_rescale_q(keyframe, st->time_base, kMilliseconds));
+        // A file whose first keyframe comes after the mark starts there.
         view->start_ms =
-            std::uint32_t(std::min<std::uint64_t>(offset + std::uint64_t(keyframe_ms), m_request.from_ms));
+            std::uint32_t(std::min<std::uint64_t>(offset + std::uint64_t(keyframe_ms), UINT32_MAX));
         m_views.push_back(std::move(view));
     }
     return !m_views.empty();
@@ -413,6 +411,8 @@ ClipExportStatus FastClipWriter::write(const ClipTelemetry& telemetry, const Cli
                 }
                 track->last_dts = out_dts;
                 track->last_duration = duration;
+                if (out_pts < track->clip_end)
+                    track->shown_end = std::max(track->shown_end, out_pts + std::int64_t(duration));
                 if (track == &view.video && report) {
                     const std::uint64_t done_ms =
                         done_before_ms + std::uint64_t(std::max<std::int64_t>(
@@ -431,6 +431,11 @@ ClipExportStatus FastClipWriter::write(const ClipTelemetry& telemetry, const Cli
                          .arg(shown(first_path));
             return fail(ClipExportStatus::Failed);
         }
+        // Pictures decoded before the end mark but shown after it (B-frames others refer
+        // to) stay in the file unshown; the sound ends at the mark.
+        view.writer.setPresentationEnd(view.video.out_track, view.video.shown_end);
+        if (has_sound)
+            view.writer.setPresentationEnd(view.audio.out_track, view.audio.clip_end);
         if (!writeSamplesUpTo(clip_length_ms) || !view.writer.complete(error))
             return fail(ClipExportStatus::Failed);
         view.format.reset();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,18 +108,29 @@ struct Mp4StreamWriter::Track {
     std::int64_t mediaStart() const {
         return sizes.empty() ? 0 : std::max<std::int64_t>({0, min_presentation, -first_decode_time});
     }
-    bool needsEditList() const { return startDelayMs() > 0 || mediaStart() > 0; }
-    // From the media start to the end of the last sample shown.
-    std::uint64_t presentedMs() const {
+    // Where presentation ends in the media: the end of the last sample shown, or earlier
+    // when the caller says so.
+    std::int64_t mediaEnd() const {
         std::int64_t end = 0;
         std::int64_t decoded_at = 0;
         for (std::size_t i = 0; i < durations.size(); ++i) {
             end = std::max(end, decoded_at + composition_offsets[i] + std::int64_t(durations[i]));
             decoded_at += durations[i];
         }
+        if (presentation_end)
+            end = std::min(end, *presentation_end - first_decode_time);
+        return end;
+    }
+    std::uint64_t presentedMs() const {
+        const std::int64_t end = mediaEnd();
         const std::int64_t start = mediaStart();
         return movieTicks(end > start ? std::uint64_t(end - start) : 0, setup.timescale);
     }
+    bool needsEditList() const {
+        return startDelayMs() > 0 || mediaStart() > 0 ||
+               (!sizes.empty() && mediaEnd() < std::int64_t(durationTicks()));
+    }
+    std::optional<std::int64_t> presentation_end;
     // Worked out once by finish(): presentedMs() walks every sample.
     std::uint64_t presented_ms = 0;
     std::uint64_t movieDurationMs() const { return startDelayMs() + presented_ms; }
@@ -197,8 +209,13 @@ bool Mp4StreamWriter::writeSample(int track_index, const Mp4StreamSample& sample
     // Durations follow from the decode times when they advance; a caller that leaves
     // them at 0 (or repeats one) gets the durations it gave instead.
     if (t.sizes.empty()) {
-        t.first_decode_time = sample.decode_time;
-        t.last_decode_time = sample.decode_time;
+        // A data track starts at the file's start: its first sample is dated from 0, as the
+        // recorder's readers take it (they read no edit list), so the later ones keep their times.
+        const std::int64_t first = t.setup.kind == Mp4TrackKind::Data
+                                       ? std::min<std::int64_t>(0, sample.decode_time)
+                                       : sample.decode_time;
+        t.first_decode_time = first;
+        t.last_decode_time = first;
     } else {
         const std::int64_t step = sample.decode_time - t.last_decode_time;
         std::uint32_t& previous = t.durations.back();
@@ -231,6 +248,11 @@ bool Mp4StreamWriter::writeSample(int track_index, const Mp4StreamSample& sample
         t.sync_samples.push_back(std::uint32_t(t.sizes.size()));
     m_media_bytes += std::uint64_t(sample.data.size());
     return write(sample.data, error);
+}
+
+void Mp4StreamWriter::setPresentationEnd(int track, std::int64_t presentation_end) {
+    if (track >= 0 && track < int(m_tracks.size()))
+        m_tracks[std::size_t(track)].presentation_end = presentation_end;
 }
 
 bool Mp4StreamWriter::write(const QByteArray& bytes, QString* error) {

@@ -39,7 +39,8 @@ struct Mp4TrackSetup {
 //     out.finish(&error);
 //
 // The data track is written as the recorder writes it: a null media header, one sample
-// per chunk, so every chunk offset points at a sample's kind byte.
+// per chunk, so every chunk offset points at a sample's kind byte; it starts at 0, its
+// first sample lasting from the start to the second one's time.
 enum class Mp4Keyframe { No, Yes };
 
 // (Named apart from the sample table reader's Mp4Sample: both live in namespace trevano
@@ -65,6 +66,10 @@ public:
     int addTrack(const Mp4TrackSetup& setup);
     // Samples of one track come in decode order; tracks may interleave freely.
     bool writeSample(int track, const Mp4StreamSample& sample, QString* error);
+    // Where the track's presentation ends, on the samples' own timeline (decode time plus
+    // composition offset): later samples stay in the file (pictures others are decoded from)
+    // but are not shown. Without it the track is shown to the end of its last sample.
+    void setPresentationEnd(int track, std::int64_t presentation_end);
     // Writes the movie box, flushes, closes and renames into place: complete() then commit().
     bool finish(QString* error);
     // The two steps of finish(), for an export of several files that puts them all in place

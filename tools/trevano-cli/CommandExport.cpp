@@ -1,6 +1,9 @@
 #include "Commands.h"
 
+#include "core/card/CameraClockOffset.h"
 #include "core/common/DisplayName.h"
+#include "core/recording/MediaLibraryLog.h"
+#include "core/telemetry/TelemetryReaderRegistry.h"
 #include "export/ClipExporter.h"
 #include "export/RecordingViews.h"
 
@@ -204,7 +207,16 @@ int runExport(const QStringList& arguments) {
     }
     request.views = list.views;
     request.timeline_start = list.start_time;
+    // The overlay shows the camera's clock: its zone from the name's time against the GPS's UTC.
+    if (request.overlay == ClipOverlay::On && list.start_time.isValid()) {
+        const TelemetryResult first =
+            TelemetryReaderRegistry::standard().read(request.views.front().parts.front().path);
+        if (const auto offset = CameraClockOffset::minutes(list.start_time, first.telemetry.fixes))
+            request.camera_utc_offset_min = *offset;
+    }
 
+    // The encoders' and demuxers' own chatter stays off the progress lines; errors still show.
+    quietMediaLibraryLog();
     ClipCancelFlag cancel{false};
     g_cancel = &cancel;
     const auto previous_int = std::signal(SIGINT, cancelOnSignal);

@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using namespace trevano;
 using namespace trevano::test;
 
@@ -97,7 +99,7 @@ std::vector<SensorSample> expectedSamples(const std::vector<SensorSample>& sourc
 }
 
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 ClipRequest pairRequest(const RecordingFiles& files, std::uint32_t from_ms, std::uint32_t to_ms,
@@ -271,6 +273,140 @@ private slots:
         QCOMPARE(probe(folder + QStringLiteral("/s_front.mp4")).value(0).width, 320);
         QCOMPARE(probe(folder + QStringLiteral("/s_rear.mp4")).value(0).width, 192);
         QCOMPARE(probe(folder + QStringLiteral("/s_rear.mp4")).value(0).frames, 30);
+    }
+
+    // Other cameras' streams copy as well: HEVC (its 'hvc1' entry copied), and H.264 with
+    // B-frames, whose pictures decoded before the keyframe's time or shown after the end
+    // mark stay in the file unshown. Sources made by ffmpeg's own encoders.
+    void copiesHevcAndReorderedPictures_data() {
+        QTest::addColumn<QStringList>("encoder");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("HEVC, open GOP")
+            << QStringList{"-c:v", "libx265",      "-tag:v",
+                           "hvc1", "-x265-params", "keyint=30:min-keyint=30:log-level=error"}
+            << "hevc";
+        QTest::newRow("H.264 with B-frames")
+            << QStringList{"-c:v",        "libx264", "-bf",           "2", "-g", "30",
+                           "-keyint_min", "30",      "-sc_threshold", "0"}
+            << "h264";
+    }
+    void copiesHevcAndReorderedPictures() {
+        QFETCH(QStringList, encoder);
+        QFETCH(QString, codec);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() || !haveFfprobe())
+            QSKIP("ffmpeg is not installed");
+        const QString folder = freshFolder(QStringLiteral("reordered_") + codec);
+        const QString source = folder + QStringLiteral("/source.mp4");
+        QProcess make;
+        make.start(QStringLiteral("ffmpeg"),
+                   QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30", "-f",
+                               "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "4"} +
+                       encoder + QStringList{"-c:a", "aac", "-shortest", source});
+        QVERIFY(make.waitForFinished(120000));
+        if (make.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("ffmpeg cannot encode %1 here: %2")
+                                 .arg(codec, QString::fromUtf8(make.readAllStandardError()))));
+        ClipRequest request;
+        request.views = {{QStringLiteral("front"), {{source, 0}}}}; // its length from its header
+        request.quality = ClipQuality::Fast;
+        request.layout = ClipLayout::EachView;
+        request.from_ms = 1500;
+        request.to_ms = 3000;
+        request.output_path = folder + QStringLiteral("/clip.mp4");
+        ClipCancelFlag cancel{false};
+        const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
+        QVERIFY2(result.status == ClipExportStatus::Written, qPrintable(result.error));
+        const QString clip = folder + QStringLiteral("/clip_front.mp4");
+        const QList<StreamFacts> streams = probe(clip);
+        QCOMPARE(streams.size(), 2);
+        QCOMPARE(streams[0].codec, codec);
+        QCOMPARE(streams[0].start_s, 0.0);
+        QCOMPARE(streams[0].duration_s, 2.0); // from the keyframe at 1 s to the end mark
+        QCOMPARE(streams[1].codec, QStringLiteral("aac"));
+        QCOMPARE(streams[1].duration_s, 2.0);
+
+        // Decoded: exactly the 60 pictures of 1 s to 3 s, from 0, without a complaint.
+        QProcess frames;
+        frames.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                                 "frame=pts_time", "-of", "csv=p=0", clip});
+        QVERIFY(frames.waitForFinished(60000));
+        QCOMPARE(frames.readAllStandardError(), QByteArray());
+        QStringList times;
+        for (const QByteArray& line : frames.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                times << QString::fromLatin1(line.trimmed()).remove(QLatin1Char(','));
+        QCOMPARE(times.size(), 60);
+        QCOMPARE(times.first(), QStringLiteral("0.000000"));
+        QCOMPARE(times.last(), QStringLiteral("1.966667"));
+    }
+
+    // Names with a colon, spaces, a hash and letters beyond ASCII, read and written.
+    void oddNames() {
+        const QString folder = freshFolder(QStringLiteral("odd names"));
+        const QString source = folder + QStringLiteral("/drive: näme #1.mp4");
+        QVERIFY(QFile::copy(m_pair.front_path, source));
+        ClipRequest request;
+        request.views = {{QStringLiteral("front"), {{source, 10000}}}};
+        request.quality = ClipQuality::Fast;
+        request.layout = ClipLayout::EachView;
+        request.from_ms = 1000;
+        request.to_ms = 2000;
+        request.output_path = folder + QStringLiteral("/clip: ü #2.mp4");
+        ClipCancelFlag cancel{false};
+        const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
+        QVERIFY2(result.status == ClipExportStatus::Written, qPrintable(result.error));
+        QCOMPARE(result.written_files.value(0), folder + QStringLiteral("/clip: ü #2_front.mp4"));
+        QCOMPARE(dataSamples(result.written_files.value(0)).size(),
+                 expectedSamples(dataSamples(m_pair.front_path), 1000, 2000).size());
+    }
+
+    // Damaged, empty and hostile sources fail with the file's name and the reason, write
+    // nothing and never hang (a pipe is not opened for reading at all).
+    void damagedSourcesFail_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "empty"
+                               << "the file is empty";
+        QTest::newRow("cut in half") << "half"
+                                     << "";
+        QTest::newRow("not a recording") << "garbage"
+                                         << "";
+        QTest::newRow("a pipe") << "fifo"
+                                << "it is not a regular file";
+    }
+    void damagedSourcesFail() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString folder = freshFolder(QStringLiteral("damaged_") + kind);
+        const QString source = folder + QStringLiteral("/source_") + kind + QStringLiteral(".mp4");
+        QFile original(m_pair.front_path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        } else {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("half"))
+                out.write(bytes.left(bytes.size() / 2));
+            else if (kind == QLatin1String("garbage"))
+                out.write(QByteArray(4096, 'x'));
+        }
+        ClipRequest request;
+        request.views = {{QStringLiteral("front"), {{source, 10000}}}};
+        request.quality = ClipQuality::Fast;
+        request.layout = ClipLayout::EachView;
+        request.from_ms = 1000;
+        request.to_ms = 2000;
+        request.output_path = folder + QStringLiteral("/clip.mp4");
+        ClipCancelFlag cancel{false};
+        const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
+        QCOMPARE(result.status, ClipExportStatus::Failed);
+        QVERIFY2(result.error.startsWith(QStringLiteral("Cannot read %1: ").arg(source)),
+                 qPrintable(result.error));
+        if (!reason.isEmpty())
+            QVERIFY2(result.error.endsWith(reason), qPrintable(result.error));
+        QCOMPARE(filesIn(folder), QStringList{QFileInfo(source).fileName()});
     }
 
     // A cancel leaves nothing behind, however far the export had come.

@@ -262,7 +262,8 @@ private slots:
 
     // Frames shown later than decoded (composition offsets, the first decoded before 0)
     // get a composition table and an edit list, so presentation starts at the first shown
-    // frame at 0; a track whose first sample comes later starts late.
+    // frame at 0. A data track given its first sample later starts at 0 all the same: the
+    // recorder's readers read no edit list.
     void compositionOffsetsAndLateStart() {
         if (!haveFfprobe())
             QSKIP("ffprobe/ffmpeg are not installed");
@@ -295,7 +296,7 @@ private slots:
         const QList<QByteArray> lines = probe.out.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QByteArray("video,0.000000,1.000000,30"));
-        QVERIFY2(lines[1].startsWith("data,0.500000,0.500000"), lines[1].constData());
+        QVERIFY2(lines[1].startsWith("data,0.000000,") && lines[1].endsWith(",1"), lines[1].constData());
         const ProcessOutput first =
             run(QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
