@@ -14,6 +14,12 @@ QRectF blend(const QRectF& kept, const QRectF& found, double found_weight) {
 
 } // namespace
 
+QRectF BlurRegionTracker::Region::coverAfter(double runs) const {
+    if (runs <= 0 || motion_per_run.isNull())
+        return box;
+    return box.united(box.translated(motion_per_run * runs));
+}
+
 double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
     const QRectF common = a.intersected(b);
     if (common.isEmpty())
@@ -53,6 +59,12 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
         // Smoothed, so the blurred patch does not jitter, yet never short of the new box:
         // a place that moved is still covered.
         region.box = blend(region.box, box, kNewBoxWeight).united(box);
+        // A detector's box jumps about a little: no more than a box's size a run is motion.
+        QPointF motion = box.center() - region.last_found.center();
+        motion.setX(std::clamp(motion.x(), -box.width(), box.width()));
+        motion.setY(std::clamp(motion.y(), -box.height(), box.height()));
+        region.motion_per_run = motion;
+        region.last_found = box;
         region.missed_runs = 0;
     }
 
@@ -65,7 +77,7 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
     }
     for (std::size_t b = 0; b < found.size(); ++b)
         if (!box_matched[b] && !found[b].rect.isEmpty())
-            kept.push_back({QRectF(found[b].rect), found[b].kind, 0});
+            kept.push_back({QRectF(found[b].rect), found[b].kind, 0, QRectF(found[b].rect), QPointF()});
     m_regions = std::move(kept);
 }
 

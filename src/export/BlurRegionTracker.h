@@ -2,6 +2,7 @@
 
 #include "export/BlurBox.h"
 
+#include <QPointF>
 #include <QRectF>
 
 #include <vector>
@@ -26,6 +27,12 @@ public:
         QRectF box;
         BlurKind kind = BlurKind::Face;
         int missed_runs = 0;
+        QRectF last_found;      // the detector's own box when last found
+        QPointF motion_per_run; // how far that box moved from the run before
+
+        // What to cover some pictures (or a few runs) after the last run: the box kept
+        // and where it is heading, so a place that moves is covered between the runs too.
+        QRectF coverAfter(double runs) const;
     };
 
     // One detection run's places (all of them: those not among them count as missed).

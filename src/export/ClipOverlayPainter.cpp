@@ -27,6 +27,9 @@ constexpr double kTextPerHeight = 0.03;
 constexpr int kMinText_px = 10;
 constexpr double kSpeedTextScale = 1.45;
 constexpr double kMarginPerHeight = 0.025;
+// Recorders burn their camera's name into the top left corner (about 8 % of the height on
+// the recorder's own pictures): the overlay starts below it.
+constexpr double kTopClearPerHeight = 0.09;
 constexpr double kMapPerHeight = 0.3;
 constexpr double kMapMaxPerWidth = 0.3;
 
@@ -80,12 +83,13 @@ const ClipOverlayPainter::Layout& ClipOverlayPainter::layoutFor(const QRect& are
     const int panel_height_px = 3 * layout.line_px + layout.speed_line_px + 2 * layout.padding_px;
     // At the top: recorders stamp their own time and speed along the bottom, and the
     // small views of a picture-in-picture clip sit in the lower corners.
-    layout.panel = QRect(margin_px, margin_px, panel_width_px, panel_height_px);
+    const int top_px = std::max(margin_px, int(std::lround(height_px * kTopClearPerHeight)));
+    layout.panel = QRect(margin_px, top_px, panel_width_px, panel_height_px);
 
     if (m_map->hasTrack()) {
         const int side_px =
             std::max(1, int(std::lround(std::min(height_px * kMapPerHeight, width_px * kMapMaxPerWidth))));
-        layout.map = QRect(width_px - margin_px - side_px, margin_px, side_px, side_px);
+        layout.map = QRect(width_px - margin_px - side_px, top_px, side_px, side_px);
         // A narrow picture: the map goes under the readouts rather than over them.
         if (layout.map.intersects(layout.panel))
             layout.map.moveTop(layout.panel.bottom() + 1 + margin_px);

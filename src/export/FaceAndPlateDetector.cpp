@@ -17,7 +17,9 @@ namespace {
 
 // Fewer neighbours find more and invent more: these keep plain road pictures clean
 // (measured on the demo recordings' frames, see the blurring tests).
-constexpr double kScaleStep = 1.1;
+// Each scale looked at is this much larger than the last: 1.2 finds the same places as 1.1
+// on the test pictures in half the time.
+constexpr double kScaleStep = 1.2;
 constexpr int kFaceNeighbours = 5;
 constexpr int kPlateNeighbours = 4;
 // The smallest places looked for in the shrunk picture: a face of 20 px is about 60 px in

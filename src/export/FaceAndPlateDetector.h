@@ -16,9 +16,10 @@ namespace trevano {
 class FaceAndPlateDetector {
 public:
     static constexpr int kDetectWidth_px = 640;
-    // The cascades chosen by measurement on road pictures (see the blurring tests): the
-    // default frontal face cascade finds drawn and real faces the alternatives miss; the
-    // plate cascade finds plates of any writing the 16-stage one misses.
+    // The cascades chosen by measurement on the demo road with drawn faces and plates (the
+    // blurring tests print it): the default frontal face cascade finds what alt and alt2
+    // find in less time, and the small faces the LBP one misses; the plate cascade finds
+    // every plate, the 16-stage one hardly any. None of them hits a plain road picture.
     static QString faceCascadeName() { return QStringLiteral("haarcascade_frontalface_default.xml"); }
     static QString plateCascadeName() { return QStringLiteral("haarcascade_russian_plate_number.xml"); }
     // The folder Debian keeps them in (set when building).

@@ -131,7 +131,8 @@ void PictureBlurrer::blurInPlace(QImage& picture) {
         d.tracker.clear();
         d.frame_index = 0;
     }
-    if (d.frame_index++ % std::uint64_t(d.detect_every_frames) == 0) {
+    const std::uint64_t frames_since_run = d.frame_index++ % std::uint64_t(d.detect_every_frames);
+    if (frames_since_run == 0) {
         QElapsedTimer timer;
         timer.start();
         const std::vector<BlurBox> found = d.detect ? d.detect(picture) : std::vector<BlurBox>();
@@ -151,7 +152,8 @@ void PictureBlurrer::blurInPlace(QImage& picture) {
         cv::Mat pixels(picture.height(), picture.width(), three_bytes ? CV_8UC3 : CV_8UC4, picture.bits(),
                        std::size_t(picture.bytesPerLine()));
         for (const BlurRegionTracker::Region& region : d.tracker.regions()) {
-            const QRect rect = blurRect(region.box, picture.size());
+            const double runs = region.missed_runs + double(frames_since_run) / d.detect_every_frames;
+            const QRect rect = blurRect(region.coverAfter(runs), picture.size());
             if (rect.isEmpty())
                 continue;
             blurRegion(pixels, rect);

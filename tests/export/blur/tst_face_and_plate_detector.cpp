@@ -131,6 +131,8 @@ void TestFaceAndPlateDetector::measureTheCascades() {
     for (double travelled_m : {0.0, 37.0, 120.0, 260.0, 555.0, 1234.0})
         plain.push_back(sceneWith({}, {}, travelled_m));
 
+    // Places found less false hits, by cascade.
+    QMap<QString, int> scores;
     for (const Candidate& candidate : candidates) {
         const bool faces = candidate.target == BlurFaces;
         FaceAndPlateDetector detector(candidate.target, candidate.folder,

@@ -80,6 +80,7 @@ private slots:
     void marginAndPictureEdges_data();
     void marginAndPictureEdges();
     void movedPlaceIsFollowedNotDoubled();
+    void movingPlaceIsCoveredAhead();
     void facesAndPlatesAreNotMixed();
     void newPictureSizeForgetsThePlaces();
     void statisticsCount();
@@ -200,6 +201,34 @@ void TestPictureBlurrer::movedPlaceIsFollowedNotDoubled() {
     QCOMPARE(tracker.regions().size(), std::size_t(2));
     QCOMPARE(tracker.regions().front().missed_runs, 1);
     QCOMPARE(tracker.regions().back().box, QRectF(400, 100, 80, 60));
+}
+
+void TestPictureBlurrer::movingPlaceIsCoveredAhead() {
+    // A plate moving 40 px right a run (every 4 pictures).
+    ScriptedDetector script;
+    script.answers->push_back({{QRect(100, 200, 80, 20), BlurKind::Plate}});
+    script.answers->push_back({{QRect(140, 200, 80, 20), BlurKind::Plate}});
+    PictureBlurrer blurrer(script.detector(), 4);
+    const QSize size(640, 360);
+    std::vector<std::vector<QRect>> blurred;
+    for (int frame = 0; frame < 8; ++frame) {
+        QImage picture = grainPicture(size);
+        blurrer.blur(picture);
+        QCOMPARE(blurrer.lastBlurredRects().size(), std::size_t(1));
+        blurred.push_back(blurrer.lastBlurredRects());
+    }
+    // Before it was seen moving, its place is held still.
+    QCOMPARE(blurred[3].front(), blurred[0].front());
+    // Found again at 140: the box kept covers it; two pictures later (half a run) it also
+    // covers where the plate is heading, 20 px further on.
+    QVERIFY(blurred[4].front().contains(QRect(140, 200, 80, 20)));
+    QVERIFY(!blurred[4].front().contains(QRect(180, 200, 80, 20)));
+    QVERIFY(blurred[6].front().contains(QRect(140, 200, 80, 20)));
+    QVERIFY(blurred[6].front().contains(QRect(160, 200, 80, 20)));
+    QVERIFY(blurred[7].front().contains(QRect(170, 200, 80, 20)));
+    // No further than the motion says: the box kept (124–220, smoothed from 100–180 and
+    // 140–220, never short of the new box), 20 px ahead of it (to 240), and the margins.
+    QCOMPARE(blurred[6].front(), QRect(95, 195, 174, 30));
 }
 
 void TestPictureBlurrer::facesAndPlatesAreNotMixed() {

@@ -1,3 +1,6 @@
+#include "MbTilesFixture.h"
+#include "RoadPictures.h"
+
 #include "export/ClipOverlayMap.h"
 #include "export/ClipOverlayPainter.h"
 #include "render/map/MapRenderer.h"
@@ -80,17 +83,35 @@ QImage painted(ClipOverlayPainter& overlay, const QImage& picture, std::uint32_t
     return result;
 }
 
-// A tile folder as the map's disk cache keeps it, every tile one colour, around the place.
-void writeTiles(const QString& folder, GeoPoint centre, int zoom) {
+// The view the overlay's map of the telemetry is drawn at, in a picture of area.
+MapView overlayMapView(const Telemetry& telemetry, const QRect& area) {
+    ClipOverlayPainter probe(telemetry, {});
+    const int side = std::max(probe.mapRect(area).width(), ClipOverlayMap::kMinRenderSide_px);
+    std::vector<GeoPoint> track;
+    for (const GpsFix& fix : telemetry.fixes)
+        track.push_back({fix.latitude_deg, fix.longitude_deg});
+    return MapRenderer::fitTrack(track, QSize(side, side));
+}
+
+// The tiles around the view's centre, more than it shows.
+QList<TileKey> tilesAround(const MapView& view) {
+    QList<TileKey> keys;
+    const TileKey middle = TileMath::tileAt(view.centre, view.zoom);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            keys.append({view.zoom, middle.x + dx, middle.y + dy});
+    return keys;
+}
+
+// A tile folder as the map's disk cache keeps it, every tile one colour.
+void writeTiles(const QString& folder, const MapView& view) {
     QImage tile(TileMath::kTileSize_px, TileMath::kTileSize_px, QImage::Format_RGB32);
     tile.fill(kTileColour);
-    const TileKey middle = TileMath::tileAt(centre, zoom);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            const QString dir = QStringLiteral("%1/%2/%3").arg(folder).arg(zoom).arg(middle.x + dx);
-            QVERIFY(QDir().mkpath(dir));
-            QVERIFY(tile.save(QStringLiteral("%1/%2.png").arg(dir).arg(middle.y + dy)));
-        }
+    for (const TileKey& key : tilesAround(view)) {
+        const QString dir = QStringLiteral("%1/%2/%3").arg(folder).arg(key.zoom).arg(key.x);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(tile.save(QStringLiteral("%1/%2.png").arg(dir).arg(key.y)));
+    }
 }
 
 } // namespace
@@ -103,6 +124,7 @@ private slots:
     void paintsOnlyWhereItSays();
     void carMovesAlongTheTrack();
     void tilesFromAFolder();
+    void tilesFromAnMbTilesFile();
     void missingTilesGiveThePlainBackground();
     void hostileTelemetryDrawsDashes_data();
     void hostileTelemetryDrawsDashes();
@@ -176,16 +198,7 @@ void TestClipOverlayPainter::tilesFromAFolder() {
     options.map_tiles = folder.path();
     const Telemetry telemetry = eastbound();
     const QRect area(0, 0, 1280, 720);
-    // The zoom the map will be drawn at: its square, fitted to the track.
-    {
-        ClipOverlayPainter probe(telemetry, options);
-        const int side = std::max(probe.mapRect(area).width(), ClipOverlayMap::kMinRenderSide_px);
-        std::vector<GeoPoint> track;
-        for (const GpsFix& fix : telemetry.fixes)
-            track.push_back({fix.latitude_deg, fix.longitude_deg});
-        const MapView view = MapRenderer::fitTrack(track, QSize(side, side));
-        writeTiles(folder.path(), view.centre, view.zoom);
-    }
+    writeTiles(folder.path(), overlayMapView(telemetry, area));
     const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     ClipOverlayPainter overlay(telemetry, options);
     QVERIFY(overlay.tilesProblem().isEmpty());
@@ -196,6 +209,26 @@ void TestClipOverlayPainter::tilesFromAFolder() {
     QVERIFY2(near(result.pixelColor(above), kTileColour, 12), qPrintable(result.pixelColor(above).name()));
     // The folder is only read.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestClipOverlayPainter::tilesFromAnMbTilesFile() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Telemetry telemetry = eastbound();
+    const QRect area(0, 0, 1920, 1080);
+    QList<test::StoredTile> tiles;
+    for (const TileKey& key : tilesAround(overlayMapView(telemetry, area)))
+        tiles.append(
+            {key.zoom, key.x, TileMath::tilesPerSide(key.zoom) - 1 - key.y, test::pngTileBytes(kTileColour)});
+    ClipOverlayOptions options;
+    options.map_tiles = folder.filePath(QStringLiteral("area.MBTiles"));
+    test::writeMbTiles(options.map_tiles, test::kMbTilesSchema, tiles);
+    ClipOverlayPainter overlay(telemetry, options);
+    QVERIFY2(overlay.tilesProblem().isEmpty(), qPrintable(overlay.tilesProblem()));
+    const QImage result = painted(overlay, busyPicture(area.size()), 10000);
+    const QRect map = overlay.mapRect(area);
+    const QPoint above(map.center().x(), map.top() + map.height() / 5);
+    QVERIFY2(near(result.pixelColor(above), kTileColour, 12), qPrintable(result.pixelColor(above).name()));
 }
 
 void TestClipOverlayPainter::missingTilesGiveThePlainBackground() {
@@ -253,9 +286,14 @@ void TestClipOverlayPainter::hostileTelemetryDrawsDashes() {
     QVERIFY(changedShare(picture, result, readouts) > 0.9);
     QCOMPARE(!overlay.mapRect(picture.rect()).isEmpty(), has_map);
     QCOMPARE(overlay.carPoint(picture.rect(), 0).has_value(), has_car);
-    // Painting on and on through the whole clip and beyond stays quiet.
+    // Painting on and on through the whole clip and beyond stays quiet, on pictures of
+    // any size.
     for (std::uint32_t time_ms : {1u, 999u, 5000u, 0xffffffffu})
         painted(overlay, picture, time_ms);
+    for (QSize size : {QSize(1, 1), QSize(16, 9), QSize(2, 900), QSize(900, 2)})
+        QCOMPARE(painted(overlay, busyPicture(size), 0).size(), size);
+    QPainter nowhere;
+    overlay.paint(nowhere, QRect(), 0);
 }
 
 // Samples to look at (not checked here): /tmp/x3/overlay_*.png.
@@ -263,18 +301,15 @@ void TestClipOverlayPainter::savesSamples() {
     if (qEnvironmentVariableIsEmpty("TREVANO_X3_SAMPLES"))
         QSKIP("Set TREVANO_X3_SAMPLES to write pictures to look at");
     QDir().mkpath(QStringLiteral("/tmp/x3"));
-    for (QSize size : {QSize(640, 360), QSize(1920, 1080)}) {
-        ClipOverlayPainter overlay(eastbound(), {});
-        QImage picture(size, QImage::Format_RGB32);
-        QPainter sky(&picture);
-        QLinearGradient gradient(0, 0, 0, size.height());
-        gradient.setColorAt(0, QColor(0x8a, 0xb4, 0xe8));
-        gradient.setColorAt(0.5, QColor(0xe0, 0xe8, 0xf0));
-        gradient.setColorAt(0.51, QColor(0x50, 0x80, 0x40));
-        gradient.setColorAt(1, QColor(0x40, 0x40, 0x40));
-        sky.fillRect(picture.rect(), gradient);
-        sky.end();
-        QVERIFY(painted(overlay, picture, 25000)
+    QTemporaryDir folder;
+    const Telemetry telemetry = eastbound();
+    writeTiles(folder.path(), overlayMapView(telemetry, QRect(0, 0, 1280, 720)));
+    for (QSize size : {QSize(640, 360), QSize(1280, 720), QSize(1920, 1080)}) {
+        ClipOverlayOptions options;
+        if (size.height() == 720)
+            options.map_tiles = folder.path();
+        ClipOverlayPainter overlay(telemetry, options);
+        QVERIFY(painted(overlay, test::demoRoadPicture(size), 25000)
                     .save(QStringLiteral("/tmp/x3/overlay_%1.png").arg(size.height())));
     }
 }
