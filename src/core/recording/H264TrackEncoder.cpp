@@ -39,7 +39,7 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
     // No B-frames: decode order is presentation order, so no composition offsets.
     m_context->max_b_frames = 0;
     m_context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    m_context->thread_count = 2;
+    m_context->thread_count = m_thread_count;
     av_opt_set(m_context->priv_data, "preset", preset.constData(), 0);
     av_opt_set_double(m_context->priv_data, "crf", constant_rate_factor, 0);
     // Fixed GOP like a recorder: no scene-cut keyframes; sliced threads keep latency 0.

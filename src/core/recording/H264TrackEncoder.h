@@ -24,6 +24,9 @@ public:
     H264TrackEncoder& operator=(const H264TrackEncoder&) = delete;
     ~H264TrackEncoder();
 
+    // Threads x264 encodes with (sliced: no added latency); before open(). Default 2.
+    void setThreadCount(int thread_count) { m_thread_count = thread_count; }
+
     bool open(int width, int height, int frames_per_second, int keyframe_interval_frames,
               const QByteArray& preset, int constant_rate_factor, QString* error);
 
@@ -46,6 +49,7 @@ private:
     FramePtr m_frame;
     PacketPtr m_packet;
     int m_frames_per_second = 30;
+    int m_thread_count = 2;
     QByteArray m_avcc;
 };
 

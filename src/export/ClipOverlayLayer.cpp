@@ -1,0 +1,145 @@
+#include "export/ClipOverlayLayer.h"
+
+#include "export/ClipOverlayPainter.h"
+
+#include <QPainter>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace trevano {
+
+namespace {
+
+// Room around the overlay's own rectangles for antialiased edges and the car's marker.
+constexpr int kRegionMargin_px = 16;
+
+QRect evenAligned(const QRect& rect, const QSize& size) {
+    const int left = std::max(0, rect.left() & ~1);
+    const int top = std::max(0, rect.top() & ~1);
+    const int right = std::min(size.width(), (rect.right() + 2) & ~1);    // exclusive
+    const int bottom = std::min(size.height(), (rect.bottom() + 2) & ~1); // exclusive
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
+
+// Limited-range YUV from 8-bit RGB, as rows of a matrix scaled by 2^16.
+struct YuvMatrix {
+    int y[3];
+    int u[3];
+    int v[3];
+};
+
+constexpr YuvMatrix kBt601{{16829, 33039, 6416}, {-9714, -19070, 28784}, {28784, -24103, -4681}};
+constexpr YuvMatrix kBt709{{11966, 40254, 4064}, {-6596, -22189, 28784}, {28784, -26145, -2639}};
+
+void clearRegion(QImage& layer, const QRect& region) {
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        std::memset(layer.scanLine(y) + std::size_t(region.left()) * 4, 0, std::size_t(region.width()) * 4);
+}
+
+} // namespace
+
+ClipOverlayLayer::ClipOverlayLayer(ClipOverlayPainter& painter, const QSize& canvas_size)
+    : m_painter(painter)
+    , m_size(canvas_size)
+    , m_layer(canvas_size, QImage::Format_ARGB32_Premultiplied)
+    , m_bt709(canvas_size.height() >= 720) {}
+
+void ClipOverlayLayer::findRegions(std::uint32_t clip_time_ms) {
+    m_regions_found = true;
+    const QRect area(QPoint(0, 0), m_size);
+    for (const QRect& rect : {m_painter.readoutRect(area), m_painter.mapRect(area)}) {
+        if (rect.isEmpty())
+            continue;
+        const QRect region = evenAligned(
+            rect.adjusted(-kRegionMargin_px, -kRegionMargin_px, kRegionMargin_px, kRegionMargin_px), m_size);
+        if (!region.isEmpty())
+            m_regions.push_back(region);
+    }
+    // Whatever the overlay draws elsewhere (found on a whole transparent layer) gets a
+    // region of its own, so nothing it paints is lost.
+    m_layer.fill(Qt::transparent);
+    {
+        QPainter painter(&m_layer);
+        m_painter.paint(painter, area, clip_time_ms);
+    }
+    QRect outside;
+    for (int y = 0; y < m_size.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(m_layer.constScanLine(y));
+        for (int x = 0; x < m_size.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            const bool covered = std::any_of(m_regions.begin(), m_regions.end(),
+                                             [&](const QRect& region) { return region.contains(x, y); });
+            if (!covered)
+                outside |= QRect(x, y, 1, 1);
+        }
+    }
+    if (!outside.isEmpty())
+        m_regions.push_back(evenAligned(
+            outside.adjusted(-kRegionMargin_px, -kRegionMargin_px, kRegionMargin_px, kRegionMargin_px),
+            m_size));
+}
+
+void ClipOverlayLayer::paint(AVFrame* canvas, std::uint32_t clip_time_ms) {
+    if (!canvas || canvas->width != m_size.width() || canvas->height != m_size.height() || m_layer.isNull())
+        return;
+    if (!m_regions_found) {
+        findRegions(clip_time_ms); // leaves this moment's overlay on the layer
+    } else {
+        for (const QRect& region : m_regions)
+            clearRegion(m_layer, region);
+        QPainter painter(&m_layer);
+        m_painter.paint(painter, QRect(QPoint(0, 0), m_size), clip_time_ms);
+    }
+    for (const QRect& region : m_regions)
+        blend(canvas, region);
+}
+
+void ClipOverlayLayer::blend(AVFrame* canvas, const QRect& region) const {
+    const YuvMatrix& m = m_bt709 ? kBt709 : kBt601;
+    // Luma: out = in * (1 - a) + 16 a + matrix * premultiplied colour.
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        const auto* layer = reinterpret_cast<const QRgb*>(m_layer.constScanLine(y));
+        std::uint8_t* luma = canvas->data[0] + std::ptrdiff_t(y) * canvas->linesize[0];
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = layer[x];
+            const int a = qAlpha(p);
+            if (a == 0)
+                continue;
+            const int colour = (m.y[0] * qRed(p) + m.y[1] * qGreen(p) + m.y[2] * qBlue(p)) >> 16;
+            const int value = (luma[x] * (255 - a) + 127) / 255 + (16 * a + 127) / 255 + colour;
+            luma[x] = std::uint8_t(std::clamp(value, 0, 255));
+        }
+    }
+    // Chroma: the same over each 2x2 block, with the block's mean alpha and colour.
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        const auto* row0 = reinterpret_cast<const QRgb*>(m_layer.constScanLine(y));
+        const auto* row1 =
+            reinterpret_cast<const QRgb*>(m_layer.constScanLine(std::min(y + 1, m_size.height() - 1)));
+        std::uint8_t* u_row = canvas->data[1] + std::ptrdiff_t(y / 2) * canvas->linesize[1];
+        std::uint8_t* v_row = canvas->data[2] + std::ptrdiff_t(y / 2) * canvas->linesize[2];
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const int x1 = std::min(x + 1, m_size.width() - 1);
+            const QRgb q[4] = {row0[x], row0[x1], row1[x], row1[x1]};
+            const int a = (qAlpha(q[0]) + qAlpha(q[1]) + qAlpha(q[2]) + qAlpha(q[3]) + 2) / 4;
+            if (a == 0)
+                continue;
+            const int r = qRed(q[0]) + qRed(q[1]) + qRed(q[2]) + qRed(q[3]);
+            const int g = qGreen(q[0]) + qGreen(q[1]) + qGreen(q[2]) + qGreen(q[3]);
+            const int b = qBlue(q[0]) + qBlue(q[1]) + qBlue(q[2]) + qBlue(q[3]);
+            const int u_colour = (m.u[0] * r + m.u[1] * g + m.u[2] * b) / (4 << 16);
+            const int v_colour = (m.v[0] * r + m.v[1] * g + m.v[2] * b) / (4 << 16);
+            std::uint8_t& u = u_row[x / 2];
+            std::uint8_t& v = v_row[x / 2];
+            u = std::uint8_t(std::clamp((u * (255 - a) + 128 * a + 127) / 255 + u_colour, 0, 255));
+            v = std::uint8_t(std::clamp((v * (255 - a) + 128 * a + 127) / 255 + v_colour, 0, 255));
+        }
+    }
+}
+
+} // namespace trevano

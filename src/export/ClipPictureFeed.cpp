@@ -1,0 +1,58 @@
+#include "export/ClipPictureFeed.h"
+
+namespace trevano {
+
+ClipPictureFeed::ClipPictureFeed(std::unique_ptr<ClipPictureSource> source, std::int64_t frame_count)
+    : m_source(std::move(source))
+    , m_frame_count(frame_count) {}
+
+ClipPictureFeed::~ClipPictureFeed() {
+    stop();
+}
+
+void ClipPictureFeed::start() {
+    m_thread = std::thread([this] { run(); });
+}
+
+void ClipPictureFeed::run() {
+    for (std::int64_t i = 0; i < m_frame_count; ++i) {
+        ClipPicture picture;
+        QString error;
+        const bool ok = m_source->next(picture, &error);
+        {
+            std::lock_guard lock(m_mutex);
+            m_costs = m_source->costs();
+            if (!ok)
+                m_error = error;
+        }
+        if (!ok) {
+            m_queue.close();
+            return;
+        }
+        if (!m_queue.push(std::move(picture)))
+            return; // stopped
+    }
+    m_queue.finish();
+}
+
+std::optional<ClipPicture> ClipPictureFeed::next() {
+    return m_queue.pop();
+}
+
+void ClipPictureFeed::stop() {
+    m_queue.close();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString ClipPictureFeed::error() const {
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+ClipPictureCosts ClipPictureFeed::costs() const {
+    std::lock_guard lock(m_mutex);
+    return m_costs;
+}
+
+} // namespace trevano
