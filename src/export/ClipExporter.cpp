@@ -8,16 +8,11 @@
 #include "export/ClipTelemetry.h"
 #include "export/FastClipWriter.h"
 
+#include "export/ExactClipWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-// Exact export (decoding, layout, overlay, blurring, encoding) is built beside this facade;
-// a tree without its writer refuses exact requests.
-#if __has_include("export/ExactClipWriter.h")
-#include "export/ExactClipWriter.h"
-#define TREVANO_EXACT_CLIP_WRITER 1
-#endif
 
 namespace trevano {
 
@@ -145,7 +140,6 @@ ClipExportResult ClipExporter::exportClip(const ClipRequest& request, const Clip
     }
 
     if (clip.quality == ClipQuality::Exact) {
-#ifdef TREVANO_EXACT_CLIP_WRITER
         // Exact export cuts at the start mark itself: the telemetry counts from there.
         const ClipTelemetry telemetry = ClipTelemetry::read(clip, clip.from_ms, clip.to_ms);
         ClipExportResult result = ExactClipWriter::write(clip, telemetry, report, cancel);
@@ -163,9 +157,6 @@ ClipExportResult ClipExporter::exportClip(const ClipRequest& request, const Clip
         result.written_files += side_files;
         result.notes = notes + result.notes;
         return result;
-#else
-        return failed(QStringLiteral("Exact export is not available in this build."));
-#endif
     }
 
     FastClipWriter fast(clip);
