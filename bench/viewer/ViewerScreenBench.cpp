@@ -33,12 +33,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -118,7 +120,9 @@ double processCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds per thread name, from /proc/self/task/*/stat (utime + stime).
+// CPU seconds per thread name, from /proc/self/task/*/stat (utime + stime). The UI
+// thread is told apart from the threads that take its name: the decoders' frame threads,
+// started when a decoder is opened on the UI thread.
 std::map<QByteArray, double> threadCpu() {
     std::map<QByteArray, double> cpu;
     const double ticks = double(sysconf(_SC_CLK_TCK));
@@ -132,7 +136,9 @@ std::map<QByteArray, double> threadCpu() {
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         if (fields.size() < 13)
             continue;
-        cpu[comm.readAll().trimmed()] += (fields[11].toLong() + fields[12].toLong()) / ticks;
+        const QByteArray name =
+            tid.toLongLong() == getpid() ? QByteArray("UI thread") : comm.readAll().trimmed();
+        cpu[name] += (fields[11].toLong() + fields[12].toLong()) / ticks;
     }
     return cpu;
 }
@@ -212,11 +218,33 @@ struct Window : test::PlaybackWindow {
     }
 };
 
+// Runs the event loop as the program does (QTest::qWait would sleep 10 ms between
+// rounds of events, batching the window's work and making it look cheaper).
 void wait(int ms) {
-    QTest::qWait(ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // ---- CPU against mpv ------------------------------------------------------------------
+
+// Counts the paint events each widget receives: which parts of the window repaint with
+// every picture, and which only when they change.
+class PaintCounter : public QObject {
+public:
+    std::map<QString, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QString name = watched->objectName().isEmpty()
+                                     ? QString::fromLatin1(watched->metaObject()->className())
+                                     : watched->objectName();
+            ++paints[name];
+        }
+        return false;
+    }
+};
 
 struct ViewerRound {
     double cpu_s = 0;
@@ -242,10 +270,20 @@ ViewerRound measureViewer(const std::vector<StampedFile>& files, int count, int 
     std::vector<PlaybackStatistics> before;
     for (int i = 0; i < count; ++i)
         before.push_back(window.playback().player().statistics(i));
+    // TREVANO_SCREEN_BENCH_PAINTS=1 lists the widgets painted during the measured time.
+    PaintCounter counter;
+    const bool count_paints = qEnvironmentVariableIsSet("TREVANO_SCREEN_BENCH_PAINTS");
+    if (count_paints)
+        qApp->installEventFilter(&counter);
     const auto threads_before = threadCpu();
     const double cpu_before = processCpuSeconds();
     wait(seconds * 1000);
     round.cpu_s = processCpuSeconds() - cpu_before;
+    if (count_paints) {
+        qApp->removeEventFilter(&counter);
+        for (const auto& [name, n] : counter.paints)
+            std::printf("  painted %5d x %s\n", n, qPrintable(name));
+    }
     const auto threads_after = threadCpu();
     for (const auto& [name, cpu] : threads_after) {
         const auto earlier = threads_before.find(name);
@@ -267,7 +305,7 @@ double measureMpv(const std::vector<StampedFile>& files, int count, int speed, i
     std::vector<std::unique_ptr<QProcess>> players;
     for (int i = 0; i < count; ++i) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardErrorFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         const QRect place = i < int(places.size()) ? places[std::size_t(i)] : QRect(0, 0, 640, 360);
         process->start(QStringLiteral("mpv"), {"--no-config", "--vo=x11", "--ao=null", "--loop=inf",
