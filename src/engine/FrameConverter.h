@@ -12,8 +12,8 @@ namespace trevano {
 // (the view shows it centred, black around it), as a QImage, with the player's
 // brightness applied. A picture made smaller (the usual case: a camera's picture in a
 // view of the window) goes into RGB in one pass with swscale's two-tap scaler, about
-// half the cost of a filtered scaling at 1080p into a view of 500 pixels, and no softer
-// to the eye at that size. A picture made larger is first scaled in its own YUV format
+// half the cost of a filtered scaling at 1080p into a view of 500 pixels; at that size
+// its slightly harder edges do not show. A picture made larger is first scaled in its own YUV format
 // and then turned into RGB unscaled: both passes have fast paths in libswscale,
 // together about a third cheaper than scaling into RGB in one pass.
 class FrameConverter {
