@@ -11,15 +11,13 @@ namespace {
 constexpr int kBrightnessPercentPerStep = 8;
 constexpr int kOneInFixedPoint = 1 << 16;
 
-int brightnessFixedPoint(int level)
-{
+int brightnessFixedPoint(int level) {
     const int percent = (level - FrameConverter::kNeutralBrightness) * kBrightnessPercentPerStep;
     return percent * kOneInFixedPoint / 100;
 }
 } // namespace
 
-const AVFrame* FrameConverter::scaled(const AVFrame& frame, QSize size)
-{
+const AVFrame* FrameConverter::scaled(const AVFrame& frame, QSize size) {
     if (frame.width == size.width() && frame.height == size.height())
         return &frame;
     const auto format = static_cast<AVPixelFormat>(frame.format);
@@ -48,12 +46,12 @@ const AVFrame* FrameConverter::scaled(const AVFrame& frame, QSize size)
     return scaled_frame_.get();
 }
 
-bool FrameConverter::prepareColourContext(const AVFrame& frame, int brightness_level)
-{
+bool FrameConverter::prepareColourContext(const AVFrame& frame, QSize size, int scaler,
+                                          int brightness_level) {
     SwsContext* previous = colour_context_.release();
-    SwsContext* context =
-        sws_getCachedContext(previous, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                             frame.width, frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* context = sws_getCachedContext(
+        previous, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), size.width(),
+        size.height(), AV_PIX_FMT_RGB32, scaler, nullptr, nullptr, nullptr);
     colour_context_.reset(context);
     if (!context)
         return false;
@@ -75,8 +73,7 @@ bool FrameConverter::prepareColourContext(const AVFrame& frame, int brightness_l
     return true;
 }
 
-QSize FrameConverter::fittedSize(const AVFrame& frame, QSize area)
-{
+QSize FrameConverter::fittedSize(const AVFrame& frame, QSize area) {
     if (area.isEmpty() || frame.width <= 0 || frame.height <= 0)
         return {};
     const AVRational pixel = frame.sample_aspect_ratio;
@@ -92,15 +89,22 @@ QSize FrameConverter::fittedSize(const AVFrame& frame, QSize area)
     return {area.width(), height};
 }
 
-QImage FrameConverter::convert(const AVFrame& frame, QSize area, int brightness_level)
-{
+QImage FrameConverter::convert(const AVFrame& frame, QSize area, int brightness_level) {
     const QSize size = fittedSize(frame, area);
     if (size.isEmpty())
         return {};
     brightness_level = std::clamp(brightness_level, kMinimumBrightness, kMaximumBrightness);
 
-    const AVFrame* source = scaled(frame, size);
-    if (!source || !prepareColourContext(*source, brightness_level))
+    // A picture made smaller goes straight into RGB in one pass with the two-tap scaler;
+    // one of the view's own size or larger is scaled first (when needed) in its YUV format.
+    const bool shrinks = size.width() < frame.width && size.height() < frame.height;
+    const AVFrame* source = shrinks ? &frame : scaled(frame, size);
+    // libswscale's one pass into RGB is several times slower into an odd width (667
+    // pixels: 5 ms a 1080p picture against 1.3 ms into 668), so it writes one column
+    // more, into the picture's row padding, and the picture shows all but that column.
+    const QSize written = shrinks ? QSize((size.width() + 1) & ~1, size.height()) : size;
+    if (!source ||
+        !prepareColourContext(*source, written, shrinks ? SWS_FAST_BILINEAR : SWS_BILINEAR, brightness_level))
         return {};
     PicturePool::Picture picture = pictures_.take(size, QImage::Format_RGB32);
     QImage& image = picture.image;

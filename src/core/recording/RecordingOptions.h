@@ -15,6 +15,8 @@ namespace trevano {
 enum class CameraFacing { Forward, Backward };
 
 enum class AudioTrack { Absent, Present };
+// Whether a written picture carries its index as a row of blocks (FrameNumberStamp).
+enum class FrameNumbers { Absent, Stamped };
 enum class SensorTrack { Absent, Present };
 
 // Where the movie box goes: recorders that write as they go put it after the media
@@ -29,6 +31,8 @@ struct VideoTrackOptions {
     int height = 480;
     QString caption = QStringLiteral("FRONT"); // burnt into the picture
     CameraFacing facing = CameraFacing::Forward;
+    // Measurements of what the viewer shows read the picture's index off the screen.
+    FrameNumbers frame_numbers = FrameNumbers::Absent;
 };
 
 // One sample of the data track: its start time and its bytes as stored in the file,

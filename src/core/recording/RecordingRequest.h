@@ -32,6 +32,7 @@ struct RecordingRequest {
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;
     std::uint32_t seed = 1;      // varies the drive (place, speeds, noise)
     int invalid_gps_seconds = 3; // 'V' fixes before the receiver locks
+    FrameNumbers frame_numbers = FrameNumbers::Absent; // in every view's pictures
 };
 
 // The files written for one recording; rear_path is empty for a single file.

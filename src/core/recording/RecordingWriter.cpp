@@ -3,6 +3,7 @@
 #include "core/recording/AacTrackEncoder.h"
 #include "core/recording/DashcamSceneRenderer.h"
 #include "core/recording/DemoDrive.h"
+#include "core/recording/FrameNumberStamp.h"
 #include "core/recording/H264TrackEncoder.h"
 #include "core/recording/Mp4BoxWriter.h"
 
@@ -474,6 +475,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
             picture.width = frame->width;
             picture.height = frame->height;
             renderers[v].render(picture, travelled, mph, clock);
+            if (o.video_tracks[v].frame_numbers == FrameNumbers::Stamped)
+                FrameNumberStamp::draw(picture, i);
             if (!encoders[v]->encode(i, tracks[first_track + v].samples, error))
                 return false;
         }
@@ -700,9 +703,10 @@ RecordingFiles RecordingWriter::writeRecording(const QString& folder, const Reco
     front.speed_mph_per_second = drive.speedsMph();
     front.sensor_samples = drive.samples();
     front.video_tracks = {VideoTrackOptions{request.front_width, request.front_height,
-                                            QStringLiteral("FRONT"), CameraFacing::Forward}};
+                                            QStringLiteral("FRONT"), CameraFacing::Forward,
+                                            request.frame_numbers}};
     const VideoTrackOptions rear_track{request.rear_width, request.rear_height, QStringLiteral("REAR"),
-                                       CameraFacing::Backward};
+                                       CameraFacing::Backward, request.frame_numbers};
     const QDir dir(folder);
     if (request.layout == RecordingLayout::SingleFile) {
         front.video_tracks.push_back(rear_track);

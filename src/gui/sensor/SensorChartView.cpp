@@ -35,6 +35,9 @@ SensorChartView::SensorChartView(QWidget* parent)
     setRenderHint(QPainter::Antialiasing, true);
     setFrameShape(QFrame::NoFrame);
     setBackgroundBrush(kChartBackground);
+    // paintEvent covers every pixel it repaints with the chart's opaque picture: the
+    // page behind the chart need not be painted first each time the cursor moves.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     QChart* chart = this->chart();
     chart->setBackgroundBrush(kChartBackground);
@@ -165,7 +168,22 @@ void SensorChartView::setCursorTime(uint32_t time_ms) {
         return;
     cursor_day_fraction_ = day_fraction;
     cursor_set_ = true;
-    viewport()->update();
+    // The cursor moves with every shown frame, a fraction of a pixel at a time: the
+    // view repaints only when the line has moved by a pixel, and then only the strips
+    // around the line's old and new places (the button over the chart and the page
+    // behind it repaint with whatever the chart repaints).
+    const qreal x = cursorX();
+    const bool was_shown = requested_cursor_x_ >= 0;
+    if (was_shown == (x >= 0) && (!was_shown || std::abs(x - requested_cursor_x_) < 1.0))
+        return;
+    const int height = viewport()->height();
+    constexpr int kStripHalfWidth = 3; // the 1.5 px line, antialiased, and rounding
+    if (was_shown)
+        viewport()->update(int(std::floor(requested_cursor_x_)) - kStripHalfWidth, 0, 2 * kStripHalfWidth + 1,
+                           height);
+    if (x >= 0)
+        viewport()->update(int(std::floor(x)) - kStripHalfWidth, 0, 2 * kStripHalfWidth + 1, height);
+    requested_cursor_x_ = x;
 }
 
 bool SensorChartView::isCursorShown() const {
@@ -189,6 +207,7 @@ qreal SensorChartView::cursorX() const {
 
 void SensorChartView::chartChanged() {
     chart_picture_valid_ = false;
+    requested_cursor_x_ = cursorX();
     viewport()->update();
 }
 

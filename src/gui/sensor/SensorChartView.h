@@ -66,6 +66,7 @@ private:
     QValueAxis* value_axis_ = nullptr;
     double cursor_day_fraction_ = 0;
     bool cursor_set_ = false;
+    qreal requested_cursor_x_ = -1; // where the last repaint asked for put the line
     QPixmap chart_picture_;
     bool chart_picture_valid_ = false;
     // Midnight of a fixed day in local time: the date-time axis shows local time, so

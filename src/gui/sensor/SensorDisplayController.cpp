@@ -164,8 +164,11 @@ bool SensorDisplayController::showIndicator(double value_g, QLabel* left, QLabel
 }
 
 bool SensorDisplayController::showPicture(QLabel* indicator, const QString& picture) {
-    // Loaded from the skin each time the band is shown. The name stays on the control so
-    // screen prints and reports can tell which band it shows.
+    // Loaded from the skin when the band changes. The name stays on the control so
+    // screen prints and reports can tell which band it shows. A band already shown is
+    // left as it is: setting it again with every frame repaints the page behind it.
+    if (indicator->property(kPictureProperty).toString() == picture && !indicator->pixmap().isNull())
+        return true;
     if (!services_.skin.loadBitmap(indicator, picture))
         return false;
     indicator->setProperty(kPictureProperty, picture);
