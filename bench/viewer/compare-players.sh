@@ -92,7 +92,7 @@ make_base() {
   if [ ! -f "$dir/.done" ]; then
     echo "writing a ${length_s}s 1080p + 720p pair into $dir ..." >&2
     rm -rf "$dir" && mkdir -p "$dir"
-    nice -n 10 "$cli" mkdemo "$dir" --count 1 --seconds "$length_s" --front 1920x1080 --rear 1280x720 \
+    nice -n 15 "$cli" mkdemo "$dir" --count 1 --seconds "$length_s" --front 1920x1080 --rear 1280x720 \
       --noise "$noise" >/dev/null
     touch "$dir/.done"
   fi
@@ -115,7 +115,7 @@ make_set() {
     if [ ! -f "$root/.done" ]; then
       echo "re-encoding the front to HEVC into $root ..." >&2
       rm -rf "$root" && mkdir -p "$root"
-      nice -n 10 ffmpeg -v error -i "$base_front" -map 0:v -map 0:a -c:v libx265 -preset ultrafast \
+      nice -n 15 ffmpeg -v error -i "$base_front" -map 0:v -map 0:a -c:v libx265 -preset ultrafast \
         -x265-params log-level=error -tag:v hvc1 -c:a copy "$root/${stem}_1.mp4"
       ln -f "$base_rear" "$root/${stem}_2.mp4"
       touch "$root/.done"
@@ -305,7 +305,7 @@ if [ "$leak_minutes" -gt 0 ]; then
   if [ ! -f "$dir/.done" ]; then
     echo "writing a trip of $((leak_minutes + 1)) one-minute pairs into $dir ..." >&2
     rm -rf "$dir" && mkdir -p "$dir"
-    nice -n 10 "$cli" mkdemo "$dir" --one-drive --count $((leak_minutes + 1)) --seconds 60 \
+    nice -n 15 "$cli" mkdemo "$dir" --one-drive --count $((leak_minutes + 1)) --seconds 60 \
       --front 1920x1080 --rear 1280x720 --noise "$noise" >/dev/null
     touch "$dir/.done"
   fi
