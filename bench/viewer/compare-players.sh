@@ -7,7 +7,8 @@
 #            [--sets pair,hevc,three,four] [--page info|search] [--settle S]
 #            [--data DIR] [--keep-screens DIR]
 #        bench/viewer/compare-players.sh --leak-minutes N [--page info|search]
-#   --seconds S     seconds of play measured per program and set (default 30)
+#   --seconds S     seconds of play measured per program and set (default 30); 0 measures
+#                   start-up alone (each program is closed once its window appears)
 #   --rounds R      interleaved rounds: Trevano, mpv, ffplay, Trevano, ... (default 3)
 #   --speed X       playing speed, 0.5 to 1.5 in steps of 0.1 (default 1). Trevano takes it
 #                   as presses of its faster/slower keys (] and [), mpv as --speed; ffplay
@@ -182,6 +183,8 @@ stop_all() {
   for p in "${programs[@]}" "${running[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${running[@]}"; do wait "$p" 2>/dev/null || true; done
   running=() programs=()
+  # The next program's start-up should not pay for this one's ending.
+  sleep 2
 }
 trap 'stop_all; rm -f "$results"' EXIT
 
@@ -247,7 +250,7 @@ drive_trevano() {
 run_trevano() { # round set
   start_program "$viewer" "$set_open"
   record "$1" "$2" trevano start_ms "$started_ms"
-  [ -n "$started_pid" ] || { stop_all; return; }
+  [ -n "$started_pid" ] && [ "$seconds" -gt 0 ] || { stop_all; return; }
   drive_trevano "$started_pid"
   sleep "$settle"
   screenshot "$1" "$2" trevano
@@ -279,6 +282,7 @@ run_others() { # round set program
     stop_all
     return
   fi
+  [ "$seconds" -gt 0 ] || { stop_all; return; }
   sleep "$settle"
   screenshot "$1" "$2" "$3"
   measured=("${pids[@]}")
@@ -326,7 +330,8 @@ if [ "$leak_minutes" -gt 0 ]; then
 fi
 
 # ---------------------------------------------------------------- the rounds
-length_s=$((seconds + settle + 15))
+# Long enough for the default play, so shorter runs reuse the same recordings.
+length_s=$(((seconds > 30 ? seconds : 30) + settle + 15))
 make_base "$length_s"
 IFS=, read -r -a set_names <<<"$sets"
 for name in "${set_names[@]}"; do make_set "$name" "$length_s"; done
