@@ -21,6 +21,7 @@ packages=(
   xvfb xauth poppler-utils ffmpeg imagemagick unzip
   pulseaudio  # a private sound server for the tests of the sound output
   mpv         # the benchmark that compares the viewer with the players people use (ffplay comes with ffmpeg)
+  xdotool libx11-dev python3  # that benchmark drives the viewer, times windows appearing, prints its tables
   fonts-dejavu-core
 )
 

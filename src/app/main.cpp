@@ -6,10 +6,46 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// TREVANO_STARTUP_MARKS=1 prints how long each step of start-up took, from the start of
+// main() (the dynamic loader's work before it: LD_DEBUG=statistics).
+class StartupMarks {
+public:
+    StartupMarks()
+        : enabled_(std::getenv("TREVANO_STARTUP_MARKS") != nullptr) {
+        timer_.start();
+    }
+    void mark(const char* step) const {
+        if (enabled_)
+            std::fprintf(stderr, "trevano start-up: %7.1f ms %s\n", timer_.nsecsElapsed() / 1e6, step);
+    }
+
+private:
+    bool enabled_;
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    const StartupMarks marks;
+    // Every thread that allocates gets a glibc arena of its own by default (up to eight
+    // per processor), and each keeps freed memory of its own; the player's threads (a
+    // demuxer, decoder threads and a renderer per view) made that about 5 to 10 MB of
+    // a pair's playing. Two arenas cost no measurable processor time here. Set before
+    // any thread starts.
+    mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
+    marks.mark("application");
     QApplication::setApplicationName(QStringLiteral("Trevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.7"));
 
@@ -20,7 +56,9 @@ int main(int argc, char* argv[]) {
             .filePath(QLatin1String(trevano::SkinLibrary::kBundleFileName)),
         &trevano::NetworkAvailability::isConnectionAlive,
     });
+    marks.mark("windows created");
     windows.main().show();
+    marks.mark("main window shown");
     // "trevano FILE" opens the file as File Open does; "trevano FOLDER" chooses that folder;
     // "trevano --trip FILE" plays the trip the file's recording belongs to.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -34,6 +72,8 @@ int main(int argc, char* argv[]) {
             break;
         }
     }
+    marks.mark("command line handled");
+    QTimer::singleShot(0, &app, [&marks] { marks.mark("event loop running"); });
     // For measuring start-up: leave as soon as the shown window has been painted.
     if (QCoreApplication::arguments().contains(QLatin1String("--exit-when-shown")))
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });

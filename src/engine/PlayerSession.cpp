@@ -1,6 +1,7 @@
 #include "engine/PlayerSession.h"
 
 #include "engine/AudioOutput.h"
+#include "engine/FrameQueueDepth.h"
 #include "engine/MediaFile.h"
 
 #include <pthread.h>
@@ -10,18 +11,16 @@
 namespace trevano {
 
 namespace {
-// About two seconds of packets at the recorder's rates, and about half a second of
-// pictures. Producers refill a queue once it has drained to the second number, so
-// the stages work in bursts rather than waking each other for every item: a
-// processor kept busy through a burst decodes and converts at about half the cost
-// of one woken for every picture. Late pictures are still dropped, not queued up:
+// About two seconds of packets at the recorder's rates, and up to half a second of
+// pictures (FrameQueueDepth). Producers refill a queue once it has drained to the
+// second number, so the stages work in bursts rather than waking each other for every
+// item: a processor kept busy through a burst decodes and converts at about half the
+// cost of one woken for every picture. Late pictures are still dropped, not queued up:
 // the queue only lets the decoder run ahead of the clock.
 constexpr std::size_t kVideoPacketCapacity = 60;
 constexpr std::size_t kVideoPacketRefill = 40;
 constexpr std::size_t kAudioPacketCapacity = 120;
 constexpr std::size_t kAudioPacketRefill = 80;
-constexpr std::size_t kFrameCapacity = 16;
-constexpr std::size_t kFrameRefill = 4;
 
 template <typename Function> std::thread namedThread(const char* name, Function function) {
     return std::thread([name, function]() mutable {
@@ -45,13 +44,17 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, S
         std::make_unique<PacketQueue>(kVideoPacketCapacity, nullptr, kVideoPacketRefill);
     // The renderer does not exist yet when the queue is made; the wake goes through the session.
     PlayerSession* raw = session.get();
+    const AVCodecParameters* picture = file.videoStream()->codecpar;
+    const FrameQueueDepth depth = FrameQueueDepth::forPictures(
+        FrameQueueDepth::decodedPictureBytes(picture->width, picture->height, picture->format),
+        settings.views_playing);
     session->frames_ = std::make_unique<VideoFrameQueue>(
-        kFrameCapacity,
+        depth.capacity,
         [raw] {
             if (raw->renderer_)
                 raw->renderer_->wake();
         },
-        kFrameRefill);
+        depth.refill_at);
     session->decoder_ =
         std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_, settings.sink,
                                        settings.brightness, session->latest_generation_);

@@ -26,6 +26,8 @@ struct PlayerSettings {
     const std::atomic<FrameSink*>& sink;
     const std::atomic<int>& brightness;
     const std::atomic<std::uint32_t>& volume;
+    // How many views of the recording play at once: their frame queues share one budget.
+    int views_playing = 1;
 };
 
 // One start of a player on one file: the opened file, the demuxer, decoder,

@@ -185,6 +185,7 @@ bool RecordingPlayer::open(const std::vector<ViewSource>& views, FirstViewRule r
         View& view = viewAt(i);
         view.player.setEvents(eventsFor(i, serial));
         view.player.setVolume(volume_percent_);
+        view.player.setViewsPlaying(static_cast<int>(views.size()));
         const SoundChoice sound = i == sound_view_ ? SoundChoice::WithSound : SoundChoice::Silent;
         QString error;
         // Every view joins the clock before any runs, so the clock holds until each

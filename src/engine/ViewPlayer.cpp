@@ -65,7 +65,8 @@ bool ViewPlayer::prepare(const ViewSource& source, SoundChoice sound, QString* e
     hooks.failed = [this] { notify(&ViewEvents::failed); };
     hooks.frame_shown = [this](std::uint32_t time_ms) { notifyFrame(time_ms); };
     std::shared_ptr<PlayerSession> session = PlayerSession::create(
-        source, sound, clock_, PlayerSettings{sink_, brightness_, volume_}, std::move(hooks), error);
+        source, sound, clock_, PlayerSettings{sink_, brightness_, volume_, views_playing_}, std::move(hooks),
+        error);
     if (!session)
         return false;
     std::shared_ptr<PlayerSession> displaced;

@@ -55,6 +55,9 @@ public:
     void setVolume(int percent);
     // Brightness of the pictures, 1 (darkest) to 9; 5 is unchanged.
     void setBrightness(int level);
+    // How many views play together with this one (itself included); their queues of
+    // decoded pictures share one memory budget. Takes effect from the next start.
+    void setViewsPlaying(int views) { views_playing_ = views; }
 
     // Opens the file and starts playing; false (and nothing running) when the file is
     // missing, not a regular file, empty, damaged or holds no such video track; error
@@ -101,6 +104,7 @@ private:
     std::atomic<int> brightness_{5};
     // The sound stage's level word: high 16 bits set, low 16 bits the level.
     std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
+    int views_playing_ = 1;
 
     mutable std::mutex mutex_;
     // Shared, so a notification (one per shown picture) copies a pointer, not the functions.

@@ -24,7 +24,24 @@ struct MkdemoArguments {
     // One drive: the recordings back to back in one town, as a camera cuts a drive into files.
     bool one_drive = false;
     RecordingLayout layout = RecordingLayout::FrontRearPair;
+    // Picture sizes; 0 keeps the recorder's usual sizes.
+    int front_width = 0, front_height = 0, rear_width = 0, rear_height = 0;
+    int noise_level = 0;
 };
+
+// "1920x1080" into width and height: even, from 16 to 4096 each (what the encoder takes).
+bool parseSize(const QString& text, int& width, int& height) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    bool ok_w = false, ok_h = false;
+    const int w = parts[0].toInt(&ok_w), h = parts[1].toInt(&ok_h);
+    if (!ok_w || !ok_h || w < 16 || h < 16 || w > 4096 || h > 4096 || w % 2 || h % 2)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 bool parse(const QStringList& arguments, MkdemoArguments& out, QString& error) {
     for (int i = 0; i < arguments.size(); ++i) {
@@ -33,6 +50,22 @@ bool parse(const QStringList& arguments, MkdemoArguments& out, QString& error) {
             out.layout = RecordingLayout::SingleFile;
         } else if (a == QLatin1String("--one-drive")) {
             out.one_drive = true;
+        } else if (a == QLatin1String("--front") || a == QLatin1String("--rear")) {
+            const bool front = a == QLatin1String("--front");
+            if (i + 1 >= arguments.size() ||
+                !parseSize(arguments[++i], front ? out.front_width : out.rear_width,
+                           front ? out.front_height : out.rear_height)) {
+                error = QStringLiteral("%1 needs a size such as 1920x1080 (even numbers, 16 to 4096)").arg(a);
+                return false;
+            }
+        } else if (a == QLatin1String("--noise")) {
+            bool ok = false;
+            const int value = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : -1;
+            if (!ok || value < 0 || value > 64) {
+                error = QStringLiteral("--noise needs a number from 0 to 64");
+                return false;
+            }
+            out.noise_level = value;
         } else if (a == QLatin1String("--count") || a == QLatin1String("--seconds")) {
             bool ok = false;
             const int value = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
@@ -68,6 +101,15 @@ std::vector<RecordingRequest> planLibrary(const MkdemoArguments& args) {
         r.duration_s = args.seconds > 0 ? args.seconds : kLengths_s[i % std::size(kLengths_s)];
         r.start_time = start;
         r.layout = args.layout;
+        if (args.front_width > 0) {
+            r.front_width = args.front_width;
+            r.front_height = args.front_height;
+        }
+        if (args.rear_width > 0) {
+            r.rear_width = args.rear_width;
+            r.rear_height = args.rear_height;
+        }
+        r.picture_noise_level = args.noise_level;
         // The same place for every file of one drive, each file a route of its own.
         r.seed = static_cast<std::uint32_t>(args.one_drive ? 1 + i * DemoDrive::kPlaceCount : i + 1);
         r.invalid_gps_seconds = i == 0 ? 8 : 2; // the receiver needs a while after power-on

@@ -31,7 +31,10 @@ std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv)
 namespace {
 
 const Command kCommands[] = {
-    {"mkdemo", "mkdemo DIR [--count N] [--seconds S] [--single-file] [--one-drive] write a demo library", &runMkdemo},
+    {"mkdemo",
+     "mkdemo DIR [--count N] [--seconds S] [--single-file] [--one-drive] [--front WxH] [--rear WxH] "
+     "[--noise 0-64] write a demo library",
+     &runMkdemo},
     {"index", "index DIR [--db PATH]", &runIndex},
     {"search",
      "search --db PATH [--kinds normal,event,manual,parking] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "

@@ -74,6 +74,10 @@ struct RecordingOptions {
     int keyframe_interval_frames = 30; // GOP length
     QByteArray x264_preset = "ultrafast";
     int constant_rate_factor = 23; // x264 quality: lower is larger and sharper
+    // Sensor grain added to the luma (0: none; up to 64): a real camera's pictures are
+    // never clean, and grain makes the encoder spend real bitrate, so the decoder works
+    // as hard as on a recorder's file.
+    int picture_noise_level = 0;
 
     AudioTrack audio = AudioTrack::Absent;
 

@@ -28,6 +28,7 @@ struct RecordingRequest {
     int keyframe_interval_frames = 30;
     QByteArray x264_preset = "ultrafast";
     int constant_rate_factor = 23;
+    int picture_noise_level = 0; // see RecordingOptions
     AudioTrack audio = AudioTrack::Present;
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;
     std::uint32_t seed = 1;      // varies the drive (place, speeds, noise)

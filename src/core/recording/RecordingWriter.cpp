@@ -421,9 +421,27 @@ std::vector<double> distancesPerSecond(const std::vector<int>& speeds, int secon
     return distance;
 }
 
+// Adds zero-mean grain of +-level to the luma plane, from a cheap generator: the grain
+// differs from frame to frame, as a sensor's does, so it cannot be predicted away.
+void addGrain(const YuvPicture& picture, int level, std::uint32_t& state) {
+    level = std::clamp(level, 0, 64);
+    if (level == 0)
+        return;
+    const int span = 2 * level + 1;
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = picture.planes[0] + std::ptrdiff_t(y) * picture.strides[0];
+        for (int x = 0; x < picture.width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>((state >> 16) % static_cast<std::uint32_t>(span)) - level;
+            row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + grain, 0, 255));
+        }
+    }
+}
+
 bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QString* error) {
     if (o.video_tracks.empty())
         return true;
+    std::uint32_t noise_state = 12345u;
     const int fps = std::max(1, o.frames_per_second);
     const std::int64_t frames = std::int64_t(o.duration_ms) * fps / 1000;
     const int seconds = static_cast<int>(frames / fps) + 1;
@@ -475,6 +493,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
             picture.width = frame->width;
             picture.height = frame->height;
             renderers[v].render(picture, travelled, mph, clock);
+            // The grain goes under the picture's number, so the number stays readable.
+            addGrain(picture, o.picture_noise_level, noise_state);
             if (o.video_tracks[v].frame_numbers == FrameNumbers::Stamped)
                 FrameNumberStamp::draw(picture, i);
             if (!encoders[v]->encode(i, tracks[first_track + v].samples, error))
@@ -697,6 +717,7 @@ RecordingFiles RecordingWriter::writeRecording(const QString& folder, const Reco
     front.keyframe_interval_frames = request.keyframe_interval_frames;
     front.x264_preset = request.x264_preset;
     front.constant_rate_factor = request.constant_rate_factor;
+    front.picture_noise_level = request.picture_noise_level;
     front.audio = request.audio;
     front.moov_placement = request.moov_placement;
     front.start_time = request.start_time;

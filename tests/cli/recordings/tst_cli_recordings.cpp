@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,24 @@ using Cli = test::CliOutput;
 // A run that has not ended within timeout_ms is killed and reported with exit code -1.
 Cli cli(const QStringList& arguments, int timeout_ms = 180000) {
     return test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), arguments, timeout_ms);
+}
+
+// The size in the first track header of an MP4 file ('tkhd' version 0: width and height
+// as 16.16 numbers in its last eight bytes); an empty size when there is none.
+QSize trackSize(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("tkhd");
+    if (at < 4 || bytes.size() < at - 4 + 92 || bytes[at + 4] != 0)
+        return {};
+    const auto word = [&](qsizetype offset) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + offset);
+        return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+    };
+    const qsizetype box = at - 4;
+    return QSize(int(word(box + 84) >> 16), int(word(box + 88) >> 16));
 }
 
 } // namespace
@@ -200,11 +220,49 @@ private slots:
         QVERIFY(s.lines.contains("video_tracks=2"));
     }
 
+    void mkdemoTakesSizesAndGrain() {
+        // The same drive twice at chosen sizes, clean and with grain: each file's video
+        // track has its size, and the grain costs the encoder many more bytes.
+        const QString clean = m_dir.filePath(QStringLiteral("clean"));
+        const QString grainy = m_dir.filePath(QStringLiteral("grainy"));
+        for (const QString& folder : {clean, grainy}) {
+            const Cli c = cli({QStringLiteral("mkdemo"), folder, QStringLiteral("--count"),
+                               QStringLiteral("1"), QStringLiteral("--seconds"), QStringLiteral("1"),
+                               QStringLiteral("--front"), QStringLiteral("320x240"), QStringLiteral("--rear"),
+                               QStringLiteral("160x128"), QStringLiteral("--noise"),
+                               folder == grainy ? QStringLiteral("8") : QStringLiteral("0")});
+            QCOMPARE(c.exit_code, 0);
+        }
+        const auto file = [](const QString& folder, const char* ending) {
+            const QStringList names =
+                QDir(folder).entryList({QStringLiteral("*") + QLatin1String(ending)}, QDir::Files);
+            return names.size() == 1 ? QDir(folder).filePath(names[0]) : QString();
+        };
+        QCOMPARE(trackSize(file(clean, "_1.mp4")), QSize(320, 240));
+        QCOMPARE(trackSize(file(clean, "_2.mp4")), QSize(160, 128));
+        QCOMPARE(trackSize(file(grainy, "_1.mp4")), QSize(320, 240));
+        const qint64 clean_bytes = QFileInfo(file(clean, "_1.mp4")).size();
+        const qint64 grainy_bytes = QFileInfo(file(grainy, "_1.mp4")).size();
+        QVERIFY2(grainy_bytes > 2 * clean_bytes,
+                 qPrintable(QStringLiteral("%1 vs %2 bytes").arg(grainy_bytes).arg(clean_bytes)));
+    }
+
     void mkdemoRejectsBadArguments() {
         QCOMPARE(cli({QStringLiteral("mkdemo")}).exit_code, 2);
         QCOMPARE(cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--count"), QStringLiteral("x")})
                      .exit_code,
                  2);
+        for (const char* size : {"1920", "1921x1080", "8x8", "1920x1080x2", "axb", "8192x1080"})
+            QCOMPARE(
+                cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--front"), QLatin1String(size)})
+                    .exit_code,
+                2);
+        for (const char* level : {"-1", "65", "x"})
+            QCOMPARE(
+                cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--noise"), QLatin1String(level)})
+                    .exit_code,
+                2);
+        QCOMPARE(cli({QStringLiteral("mkdemo"), m_dir.path(), QStringLiteral("--rear")}).exit_code, 2);
     }
 };
 
