@@ -91,7 +91,15 @@ const Command* findCommand(const QString& name) {
 } // namespace trevano::cli
 
 int main(int argc, char* argv[]) {
-    const bool draws = argc > 1 && (std::strcmp(argv[1], "eco") == 0 || std::strcmp(argv[1], "map") == 0);
+    // Commands that draw text and maps (reports, maps, a clip's overlay) need fonts.
+    const auto asks = [&](const char* word) {
+        for (int i = 2; i < argc; ++i)
+            if (std::strcmp(argv[i], word) == 0)
+                return true;
+        return false;
+    };
+    const bool draws = argc > 1 && (std::strcmp(argv[1], "eco") == 0 || std::strcmp(argv[1], "map") == 0 ||
+                                    (std::strcmp(argv[1], "export") == 0 && asks("--overlay")));
     const std::unique_ptr<QCoreApplication> app = draws ? trevano::cli::makeDrawingApplication(argc, argv)
                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -182,6 +183,60 @@ private slots:
         const std::vector<Sample> later = inRange(dataSamples(m_second.front_path), 4000, 8000, 6000);
         expected.insert(expected.end(), later.begin(), later.end());
         QCOMPARE(dataSamples(front), expected);
+    }
+
+    // An exact clip with the overlay needs fonts: the command draws without a display,
+    // whatever the environment says about one. Side by side, both views at the front's
+    // height (the rear 192x144 becomes 320x240), cut to the frame; the overlay's panel
+    // changes the picture where it is drawn.
+    void exportsAnExactClipWithItsOverlay() {
+        const QString out = freshFolder(QStringLiteral("exact"));
+        test::CliOptions no_display;
+        no_display.timeout_ms = 120000;
+        no_display.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+        const auto run = [&](const QString& name, const QStringList& extra) {
+            return test::runCliInUtc(
+                QStringLiteral(TREVANO_CLI_PATH),
+                QStringList{QStringLiteral("export"), m_first.front_path, QStringLiteral("--from"),
+                            QStringLiteral("1.4"), QStringLiteral("--to"), QStringLiteral("4.5"),
+                            QStringLiteral("--exact"), QStringLiteral("--layout"), QStringLiteral("side"),
+                            QStringLiteral("-o"), out + QLatin1Char('/') + name} +
+                    extra,
+                no_display);
+        };
+        const Cli with_overlay = run(QStringLiteral("overlay.mp4"), {QStringLiteral("--overlay")});
+        QVERIFY2(with_overlay.exit_code == 0, with_overlay.err.constData());
+        const Cli plain = run(QStringLiteral("plain.mp4"), {});
+        QVERIFY2(plain.exit_code == 0, plain.err.constData());
+        QCOMPARE(streamFacts(out + QStringLiteral("/overlay.mp4")),
+                 (QStringList{"video,3.100000,93", "data,3.100000,34"}));
+
+        const auto picture = [&](const QString& name) {
+            const QString png = out + QLatin1Char('/') + name + QStringLiteral(".png");
+            QProcess p;
+            p.start(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-ss"), QStringLiteral("1"), QStringLiteral("-i"),
+                     out + QLatin1Char('/') + name + QStringLiteral(".mp4"), QStringLiteral("-frames:v"),
+                     QStringLiteral("1"), png});
+            p.waitForFinished(60000);
+            return QImage(png).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage a = picture(QStringLiteral("overlay"));
+        const QImage b = picture(QStringLiteral("plain"));
+        QCOMPARE(a.size(), QSize(640, 240));
+        QCOMPARE(b.size(), a.size());
+        // Pixels that differ clearly, in the upper left quarter (the readouts) and the lower
+        // right one (no overlay there).
+        const auto differing = [&](QRect area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
+            return count;
+        };
+        QVERIFY2(differing(QRect(0, 0, 160, 120)) > 500, "the overlay's readouts are not in the picture");
+        QVERIFY2(differing(QRect(160, 120, 160, 120)) < 50, "the picture changed where nothing is drawn");
     }
 
     void refusesBadArguments_data() {
