@@ -6,6 +6,7 @@
 #include "core/recording/FrameNumberStamp.h"
 #include "core/recording/H264TrackEncoder.h"
 #include "core/recording/Mp4BoxWriter.h"
+#include "core/recording/SampleEntryBoxes.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -74,88 +75,6 @@ void writeMatrix(Mp4BoxWriter& w) {
     const std::uint32_t matrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
     for (std::uint32_t v : matrix)
         w.u32(v);
-}
-
-QByteArray videoSampleEntry(int width, int height, const QByteArray& avcc) {
-    Mp4BoxWriter w;
-    w.beginBox("avc1");
-    w.zeros(6);
-    w.u16(1); // data reference index
-    w.u16(0);
-    w.u16(0);
-    w.zeros(12);
-    w.u16(static_cast<std::uint16_t>(width));
-    w.u16(static_cast<std::uint16_t>(height));
-    w.u32(0x00480000); // 72 dpi
-    w.u32(0x00480000);
-    w.u32(0);
-    w.u16(1);    // frames per sample
-    w.zeros(32); // compressor name
-    w.u16(0x0018);
-    w.u16(0xFFFF);
-    w.beginBox("avcC");
-    w.bytes(avcc);
-    w.endBox();
-    w.endBox();
-    return w.data();
-}
-
-void writeDescriptor(Mp4BoxWriter& w, std::uint8_t tag, const QByteArray& payload) {
-    w.u8(tag);
-    // Four-byte length form, as most muxers write it.
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 21) & 0x7F)));
-    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 14) & 0x7F)));
-    w.u8(static_cast<std::uint8_t>(0x80 | ((n >> 7) & 0x7F)));
-    w.u8(static_cast<std::uint8_t>(n & 0x7F));
-    w.bytes(payload);
-}
-
-QByteArray audioSampleEntry(const QByteArray& audio_specific_config, int bit_rate) {
-    Mp4BoxWriter specific;
-    writeDescriptor(specific, 0x05, audio_specific_config);
-
-    Mp4BoxWriter config;
-    config.u8(0x40); // MPEG-4 audio
-    config.u8(0x15); // audio stream
-    config.u24(0);   // buffer size
-    config.u32(static_cast<std::uint32_t>(bit_rate));
-    config.u32(static_cast<std::uint32_t>(bit_rate));
-    config.bytes(specific.data());
-
-    Mp4BoxWriter sl;
-    sl.u8(0x02);
-
-    Mp4BoxWriter es;
-    es.u16(0); // ES id
-    es.u8(0);  // flags
-    writeDescriptor(es, 0x04, config.data());
-    writeDescriptor(es, 0x06, sl.data());
-
-    Mp4BoxWriter w;
-    w.beginBox("mp4a");
-    w.zeros(6);
-    w.u16(1);
-    w.zeros(8);
-    w.u16(1);  // channels
-    w.u16(16); // sample size
-    w.u16(0);
-    w.u16(0);
-    w.u32(static_cast<std::uint32_t>(AacTrackEncoder::kSampleRate) << 16);
-    w.beginFullBox("esds", 0, 0);
-    writeDescriptor(w, 0x03, es.data());
-    w.endBox();
-    w.endBox();
-    return w.data();
-}
-
-QByteArray dataSampleEntry(const QByteArray& type) {
-    Mp4BoxWriter w;
-    w.beginBox(type.leftJustified(4, ' ', true).constData());
-    w.zeros(6);
-    w.u16(1);
-    w.endBox();
-    return w.data();
 }
 
 // Start time of each sample in milliseconds, for interleaving.
@@ -465,7 +384,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
         track.timescale = kVideoTimescale;
         track.width = v.width;
         track.height = v.height;
-        track.sample_entry = videoSampleEntry(v.width, v.height, encoders.back()->decoderConfiguration());
+        track.sample_entry =
+            SampleEntryBoxes::avc1(v.width, v.height, encoders.back()->decoderConfiguration());
         track.samples.reserve(static_cast<std::size_t>(frames));
         tracks.push_back(std::move(track));
     }
@@ -524,7 +444,8 @@ bool encodeAudioTrack(const RecordingOptions& o, std::vector<Track>& tracks, QSt
     track.timescale = AacTrackEncoder::kSampleRate;
     if (!encoder.encodeAll(o.duration_ms, o.speed_mph_per_second, 7, track.samples, error))
         return false;
-    track.sample_entry = audioSampleEntry(encoder.audioSpecificConfig(), encoder.bitRate());
+    track.sample_entry = SampleEntryBoxes::mp4a(AacTrackEncoder::kSampleRate, 1,
+                                                encoder.audioSpecificConfig(), encoder.bitRate());
     tracks.push_back(std::move(track));
     return true;
 }
@@ -569,7 +490,7 @@ bool addSensorTrack(const RecordingOptions& o, std::vector<Track>& tracks, QStri
         return true;
     Track track;
     track.timescale = o.sensor_timescale;
-    track.sample_entry = dataSampleEntry(o.sensor_sample_entry_type);
+    track.sample_entry = SampleEntryBoxes::data(o.sensor_sample_entry_type);
     track.samples_per_chunk = o.sensor_samples_per_chunk;
     return addDataTrack(std::move(track), o.sensor_samples, o.last_sensor_sample_duration_ms,
                         QStringLiteral("sensor"), tracks, error);
