@@ -40,6 +40,8 @@ struct VideoTrackOptions {
 struct SensorSample {
     std::uint32_t time_ms = 0;
     QByteArray bytes;
+
+    bool operator==(const SensorSample&) const = default;
 };
 
 // How a timed-metadata track's media information says what it holds: cameras use a null

@@ -1,6 +1,7 @@
 // trevano-cli export: fast clips of a recording and of a trip, and its refusals.
 
 #include "CliRun.h"
+#include "DataTrackSamples.h"
 #include "RecordingFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
@@ -48,35 +49,6 @@ QString firstPictureTime(const QString& path) {
              QStringLiteral("csv=p=0"), path});
     p.waitForFinished(60000);
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
-}
-
-struct Sample {
-    std::uint32_t time_ms = 0;
-    QByteArray bytes;
-    bool operator==(const Sample&) const = default;
-};
-
-std::vector<Sample> dataSamples(const QString& path) {
-    SampleStore store;
-    SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
-    std::vector<Sample> samples;
-    for (std::uint32_t i = 0; i < store.sampleCount(); ++i) {
-        const auto& slot = store.slot(i);
-        samples.push_back({slot.time_ms, QByteArray(reinterpret_cast<const char*>(slot.data.data()),
-                                                    slot.data[0] == 'M' ? 18 : 128)});
-    }
-    return samples;
-}
-
-// A recording's samples in [from_ms, to_ms) of the timeline (the file starting at
-// offset_ms), their times from from_ms.
-std::vector<Sample> inRange(const std::vector<Sample>& source, std::uint32_t from_ms, std::uint32_t to_ms,
-                            std::uint32_t offset_ms = 0) {
-    std::vector<Sample> kept;
-    for (const Sample& s : source)
-        if (s.time_ms + offset_ms >= from_ms && s.time_ms + offset_ms < to_ms)
-            kept.push_back({s.time_ms + offset_ms - from_ms, s.bytes});
-    return kept;
 }
 
 QByteArray contents(const QString& path) {
@@ -154,9 +126,10 @@ private slots:
         QCOMPARE(firstPictureTime(front), QStringLiteral("0.000000,K_"));
         QCOMPARE(firstPictureTime(rear), QStringLiteral("0.000000,K_"));
 
-        const std::vector<Sample> expected = inRange(dataSamples(m_first.front_path), 1000, 4500);
+        const std::vector<SensorSample> expected =
+            test::samplesInRange(test::dataTrackSamples(m_first.front_path), 1000, 4500);
         QCOMPARE(expected.size(), std::size_t(39)); // 35 G-sensor samples and 4 fixes
-        QCOMPARE(dataSamples(front), expected);
+        QCOMPARE(test::dataTrackSamples(front), expected);
 
         const Cli telemetry_csv = cli({QStringLiteral("telemetry"), front});
         QCOMPARE(telemetry_csv.exit_code, 0);
@@ -179,10 +152,12 @@ private slots:
         const QString front = out + QStringLiteral("/trip_front.mp4");
         QCOMPARE(streamFacts(front), (QStringList{"video,4.000000,120", "data,4.000000,44"}));
         QCOMPARE(streamFacts(out + QStringLiteral("/trip_rear.mp4")), QStringList{"video,4.000000,120"});
-        std::vector<Sample> expected = inRange(dataSamples(m_first.front_path), 4000, 8000);
-        const std::vector<Sample> later = inRange(dataSamples(m_second.front_path), 4000, 8000, 6000);
+        std::vector<SensorSample> expected =
+            test::samplesInRange(test::dataTrackSamples(m_first.front_path), 4000, 8000);
+        const std::vector<SensorSample> later =
+            test::samplesInRange(test::dataTrackSamples(m_second.front_path), 4000, 8000, 6000);
         expected.insert(expected.end(), later.begin(), later.end());
-        QCOMPARE(dataSamples(front), expected);
+        QCOMPARE(test::dataTrackSamples(front), expected);
     }
 
     // An exact clip with the overlay needs fonts: the command draws without a display,

@@ -1,6 +1,7 @@
 #include "export/ClipExporter.h"
 #include "export/ClipTelemetry.h"
 
+#include "DataTrackSamples.h"
 #include "RecordingFixtures.h"
 
 #include "core/recording/DemoDrive.h"
@@ -75,29 +76,6 @@ bool haveFfprobe() {
     return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty();
 }
 
-// The data-track samples of a file as our reader reads them.
-std::vector<SensorSample> dataSamples(const QString& path) {
-    SampleStore store;
-    SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
-    std::vector<SensorSample> samples;
-    for (std::uint32_t i = 0; i < store.sampleCount(); ++i) {
-        const auto& slot = store.slot(i);
-        const qsizetype size = slot.data[0] == 'M' ? 18 : 128;
-        samples.push_back({slot.time_ms, QByteArray(reinterpret_cast<const char*>(slot.data.data()), size)});
-    }
-    return samples;
-}
-
-// The samples of [from_ms, to_ms) of a recording, their times from from_ms.
-std::vector<SensorSample> expectedSamples(const std::vector<SensorSample>& source, std::uint32_t from_ms,
-                                          std::uint32_t to_ms, std::uint32_t offset_ms = 0) {
-    std::vector<SensorSample> kept;
-    for (const SensorSample& s : source)
-        if (s.time_ms + offset_ms >= from_ms && s.time_ms + offset_ms < to_ms)
-            kept.push_back({s.time_ms + offset_ms - from_ms, s.bytes});
-    return kept;
-}
-
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -163,15 +141,15 @@ private slots:
 
         // The data track: the source's samples of 2.0 s .. 7.2 s, byte for byte, 2 s earlier.
         const std::vector<SensorSample> expected =
-            expectedSamples(dataSamples(m_pair.front_path), 2000, 7200);
-        const std::vector<SensorSample> got = dataSamples(front);
+            test::samplesInRange(test::dataTrackSamples(m_pair.front_path), 2000, 7200);
+        const std::vector<SensorSample> got = test::dataTrackSamples(front);
         QVERIFY(expected.size() > 40);
         QCOMPARE(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].time_ms, expected[i].time_ms);
             QCOMPARE(got[i].bytes, expected[i].bytes);
         }
-        QVERIFY(dataSamples(rear).empty()); // the recorder keeps its data in the front file
+        QVERIFY(test::dataTrackSamples(rear).empty()); // the recorder keeps its data in the front file
 
         // Progress: from 0 to the whole, rising, often enough (two views of 5.2 s).
         QVERIFY(!reports.empty());
@@ -232,11 +210,12 @@ private slots:
         QVERIFY(result.notes.isEmpty()); // 3 s is a keyframe
         const QString clip = folder + QStringLiteral("/trip_front.mp4");
 
-        std::vector<SensorSample> expected = expectedSamples(dataSamples(first.front_path), 3000, 6000);
+        std::vector<SensorSample> expected =
+            test::samplesInRange(test::dataTrackSamples(first.front_path), 3000, 6000);
         const std::vector<SensorSample> later =
-            expectedSamples(dataSamples(second.front_path), 3000, 6000, 4000);
+            test::samplesInRange(test::dataTrackSamples(second.front_path), 3000, 6000, 4000);
         expected.insert(expected.end(), later.begin(), later.end());
-        const std::vector<SensorSample> got = dataSamples(clip);
+        const std::vector<SensorSample> got = test::dataTrackSamples(clip);
         QCOMPARE(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].time_ms, expected[i].time_ms);
@@ -356,8 +335,8 @@ private slots:
         const ClipExportResult result = ClipExporter::exportClip(request, {}, cancel);
         QVERIFY2(result.status == ClipExportStatus::Written, qPrintable(result.error));
         QCOMPARE(result.written_files.value(0), folder + QStringLiteral("/clip: ü #2_front.mp4"));
-        QCOMPARE(dataSamples(result.written_files.value(0)).size(),
-                 expectedSamples(dataSamples(m_pair.front_path), 1000, 2000).size());
+        QCOMPARE(test::dataTrackSamples(result.written_files.value(0)).size(),
+                 test::samplesInRange(test::dataTrackSamples(m_pair.front_path), 1000, 2000).size());
     }
 
     // Damaged, empty and hostile sources fail with the file's name and the reason, write
