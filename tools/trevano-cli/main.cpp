@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/library/LibraryLocation.h"
+#include "core/places/NamedPlaceStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,6 +26,8 @@ int runEco(const QStringList& arguments);
 int runMap(const QStringList& arguments);
 int runScan(const QStringList& arguments);
 int runExport(const QStringList& arguments);
+int runEvents(const QStringList& arguments);
+int runPlaces(const QStringList& arguments);
 // The eco and map commands draw charts, pages and maps, which takes a GUI application object.
 std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
@@ -66,6 +69,16 @@ const Command kCommands[] = {
      "[--blur faces,plates] [--no-sound] [--trip N] -o OUT cut a clip of a recording or of a folder's "
      "trip N (T in seconds or HH:MM:SS.mmm)",
      &runExport},
+    {"events",
+     "events FILE|FOLDER [--trip N] [--json] [--speed-limit N[mph]] list the driving events (harsh-braking, "
+     "harsh-acceleration, sharp-turn-left, sharp-turn-right, jolt, speeding, stop, gps-lost) of a recording "
+     "or of a folder's trip N (1 unless given) as CSV kind,start_ms,end_ms,peak,unit,latitude,longitude "
+     "(nothing when there are none) or a JSON array; speeding only with a limit",
+     &runEvents},
+    {"places",
+     "places list | places add NAME LAT,LON RADIUS_M | places remove NAME the named places (Home, Work…) "
+     "recordings start and end at",
+     &runPlaces},
 };
 
 void printUsage(FILE* stream) {
@@ -76,6 +89,7 @@ void printUsage(FILE* stream) {
     // The commands take the library path explicitly; this is where the viewer keeps its own.
     out << "\nthe viewer's library: " << LibraryLocation::databasePath()
         << "\nthe viewer's Road Track export: " << LibraryLocation::tracePath()
+        << "\nthe named places (places): " << NamedPlaceStore::defaultPath()
         << "\n(index writes blackbox.db in the current folder unless --db PATH is given)\n";
 }
 
