@@ -125,6 +125,13 @@ public:
         return *this;
     }
 
+    // The receiver reports the car as it was this long before (receivers filter their
+    // speed and position and lag behind by up to a second or so).
+    DriveScript& receiverLag(std::uint32_t lag_ms) {
+        m_receiver_lag_steps = lag_ms / kStepMs;
+        return *this;
+    }
+
     // The receiver reports no valid fix for the next `seconds` of the drive.
     DriveScript& gpsOutage(double seconds) {
         m_outages.push_back({m_now_ms, m_now_ms + std::uint32_t(std::lround(seconds * 1000))});
@@ -209,7 +216,15 @@ public:
     static constexpr qint64 kStartUtcMs = 1700000000000; // 2023-11-14T22:13:20Z
 
 private:
+    struct State {
+        double speed_mps;
+        double latitude_deg;
+        double longitude_deg;
+        double heading_deg;
+    };
+
     void step(double forward_g, double left_g, double up_g, double turn_deg) {
+        m_states.push_back({m_speed_mps, m_latitude_deg, m_longitude_deg, m_heading_deg});
         if (m_now_ms % 1000 == 0)
             addFix();
         m_steps.push_back({m_now_ms, forward_g, left_g, up_g});
@@ -230,7 +245,9 @@ private:
         const bool lost = std::any_of(m_outages.begin(), m_outages.end(), [&](const auto& outage) {
             return time_ms >= outage.first && time_ms < outage.second;
         });
-        m_fixes.push_back({time_ms, m_latitude_deg, m_longitude_deg, m_speed_mps, m_heading_deg, !lost});
+        const State& then =
+            m_states[m_states.size() - 1 - std::min(m_states.size() - 1, std::size_t(m_receiver_lag_steps))];
+        m_fixes.push_back({time_ms, then.latitude_deg, then.longitude_deg, then.speed_mps, then.heading_deg, !lost});
     }
 
     double m_speed_mps;
@@ -241,6 +258,8 @@ private:
     std::vector<Step> m_steps;
     std::vector<Fix> m_fixes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_outages;
+    std::vector<State> m_states; // at the start of each step
+    std::uint32_t m_receiver_lag_steps = 0;
 };
 
 } // namespace trevano::test

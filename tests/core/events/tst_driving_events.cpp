@@ -83,9 +83,12 @@ bool near(std::uint32_t a, std::uint32_t b) {
 }
 
 // The braking, turn and pothole the mounting rows drive, with their expected events.
-Scenario brakeTurnBump(const SensorReadout& readout, double turn_deg, bool with_gps = true) {
+Scenario brakeTurnBump(const SensorReadout& readout, double turn_deg, bool with_gps = true,
+                       std::uint32_t receiver_lag_ms = 0) {
     Scenario s;
-    DriveScript d = start(50);
+    DriveScript d(50);
+    d.receiverLag(receiver_lag_ms).cruise(2);
+    everyday(d);
     d.cruise(3);
     s.expected << Expected{DrivingEventKind::HarshBraking, d.nowMs(), {}};
     d.speedTo(0, 0.6).cruise(15).speedTo(40, 0.15).cruise(3);
@@ -202,6 +205,15 @@ private slots:
         {
             // No GPS: up from gravity, forward and left from the recorder's axes.
             QTest::newRow("G-sensor without GPS") << brakeTurnBump(upright, 90, false);
+            SensorReadout readout;
+            readout.mount = SensorMount::upsideDown();
+            QTest::newRow("upside down without GPS") << brakeTurnBump(readout, -90, false);
+        }
+        {
+            SensorReadout readout;
+            readout.mount = SensorMount::quarterTurn();
+            readout.noise_g = 0.05;
+            QTest::newRow("turned 90 degrees, GPS a second late") << brakeTurnBump(readout, -90, true, 1000);
         }
         {
             Scenario s;
