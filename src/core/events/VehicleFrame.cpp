@@ -42,18 +42,26 @@ public:
         }
     }
 
-    // Over the samples with from_ms <= time < to_ms; nothing when there are none.
-    std::optional<Vector3> mean(std::int64_t from_ms, std::int64_t to_ms) const {
-        const auto first =
-            std::lower_bound(m_times.begin(), m_times.end(), from_ms,
-                             [](std::uint32_t t, std::int64_t v) { return std::int64_t(t) < v; });
-        const auto last = std::lower_bound(
-            first, m_times.end(), to_ms, [](std::uint32_t t, std::int64_t v) { return std::int64_t(t) < v; });
-        const auto count = last - first;
-        if (count <= 0)
-            return std::nullopt;
-        const auto i = std::size_t(first - m_times.begin());
-        return (m_sums[i + std::size_t(count)] - m_sums[i]) * (1.0 / double(count));
+    // For each interval, the mean over the samples with from_ms - lag_ms <= time <
+    // to_ms - lag_ms; nothing where there are none. The intervals come in time order, so
+    // one sweep finds every window.
+    std::vector<std::optional<Vector3>> over(const std::vector<MotionInterval>& intervals,
+                                             std::int64_t lag_ms) const {
+        std::vector<std::optional<Vector3>> means(intervals.size());
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t k = 0; k < intervals.size(); ++k) {
+            const std::int64_t from_ms = std::int64_t(intervals[k].from_ms) - lag_ms;
+            const std::int64_t to_ms = std::int64_t(intervals[k].to_ms) - lag_ms;
+            while (first < m_times.size() && std::int64_t(m_times[first]) < from_ms)
+                ++first;
+            last = std::max(last, first);
+            while (last < m_times.size() && std::int64_t(m_times[last]) < to_ms)
+                ++last;
+            if (last > first)
+                means[k] = (m_sums[last] - m_sums[first]) * (1.0 / double(last - first));
+        }
+        return means;
     }
 
 private:
@@ -132,28 +140,29 @@ std::optional<double> correlationAlong(const std::vector<Vector3>& readings,
     return sda / std::sqrt(sdd * saa);
 }
 
-enum class Figure { Longitudinal, Lateral };
+// The sensor's mean reading over each GPS interval beside the GPS figures of that interval:
+// forward acceleration always, acceleration to the right where the course tells it.
+struct IntervalPairs {
+    std::vector<Vector3> longitudinal_readings;
+    std::vector<double> longitudinal_g;
+    std::vector<Vector3> lateral_readings;
+    std::vector<double> lateral_g;
+};
 
-// The sensor's mean reading over each GPS interval (moved earlier by lag_ms) beside the GPS
-// figure of that interval.
-void pairsFor(const GpsMotion& motion, const WindowMeans& means, std::int64_t lag_ms, Figure figure,
-              std::vector<Vector3>& readings, std::vector<double>& figures) {
-    readings.clear();
-    figures.clear();
-    for (const MotionInterval& interval : motion.intervals()) {
-        std::optional<double> value;
-        if (figure == Figure::Longitudinal)
-            value = interval.longitudinal_g;
-        else
-            value = interval.lateral_g;
-        if (!value)
+IntervalPairs pairsFor(const GpsMotion& motion, const std::vector<std::optional<Vector3>>& means) {
+    IntervalPairs pairs;
+    const std::vector<MotionInterval>& intervals = motion.intervals();
+    for (std::size_t k = 0; k < intervals.size(); ++k) {
+        if (!means[k])
             continue;
-        if (const auto mean =
-                means.mean(std::int64_t(interval.from_ms) - lag_ms, std::int64_t(interval.to_ms) - lag_ms)) {
-            readings.push_back(*mean);
-            figures.push_back(*value);
+        pairs.longitudinal_readings.push_back(*means[k]);
+        pairs.longitudinal_g.push_back(intervals[k].longitudinal_g);
+        if (intervals[k].lateral_g) {
+            pairs.lateral_readings.push_back(*means[k]);
+            pairs.lateral_g.push_back(*intervals[k].lateral_g);
         }
     }
+    return pairs;
 }
 
 } // namespace
@@ -192,12 +201,12 @@ VehicleFrame VehicleFrame::estimate(const std::vector<AccelerationSample>& sampl
     frame.forward = e1;
 
     const WindowMeans means(samples, frame.level);
-    std::vector<Vector3> readings;
-    std::vector<double> figures;
+    std::vector<IntervalPairs> pairs;
     std::optional<Agreement> best;
     for (const std::int64_t lag_ms : kReceiverLagsMs) {
-        pairsFor(motion, means, lag_ms, Figure::Longitudinal, readings, figures);
-        const std::optional<Agreement> fit = fitInPlane(readings, figures, e1, e2);
+        pairs.push_back(pairsFor(motion, means.over(motion.intervals(), lag_ms)));
+        const std::optional<Agreement> fit =
+            fitInPlane(pairs.back().longitudinal_readings, pairs.back().longitudinal_g, e1, e2);
         if (fit && (!best || fit->correlation > best->correlation))
             best = fit;
     }
@@ -213,9 +222,9 @@ VehicleFrame VehicleFrame::estimate(const std::vector<AccelerationSample>& sampl
     // convention's hand.
     frame.right = (frame.forward.cross(frame.up) * -convention.handedness()).unit();
     std::optional<double> lateral;
-    for (const std::int64_t lag_ms : kReceiverLagsMs) {
-        pairsFor(motion, means, lag_ms, Figure::Lateral, readings, figures);
-        const std::optional<double> c = correlationAlong(readings, figures, frame.right);
+    for (const IntervalPairs& lagged : pairs) {
+        const std::optional<double> c =
+            correlationAlong(lagged.lateral_readings, lagged.lateral_g, frame.right);
         if (c && (!lateral || std::abs(*c) > std::abs(*lateral)))
             lateral = c;
     }
