@@ -59,6 +59,11 @@ QString csvLine(const DrivingEvent& e) {
     return line;
 }
 
+// Degrees to seven decimals (about a centimetre), as the CSV prints them.
+double degrees(double value) {
+    return std::round(value * 1e7) / 1e7;
+}
+
 QByteArray json(const std::vector<DrivingEvent>& events) {
     QJsonArray array;
     for (const DrivingEvent& e : events) {
@@ -69,8 +74,10 @@ QByteArray json(const std::vector<DrivingEvent>& events) {
             {QStringLiteral("end_ms"), qint64(e.end_ms)},
             {QStringLiteral("peak"), std::round(e.peak * scale) / scale},
             {QStringLiteral("unit"), DrivingEventNames::unitText(e.unit)},
-            {QStringLiteral("latitude"), e.position ? QJsonValue(e.position->latitude_deg) : QJsonValue()},
-            {QStringLiteral("longitude"), e.position ? QJsonValue(e.position->longitude_deg) : QJsonValue()},
+            {QStringLiteral("latitude"),
+             e.position ? QJsonValue(degrees(e.position->latitude_deg)) : QJsonValue()},
+            {QStringLiteral("longitude"),
+             e.position ? QJsonValue(degrees(e.position->longitude_deg)) : QJsonValue()},
         });
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);

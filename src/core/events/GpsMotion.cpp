@@ -131,7 +131,9 @@ std::optional<EventPosition> GpsMotion::positionAt(std::uint32_t time_ms) const 
     if (after != m_fixes.begin() && after != m_fixes.end()) {
         const MotionFix& a = *(after - 1);
         const MotionFix& b = *after;
-        if (b.time_ms - a.time_ms <= kLongestIntervalMs) {
+        // Across the 180th meridian the numbers jump: the nearer fix stands for the moment.
+        if (b.time_ms - a.time_ms <= kLongestIntervalMs &&
+            std::abs(b.longitude_deg - a.longitude_deg) <= 180) {
             const double f = double(time_ms - a.time_ms) / double(b.time_ms - a.time_ms);
             return EventPosition{a.latitude_deg + f * (b.latitude_deg - a.latitude_deg),
                                  a.longitude_deg + f * (b.longitude_deg - a.longitude_deg)};

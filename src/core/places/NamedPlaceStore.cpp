@@ -5,6 +5,7 @@
 #include "core/library/AtomicFile.h"
 #include "core/library/LibraryLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,10 +25,13 @@ NamedPlaceStore::NamedPlaceStore(QString path)
     : m_path(std::move(path)) {}
 
 QString NamedPlaceStore::defaultPath() {
-    // The viewer keeps its preferences under its own name in the configuration folder;
-    // the command line runs under another name, so the viewer's is put in here.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QLatin1Char('/') + QLatin1String(LibraryLocation::kApplicationName);
+    // Beside the viewer's preferences, which QSettings keeps in a folder named after the
+    // organisation, or the application when there is none; the command line runs under
+    // another application name, so the viewer's is put in here.
+    const QString organisation = QCoreApplication::organizationName();
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+        (organisation.isEmpty() ? QLatin1String(LibraryLocation::kApplicationName) : organisation);
     return QDir(folder).filePath(QLatin1String(kFileName));
 }
 
