@@ -62,9 +62,9 @@ bool AccelerationEventFinder::moves(const std::vector<AccelerationSample>& sampl
     double low[3] = {INFINITY, INFINITY, INFINITY};
     double high[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const AccelerationSample& s : samples) {
-        const double v[3] = {s.x_g, s.y_g, s.z_g};
-        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+        if (!usable(s))
             continue;
+        const double v[3] = {s.x_g, s.y_g, s.z_g};
         ++count;
         for (int k = 0; k < 3; ++k) {
             low[k] = std::min(low[k], v[k]);
@@ -89,7 +89,7 @@ std::vector<DrivingEvent> AccelerationEventFinder::find(const std::vector<Accele
     right.reserve(samples.size());
     up.reserve(samples.size());
     for (const AccelerationSample& s : samples) {
-        if (!std::isfinite(s.x_g) || !std::isfinite(s.y_g) || !std::isfinite(s.z_g))
+        if (!usable(s))
             continue;
         const Vector3 d = frame.deviation(s);
         times.push_back(s.time_ms);

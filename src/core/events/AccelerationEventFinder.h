@@ -5,6 +5,7 @@
 #include "core/events/VehicleFrame.h"
 #include "core/telemetry/AccelerationSample.h"
 
+#include <cmath>
 #include <vector>
 
 namespace trevano {
@@ -29,6 +30,14 @@ public:
     // Whether a G-sensor's samples say anything: a sensor that reads the same on every
     // axis throughout (all zeros, a constant offset, too few samples) does not.
     static bool moves(const std::vector<AccelerationSample>& samples);
+
+    // Whether a sample is a reading at all: finite, and within kLargestReadingG on every
+    // axis (sensors in cars read up to 16 g; a damaged record can hold anything).
+    static bool usable(const AccelerationSample& s) {
+        return std::abs(s.x_g) <= kLargestReadingG && std::abs(s.y_g) <= kLargestReadingG &&
+               std::abs(s.z_g) <= kLargestReadingG;
+    }
+    static constexpr double kLargestReadingG = 64.0;
 
     // Points further apart than this are a gap in the data: no event spans it.
     static constexpr std::uint32_t kBreakGapMs = 2500;

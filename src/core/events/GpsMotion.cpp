@@ -64,7 +64,7 @@ GpsMotion::GpsMotion(const std::vector<GpsFix>& fixes) {
         motion.time_ms = fix.time_ms;
         motion.latitude_deg = fix.latitude_deg;
         motion.longitude_deg = fix.longitude_deg;
-        if (fix.speed_mps && std::isfinite(*fix.speed_mps) && *fix.speed_mps >= 0)
+        if (fix.speed_mps && *fix.speed_mps >= 0 && *fix.speed_mps <= kFastestMps)
             motion.speed_mps = fix.speed_mps;
         if (fix.course_deg && std::isfinite(*fix.course_deg))
             motion.course_deg = fix.course_deg;

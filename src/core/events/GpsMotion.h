@@ -52,6 +52,9 @@ public:
     // Intervals longer than this tell too little of what happened within them.
     static constexpr std::uint32_t kLongestIntervalMs = 2500;
     static constexpr std::uint32_t kNearestFixMs = 1500;
+    // A speed beyond this (the speed of sound) is a damaged record, not a car's: the fix's
+    // speed then comes from the positions.
+    static constexpr double kFastestMps = 340.0;
     // Below this speed a course says nothing (receivers report noise for a standing car).
     static constexpr double kLeastCourseSpeedMps = 3.0;
 

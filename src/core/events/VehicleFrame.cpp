@@ -1,5 +1,6 @@
 #include "core/events/VehicleFrame.h"
 
+#include "core/events/AccelerationEventFinder.h"
 #include "core/events/GpsMotion.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@ double median(std::vector<double> values) {
     return *middle;
 }
 
-bool finite(const AccelerationSample& s) {
-    return std::isfinite(s.x_g) && std::isfinite(s.y_g) && std::isfinite(s.z_g);
-}
-
 // The part of v across the unit vector axis.
 Vector3 across(const Vector3& v, const Vector3& axis) {
     return v - axis * v.dot(axis);
@@ -35,7 +32,7 @@ public:
         m_sums.reserve(samples.size() + 1);
         m_sums.push_back({});
         for (const AccelerationSample& s : samples) {
-            if (!finite(s))
+            if (!AccelerationEventFinder::usable(s))
                 continue;
             m_times.push_back(s.time_ms);
             m_sums.push_back(m_sums.back() + (Vector3{s.x_g, s.y_g, s.z_g} - level));
@@ -175,7 +172,7 @@ VehicleFrame VehicleFrame::estimate(const std::vector<AccelerationSample>& sampl
     ys.reserve(samples.size());
     zs.reserve(samples.size());
     for (const AccelerationSample& s : samples) {
-        if (!finite(s))
+        if (!AccelerationEventFinder::usable(s))
             continue;
         xs.push_back(s.x_g);
         ys.push_back(s.y_g);

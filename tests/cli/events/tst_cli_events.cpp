@@ -207,6 +207,27 @@ private slots:
         QCOMPARE(fields[5].split('.').value(1).size(), 7);
     }
 
+    // Damaged copies of a recording: each run ends, with its events or with a message.
+    void damagedRecordings() {
+        const QByteArray original = test::readWholeFile(m_paths[QStringLiteral("braking")]);
+        QVERIFY(!original.isEmpty());
+        QRandomGenerator random(29);
+        for (int i = 0; i < 24; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("damaged%1.mp4").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(test::damagedCopy(original, random, {}, 64));
+            file.close();
+            const test::CliOutput c =
+                test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH), {"events", path}, 20000);
+            QVERIFY2(c.exit_code == 0 || c.exit_code == 1, qPrintable(path + ": " + c.err));
+            if (c.exit_code == 1)
+                QVERIFY2(c.err.startsWith("trevano-cli events: "), c.err.constData());
+            if (!c.out.isEmpty())
+                QCOMPARE(c.lines.value(0), kHeader);
+        }
+    }
+
     // The JSON array holds what the CSV lines hold.
     void json() {
         const QStringList arguments = resolved({"events", "{braking}", "--speed-limit", "60"});

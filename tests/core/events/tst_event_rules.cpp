@@ -41,6 +41,7 @@ Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(SpeedUnit)
 Q_DECLARE_METATYPE(EventPeakUnit)
 Q_DECLARE_METATYPE(EventDetectionSettings)
+Q_DECLARE_METATYPE(Telemetry)
 
 class TestEventRules : public QObject {
     Q_OBJECT
@@ -182,6 +183,69 @@ private slots:
         QCOMPARE(found.problem, problem);
         if (!problem.isEmpty())
             QVERIFY(found.events.empty());
+    }
+
+    // Telemetry no reader should give but a damaged file might: detection ends, finds
+    // nothing absurd, and keeps every event inside the recording's time.
+    void hostileTelemetry_data() {
+        QTest::addColumn<Telemetry>("telemetry");
+        DriveScript d(50);
+        d.cruise(20).speedTo(0, 0.6).cruise(70).speedTo(50, 0.3).cruise(20);
+        const Telemetry drive = d.telemetry({});
+        Telemetry t = drive;
+        for (std::size_t i = 0; i < t.acceleration.size(); i += 7)
+            t.acceleration[i].x_g = std::nan("");
+        for (std::size_t i = 3; i < t.acceleration.size(); i += 11)
+            t.acceleration[i].z_g = INFINITY;
+        for (std::size_t i = 0; i < t.fixes.size(); i += 5)
+            t.fixes[i].speed_mps = std::nan("");
+        QTest::newRow("numbers that are not") << t;
+        t = drive;
+        std::reverse(t.acceleration.begin(), t.acceleration.end());
+        std::reverse(t.fixes.begin(), t.fixes.end());
+        QTest::newRow("backwards") << t;
+        t = drive;
+        for (AccelerationSample& s : t.acceleration)
+            s.time_ms = 5000;
+        for (GpsFix& f : t.fixes)
+            f.time_ms = 5000;
+        QTest::newRow("one moment") << t;
+        t = drive;
+        t.acceleration.back().time_ms = UINT32_MAX;
+        t.fixes.back().time_ms = UINT32_MAX;
+        t.fixes.back().speed_mps = 1e300;
+        QTest::newRow("the end of time") << t;
+        t = {};
+        t.acceleration.push_back({0, 1e308, -1e308, 1e308});
+        t.acceleration.push_back({100, -1e308, 1e308, -1e308});
+        QTest::newRow("two huge samples") << t;
+        t = {};
+        for (std::uint32_t i = 0; i < 40; ++i)
+            t.acceleration.push_back({i * 100, i % 2 ? 1e308 : -1e308, i % 3 ? 1e308 : 0.0, 1.0});
+        QTest::newRow("huge samples") << t;
+        t = drive;
+        for (GpsFix& f : t.fixes) {
+            f.latitude_deg = 89.99999;
+            f.longitude_deg = (f.time_ms / 1000) % 2 ? 179.9999 : -179.9999;
+        }
+        QTest::newRow("at the pole, across the date line") << t;
+        QTest::newRow("nothing") << Telemetry{};
+    }
+    void hostileTelemetry() {
+        QFETCH(Telemetry, telemetry);
+        std::uint32_t last_ms = 0;
+        for (const GpsFix& f : telemetry.fixes)
+            last_ms = std::max(last_ms, f.time_ms);
+        for (const AccelerationSample& s : telemetry.acceleration)
+            last_ms = std::max(last_ms, s.time_ms);
+        const DrivingEventDetection found = DrivingEventDetector().detect(telemetry);
+        for (const DrivingEvent& e : found.events) {
+            QVERIFY(e.start_ms <= e.peak_ms || e.kind == DrivingEventKind::Stop);
+            QVERIFY(e.start_ms <= e.end_ms && e.end_ms <= last_ms);
+            QVERIFY2(std::isfinite(e.peak) && e.peak >= 0, qPrintable(QString::number(e.peak)));
+            if (e.position)
+                QVERIFY(GpsFix::isOnTheGlobe(e.position->latitude_deg, e.position->longitude_deg));
+        }
     }
 
     void kindNames() {
