@@ -5,6 +5,7 @@
 #include "DrivingFixtures.h"
 #include "TelemetryFixtures.h"
 
+#include "core/events/AxisConvention.h"
 #include "core/events/DrivingEventDetector.h"
 #include "core/events/DrivingEventNames.h"
 #include "core/events/GpsMotion.h"
@@ -42,6 +43,7 @@ Q_DECLARE_METATYPE(SpeedUnit)
 Q_DECLARE_METATYPE(EventPeakUnit)
 Q_DECLARE_METATYPE(EventDetectionSettings)
 Q_DECLARE_METATYPE(Telemetry)
+Q_DECLARE_METATYPE(Vector3)
 
 class TestEventRules : public QObject {
     Q_OBJECT
@@ -245,6 +247,33 @@ private slots:
             QVERIFY2(std::isfinite(e.peak) && e.peak >= 0, qPrintable(QString::number(e.peak)));
             if (e.position)
                 QVERIFY(GpsFix::isOnTheGlobe(e.position->latitude_deg, e.position->longitude_deg));
+        }
+    }
+
+    // Every make's axes are a right-handed set of unit directions at right angles, as real
+    // sensors are; the recorder's are X forward, Y left, Z up.
+    void axisConventions_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<Vector3>("forward");
+        QTest::newRow("recorder") << QStringLiteral("Recorder data track") << Vector3{1, 0, 0};
+        QTest::newRow("3gf") << QStringLiteral("BlackVue gps/3gf") << Vector3{0, 0, 1};
+        QTest::newRow("CAMM") << QStringLiteral("Google CAMM") << Vector3{0, 0, -1};
+        QTest::newRow("any other: the recorder's") << QStringLiteral("GoPro GPMF") << Vector3{1, 0, 0};
+    }
+    void axisConventions() {
+        QFETCH(QString, format);
+        QFETCH(Vector3, forward);
+        const AxisConvention c = AxisConvention::forFormat(format);
+        QCOMPARE(c.forward, forward);
+        for (const Vector3& v : {c.forward, c.right, c.up})
+            QCOMPARE(v.length(), 1.0);
+        QCOMPARE(c.forward.dot(c.right), 0.0);
+        QCOMPARE(c.forward.dot(c.up), 0.0);
+        QCOMPARE(c.right.dot(c.up), 0.0);
+        QCOMPARE(c.handedness(), -1.0);
+        if (format.startsWith(QLatin1String("Recorder"))) {
+            QCOMPARE(c.right, (Vector3{0, -1, 0}));
+            QCOMPARE(c.up, (Vector3{0, 0, 1}));
         }
     }
 
