@@ -2,6 +2,7 @@
 // with the data track in every layout the reader knows, and raw sample sequences; for the
 // telemetry readers the same recordings and files with other cameras' metadata tracks.
 
+#include "DashcamLayoutFixtures.h"
 #include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
@@ -54,6 +55,58 @@ bool writeMetadataSeeds(const QDir& dir) {
     return true;
 }
 
+// Other dashcams' layouts, a few records each: Kenwood's 'udta' records, the 'gps0' and
+// 'gsen' boxes, Auto-Vox's trailer, Garmin's and Thinkware's text tracks and Vantrue's
+// 'gpmd' records.
+bool writeDashcamLayoutSeeds(const QDir& dir) {
+    const auto write = [&dir](const char* name, const RecordingOptions& options,
+                              const QByteArray& trailer = {}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QString error;
+        if (!RecordingWriter::writeFile(path, options, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+        QFile file(path);
+        return trailer.isEmpty() || (file.open(QIODevice::Append) && file.write(trailer) == trailer.size());
+    };
+    const test::CameraClock clock;
+    QByteArray kenwood;
+    QByteArray gps0;
+    QByteArray autovox;
+    std::vector<QByteArray> garmin;
+    std::vector<QByteArray> thinkware;
+    std::vector<QByteArray> vantrue;
+    for (int s = 0; s < 3; ++s) {
+        test::KenwoodRecord k;
+        k.clock = clock.plusSeconds(s);
+        k.acceleration_thousandths_g = {{s, 2, 1000}, {3, -4, 998}};
+        kenwood += test::kenwoodRecordBytes(k);
+        test::Gps0Record g;
+        g.clock = clock.plusSeconds(s);
+        gps0 += test::gps0RecordBytes(g);
+        test::AutoVoxGpsRecord a;
+        a.clock = clock.plusSeconds(s);
+        a.time_ms = quint32(s * 1000);
+        autovox += test::autoVoxGpsRecordBytes(a);
+        garmin.push_back(test::garminSample(47.6 + s * 1e-3, -122.1, quint16(30 + s)));
+        thinkware.push_back(test::thinkwareSample("GNRMC,16131" + QByteArray::number(s) +
+                                                  ".00,A,4529.87489,N,07337.01215,W,6.225,35.34,310819,,,A"));
+        test::VantrueRecord v;
+        v.clock = clock.plusSeconds(s);
+        vantrue.push_back(test::vantrueSample(v));
+    }
+    return write("kenwood.mp4", test::withCameraBoxes(test::kenwoodBox(kenwood))) &&
+           write("gps0-gsen.mp4",
+                 test::withCameraBoxes(test::box("gps0", gps0) +
+                                       test::box("gsen", QByteArray("\x10\xf0\x08\x01\x02\x03", 6)))) &&
+           write("autovox.mp4", test::telemetryOnly(),
+                 test::autoVoxTrailer(autovox, test::autoVoxGsenRecordBytes(24, -24, 12, 0))) &&
+           write("garmin.mp4", test::withMetadataTrack(test::textTrack(garmin))) &&
+           write("thinkware.mp4", test::withMetadataTrack(test::textTrack(thinkware))) &&
+           write("vantrue.mp4", test::withMetadataTrack(test::vantrueTrack(vantrue)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +123,7 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         telemetry_dir = QDir(QString::fromLocal8Bit(argv[3]));
         QDir().mkpath(telemetry_dir->path());
-        if (!writeMetadataSeeds(*telemetry_dir))
+        if (!writeMetadataSeeds(*telemetry_dir) || !writeDashcamLayoutSeeds(*telemetry_dir))
             return 1;
     }
 

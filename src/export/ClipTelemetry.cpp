@@ -11,6 +11,7 @@
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/TelemetryText.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
+#include "export/ClipCammTrack.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -164,11 +165,15 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
     // The clip's data track starts at the clip's start: its first sample (at most a sample's
     // period later) is dated 0, as a data track without an edit list reads.
     if (every_part_recorder) {
+        SampleStore store;
+        // The motion track keeps every sample's own time, the first's included.
+        fillStore(store, recorder_samples);
+        clip.camm_samples =
+            ClipCammTrack::samples(RecorderTelemetryReader::fromStore(store), clip.duration_ms);
         if (!recorder_samples.empty())
             recorder_samples.front().time_ms = 0;
         clip.source = ClipTelemetrySource::Recorder;
         clip.data_samples = std::move(recorder_samples);
-        SampleStore store;
         fillStore(store, clip.data_samples);
         clip.telemetry = RecorderTelemetryReader::fromStore(store);
         return clip;
@@ -194,6 +199,7 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
         encoded.front().time_ms = 0;
     clip.source =
         other.empty() && encoded.empty() ? ClipTelemetrySource::None : ClipTelemetrySource::OtherMake;
+    clip.camm_samples = ClipCammTrack::samples(other, clip.duration_ms);
     clip.telemetry = std::move(other);
     clip.data_samples = std::move(encoded);
     return clip;

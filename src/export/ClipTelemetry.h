@@ -34,11 +34,16 @@ enum class ClipTelemetrySource {
 // acceleration 'M' samples; its telemetry stays as its reader read it. The data track
 // starts at the clip's start: its first sample is dated 0 (the recorder's readers read no
 // edit list that could say it comes later), every other keeps its time.
+//
+// Beside the data track every clip carries the same fixes and acceleration as Camera
+// Motion Metadata (ClipCammTrack), for other programs: there every moment keeps its exact
+// time, the first included.
 class ClipTelemetry {
 public:
     ClipTelemetrySource source = ClipTelemetrySource::None;
     Telemetry telemetry;
     std::vector<SensorSample> data_samples; // in time order, times from the clip's start
+    std::vector<SensorSample> camm_samples; // 'camm' samples, in time order, from the clip's start
     std::uint32_t duration_ms = 0;          // end_ms - start_ms
     QStringList problems;                   // files whose telemetry could not be read, and why
 

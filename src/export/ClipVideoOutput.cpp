@@ -1,5 +1,6 @@
 #include "export/ClipVideoOutput.h"
 
+#include "export/ClipCammTrack.h"
 #include "export/ClipSoundTrack.h"
 #include "export/ClipStageTimer.h"
 #include "export/Mp4SampleEntry.h"
@@ -35,7 +36,8 @@ ClipVideoOutput::~ClipVideoOutput() {
 
 bool ClipVideoOutput::open(const QString& path, const QSize& size, int frames_per_second,
                            const ClipEncoderSettings& settings, const ClipSoundTrack* sound,
-                           const std::vector<SensorSample>* data_samples, std::uint32_t clip_duration_ms,
+                           const std::vector<SensorSample>* data_samples,
+                           const std::vector<SensorSample>* camm_samples, std::uint32_t clip_duration_ms,
                            QString* error) {
     m_path = path;
     m_size = size;
@@ -43,6 +45,7 @@ bool ClipVideoOutput::open(const QString& path, const QSize& size, int frames_pe
     m_clip_duration_ms = clip_duration_ms;
     m_sound = sound && !sound->empty() ? sound : nullptr;
     m_data = data_samples && !data_samples->empty() ? data_samples : nullptr;
+    m_camm = camm_samples && !camm_samples->empty() ? camm_samples : nullptr;
     const QString name = QDir::toNativeSeparators(path);
 
     m_encoder.setThreadCount(settings.thread_count);
@@ -64,6 +67,9 @@ bool ClipVideoOutput::open(const QString& path, const QSize& size, int frames_pe
             m_writer.addTrack({Mp4TrackKind::Audio, m_sound->sampleEntry(), m_sound->timescale()});
     if (m_data)
         m_data_track = m_writer.addTrack({Mp4TrackKind::Data, Mp4SampleEntry::gsdt(), kDataTimescale});
+    if (m_camm)
+        m_camm_track = m_writer.addTrack({Mp4TrackKind::Data, Mp4SampleEntry::camm(), kDataTimescale, 0, 0,
+                                          "und", ClipCammTrack::kHandlerName});
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -235,6 +241,24 @@ bool ClipVideoOutput::writeSideSamples(std::int64_t until_us) {
                 return false;
             }
             ++m_next_data;
+        }
+    }
+    if (m_camm) {
+        // Every motion sample keeps its own time (the first is at 0 by construction).
+        const auto& samples = *m_camm;
+        while (m_next_camm < samples.size() && std::int64_t(samples[m_next_camm].time_ms) * 1000 < until_us) {
+            const SensorSample& source = samples[m_next_camm];
+            const bool last = m_next_camm + 1 == samples.size();
+            const std::uint32_t end_ms = last ? m_clip_duration_ms : samples[m_next_camm + 1].time_ms;
+            Mp4StreamSample sample;
+            sample.data = source.bytes;
+            sample.decode_time = source.time_ms;
+            sample.duration = end_ms > source.time_ms ? end_ms - source.time_ms : 1;
+            if (!m_writer.writeSample(m_camm_track, sample, &reason)) {
+                setError(reason);
+                return false;
+            }
+            ++m_next_camm;
         }
     }
     return true;

@@ -45,7 +45,7 @@ struct ClipOutputCosts {
 // order. The file is written under a temporary name and put in place by commit().
 //
 //     ClipVideoOutput out;
-//     if (!out.open(path, size, 30, frame_count, settings, &sound, &data, duration_ms, &error)) ...
+//     if (!out.open(path, size, 30, settings, &sound, &data, &camm, duration_ms, &error)) ...
 //     for (...) if (!out.push(canvas)) return fail(out.error());
 //     if (!out.complete(&error) || !out.commit(&error)) ...
 class ClipVideoOutput {
@@ -55,11 +55,13 @@ public:
     ClipVideoOutput(const ClipVideoOutput&) = delete;
     ClipVideoOutput& operator=(const ClipVideoOutput&) = delete;
 
-    // sound and data_samples may be null or empty (no such track); they must outlive the
-    // output. Sample times count from the clip's start (data: milliseconds).
+    // sound, data_samples and camm_samples may be null or empty (no such track); they must
+    // outlive the output. Sample times count from the clip's start (data and motion:
+    // milliseconds). The motion track ('camm') goes after the recorder's data track.
     bool open(const QString& path, const QSize& size, int frames_per_second,
               const ClipEncoderSettings& settings, const ClipSoundTrack* sound,
-              const std::vector<SensorSample>* data_samples, std::uint32_t clip_duration_ms, QString* error);
+              const std::vector<SensorSample>* data_samples, const std::vector<SensorSample>* camm_samples,
+              std::uint32_t clip_duration_ms, QString* error);
 
     // Hands on the next picture (the output's size; RGB32 or YUV 4:2:0). False once the
     // output failed (error() says why) or was abandoned.
@@ -99,10 +101,13 @@ private:
     int m_video_track = -1;
     int m_sound_track = -1;
     int m_data_track = -1;
+    int m_camm_track = -1;
     const ClipSoundTrack* m_sound = nullptr;
     const std::vector<SensorSample>* m_data = nullptr;
+    const std::vector<SensorSample>* m_camm = nullptr;
     std::size_t m_next_sound = 0;
     std::size_t m_next_data = 0;
+    std::size_t m_next_camm = 0;
     std::int64_t m_next_index = 0;
     ScaleContextPtr m_scaler;
 

@@ -1,5 +1,6 @@
 #include "export/ExactClipWriter.h"
 
+#include "export/ClipCammTrack.h"
 #include "export/ClipCompositor.h"
 #include "export/ClipFramePool.h"
 #include "export/ClipOutputNames.h"
@@ -64,7 +65,8 @@ int ExactClipWriter::framesPerSecond(double main_view_rate) {
 
 ClipExportResult ExactClipWriter::write(const ClipRequest& request, const ClipTelemetry& telemetry,
                                         const ClipProgressReport& report, const ClipCancelFlag& cancel) {
-    return write(request, telemetry.telemetry, telemetry.data_samples, report, cancel);
+    return writeClip(request, telemetry.telemetry, telemetry.data_samples, telemetry.camm_samples, report,
+                     cancel, {}, nullptr);
 }
 
 ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Telemetry& telemetry,
@@ -72,6 +74,17 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
                                         const ClipProgressReport& report, const ClipCancelFlag& cancel,
                                         const ClipEncoderSettings& settings,
                                         ExactClipStatistics* statistics) {
+    const std::uint32_t clip_ms = request.to_ms > request.from_ms ? request.to_ms - request.from_ms : 0;
+    return writeClip(request, telemetry, data_samples, ClipCammTrack::samples(telemetry, clip_ms), report,
+                     cancel, settings, statistics);
+}
+
+ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Telemetry& telemetry,
+                                            const std::vector<SensorSample>& data_samples,
+                                            const std::vector<SensorSample>& camm_samples,
+                                            const ClipProgressReport& report, const ClipCancelFlag& cancel,
+                                            const ClipEncoderSettings& settings,
+                                            ExactClipStatistics* statistics) {
     const auto started = Clock::now();
     ExactClipStatistics stats;
     if (request.views.empty())
@@ -180,7 +193,8 @@ ClipExportResult ExactClipWriter::write(const ClipRequest& request, const Teleme
         auto output = std::make_unique<ClipVideoOutput>();
         QString error;
         if (!output->open(paths[qsizetype(o)], canvases[o].size, fps, settings,
-                          request.sound == ClipSound::On ? &sound : nullptr, &data_samples, clip_ms, &error))
+                          request.sound == ClipSound::On ? &sound : nullptr, &data_samples, &camm_samples,
+                          clip_ms, &error))
             return failed(error);
         outputs.push_back(std::move(output));
         if (rgb_pictures) {

@@ -40,7 +40,8 @@ struct ExactClipStatistics {
 // Writes a clip in exact mode: every view's pictures are decoded from the start mark on,
 // laid out (side by side, picture in picture, or each view in a file of its own),
 // blurred and overlaid as asked, and encoded again with H.264; the sound view's packets
-// and the range's data-track samples go beside them with times from the clip's start
+// and the range's data-track samples (and, after them, the same telemetry as a motion
+// track for other programs) go beside them with times from the clip's start
 // (in each file of EachView, so every file plays and shows its telemetry on its own).
 // Every output is written under a temporary name and renamed only when all are complete:
 // a cancel or a failure leaves no file under a final name.
@@ -52,8 +53,8 @@ public:
     static ClipExportResult write(const ClipRequest& request, const ClipTelemetry& telemetry,
                                   const ClipProgressReport& report, const ClipCancelFlag& cancel);
 
-    // The same with the clip's telemetry given apart (times from the clip's start), the
-    // encoder's settings, and where the time went.
+    // The same with the clip's telemetry given apart (times from the clip's start; the
+    // motion track is made from telemetry), the encoder's settings, and where the time went.
     static ClipExportResult write(const ClipRequest& request, const Telemetry& telemetry,
                                   const std::vector<SensorSample>& data_samples,
                                   const ClipProgressReport& report, const ClipCancelFlag& cancel,
@@ -62,6 +63,13 @@ public:
 
     // The clip's frame rate: the main view's, rounded; 30 when it does not say.
     static int framesPerSecond(double main_view_rate);
+
+private:
+    static ClipExportResult writeClip(const ClipRequest& request, const Telemetry& telemetry,
+                                      const std::vector<SensorSample>& data_samples,
+                                      const std::vector<SensorSample>& camm_samples,
+                                      const ClipProgressReport& report, const ClipCancelFlag& cancel,
+                                      const ClipEncoderSettings& settings, ExactClipStatistics* statistics);
 };
 
 } // namespace trevano

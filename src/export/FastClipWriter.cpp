@@ -2,6 +2,7 @@
 
 #include "core/common/FfmpegError.h"
 #include "core/common/FfmpegHandles.h"
+#include "export/ClipCammTrack.h"
 #include "export/ClipOutputNames.h"
 #include "export/ClipTelemetry.h"
 #include "export/Mp4SampleEntry.h"
@@ -100,6 +101,7 @@ struct FastClipWriter::View {
     CopiedTrack video;
     CopiedTrack audio;
     int data_track = -1;
+    int camm_track = -1;
 };
 
 FastClipWriter::FastClipWriter(const ClipRequest& request)
@@ -301,27 +303,40 @@ ClipExportStatus FastClipWriter::write(const ClipTelemetry& telemetry, const Cli
                     view.writer.addTrack({Mp4TrackKind::Audio, audio_entry, view.audio.timescale});
             }
         }
-        const std::vector<SensorSample>& samples = telemetry.data_samples;
-        if (view.with_data && !samples.empty())
+        // The recorder's data track first (the recorder's readers take the first null-header
+        // track), then the same telemetry for other programs.
+        if (view.with_data && !telemetry.data_samples.empty())
             view.data_track = view.writer.addTrack({Mp4TrackKind::Data, Mp4SampleEntry::gsdt(), 1000});
+        if (view.with_data && !telemetry.camm_samples.empty())
+            view.camm_track = view.writer.addTrack(
+                {Mp4TrackKind::Data, Mp4SampleEntry::camm(), 1000, 0, 0, "und", ClipCammTrack::kHandlerName});
         const bool has_sound = view.audio.out_track >= 0;
 
-        // The data samples up to a time of the clip, in among the media.
-        std::size_t next_sample = 0;
+        // The timed samples up to a time of the clip, in among the media.
+        struct TimedTrack {
+            int track;
+            const std::vector<SensorSample>& samples;
+            std::size_t next = 0;
+        };
+        TimedTrack timed[] = {{view.data_track, telemetry.data_samples},
+                              {view.camm_track, telemetry.camm_samples}};
         const auto writeSamplesUpTo = [&](std::int64_t clip_ms) {
-            for (; view.data_track >= 0 && next_sample < samples.size() &&
-                   std::int64_t(samples[next_sample].time_ms) <= clip_ms;
-                 ++next_sample) {
-                const std::uint32_t t = samples[next_sample].time_ms;
-                if (t >= clip_length_ms) {
-                    next_sample = samples.size();
-                    break;
+            for (TimedTrack& t : timed) {
+                const std::vector<SensorSample>& samples = t.samples;
+                for (; t.track >= 0 && t.next < samples.size() &&
+                       std::int64_t(samples[t.next].time_ms) <= clip_ms;
+                     ++t.next) {
+                    const std::uint32_t at = samples[t.next].time_ms;
+                    if (at >= clip_length_ms) {
+                        t.next = samples.size();
+                        break;
+                    }
+                    const std::uint32_t next =
+                        t.next + 1 < samples.size() ? samples[t.next + 1].time_ms : clip_length_ms;
+                    if (!view.writer.writeSample(
+                            t.track, {samples[t.next].bytes, at, 0, next > at ? next - at : 0}, error))
+                        return false;
                 }
-                const std::uint32_t next =
-                    next_sample + 1 < samples.size() ? samples[next_sample + 1].time_ms : clip_length_ms;
-                if (!view.writer.writeSample(
-                        view.data_track, {samples[next_sample].bytes, t, 0, next > t ? next - t : 0}, error))
-                    return false;
             }
             return true;
         };

@@ -19,7 +19,8 @@ class ClipTelemetry;
 // keyframe at or before the start mark to the end mark, across the parts of a trip (their
 // times continued), without decoding. Each view keeps its own file's sound when sound is on;
 // views[0]'s file also gets the clip's data track (the recorder writes its data into the
-// front file only, and the viewer reads it from there).
+// front file only, and the viewer reads it from there) and, after it, the same telemetry
+// as a Camera Motion Metadata track for other programs.
 //
 //     FastClipWriter fast(request);
 //     if (!fast.prepare(&error)) ...;                       // finds each view's keyframe

@@ -63,6 +63,10 @@ QByteArray Mp4SampleEntry::gsdt() {
     return SampleEntryBoxes::data("gsdt");
 }
 
+QByteArray Mp4SampleEntry::camm() {
+    return SampleEntryBoxes::data("camm");
+}
+
 QByteArray Mp4SampleEntry::copyFromFile(const QString& path, Mp4TrackKind kind, int ordinal, QString* error) {
     const QString name = QDir::toNativeSeparators(path);
     PositionedFile file;

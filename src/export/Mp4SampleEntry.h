@@ -23,6 +23,8 @@ public:
                            int bit_rate = 0);
     // The recorder's data track entry, as the recorder writes it.
     static QByteArray gsdt();
+    // Camera Motion Metadata's entry: a bare sample entry of type 'camm'.
+    static QByteArray camm();
 
     // The first sample entry of a source file's track: the ordinal-th track of that kind
     // (video tracks by their video media header, sound by its sound header, data by a

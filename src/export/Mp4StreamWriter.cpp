@@ -464,7 +464,9 @@ QByteArray Mp4StreamWriter::movieBox(bool large_offsets) const {
         const char* name = kind == Mp4TrackKind::Video   ? "VideoHandler"
                            : kind == Mp4TrackKind::Audio ? "SoundHandler"
                                                          : "SensorDataHandler";
-        w.bytes(QByteArray(name, qsizetype(std::strlen(name)) + 1));
+        const QByteArray handler_name =
+            t.setup.handler_name.isEmpty() ? QByteArray(name) : t.setup.handler_name;
+        w.bytes(handler_name + '\0');
         w.endBox();
 
         w.beginBox("minf");

@@ -23,6 +23,7 @@ struct Mp4TrackSetup {
     int width = 0; // video: the track header's size
     int height = 0;
     QByteArray language = "und";
+    QByteArray handler_name; // the handler box's name; empty: the kind's own
 };
 
 // Writes an MP4 file as it goes: the media data streams to a temporary file beside the
@@ -38,9 +39,10 @@ struct Mp4TrackSetup {
 //     out.writeSample(video, {packet_bytes, dts, cts_offset, duration, Mp4Keyframe::Yes}, &error);
 //     out.finish(&error);
 //
-// The data track is written as the recorder writes it: a null media header, one sample
-// per chunk, so every chunk offset points at a sample's kind byte; it starts at 0, its
-// first sample lasting from the start to the second one's time.
+// A data track is written as the recorder writes its own: a null media header, handler
+// 'meta', one sample per chunk, so every chunk offset points at a sample's first byte; it
+// starts at 0, its first sample lasting from the start to the second one's time. Other
+// timed metadata (a 'camm' track) is written the same way, after the recorder's.
 enum class Mp4Keyframe { No, Yes };
 
 // (Named apart from the sample table reader's Mp4Sample: both live in namespace trevano

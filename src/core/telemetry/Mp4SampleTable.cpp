@@ -96,6 +96,16 @@ std::vector<std::uint32_t> readSizes(ByteSource& file, const IsoBox& box, std::u
 
 std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& track,
                                             SamplesPastTheEnd past_the_end) {
+    return readUpTo(file, track, past_the_end, kMaxSamples);
+}
+
+std::vector<Mp4Sample> Mp4SampleTable::readFirst(ByteSource& file, const Mp4Track& track,
+                                                 std::uint32_t count) {
+    return readUpTo(file, track, SamplesPastTheEnd::LeftOut, std::min(count, kMaxSamples));
+}
+
+std::vector<Mp4Sample> Mp4SampleTable::readUpTo(ByteSource& file, const Mp4Track& track,
+                                                SamplesPastTheEnd past_the_end, std::uint32_t max_samples) {
     if (!track.has_stbl)
         return {};
     IsoBox chunk_table, stsc, sizes_box, stts;
@@ -128,12 +138,12 @@ std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& tr
 
     std::vector<std::uint32_t> sizes;
     if (has_sizes) {
-        sizes = readSizes(file, sizes_box, kMaxSamples);
+        sizes = readSizes(file, sizes_box, max_samples);
     } else {
         // No sizes: one sample of unknown size per chunk, as many as the table holds.
         const std::uint64_t present = (chunk_table.payloadSize() - 8) / (wide ? 8 : 4);
         sizes.assign(
-            static_cast<std::size_t>(std::min<std::uint64_t>({be32(head + 4), present, kMaxSamples})), 0);
+            static_cast<std::size_t>(std::min<std::uint64_t>({be32(head + 4), present, max_samples})), 0);
         has_stsc = false;
     }
     if (sizes.empty())

@@ -41,9 +41,16 @@ public:
 
     static std::vector<Mp4Sample> read(ByteSource& file, const Mp4Track& track,
                                        SamplesPastTheEnd past_the_end = SamplesPastTheEnd::LeftOut);
+    // The first count samples only (as read() lists them), reading no more of the tables
+    // than they take: what a reader looks at to claim a track.
+    static std::vector<Mp4Sample> readFirst(ByteSource& file, const Mp4Track& track, std::uint32_t count);
 
     // The sample's bytes (fewer when the file ends first; none past kMaxSampleBytes).
     static QByteArray readSample(ByteSource& file, const Mp4Sample& sample);
+
+private:
+    static std::vector<Mp4Sample> readUpTo(ByteSource& file, const Mp4Track& track,
+                                           SamplesPastTheEnd past_the_end, std::uint32_t max_samples);
 };
 
 } // namespace trevano

@@ -2,16 +2,22 @@
 
 #include "core/sensor/PositionedFile.h"
 #include "core/telemetry/TelemetryFile.h"
+#include "core/telemetry/readers/AutoVoxTelemetryReader.h"
 #include "core/telemetry/readers/BlackVueTelemetryReader.h"
 #include "core/telemetry/readers/CammTelemetryReader.h"
 #include "core/telemetry/readers/ExifToolTelemetryReader.h"
+#include "core/telemetry/readers/GarminTelemetryReader.h"
 #include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
+#include "core/telemetry/readers/Gps0GsenTelemetryReader.h"
 #include "core/telemetry/readers/GpxSideCarReader.h"
+#include "core/telemetry/readers/KenwoodTelemetryReader.h"
 #include "core/telemetry/readers/NmeaSideCarReader.h"
 #include "core/telemetry/readers/NovatekTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
+#include "core/telemetry/readers/ThinkwareTelemetryReader.h"
+#include "core/telemetry/readers/VantrueTelemetryReader.h"
 
 namespace trevano {
 
@@ -22,6 +28,14 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     readers.embedded.push_back(std::make_unique<RecorderTelemetryReader>());
     readers.embedded.push_back(std::make_unique<NovatekTelemetryReader>());
     readers.embedded.push_back(std::make_unique<BlackVueTelemetryReader>());
+    // Dashcam layouts known by their own marks; before the text-track and GoPro readers,
+    // whose tracks two of them share.
+    readers.embedded.push_back(std::make_unique<KenwoodTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<Gps0GsenTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<AutoVoxTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<GarminTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<ThinkwareTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<VantrueTelemetryReader>());
     readers.embedded.push_back(std::make_unique<TextTrackTelemetryReader>());
     readers.embedded.push_back(std::make_unique<GoProGpmfTelemetryReader>());
     readers.embedded.push_back(std::make_unique<CammTelemetryReader>());

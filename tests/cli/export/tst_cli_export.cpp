@@ -121,7 +121,10 @@ private slots:
         QVERIFY2(c.err.contains("the clip begins 400 ms early"), c.err.constData());
 
         // 1.0 s to 4.5 s: 105 pictures in each file, the first a keyframe at 0.
-        QCOMPARE(streamFacts(front), (QStringList{"video,3.500000,105", "data,3.500000,39"}));
+        // The data track, then the motion track: a sample a moment, less the fixes the
+        // receiver gave neither a place nor a time (two at the drive's start).
+        QCOMPARE(streamFacts(front),
+                 (QStringList{"video,3.500000,105", "data,3.500000,39", "data,3.500000,37"}));
         QCOMPARE(streamFacts(rear), QStringList{"video,3.500000,105"});
         QCOMPARE(firstPictureTime(front), QStringLiteral("0.000000,K_"));
         QCOMPARE(firstPictureTime(rear), QStringLiteral("0.000000,K_"));
@@ -150,7 +153,8 @@ private slots:
         QCOMPARE(c.exit_code, 0);
         QCOMPARE(c.lines.size(), 4);
         const QString front = out + QStringLiteral("/trip_front.mp4");
-        QCOMPARE(streamFacts(front), (QStringList{"video,4.000000,120", "data,4.000000,44"}));
+        QCOMPARE(streamFacts(front),
+                 (QStringList{"video,4.000000,120", "data,4.000000,44", "data,4.000000,42"}));
         QCOMPARE(streamFacts(out + QStringLiteral("/trip_rear.mp4")), QStringList{"video,4.000000,120"});
         std::vector<SensorSample> expected =
             test::samplesInRange(test::dataTrackSamples(m_first.front_path), 4000, 8000);
@@ -184,7 +188,7 @@ private slots:
         const Cli plain = run(QStringLiteral("plain.mp4"), {});
         QVERIFY2(plain.exit_code == 0, plain.err.constData());
         QCOMPARE(streamFacts(out + QStringLiteral("/overlay.mp4")),
-                 (QStringList{"video,3.100000,93", "data,3.100000,34"}));
+                 (QStringList{"video,3.100000,93", "data,3.100000,34", "data,3.100000,33"}));
 
         const auto picture = [&](const QString& name) {
             const QString png = out + QLatin1Char('/') + name + QStringLiteral(".png");

@@ -88,6 +88,24 @@ private slots:
         const std::uint64_t sample_bytes = std::uint64_t(count) * std::uint64_t(size);
         QVERIFY2(file.bytesRead() <= 2 * movie_bytes + sample_bytes + 64,
                  qPrintable(QStringLiteral("%1 bytes read").arg(file.bytesRead())));
+
+        // The first few samples alone: the same samples, and not the whole tables read.
+        for (const std::uint32_t first : {0u, 1u, 4u, std::uint32_t(count), std::uint32_t(count) + 5}) {
+            const std::vector<Mp4Sample> some = Mp4SampleTable::readFirst(file, *track, first);
+            QCOMPARE(some.size(), std::min<std::size_t>(first, found.size()));
+            for (std::size_t i = 0; i < some.size(); ++i) {
+                QCOMPARE(some[i].offset, found[i].offset);
+                QCOMPARE(some[i].size, found[i].size);
+                QCOMPARE(some[i].time_ms, found[i].time_ms);
+            }
+        }
+        PositionedFile fresh;
+        QVERIFY(fresh.open(path));
+        const std::uint64_t outline_bytes = (Mp4Movie::read(fresh), fresh.bytesRead());
+        Mp4SampleTable::readFirst(fresh, *track, 1);
+        // A few headers and one entry of each table, whatever the table's length.
+        QVERIFY2(fresh.bytesRead() - outline_bytes <= 200,
+                 qPrintable(QStringLiteral("%1 bytes read").arg(fresh.bytesRead() - outline_bytes)));
     }
 
     void samplesPastTheEndOfTheFileAreLeftOut() {

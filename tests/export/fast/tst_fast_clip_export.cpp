@@ -164,7 +164,7 @@ private slots:
         if (!haveFfprobe())
             QSKIP("ffprobe is not installed");
         const QList<StreamFacts> front_streams = probe(front);
-        QCOMPARE(front_streams.size(), 3);
+        QCOMPARE(front_streams.size(), 4); // the data track and the motion track after it
         QCOMPARE(front_streams[0].type, QStringLiteral("video"));
         QCOMPARE(front_streams[0].width, 320);
         QCOMPARE(front_streams[0].frames, 156); // 5.2 s at 30 fps
@@ -174,6 +174,7 @@ private slots:
         QVERIFY2(qAbs(front_streams[1].duration_s - 5.2) < 0.06,
                  qPrintable(QString::number(front_streams[1].duration_s)));
         QCOMPARE(front_streams[2].type, QStringLiteral("data"));
+        QCOMPARE(front_streams[3].type, QStringLiteral("data"));
         const QList<StreamFacts> rear_streams = probe(rear);
         QCOMPARE(rear_streams.size(), 1); // the rear file has no sound of its own
         QCOMPARE(rear_streams[0].width, 192);
@@ -224,7 +225,7 @@ private slots:
         if (!haveFfprobe())
             QSKIP("ffprobe is not installed");
         const QList<StreamFacts> streams = probe(clip);
-        QCOMPARE(streams.size(), 2); // no sound asked
+        QCOMPARE(streams.size(), 3); // no sound asked: pictures, data and motion
         QCOMPARE(streams[0].frames, 90);
         QCOMPARE(streams[0].duration_s, 3.0);
     }

@@ -1,5 +1,6 @@
 #include "DamagedRecordingCorpus.h"
 
+#include "DashcamLayoutFixtures.h"
 #include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
@@ -454,6 +455,35 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
         top.sensor_samples.clear();
         top.camera_boxes = [](std::uint64_t) { return CameraBoxes{box("GPS ", QByteArray(50, 'N')), {}}; };
         w.recording("top-level GPS box of garbage", nameAt(n++), O::MayBeRead, top);
+    }
+    {
+        // Other dashcams' layouts, damaged: a 'gps0' box that claims more than the file,
+        // a text record cut inside its position, a trailer chunk cut by the file's end and
+        // a motion record cut short.
+        RecordingOptions boxes = moov_last;
+        boxes.sensor_track = SensorTrack::Absent;
+        boxes.sensor_samples.clear();
+        boxes.camera_boxes = [](std::uint64_t) {
+            QByteArray gps0 = box("gps0", gps0RecordBytes({}) + gps0RecordBytes({}));
+            putU32(gps0, 0, 0x7FFFFFF0u);
+            return CameraBoxes{box("gsen", QByteArray(7, '\x10')) + gps0, {}};
+        };
+        w.recording("gps0 box larger than the file", nameAt(n++), O::MayBeRead, boxes);
+        RecordingOptions kenwood = boxes;
+        kenwood.camera_boxes = [](std::uint64_t) {
+            return CameraBoxes{kenwoodBox(kenwoodRecordBytes({}) + kenwoodRecordBytes({}).left(40)), {}};
+        };
+        w.recording("Kenwood records cut inside a position", nameAt(n++), O::MayBeRead, kenwood);
+        RecordingOptions trailer = boxes;
+        trailer.camera_boxes = {};
+        w.recording("GPS trailer cut by the end of the file", nameAt(n++), O::MayBeRead, trailer,
+                    [](QByteArray& f) {
+                        f += autoVoxTrailer(autoVoxGpsRecordBytes({}).repeated(3), {}).left(8 + 8 + 8 + 90);
+                    });
+        RecordingOptions vantrue = boxes;
+        vantrue.camera_boxes = {};
+        vantrue.metadata_tracks.push_back(vantrueTrack({vantrueSample({}), vantrueSample({}).left(100)}));
+        w.recording("dashcam motion record cut short", nameAt(n++), O::MayBeRead, vantrue);
     }
 
     // Not recordings at all.

@@ -83,6 +83,15 @@ qint64 CammTelemetryReader::utcMsFromGpsSeconds(double gps_s) {
     return std::llround(unleaped_ms) - leap_s * 1000;
 }
 
+double CammTelemetryReader::gpsSecondsFromUtcMs(qint64 utc_ms) {
+    // The i-th leap second (from 1) was in force from its UTC day on.
+    qint64 leap_s = 0;
+    for (std::size_t i = 0; i < kLeapSecondUtcS.size(); ++i)
+        if (utc_ms >= kLeapSecondUtcS[i] * 1000)
+            leap_s = qint64(i) + 1;
+    return double(utc_ms - kGpsEpochUtcS * 1000) / 1000.0 + double(leap_s);
+}
+
 void CammTelemetryReader::decodeSample(QByteArrayView sample, std::uint32_t time_ms, Telemetry& telemetry) {
     qsizetype position = 0;
     while (sample.size() - position >= 4) {

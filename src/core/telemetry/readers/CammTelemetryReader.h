@@ -25,6 +25,8 @@ public:
 
     // GPS time (seconds since 1980-01-06T00:00:00Z, without leap seconds) as ms since 1970 UTC.
     static qint64 utcMsFromGpsSeconds(double gps_s);
+    // The other way, for the packets the clip writer makes: UTC ms since 1970 as GPS time.
+    static double gpsSecondsFromUtcMs(qint64 utc_ms);
 
     static inline const QString kName = QStringLiteral("Google CAMM");
 };

@@ -1,6 +1,5 @@
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 
-#include "core/common/ByteOrder.h"
 #include "core/sensor/ByteSource.h"
 #include "core/telemetry/Mp4SampleTable.h"
 #include "core/telemetry/NmeaFixBuilder.h"
@@ -8,35 +7,13 @@
 #include "core/telemetry/TelemetryFile.h"
 #include "core/telemetry/TextGpsLine.h"
 #include "core/telemetry/TextLines.h"
+#include "core/telemetry/TextTrackSample.h"
 
 #include <algorithm>
 
 namespace trevano {
 
 namespace {
-
-bool isTextTrack(const Mp4Track& track) {
-    if (!track.has_stbl)
-        return false;
-    switch (track.handler) {
-    case IsoBox::fourcc("text"):
-    case IsoBox::fourcc("sbtl"):
-    case IsoBox::fourcc("subt"):
-        return true;
-    default:
-        return track.sample_entry_type == IsoBox::fourcc("tx3g") ||
-               track.sample_entry_type == IsoBox::fourcc("text");
-    }
-}
-
-// The text of a sample: a 16-bit big-endian length, then that many bytes (fewer when the
-// sample is cut short).
-QByteArray sampleText(const QByteArray& sample) {
-    if (sample.size() < 2)
-        return {};
-    const int length = be16(sample.constData());
-    return sample.mid(2, std::min<qsizetype>(length, sample.size() - 2));
-}
 
 // What one sample's text gives.
 struct SampleReading {
@@ -86,7 +63,7 @@ bool holdsGps(ByteSource& bytes, const std::vector<Mp4Sample>& samples) {
     for (const Mp4Sample& sample : samples) {
         if (looked_at >= TextTrackTelemetryReader::kSamplesLookedAt)
             break;
-        const QByteArray text = sampleText(Mp4SampleTable::readSample(bytes, sample));
+        const QByteArray text = TextTrackSample::text(Mp4SampleTable::readSample(bytes, sample));
         if (text.trimmed().isEmpty())
             continue;
         ++looked_at;
@@ -100,7 +77,7 @@ bool holdsGps(ByteSource& bytes, const std::vector<Mp4Sample>& samples) {
 
 const Mp4Track* gpsTrack(TelemetryFile& file, std::vector<Mp4Sample>& samples) {
     for (const Mp4Track& track : file.movie().tracks) {
-        if (!isTextTrack(track))
+        if (!TextTrackSample::isTextTrack(track))
             continue;
         samples = Mp4SampleTable::read(file.bytes(), track);
         if (holdsGps(file.bytes(), samples))
@@ -141,7 +118,7 @@ TelemetryReadResult TextTrackTelemetryReader::read(TelemetryFile& file) const {
                                                    telemetry.acceleration.size()};
             break;
         }
-        const QByteArray text = sampleText(Mp4SampleTable::readSample(file.bytes(), sample));
+        const QByteArray text = TextTrackSample::text(Mp4SampleTable::readSample(file.bytes(), sample));
         const std::size_t fixes_before = builder.fixCount() + telemetry.fixes.size();
         const std::size_t acceleration_before = telemetry.acceleration.size();
         const SampleReading reading = readText(text, sample.time_ms, builder, telemetry);
