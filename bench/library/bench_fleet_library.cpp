@@ -42,6 +42,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace trevano;
 
 namespace {
@@ -178,11 +181,95 @@ struct IngestFigures {
     double seconds = 0;
     qint64 rows = 0;
     qint64 recordings = 0;
+    double server_cpu_s = 0; // the cluster's processes, those that ended included
+    double client_cpu_s = 0; // this program's threads
+    double statements_s = 0; // the server's time in the statements (pg_stat_statements)
+};
+
+// The server's time in the statements run in database since the last reset.
+double statementSeconds(const test::PostgresCluster& cluster, const QString& database) {
+    const QStringList rows = cluster.rows(
+        QStringLiteral("postgres"),
+        QStringLiteral(
+            "select coalesce(sum(total_exec_time), 0) from pg_stat_statements where dbid = (select oid "
+            "from pg_database where datname = '%1')")
+            .arg(database));
+    return rows.isEmpty() ? 0 : rows.first().toDouble() / 1000.0;
+}
+
+// CPU seconds of a process (and of its children it has waited for) from /proc.
+double processCpu(qint64 pid, bool with_children) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis, which may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 15)
+        return 0;
+    double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    if (with_children)
+        ticks += fields[13].toDouble() + fields[14].toDouble(); // cutime, cstime
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The whole cluster: the postmaster, the backends it has reaped, and the live ones.
+double serverCpu(const test::PostgresCluster& cluster) {
+    QFile pid_file(cluster.dataDir() + QStringLiteral("/postmaster.pid"));
+    if (!pid_file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 postmaster = pid_file.readLine().trimmed().toLongLong();
+    double seconds = processCpu(postmaster, true);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            seconds += processCpu(pid, true);
+    }
+    return seconds;
+}
+
+double clientCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds between two marks.
+struct CpuMark {
+    CpuMark(const test::PostgresCluster& cluster, const QString& database)
+        : cluster_(cluster)
+        , database_(database)
+        , server_(serverCpu(cluster))
+        , client_(clientCpu()) {
+        cluster.exec(QStringLiteral("postgres"), QStringLiteral("select pg_stat_statements_reset()"));
+    }
+    void into(IngestFigures& figures) const {
+        figures.server_cpu_s = serverCpu(cluster_) - server_;
+        figures.client_cpu_s = clientCpu() - client_;
+        figures.statements_s = statementSeconds(cluster_, database_);
+    }
+
+private:
+    const test::PostgresCluster& cluster_;
+    QString database_;
+    double server_;
+    double client_;
 };
 
 // The fleet through Library::build, by ingesters threads at once, each taking whole
 // vehicles.
-IngestFigures ingest(const FleetShape& shape, const QString& url, int ingesters) {
+IngestFigures ingest(const test::PostgresCluster& cluster, const FleetShape& shape, const QString& database,
+                     int ingesters) {
+    const QString url = cluster.url(database);
     // The tables are made once before the clock starts.
     {
         PgConnection connection(LibraryAddress::parse(url));
@@ -190,6 +277,7 @@ IngestFigures ingest(const FleetShape& shape, const QString& url, int ingesters)
     }
     std::atomic<qint64> rows{0}, recordings{0};
     std::atomic<int> next_vehicle{0};
+    const CpuMark cpu(cluster, database);
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
@@ -212,7 +300,9 @@ IngestFigures ingest(const FleetShape& shape, const QString& url, int ingesters)
         });
     for (std::thread& thread : threads)
         thread.join();
-    return {timer.elapsed() / 1000.0, rows.load(), recordings.load()};
+    IngestFigures figures{timer.elapsed() / 1000.0, rows.load(), recordings.load()};
+    cpu.into(figures);
+    return figures;
 }
 
 // The COPY text of the fleet's rows, as the ingest sends them (recording ids 1…N in plan
@@ -309,7 +399,9 @@ void copyFile(PGconn* connection, const char* sql, const QString& path) {
 }
 
 // The floor: the same rows by COPY alone, one connection, one transaction per table.
-IngestFigures copyFloor(const FleetShape& shape, const QString& url, const QString& folder) {
+IngestFigures copyFloor(const test::PostgresCluster& cluster, const FleetShape& shape,
+                        const QString& database, const QString& folder) {
+    const QString url = cluster.url(database);
     const QString fixes = folder + QStringLiteral("/fixes.copy");
     const QString samples = folder + QStringLiteral("/samples.copy");
     const QString recordings = folder + QStringLiteral("/recordings.copy");
@@ -326,6 +418,7 @@ IngestFigures copyFloor(const FleetShape& shape, const QString& url, const QStri
              QString::fromLatin1(PgCopyText::utcTime(kFirstDay.addDays(shape.days).toMSecsSinceEpoch()))});
     }
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(url.toUtf8().constData()), &PQfinish);
+    const CpuMark cpu(cluster, database);
     QElapsedTimer timer;
     timer.start();
     copyFile(
@@ -342,10 +435,13 @@ IngestFigures copyFloor(const FleetShape& shape, const QString& url, const QStri
              "copy trevano.samples (recorded_at, recording_id, vehicle_id, gx_e4, gy_e4, gz_e4) from stdin",
              samples);
     const double seconds = timer.elapsed() / 1000.0;
+    connection.reset();
+    IngestFigures figures{seconds, rows, shape.recordings()};
+    cpu.into(figures);
     QFile::remove(fixes);
     QFile::remove(samples);
     QFile::remove(recordings);
-    return {seconds, rows, shape.recordings()};
+    return figures;
 }
 
 struct DiskFigures {
@@ -534,13 +630,16 @@ int main(int argc, char* argv[]) {
 
     // A server as one would run it: durable commits, memory for a bulk load.
     test::PostgresCluster::Options options;
-    options.settings = {"shared_buffers=1GB", "max_wal_size=8GB",   "maintenance_work_mem=256MB",
-                        "work_mem=64MB",      "max_connections=40", "checkpoint_timeout=30min"};
+    options.settings = {"shared_buffers=1GB", "max_wal_size=8GB", "maintenance_work_mem=256MB",
+                        "work_mem=64MB", "max_connections=40", "checkpoint_timeout=30min",
+                        // the time the server spends in each statement (contrib, in the server package)
+                        "shared_preload_libraries=pg_stat_statements", "pg_stat_statements.track=all"};
     test::PostgresCluster cluster(options);
     if (!cluster.ok()) {
         QTextStream(stderr) << "bench_fleet_library: " << cluster.error() << "\n";
         return 1;
     }
+    cluster.exec(QStringLiteral("postgres"), QStringLiteral("create extension pg_stat_statements"));
 
     // The generator's own share: making the telemetry without storing it.
     QElapsedTimer generating;
@@ -553,20 +652,20 @@ int main(int argc, char* argv[]) {
     out << "generating the telemetry alone: " << QString::number(generate_s, 'f', 1) << " s (estimated)\n";
 
     cluster.createDatabase(QStringLiteral("floor"));
-    const IngestFigures floor = copyFloor(shape, cluster.url(QStringLiteral("floor")), cluster.folder());
+    const IngestFigures floor = copyFloor(cluster, shape, QStringLiteral("floor"), cluster.folder());
     out << "COPY: " << floor.rows << " rows in " << QString::number(floor.seconds, 'f', 1) << " s\n";
     out.flush();
     cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database floor"));
 
     cluster.createDatabase(QStringLiteral("four"));
-    const IngestFigures four = ingest(shape, cluster.url(QStringLiteral("four")), 4);
+    const IngestFigures four = ingest(cluster, shape, QStringLiteral("four"), 4);
     out << "4 ingesters: " << four.rows << " rows in " << QString::number(four.seconds, 'f', 1) << " s\n";
     out.flush();
     cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database four"));
 
     cluster.createDatabase(QStringLiteral("one"));
     const QString url = cluster.url(QStringLiteral("one"));
-    const IngestFigures one = ingest(shape, url, 1);
+    const IngestFigures one = ingest(cluster, shape, QStringLiteral("one"), 1);
     out << "1 ingester: " << one.rows << " rows in " << QString::number(one.seconds, 'f', 1) << " s\n";
     out.flush();
     const DiskFigures disk = diskFigures(cluster, QStringLiteral("one"));
@@ -593,18 +692,34 @@ int main(int argc, char* argv[]) {
     const QString load_searching = load();
 
     const auto rate = [](const IngestFigures& figures) { return figures.rows / figures.seconds; };
+    // Rows per CPU second (server and client together): what the work costs, whatever else
+    // the machine is doing.
+    const auto cpu_rate = [](const IngestFigures& figures) {
+        return figures.rows / (figures.server_cpu_s + figures.client_cpu_s);
+    };
+    const auto cpu_text = [&](const IngestFigures& figures) {
+        return QStringLiteral(
+                   "server in its statements %1 s; CPU %2 s server + %3 s client: %4 k rows per CPU "
+                   "second")
+            .arg(figures.statements_s, 0, 'f', 1)
+            .arg(figures.server_cpu_s, 0, 'f', 0)
+            .arg(figures.client_cpu_s, 0, 'f', 0)
+            .arg(cpu_rate(figures) / 1e3, 0, 'f', 0);
+    };
     out << "\n| | |\n|---|---|\n";
     out << "| fleet | " << shape.vehicles << " vehicles x " << shape.days << " days x " << shape.hours_per_day
         << " h: " << shape.recordings() << " recordings, " << disk.fixes << " fixes, " << disk.samples
         << " samples |\n";
     out << "| COPY of the same rows (floor) | " << QString::number(rate(floor) / 1e3, 'f', 0) << " k rows/s ("
-        << QString::number(floor.seconds, 'f', 0) << " s) |\n";
-    out << "| ingest, 1 ingester | " << QString::number(rate(one) / 1e3, 'f', 0) << " k rows/s ("
-        << QString::number(one.seconds, 'f', 0) << " s), "
-        << QString::number(100 * rate(one) / rate(floor), 'f', 0) << " % of COPY |\n";
-    out << "| ingest, 4 ingesters | " << QString::number(rate(four) / 1e3, 'f', 0) << " k rows/s ("
-        << QString::number(four.seconds, 'f', 0) << " s), "
-        << QString::number(100 * rate(four) / rate(floor), 'f', 0) << " % of COPY |\n";
+        << QString::number(floor.seconds, 'f', 0) << " s); " << cpu_text(floor) << " |\n";
+    for (const auto& [name, figures] : {std::pair<const char*, const IngestFigures&>{"1 ingester", one},
+                                        std::pair<const char*, const IngestFigures&>{"4 ingesters", four}})
+        out << "| ingest, " << name << " | " << QString::number(rate(figures) / 1e3, 'f', 0) << " k rows/s ("
+            << QString::number(figures.seconds, 'f', 0) << " s), "
+            << QString::number(100 * rate(figures) / rate(floor), 'f', 0) << " % of COPY's; "
+            << cpu_text(figures) << " (" << QString::number(100 * cpu_rate(figures) / cpu_rate(floor), 'f', 0)
+            << " % of COPY's); rows per second of the server's time in the statements: "
+            << QString::number(100 * floor.statements_s / figures.statements_s, 'f', 0) << " % of COPY's |\n";
     out << "| fixes on disk | " << QString::number(double(disk.fix_bytes) / disk.fixes, 'f', 0)
         << " bytes per fix (indexes " << QString::number(double(disk.fix_index_bytes) / disk.fixes, 'f', 0)
         << "), " << mb(disk.fix_bytes) << " |\n";

@@ -203,13 +203,59 @@ PgResult PgConnection::execute(const QString& sql, const QList<SqlValue>& values
                   QStringLiteral("running a statement"));
 }
 
-PgResult PgConnection::executePrepared(const char* name, const char* sql, const QList<SqlValue>& values) {
+void PgConnection::prepareOnce(const char* name, const char* sql) {
+    if (prepared_.contains(QByteArray(name)))
+        return;
+    finish(PgResultPtr(PQprepare(connection_.get(), name, sql, 0, nullptr)),
+           QStringLiteral("preparing a statement"));
+    prepared_.insert(QByteArray(name));
+}
+
+PgResult PgConnection::beginAndExecutePrepared(const char* name, const char* sql,
+                                               const QList<SqlValue>& values) {
+    prepareOnce(name, sql);
     const Parameters parameters(values);
-    if (!prepared_.contains(QByteArray(name))) {
-        finish(PgResultPtr(PQprepare(connection_.get(), name, sql, 0, nullptr)),
-               QStringLiteral("preparing a statement"));
-        prepared_.insert(QByteArray(name));
+    PGconn* connection = connection_.get();
+    const QString doing = QStringLiteral("running a statement");
+    if (PQenterPipelineMode(connection) != 1)
+        fail(nullptr, doing);
+    const bool sent = PQsendQueryParams(connection, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(connection, name, parameters.count(), parameters.pointers.data(),
+                                          nullptr, nullptr, 0) == 1 &&
+                      PQpipelineSync(connection) == 1;
+    // Every result up to the sync point is read, whatever failed, so the connection leaves
+    // pipeline mode ready for the next statement.
+    PgResultPtr begun, answer, failed;
+    int statement = 0;
+    for (bool synced = !sent; !synced;) {
+        PgResultPtr result(PQgetResult(connection));
+        if (!result) {
+            ++statement; // the end of one statement's results
+            if (PQstatus(connection) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC) {
+            synced = true;
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (!failed && status != PGRES_PIPELINE_ABORTED)
+                failed = std::move(result);
+        } else if (statement == 0) {
+            begun = std::move(result);
+        } else {
+            answer = std::move(result);
+        }
     }
+    PQexitPipelineMode(connection);
+    if (!sent || failed || !begun || !answer)
+        fail(failed.get(), doing);
+    return PgResult(std::move(answer));
+}
+
+PgResult PgConnection::executePrepared(const char* name, const char* sql, const QList<SqlValue>& values) {
+    prepareOnce(name, sql);
+    const Parameters parameters(values);
     return finish(PgResultPtr(PQexecPrepared(connection_.get(), name, parameters.count(),
                                              parameters.pointers.data(), nullptr, nullptr, 0)),
                   QStringLiteral("running a statement"));

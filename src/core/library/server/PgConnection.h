@@ -41,6 +41,9 @@ public:
     PgResult execute(const QString& sql, const QList<SqlValue>& values = {});
     // Prepared once per connection under name, then run with values bound.
     PgResult executePrepared(const char* name, const char* sql, const QList<SqlValue>& values);
+    // BEGIN, then the prepared statement, sent together (libpq's pipeline mode): one round
+    // trip.
+    PgResult beginAndExecutePrepared(const char* name, const char* sql, const QList<SqlValue>& values);
     // COPY … FROM STDIN with rows in COPY's text format (tab-separated, one row a line).
     // Returns the number of rows the server took.
     qint64 copyIn(const char* copy_sql, const QByteArray& rows);
@@ -56,6 +59,7 @@ public:
 
 private:
     [[noreturn]] void fail(const PGresult* result, const QString& doing) const;
+    void prepareOnce(const char* name, const char* sql);
     PgResult finish(PgResultPtr result, const QString& doing);
 
     LibraryAddress address_;

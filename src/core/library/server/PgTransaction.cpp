@@ -4,9 +4,12 @@
 
 namespace trevano {
 
-PgTransaction::PgTransaction(PgConnection& connection)
+PgTransaction::PgTransaction(PgConnection& connection, Begin begin)
     : connection_(connection) {
-    connection_.execute(QStringLiteral("begin"));
+    if (begin == Begin::Now)
+        connection_.execute(QStringLiteral("begin"));
+    // Rolled back on the way out even when begun later: a ROLLBACK outside a transaction
+    // only warns.
     open_ = true;
 }
 

@@ -8,7 +8,11 @@ class PgConnection;
 // connection is not an error: the server has already ended the transaction.
 class PgTransaction {
 public:
-    explicit PgTransaction(PgConnection& connection);
+    // Later: the transaction's first statement begins it (PgConnection::beginAndExecutePrepared),
+    // to spare a round trip.
+    enum class Begin { Now, Later };
+
+    explicit PgTransaction(PgConnection& connection, Begin begin = Begin::Now);
     ~PgTransaction();
     PgTransaction(const PgTransaction&) = delete;
     PgTransaction& operator=(const PgTransaction&) = delete;

@@ -9,6 +9,7 @@
 #include "core/library/server/ServerSchema.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -23,9 +24,11 @@ constexpr const char* kCopyFixes =
 constexpr const char* kCopySamples =
     "copy trevano.samples (recorded_at, recording_id, vehicle_id, gx_e4, gy_e4, gz_e4) from stdin";
 
-constexpr const char* kPresentStatement =
-    "select r.size_bytes = $3::bigint and r.local_start = $4::timestamp from trevano.recordings r join "
-    "trevano.vehicles v on v.vehicle_id = r.vehicle_id where v.name = $1 and r.card_path = $2";
+// What the library holds of a folder of the card, to leave alone what it holds as it is.
+constexpr const char* kHeldStatement =
+    "select r.card_path, r.size_bytes, to_char(r.local_start, 'YYYY-MM-DD HH24:MI:SS') from "
+    "trevano.recordings r "
+    "join trevano.vehicles v on v.vehicle_id = r.vehicle_id where v.name = $1 and r.path = $2";
 
 constexpr const char* kClaimStatement =
     "select o_vehicle_id, o_recording_id from trevano.claim_recording($1::text, $2::text, $3::text, "
@@ -120,11 +123,32 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
         requireWritable(*connection);
         ServerSchema::migrate(*connection);
         requireRightToAdd(*connection);
+        // A recording's commit does not wait for the disk: a server that crashes moments
+        // later may lose the last recordings committed (each whole, never a part of one),
+        // and the next ingest adds them again. This session's transactions only.
+        connection->execute(QStringLiteral("select set_config('synchronous_commit', 'off', false)"));
     } catch (const DatabaseError& error) {
         throw LibraryBuildError(error.message());
     }
 
     QSet<qint64> months_made;
+    // The recordings the library holds of each folder of the card: (size, local start) by
+    // path, read once per folder.
+    struct Held {
+        qint64 size_bytes = 0;
+        QString local_start;
+    };
+    QHash<QString, QHash<QString, Held>> held_by_folder;
+    const auto heldIn = [&](const QString& folder) -> const QHash<QString, Held>& {
+        const auto known = held_by_folder.constFind(folder);
+        if (known != held_by_folder.constEnd())
+            return *known;
+        QHash<QString, Held>& held = held_by_folder[folder];
+        const PgResult rows = connection->executePrepared("trevano_held", kHeldStatement, {vehicle_, folder});
+        for (int row = 0; row < rows.rowCount(); ++row)
+            held.insert(rows.text(row, 0), Held{rows.integer(row, 1), rows.text(row, 2)});
+        return held;
+    };
     QString current;
     try {
         for (int i = 0; i < entries.size(); ++i) {
@@ -143,10 +167,11 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
             const std::int64_t size_bytes = recording.size.toLongLong();
 
             // A recording the library holds as it is is not read again.
-            const PgResult present = connection->executePrepared(
-                "trevano_present", kPresentStatement, {vehicle_, card_path, size_bytes, local_start});
-            const bool changed = present.rowCount() == 1 && !present.boolean(0, 0);
-            if (present.rowCount() == 1 && !changed) {
+            const QHash<QString, Held>& held = heldIn(recording.path);
+            const auto present = held.constFind(card_path);
+            const bool changed = present != held.constEnd() &&
+                                 (present->size_bytes != size_bytes || present->local_start != local_start);
+            if (present != held.constEnd() && !changed) {
                 ++result.already_in_library;
                 continue;
             }
@@ -191,8 +216,9 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
                 else if (row->type == SampleType::Gps)
                     track << TrackFix{row->latitude, row->longitude};
 
-            PgTransaction transaction(*connection);
-            const PgResult claim = connection->executePrepared(
+            // BEGIN and the claim in one round trip.
+            PgTransaction transaction(*connection, PgTransaction::Begin::Later);
+            const PgResult claim = connection->beginAndExecutePrepared(
                 "trevano_claim", kClaimStatement,
                 {vehicle_, card_path, recording.fname, recording.path, size_bytes, local_start,
                  std::int64_t(recording.ctime_date), std::int64_t(recording.ctime_time),

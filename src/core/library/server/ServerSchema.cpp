@@ -58,6 +58,7 @@ const QList<Migration>& migrations() {
              "added_at timestamptz not null default now(), "
              "primary key (vehicle_id, recording_id), unique (vehicle_id, card_path))",
              "create index recordings_by_vehicle_start on trevano.recordings (vehicle_id, started_at)",
+             "create index recordings_by_folder on trevano.recordings (vehicle_id, path)",
              "create index recordings_by_span on trevano.recordings using gist (tstzrange(started_at, "
              "ended_at, '[]'))",
              "create index recordings_by_track on trevano.recordings using gist (track)",
