@@ -10,6 +10,9 @@ packages=(
   qt6-svg-dev libqt6opengl6-dev libqt6svg6 qt6-l10n-tools
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavfilter-dev
   libsqlite3-dev libxlsxwriter-dev libbenchmark-dev
+  # a library on a PostgreSQL + PostGIS server: the client library to build; the server and
+  # PostGIS for the tests and the benchmark, which start private clusters of their own
+  libpq-dev postgresql postgresql-15 postgresql-15-postgis-3
   libclang-rt-14-dev
   # reads the GPS of cameras the program has no reader of (the telemetry fallback)
   libimage-exiftool-perl

@@ -26,11 +26,12 @@ namespace {
 constexpr double kThresholdMinG = 0.1;
 constexpr double kThresholdMaxG = 2.0;
 constexpr const char* kUsage =
-    "usage: trevano-cli eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] "
+    "usage: trevano-cli eco --db PATH|URL [--vehicle NAME]... [--thresholds X,Y,Z] [--plate T] [--driver T] "
     "[--remark T] [--xlsx FILE] [--pdf FILE]\n";
 
 struct EcoArguments {
     QString database_path;
+    QStringList vehicles; // every vehicle when empty
     std::array<double, kEcoAxisCount> thresholds_g{0.5, 0.5, 0.5};
     QString plate, driver, remark;
     QString xlsx_path, pdf_path;
@@ -62,6 +63,10 @@ QString parse(const QStringList& arguments, EcoArguments& parsed) {
         else if (option == QLatin1String("--thresholds")) {
             if (!parseThresholds(value, parsed.thresholds_g))
                 return QStringLiteral("--thresholds takes three numbers from 0.1 to 2.0, e.g. 0.5,0.3,0.7");
+        } else if (option == QLatin1String("--vehicle")) {
+            if (value.trimmed().isEmpty())
+                return QStringLiteral("--vehicle needs a name");
+            parsed.vehicles << value;
         } else if (option == QLatin1String("--plate"))
             parsed.plate = value;
         else if (option == QLatin1String("--driver"))
@@ -124,11 +129,13 @@ int runEco(const QStringList& arguments) {
         std::optional<Library> library = openLibraryToRead(parsed.database_path, err);
         if (!library)
             return 1;
-        const EcoReportFigures figures =
-            library->requireLibraryTables() ? library->ecoFigures(parsed.thresholds_g) : EcoReportFigures{};
+        const EcoReportFigures figures = library->requireLibraryTables()
+                                             ? library->ecoFigures(parsed.thresholds_g, parsed.vehicles)
+                                             : EcoReportFigures{};
         if (figures.isEmpty()) {
-            err << "There are no rows in the database (no G-sensor sample in " << parsed.database_path
-                << ")\n";
+            err << "There are no rows in the database (no G-sensor sample in "
+                << library->address().displayText()
+                << (parsed.vehicles.isEmpty() ? QString() : QStringLiteral(" of those vehicles")) << ")\n";
             return 1;
         }
         const QStringList lines = EcoResultText::resultLines(figures, QLatin1Char('.'));

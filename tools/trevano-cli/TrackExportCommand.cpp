@@ -116,14 +116,20 @@ int runLibraryExport(const char* command, const QStringList& arguments, const Tr
     QTextStream err(stderr);
     QString database_path;
     QString output_path;
-    for (int i = 0; i + 1 < arguments.size(); i += 2) {
+    QStringList vehicles;
+    bool understood = arguments.size() % 2 == 0;
+    for (int i = 0; understood && i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--db"))
             database_path = arguments[i + 1];
         else if (arguments[i] == QLatin1String("-o"))
             output_path = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--vehicle") && !arguments[i + 1].trimmed().isEmpty())
+            vehicles << arguments[i + 1];
+        else
+            understood = false;
     }
-    if (database_path.isEmpty() || output_path.isEmpty() || arguments.size() != 4) {
-        err << "usage: trevano-cli " << command << " --db PATH -o FILE\n";
+    if (database_path.isEmpty() || output_path.isEmpty() || !understood) {
+        err << "usage: trevano-cli " << command << " --db PATH|URL [--vehicle NAME]... -o FILE\n";
         tripUsage(err, command);
         return 2;
     }
@@ -132,9 +138,10 @@ int runLibraryExport(const char* command, const QStringList& arguments, const Tr
         if (!library)
             return 1;
         const QList<RecordingTrack> tracks =
-            library->requireLibraryTables() ? library->tracks() : QList<RecordingTrack>{};
+            library->requireLibraryTables() ? library->tracks(vehicles) : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
-            err << "There are no rows in the database (no GPS fix in " << database_path << "); "
+            err << "There are no rows in the database (no GPS fix in " << library->address().displayText()
+                << (vehicles.isEmpty() ? QString() : QStringLiteral(" of those vehicles")) << "); "
                 << output_path << " was not written.\n";
             return 1;
         }

@@ -28,6 +28,9 @@ int runScan(const QStringList& arguments);
 int runExport(const QStringList& arguments);
 int runEvents(const QStringList& arguments);
 int runPlaces(const QStringList& arguments);
+int runRoles(const QStringList& arguments);
+int runVehicles(const QStringList& arguments);
+int runCheckLibrary(const QStringList& arguments);
 // The eco and map commands draw charts, pages and maps, which takes a GUI application object.
 std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
@@ -38,13 +41,35 @@ const Command kCommands[] = {
      "mkdemo DIR [--count N] [--seconds S] [--single-file] [--one-drive] [--front WxH] [--rear WxH] "
      "[--noise 0-64] write a demo library",
      &runMkdemo},
-    {"index", "index DIR [--db PATH]", &runIndex},
+    {"index",
+     "index DIR [--db PATH|URL] [--vehicle NAME] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]... add a card's "
+     "recordings (a file is rebuilt; a server's library is added to, under the vehicle)",
+     &runIndex},
     {"search",
-     "search --db PATH [--kinds normal,event,manual,parking] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-     "[--g X,Y,Z] [--speed S] [--layout NAME] [--views 1|2|3|4+]",
+     "search --db PATH|URL [--kinds normal,event,manual,parking] [--from T] [--to T] [--g X,Y,Z] [--speed S] "
+     "[--layout NAME] [--views 1|2|3|4+] [--vehicle NAME]... [--near LAT,LON --radius-m R | --bbox "
+     "SOUTH,WEST,NORTH,EAST] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]... (T: YYYY-MM-DD, or "
+     "YYYY-MM-DDTHH:MM[:SS][Z] for GPS time)",
      &runSearch},
-    {"kml", "kml --db PATH -o FILE | kml --trip N [--gap-s S] CARDFOLDER FILE (one trip of a card)", &runKml},
-    {"gpx", "gpx --db PATH -o FILE | gpx --trip N [--gap-s S] CARDFOLDER FILE (one trip of a card)", &runGpx},
+    {"kml",
+     "kml --db PATH|URL [--vehicle NAME]... -o FILE | kml --trip N [--gap-s S] CARDFOLDER FILE (one trip of "
+     "a "
+     "card)",
+     &runKml},
+    {"gpx",
+     "gpx --db PATH|URL [--vehicle NAME]... -o FILE | gpx --trip N [--gap-s S] CARDFOLDER FILE (one trip of "
+     "a "
+     "card)",
+     &runGpx},
+    {"vehicles", "vehicles --db PATH|URL list the vehicles the library holds recordings of", &runVehicles},
+    {"check-library",
+     "check-library --db PATH|URL say whether the library can be used (server, database, password, PostGIS, "
+     "rights)",
+     &runCheckLibrary},
+    {"roles",
+     "roles --db URL [--ingest ROLE]... [--viewer ROLE]... make a server library's roles trevano_ingest and "
+     "trevano_viewer (as its owner)",
+     &runRoles},
     {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV",
      &runSensors},
     {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",
@@ -54,7 +79,9 @@ const Command kCommands[] = {
      &runTelemetry},
     {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
     {"eco",
-     "eco --db PATH [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] [--xlsx FILE] [--pdf FILE]",
+     "eco --db PATH|URL [--vehicle NAME]... [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] "
+     "[--xlsx "
+     "FILE] [--pdf FILE]",
      &runEco},
     {"map",
      "map FILE -o PNG [--size WxH] [--zoom Z] [--mbtiles FILE] [--tile-url TEMPLATE] [--fetch] draw the "
@@ -90,7 +117,9 @@ void printUsage(FILE* stream) {
     out << "\nthe viewer's library: " << LibraryLocation::databasePath()
         << "\nthe viewer's Road Track export: " << LibraryLocation::tracePath()
         << "\nthe named places (places): " << NamedPlaceStore::defaultPath()
-        << "\n(index writes blackbox.db in the current folder unless --db PATH is given)\n";
+        << "\n(index writes blackbox.db in the current folder unless --db PATH is given)\n"
+        << "\na library on a PostgreSQL + PostGIS server: --db postgresql://[user@]host[:port]/dbname (the "
+           "password comes from ~/.pgpass, a service file or PGPASSWORD, never from the URL)\n";
 }
 
 } // namespace

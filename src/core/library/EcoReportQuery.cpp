@@ -1,6 +1,7 @@
 #include "core/library/EcoReportQuery.h"
 
 #include "core/library/Library.h"
+#include "core/library/LibraryRepository.h"
 #include "core/library/SqliteDatabase.h"
 
 namespace trevano {
@@ -29,12 +30,22 @@ SqliteStatement& EcoReportQuery::statement(std::optional<SqliteStatement>& slot,
     return *slot;
 }
 
-QStringList EcoReportQuery::recordingsWithGSensor() {
+QStringList EcoReportQuery::recordingsWithGSensor(const QStringList& vehicles) {
     QStringList names;
     if (!database_.tableExists(QStringLiteral("file_data")))
         return names;
     SqliteStatement query =
-        database_.prepare(QStringLiteral("select fname from file_data where datatype = 'M' group by fname;"));
+        vehicles.isEmpty()
+            ? database_.prepare(
+                  QStringLiteral("select fname from file_data where datatype = 'M' group by fname;"))
+            : database_.prepare(
+                  QStringLiteral(
+                      "select fname from file_data where datatype = 'M' and fname in (select fname "
+                      "from recording_facts where vehicle in (%1)) group by fname;")
+                      .arg(LibraryRepository::placeholders(vehicles.size())));
+    int index = 1;
+    for (const QString& vehicle : vehicles)
+        query.bind(index++, vehicle);
     while (query.step())
         names << query.text(0);
     return names;
@@ -61,10 +72,10 @@ EcoFileFigures EcoReportQuery::fileFigures(const QString& fname,
 }
 
 EcoReportFigures EcoReportQuery::run(const std::array<double, kEcoAxisCount>& thresholds_g,
-                                     const Progress& progress) {
+                                     const Progress& progress, const QStringList& vehicles) {
     EcoReportFigures report;
     report.thresholds_g = thresholds_g;
-    const QStringList names = recordingsWithGSensor();
+    const QStringList names = recordingsWithGSensor(vehicles);
     for (int i = 0; i < names.size(); ++i) {
         if (progress)
             progress(i, int(names.size()));

@@ -22,12 +22,13 @@ public:
     explicit EcoReportQuery(SqliteDatabase& database);
 
     // Distinct names of the recordings that have G-sensor samples, in the order the
-    // database groups them. Empty when the library has no file_data table.
-    QStringList recordingsWithGSensor();
+    // database groups them; only those of the given vehicles when there are any. Empty
+    // when the library has no file_data table.
+    QStringList recordingsWithGSensor(const QStringList& vehicles = {});
     EcoFileFigures fileFigures(const QString& fname, const std::array<double, kEcoAxisCount>& thresholds_g);
     // Every recording's figures, the sums and the totals.
-    EcoReportFigures run(const std::array<double, kEcoAxisCount>& thresholds_g,
-                         const Progress& progress = {});
+    EcoReportFigures run(const std::array<double, kEcoAxisCount>& thresholds_g, const Progress& progress = {},
+                         const QStringList& vehicles = {});
 
 private:
     SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);

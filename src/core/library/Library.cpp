@@ -1,98 +1,140 @@
 #include "core/library/Library.h"
 
-#include "core/library/EcoReportQuery.h"
-#include "core/library/LibraryRepository.h"
+#include "core/library/LibraryMessages.h"
 #include "core/library/SearchPathFilter.h"
-#include "core/library/SearchStatement.h"
-#include "core/library/SqliteDatabase.h"
-#include "core/library/TrackQuery.h"
+#include "core/library/SqliteLibraryStore.h"
+#include "core/library/server/ServerIngest.h"
+#include "core/library/server/ServerLibraryStore.h"
 #include "core/reports/ReportNumberText.h"
-
-#include <optional>
 
 namespace trevano {
 
-// The connection and what works over it; the ECO statements are prepared on first use
-// and kept for the next report over the same connection.
-struct Library::Connection {
-    Connection(const QString& database_path, OpenMode mode)
-        : database(database_path, mode)
-        , repository(database) {}
+namespace {
 
-    SqliteDatabase database;
-    LibraryRepository repository;
-    std::optional<EcoReportQuery> eco;
+LibraryAddress usableAddress(const QString& text) {
+    LibraryAddress address = LibraryAddress::parse(text);
+    if (!address.problem().isEmpty())
+        throw DatabaseError(address.problem(), DatabaseProblem::BadAddress);
+    return address;
+}
 
-    EcoReportQuery& ecoQuery() {
-        if (!eco)
-            eco.emplace(database);
-        return *eco;
-    }
-};
+} // namespace
 
-Library::Library(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {}
+Library::Library(LibraryAddress address, std::unique_ptr<LibraryStore> store)
+    : address_(std::move(address))
+    , store_(std::move(store)) {}
 
 Library::Library(Library&& other) noexcept = default;
 Library& Library::operator=(Library&& other) noexcept = default;
 Library::~Library() = default;
 
-Library Library::open(const QString& database_path) {
-    return Library(std::make_unique<Connection>(database_path, OpenMode::ExistingOnly));
+Library Library::open(const QString& library_address) {
+    LibraryAddress address = usableAddress(library_address);
+    if (address.isServer()) {
+        auto store = std::make_unique<ServerLibraryStore>(address);
+        return Library(std::move(address), std::move(store));
+    }
+    auto store = std::make_unique<SqliteLibraryStore>(library_address, OpenMode::ExistingOnly);
+    return Library(std::move(address), std::move(store));
 }
 
 Library Library::createEmpty(const QString& database_path) {
-    Library library(std::make_unique<Connection>(database_path, OpenMode::CreateIfMissing));
-    library.connection_->repository.emptyTables();
-    return library;
+    LibraryAddress address = usableAddress(database_path);
+    if (address.isServer())
+        throw DatabaseError(QStringLiteral("The library %1 is on a server, where Trevano adds recordings and "
+                                           "never empties the library.")
+                                .arg(address.displayText()));
+    auto store = std::make_unique<SqliteLibraryStore>(database_path, OpenMode::CreateIfMissing);
+    store->repository().emptyTables();
+    return Library(std::move(address), std::move(store));
 }
 
-BuildResult Library::build(const QString& database_path, const QList<BuildEntry>& entries,
+BuildResult Library::build(const QString& library_address, const QList<BuildEntry>& entries,
                            const SampleRecordReader& reader, const LibraryBuilder::Progress& progress) {
-    return LibraryBuilder(reader).build(database_path, entries, progress);
+    return build(library_address, entries, reader, BuildOptions{}, progress);
+}
+
+BuildResult Library::build(const QString& library_address, const QList<BuildEntry>& entries,
+                           const SampleRecordReader& reader, const BuildOptions& options,
+                           const LibraryBuilder::Progress& progress) {
+    const LibraryAddress address = LibraryAddress::parse(library_address);
+    if (!address.problem().isEmpty())
+        throw LibraryBuildError(address.problem());
+    if (address.isServer())
+        return ServerIngest(reader, options.vehicle, options.path_map).add(address, entries, progress);
+    return LibraryBuilder(reader, options.vehicle).build(library_address, entries, progress);
 }
 
 QString Library::path() const {
-    return connection_->database.path();
+    return address_.text();
 }
 
 bool Library::hasTables() {
-    return connection_->repository.hasTables();
+    return store_->hasTables();
 }
 
 bool Library::requireLibraryTables() {
-    return connection_->repository.requireLibraryTables();
+    return store_->requireLibraryTables();
 }
 
 QList<LibraryRecording> Library::search(const SearchCriteria& criteria) {
-    const QList<LibraryRecording> found =
-        connection_->repository.recordings(SearchStatement::build(criteria));
-    return SearchPathFilter(criteria).apply(found);
+    const QList<LibraryRecording> found = store_->search(criteria);
+    SearchPathFilter filter(criteria);
+    if (!filter.active())
+        return found;
+    if (path_map_.isEmpty())
+        return filter.apply(found);
+    // The conditions read from the recordings' folders look where this computer has them.
+    QList<LibraryRecording> kept;
+    for (const LibraryRecording& recording : found) {
+        LibraryRecording here = recording;
+        here.path = path_map_.localPath(recording.path);
+        if (filter.matches(here))
+            kept << recording;
+    }
+    return kept;
 }
 
 QList<LibraryRecording> Library::allRecordings() {
-    return connection_->repository.recordings(SearchStatement::allRecordings());
+    return store_->search(SearchCriteria{});
 }
 
 int Library::recordingCount() {
-    return connection_->repository.recordingCount();
+    return store_->recordingCount();
 }
 
 int Library::sampleCount() {
-    return connection_->repository.sampleCount();
+    return store_->sampleCount();
+}
+
+QStringList Library::vehicles() {
+    return store_->vehicles();
 }
 
 QList<RecordingTrack> Library::tracks(const Progress& progress) {
-    return TrackQuery::run(connection_->repository, progress);
+    return store_->tracks({}, progress);
 }
 
-QStringList Library::recordingsWithGSensor() {
-    return connection_->ecoQuery().recordingsWithGSensor();
+QList<RecordingTrack> Library::tracks(const QStringList& vehicles, const Progress& progress) {
+    return store_->tracks(vehicles, progress);
+}
+
+QStringList Library::recordingsWithGSensor(const QStringList& vehicles) {
+    return store_->recordingsWithGSensor(vehicles);
 }
 
 EcoReportFigures Library::ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
                                      const Progress& progress) {
-    return connection_->ecoQuery().run(thresholds_g, progress);
+    return store_->ecoFigures(thresholds_g, {}, progress);
+}
+
+EcoReportFigures Library::ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
+                                     const QStringList& vehicles, const Progress& progress) {
+    return store_->ecoFigures(thresholds_g, vehicles, progress);
+}
+
+RecordingLocation Library::locate(const LibraryRecording& recording) const {
+    return path_map_.locate(recording.filePath());
 }
 
 QString Library::ecoThresholdText(double threshold_g) {

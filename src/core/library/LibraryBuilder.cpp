@@ -6,6 +6,8 @@
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRepository.h"
 #include "core/library/LibrarySample.h"
+#include "core/library/RecordingFacts.h"
+#include "core/library/RecordingIntake.h"
 #include "core/library/RecordingName.h"
 #include "core/library/SqliteDatabase.h"
 #include "core/library/SqliteTransaction.h"
@@ -106,8 +108,9 @@ QString putBack(const QString& aside, const QString& database_path) {
 
 } // namespace
 
-LibraryBuilder::LibraryBuilder(SampleRecordReader reader)
-    : reader_(std::move(reader)) {}
+LibraryBuilder::LibraryBuilder(SampleRecordReader reader, QString vehicle)
+    : reader_(std::move(reader))
+    , vehicle_(std::move(vehicle)) {}
 
 BuildResult LibraryBuilder::build(const QString& database_path, const QList<BuildEntry>& entries,
                                   const Progress& progress) const {
@@ -164,36 +167,25 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
                          .arg(QDir::toNativeSeparators(*first), QDir::toNativeSeparators(entry.folder))});
                 continue;
             }
-            const QString file_path = QDir(entry.folder).filePath(entry.name);
-            // A name the system could not decode holds replacement characters and cannot be
-            // opened under that name.
-            if (file_path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(file_path)) {
-                result.skipped.append({entry.name, entry.folder,
-                                       QStringLiteral("the name of the file or of its folder is not valid "
-                                                      "UTF-8, so it cannot be opened; rename it to add it")});
+            if (const QString reason = RecordingIntake::unopenableReason(entry); !reason.isEmpty()) {
+                result.skipped.append({entry.name, entry.folder, reason});
                 continue;
             }
-            const SampleRecords samples = reader_(file_path);
+            const SampleRecords samples = reader_(QDir(entry.folder).filePath(entry.name));
             if (!samples.readable) {
                 result.skipped.append({entry.name, entry.folder, samples.error});
                 continue;
             }
-            LibraryRecording recording;
-            recording.fname = entry.name;
-            // One reading of the name by the layout rules gives both the start and the kind.
-            const std::optional<CardFile> other = FolderScanner::otherMakeFile(entry.folder, entry.name);
-            const QDateTime time = LibraryDate::recordingTime(other, entry.name, entry.time);
-            recording.ctime_date = LibraryDate::dayNumber(time.date());
-            recording.ctime_time = LibraryDate::secondsOfDay(time.time());
-            recording.size = entry.size_text;
-            recording.path = entry.folder;
-            recording.evttype =
-                int(other ? FolderScanner::eventTypeOf(other->kind) : RecordingName::eventType(entry.name));
+            const LibraryRecording recording = RecordingIntake::describe(entry);
             repository.insertRecording(recording);
             added_from.insert(entry.name, entry.folder);
 
             result.bytes_read += samples.bytes_read;
-            for (const std::optional<LibrarySample>& sample : LibrarySample::rowsOf(samples.telemetry)) {
+            const std::vector<std::optional<LibrarySample>> rows = LibrarySample::rowsOf(samples.telemetry);
+            repository.insertRecordingFacts(
+                entry.name, vehicle_,
+                RecordingFacts::of(samples.telemetry, rows, RecordingIntake::localStart(recording)));
+            for (const std::optional<LibrarySample>& sample : rows) {
                 if (sample) {
                     repository.insertSample(entry.name, *sample);
                     ++result.samples;

@@ -41,7 +41,12 @@ struct BuildResult {
     // read (all are in skipped, with the reason). In both cases the library is untouched.
     enum class Outcome { Built, NothingToBuild, NothingRead };
     Outcome outcome = Outcome::Built;
-    int recordings = 0;
+    int recordings = 0; // recordings added
+    // A library on a server keeps what it holds: a recording it already holds (same
+    // vehicle, path on the card, size and start) is not added again, and one whose file
+    // changed replaces its old rows (counted in recordings too).
+    int already_in_library = 0;
+    int replaced = 0;
     qint64 samples = 0;          // file_data rows written
     qint64 unusable_samples = 0; // records that stored nothing (invalid fix, other kinds, bad numbers)
     qint64 bytes_read = 0;
@@ -51,20 +56,27 @@ struct BuildResult {
     QString damaged_library_kept_as;
 };
 
-// A build that failed: the library keeps its previous content. The message names the
-// recording and the reason.
+// A build that failed. The message names the recording and the reason. A file library
+// keeps its previous content; a library on a server keeps every recording added before
+// the failure (each is whole), and says so.
 class LibraryBuildError : public std::runtime_error {
 public:
-    explicit LibraryBuildError(const QString& message)
+    enum class Effect { LibraryUnchanged, SomeRecordingsAdded };
+
+    explicit LibraryBuildError(const QString& message, Effect effect = Effect::LibraryUnchanged)
         : std::runtime_error(message.toStdString())
-        , message_(message) {}
+        , message_(message)
+        , effect_(effect) {}
     QString message() const { return message_; }
+    Effect effect() const { return effect_; }
 
 private:
     QString message_;
+    Effect effect_;
 };
 
-// Rebuilds blackbox.db from the checked recordings. Emptying both tables and every
+// Rebuilds blackbox.db from the checked recordings (a library on a server is added to
+// instead: see ServerIngest). Emptying both tables and every
 // insert run in one transaction, so a build that fails part-way (a full disk, the
 // process killed) leaves the previous library exactly as it was; and the transaction is
 // committed only when at least one recording was read, so a build over a card that was
@@ -81,7 +93,9 @@ public:
     // (recordings done, recordings to do, name of the recording about to be read)
     using Progress = std::function<void(int done, int total, const QString& name)>;
 
-    explicit LibraryBuilder(SampleRecordReader reader);
+    // vehicle: the name every recording of the build is kept under (the file's side table
+    // recording_facts); empty for none.
+    explicit LibraryBuilder(SampleRecordReader reader, QString vehicle = {});
 
     // With no entries the library is left as it was and NothingToBuild returned. Throws
     // LibraryBuildError with a sentence naming the file (read-only, cannot be moved aside).
@@ -90,6 +104,7 @@ public:
 
 private:
     SampleRecordReader reader_;
+    QString vehicle_;
 };
 
 } // namespace trevano

@@ -42,6 +42,13 @@ struct LibraryMessages {
                               "and a new library was built.")
             .arg(QDir::toNativeSeparators(database_path), QDir::toNativeSeparators(aside_path));
     }
+    static QString olderBuild(const QString& database_path) {
+        return QStringLiteral(
+                   "The library %1 was built by an earlier version of Trevano, which kept no vehicle, "
+                   "GPS time or place of its recordings: build it again (MakeDB, or trevano-cli index) "
+                   "to search by them.")
+            .arg(QDir::toNativeSeparators(database_path));
+    }
     static QString keptUnchanged(const QString& database_path) {
         return QStringLiteral("The library %1 was left as it was.")
             .arg(QDir::toNativeSeparators(database_path));

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace trevano {
 
 namespace {
@@ -24,6 +26,17 @@ const QStringList kFileDataColumns = {"fname", "datatype", "gx",       "gy",
                                       "gz",    "speed",    "latitude", "longitude"};
 
 } // namespace
+
+QString LibraryRepository::placeholders(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+qint64 LibraryRepository::sqlite3LastRowid() {
+    return sqlite3_last_insert_rowid(database_.handle());
+}
 
 LibraryRepository::LibraryRepository(SqliteDatabase& database)
     : database_(database) {}
@@ -67,12 +80,69 @@ void LibraryRepository::emptyTables() {
         database_.execute(QStringLiteral("DELETE from file_data"));
     else
         database_.execute(QLatin1String(kCreateFileData));
+    // The side tables are made anew: a file of an older build gets them here.
+    database_.execute(QStringLiteral("DROP TABLE IF EXISTS recording_place;"));
+    database_.execute(QStringLiteral("DROP TABLE IF EXISTS recording_facts;"));
+    database_.execute(QLatin1String(kCreateRecordingFacts));
+    database_.execute(QLatin1String(kCreateRecordingPlace));
 }
 
 void LibraryRepository::createIndexes() {
     for (std::size_t i = 0; i < std::size(kIndexColumns); ++i)
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON file_data %2;")
                               .arg(QLatin1String(kIndexNames[i]), QLatin1String(kIndexColumns[i])));
+    if (hasRecordingFacts()) {
+        database_.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS recording_facts_by_start ON recording_facts (start_utc_ms);"));
+        database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS recording_facts_by_vehicle ON "
+                                         "recording_facts (vehicle, start_utc_ms);"));
+    }
+}
+
+bool LibraryRepository::hasRecordingFacts() {
+    return database_.tableExists(QStringLiteral("recording_facts")) &&
+           database_.tableExists(QStringLiteral("recording_place"));
+}
+
+void LibraryRepository::insertRecordingFacts(const QString& fname, const QString& vehicle,
+                                             const RecordingFacts& facts) {
+    if (!insert_facts_)
+        insert_facts_.emplace(database_.prepare(QStringLiteral(
+            "INSERT INTO recording_facts(fname, vehicle, start_utc_ms, end_utc_ms, time_source) "
+            "VALUES (?,?,?,?,?);")));
+    insert_facts_->bindAll({fname, vehicle, std::int64_t(facts.start_utc_ms), std::int64_t(facts.end_utc_ms),
+                            std::int64_t(facts.time_source)});
+    insert_facts_->run();
+    if (!facts.bounds)
+        return;
+    if (!insert_place_)
+        insert_place_.emplace(database_.prepare(QStringLiteral(
+            "INSERT INTO recording_place(id, min_lat, max_lat, min_lon, max_lon) VALUES (?,?,?,?,?);")));
+    insert_place_->bindAll({std::int64_t(sqlite3LastRowid()), facts.bounds->south_deg,
+                            facts.bounds->north_deg, facts.bounds->west_deg, facts.bounds->east_deg});
+    insert_place_->run();
+}
+
+QHash<QString, LibraryRepository::Facts> LibraryRepository::recordingFacts() {
+    QHash<QString, Facts> facts;
+    if (!hasRecordingFacts())
+        return facts;
+    SqliteStatement query = database_.prepare(
+        QStringLiteral("select fname, vehicle, start_utc_ms, end_utc_ms from recording_facts;"));
+    while (query.step())
+        facts.insert(query.text(0), Facts{query.text(1), query.integer(2), query.integer(3)});
+    return facts;
+}
+
+QStringList LibraryRepository::vehicles() {
+    QStringList names;
+    if (!hasRecordingFacts())
+        return names;
+    SqliteStatement query = database_.prepare(
+        QStringLiteral("select distinct vehicle from recording_facts where vehicle <> '' order by vehicle;"));
+    while (query.step())
+        names << query.text(0);
+    return names;
 }
 
 void LibraryRepository::insertRecording(const LibraryRecording& recording) {
@@ -134,9 +204,19 @@ int LibraryRepository::sampleCount() {
     return query.step() ? int(query.integer(0)) : 0;
 }
 
-QStringList LibraryRepository::recordingsWithGps() {
+QStringList LibraryRepository::recordingsWithGps(const QStringList& vehicles) {
     SqliteStatement query =
-        database_.prepare(QStringLiteral("select fname from file_data where datatype = 'G' group by fname;"));
+        vehicles.isEmpty()
+            ? database_.prepare(
+                  QStringLiteral("select fname from file_data where datatype = 'G' group by fname;"))
+            : database_.prepare(
+                  QStringLiteral(
+                      "select fname from file_data where datatype = 'G' and fname in (select fname "
+                      "from recording_facts where vehicle in (%1)) group by fname;")
+                      .arg(placeholders(vehicles.size())));
+    int index = 1;
+    for (const QString& vehicle : vehicles)
+        query.bind(index++, vehicle);
     QStringList names;
     while (query.step())
         names << query.text(0);

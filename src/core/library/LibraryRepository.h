@@ -2,10 +2,12 @@
 
 #include "core/library/LibraryRecording.h"
 #include "core/library/LibrarySample.h"
+#include "core/library/RecordingFacts.h"
 #include "core/library/RecordingTrack.h"
 #include "core/library/SearchStatement.h"
 #include "core/library/SqliteStatement.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -28,6 +30,24 @@ public:
         "FLOAT,"
         "[speed] FLOAT, [latitude] FLOAT, [longitude] FLOAT);";
 
+    // Beside the two described tables, which keep their columns and values exactly: each
+    // recording's vehicle and time span (recording_facts), and the box of its valid fixes
+    // in an R*Tree (recording_place, keyed by recording_facts.id), for the searches by
+    // vehicle, time and place. The build keeps them in step; a file an older build made
+    // has neither, and those searches then ask for a new build.
+    static constexpr const char* kCreateRecordingFacts =
+        "CREATE TABLE recording_facts (id INTEGER PRIMARY KEY, fname TEXT NOT NULL UNIQUE, vehicle TEXT NOT "
+        "NULL, start_utc_ms INTEGER NOT NULL, end_utc_ms INTEGER NOT NULL, time_source INTEGER NOT NULL);";
+    static constexpr const char* kCreateRecordingPlace =
+        "CREATE VIRTUAL TABLE recording_place USING rtree(id, min_lat, max_lat, min_lon, max_lon);";
+
+    // A recording's vehicle and time span, as recording_facts holds them.
+    struct Facts {
+        QString vehicle;
+        qint64 start_utc_ms = 0;
+        qint64 end_utc_ms = 0;
+    };
+
     explicit LibraryRepository(SqliteDatabase& database);
 
     bool hasTables();
@@ -44,20 +64,36 @@ public:
 
     void insertRecording(const LibraryRecording& recording);
     void insertSample(const QString& fname, const LibrarySample& sample);
+    void insertRecordingFacts(const QString& fname, const QString& vehicle, const RecordingFacts& facts);
+
+    // Whether the file has the side tables (a build by this version made it).
+    bool hasRecordingFacts();
+    // Every recording's facts by name; empty without the side tables.
+    QHash<QString, Facts> recordingFacts();
+    // The distinct vehicle names, sorted; empty without the side tables.
+    QStringList vehicles();
 
     QList<LibraryRecording> recordings(const SearchStatement& statement);
     // How many recordings the library holds, whatever a search matches.
     int recordingCount();
     int sampleCount();
 
-    // Recordings that have at least one GPS row, in name order.
-    QStringList recordingsWithGps();
+    // Recordings that have at least one GPS row, in name order; only those of the given
+    // vehicles when there are any.
+    QStringList recordingsWithGps(const QStringList& vehicles = {});
     QList<TrackFix> gpsTrack(const QString& fname);
 
+    // "?,?,…": one mark per value of a list bound one by one.
+    static QString placeholders(qsizetype count);
+
 private:
+    qint64 sqlite3LastRowid();
+
     SqliteDatabase& database_;
     std::optional<SqliteStatement> insert_recording_;
     std::optional<SqliteStatement> insert_sample_;
+    std::optional<SqliteStatement> insert_facts_;
+    std::optional<SqliteStatement> insert_place_;
     QString insert_sample_fname_;
     QByteArray insert_sample_fname_utf8_;
 };

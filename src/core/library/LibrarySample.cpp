@@ -66,10 +66,18 @@ std::vector<std::optional<LibrarySample>> LibrarySample::rowsOf(const Telemetry&
     std::size_t a = 0;
     while (f < telemetry.fixes.size() || a < telemetry.acceleration.size()) {
         if (a == telemetry.acceleration.size() ||
-            (f < telemetry.fixes.size() && telemetry.fixes[f].time_ms <= telemetry.acceleration[a].time_ms))
-            rows.push_back(fromFix(telemetry.fixes[f++]));
-        else
-            rows.emplace_back(fromAcceleration(telemetry.acceleration[a++]));
+            (f < telemetry.fixes.size() && telemetry.fixes[f].time_ms <= telemetry.acceleration[a].time_ms)) {
+            std::optional<LibrarySample> row = fromFix(telemetry.fixes[f]);
+            if (row)
+                row->time_ms = telemetry.fixes[f].time_ms;
+            rows.push_back(row);
+            ++f;
+        } else {
+            LibrarySample row = fromAcceleration(telemetry.acceleration[a]);
+            row.time_ms = telemetry.acceleration[a].time_ms;
+            rows.emplace_back(row);
+            ++a;
+        }
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct LibrarySample {
     double gx = 0, gy = 0, gz = 0;
     double speed_mph = 0;
     double latitude = 0, longitude = 0;
+    std::uint32_t time_ms = 0; // from the recording's start (file_data does not hold it)
 
     // The row a raw data-track record gives (kind byte first), or none: records of
     // another kind, GPS records without a valid fix ("A") and GPS records whose

@@ -12,7 +12,8 @@ struct TrackFix {
     double longitude = 0;
 };
 
-// The valid GPS fixes of one recording, in stored order.
+// The valid GPS fixes of one recording, in stored order. In a library of several
+// vehicles fname is "VEHICLE/NAME", so each track's name is its own.
 struct RecordingTrack {
     QString fname;
     QList<TrackFix> points;

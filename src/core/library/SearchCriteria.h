@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/library/SearchPlace.h"
 #include "core/sensor/SensorUnits.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +44,23 @@ struct SearchCriteria {
     QString layout;
     // The number of views the layout rules join into the recording in its folder.
     SearchViewCount views = SearchViewCount::Any;
+
+    // Recordings of these vehicles only (names as the library holds them); empty for every
+    // vehicle.
+    QStringList vehicles;
+
+    // Recordings whose time overlaps [from_time, to_time]: the GPS time (UTC) where the
+    // camera gave one, else the camera's own clock read in this computer's time zone.
+    bool time_filter = false;
+    QDateTime from_time;
+    QDateTime to_time;
+
+    // Recordings with a valid fix inside the place.
+    SearchPlace place;
+
+    // Whether a condition needs what only the vehicle, time and place facts of a library
+    // hold (a file built by an older Trevano has none).
+    bool needsRecordingFacts() const { return !vehicles.isEmpty() || time_filter || place.isSet(); }
 
     // A threshold as typed in the search form ("." as decimal point; blanks around it
     // allowed); none when it is not a number.

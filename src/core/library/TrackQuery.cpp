@@ -4,8 +4,9 @@
 
 namespace trevano {
 
-QList<RecordingTrack> TrackQuery::run(LibraryRepository& repository, const Progress& progress) {
-    const QStringList names = repository.recordingsWithGps();
+QList<RecordingTrack> TrackQuery::run(LibraryRepository& repository, const Progress& progress,
+                                      const QStringList& vehicles) {
+    const QStringList names = repository.recordingsWithGps(vehicles);
     QList<RecordingTrack> tracks;
     tracks.reserve(names.size());
     for (int i = 0; i < names.size(); ++i) {

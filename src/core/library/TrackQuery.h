@@ -2,6 +2,8 @@
 
 #include "core/library/RecordingTrack.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace trevano {
@@ -15,7 +17,9 @@ public:
     // Called before each recording's points are read: (index, count).
     using Progress = std::function<void(int index, int count)>;
 
-    static QList<RecordingTrack> run(LibraryRepository& repository, const Progress& progress = {});
+    // Only the given vehicles' recordings when there are any.
+    static QList<RecordingTrack> run(LibraryRepository& repository, const Progress& progress = {},
+                                     const QStringList& vehicles = {});
 };
 
 } // namespace trevano

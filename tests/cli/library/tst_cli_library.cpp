@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "PostgresCluster.h"
 
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
@@ -12,7 +13,16 @@
 
 using namespace trevano;
 
+// Where the library is kept: the commands that work alike on both have a row for each.
+enum class Store { File, Server };
+Q_DECLARE_METATYPE(Store)
+
 namespace {
+
+constexpr Store kStores[] = {Store::File, Store::Server};
+const char* storeName(Store store) {
+    return store == Store::File ? "file" : "server";
+}
 
 using test::CliRun;
 
@@ -58,6 +68,15 @@ QStringList hiddenCharacters(const QString& line) {
 
 class TestCliLibrary : public QObject {
     Q_OBJECT
+private:
+    // The library of the card in a store (a server's when PostgreSQL is installed: the
+    // test is skipped otherwise), or a new one named for the test.
+    QString libraryOf(Store store);
+    QString newLibrary(Store store, const QString& name);
+    // The file names a search printed: a file's lines are names, a server's
+    // "vehicle<TAB>path<TAB>start" (checked here).
+    QStringList namesPrinted(Store store, const QString& out);
+
 private slots:
     void initTestCase();
     void indexPrintsCounts();
@@ -65,13 +84,17 @@ private slots:
     void searchListsMatchingNames();
     void searchRejectsBadArguments_data();
     void searchRejectsBadArguments();
+    void kmlAndGpxWriteEveryTrack_data();
     void kmlAndGpxWriteEveryTrack();
+    void searchPrintsOneLinePerRecording_data();
     void searchPrintsOneLinePerRecording();
     void indexNamesSkippedRecordingsOnOneLine();
 
 private:
     QTemporaryDir dir_;
     QString database_;
+    std::unique_ptr<test::PostgresCluster> cluster_;
+    QString server_library_;
 };
 
 void TestCliLibrary::initTestCase() {
@@ -80,10 +103,56 @@ void TestCliLibrary::initTestCase() {
     writeRecording(card + "/evt/evt_141024_090000_1.mp4", QDate(2014, 10, 24), 200, 100.0, 2);
     writeRecording(card + "/emg_141025_090000_1.mp4", QDate(2014, 10, 25), 160, 50.0, 1);
     database_ = dir_.filePath("blackbox.db");
+    if (!test::PostgresCluster::available())
+        return;
+    cluster_ = std::make_unique<test::PostgresCluster>();
+    QVERIFY2(cluster_->ok(), qPrintable(cluster_->error()));
+    server_library_ = newLibrary(Store::Server, QStringLiteral("card"));
+    const CliRun index = cli({"index", card, "--db", server_library_, "--vehicle", "car 1"});
+    QVERIFY2(index.exit_code == 0, qPrintable(index.err));
+    QVERIFY2(index.out.contains("recordings: 3\n"), qPrintable(index.out));
+}
+
+QString TestCliLibrary::libraryOf(Store store) {
+    if (store == Store::File)
+        return database_;
+    if (!cluster_)
+        QTest::qSkip(qPrintable(test::PostgresCluster::missingReason()), __FILE__, __LINE__);
+    return server_library_;
+}
+
+QString TestCliLibrary::newLibrary(Store store, const QString& name) {
+    if (store == Store::File)
+        return dir_.filePath(name + ".db");
+    if (!cluster_)
+        QTest::qSkip(qPrintable(test::PostgresCluster::missingReason()), __FILE__, __LINE__);
+    const QString failed = cluster_->createDatabase(name);
+    if (!failed.isEmpty())
+        qWarning("%s", qPrintable(failed));
+    return cluster_->url(name);
+}
+
+QStringList TestCliLibrary::namesPrinted(Store store, const QString& out) {
+    QStringList names;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        if (store == Store::File) {
+            names << line;
+            continue;
+        }
+        const QStringList fields = line.split('\t');
+        if (fields.size() != 3 || fields[0] != QLatin1String("car 1") ||
+            !QDateTime::fromString(fields[2], Qt::ISODate).isValid() || !fields[1].startsWith(dir_.path())) {
+            qWarning("not a recording's line: %s", qPrintable(line));
+            return {};
+        }
+        names << fields[1].section('/', -1);
+    }
+    return names;
 }
 
 void TestCliLibrary::indexPrintsCounts() {
-    const CliRun run = cli({"index", dir_.filePath("card"), "--db", database_});
+    // A file keeps the vehicle too (every recording of it is that vehicle's).
+    const CliRun run = cli({"index", dir_.filePath("card"), "--db", database_, "--vehicle", "car 1"});
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains("recordings: 3\n"), qPrintable(run.out));
     QVERIFY2(run.out.contains("samples: 66\n"), qPrintable(run.out)); // 60 'M' + 6 fixes
@@ -94,38 +163,58 @@ void TestCliLibrary::indexPrintsCounts() {
 }
 
 void TestCliLibrary::searchListsMatchingNames_data() {
+    QTest::addColumn<Store>("store");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("everything") << QStringList{}
-                                << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
-                                               "rec_141023_090000_1.mp4"};
-    QTest::newRow("kinds") << QStringList{"--kinds", "normal,manual"}
-                           << QStringList{"emg_141025_090000_1.mp4", "rec_141023_090000_1.mp4"};
-    QTest::newRow("dates") << QStringList{"--from", "2014-10-24", "--to", "2014-10-25"}
+    for (const Store store : kStores) {
+        const auto newRow = [store](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", storeName(store), name) << store;
+        };
+        newRow("everything") << QStringList{}
+                             << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
+                                            "rec_141023_090000_1.mp4"};
+        newRow("kinds") << QStringList{"--kinds", "normal,manual"}
+                        << QStringList{"emg_141025_090000_1.mp4", "rec_141023_090000_1.mp4"};
+        newRow("dates") << QStringList{"--from", "2014-10-24", "--to", "2014-10-25"}
+                        << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
+        newRow("open-ended date") << QStringList{"--from", "2014-10-25"}
+                                  << QStringList{"emg_141025_090000_1.mp4"};
+        newRow("g-sensor") << QStringList{"--g", "0.5,0.5,0.5"}
                            << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
-    QTest::newRow("open-ended date") << QStringList{"--from", "2014-10-25"}
-                                     << QStringList{"emg_141025_090000_1.mp4"};
-    QTest::newRow("g-sensor") << QStringList{"--g", "0.5,0.5,0.5"}
-                              << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4"};
-    QTest::newRow("speed") << QStringList{"--speed", "100"} << QStringList{"evt_141024_090000_1.mp4"};
-    QTest::newRow("nothing") << QStringList{"--kinds", "event", "--speed", "200"} << QStringList{};
-    // The recorder's own names, one view each (no rear file beside them).
-    QTest::newRow("layout and views")
-        << QStringList{"--layout", "trevano", "--views", "1"}
-        << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4", "rec_141023_090000_1.mp4"};
-    QTest::newRow("another layout") << QStringList{"--layout", "novatek"} << QStringList{};
-    QTest::newRow("two views") << QStringList{"--views", "2"} << QStringList{};
-    QTest::newRow("parking") << QStringList{"--kinds", "parking"} << QStringList{};
-    QTest::newRow("normal or parking") << QStringList{"--kinds", "normal,parking", "--layout", "trevano"}
-                                       << QStringList{"rec_141023_090000_1.mp4"};
+        newRow("speed") << QStringList{"--speed", "100"} << QStringList{"evt_141024_090000_1.mp4"};
+        newRow("nothing") << QStringList{"--kinds", "event", "--speed", "200"} << QStringList{};
+        // The recorder's own names, one view each (no rear file beside them).
+        newRow("layout and views") << QStringList{"--layout", "trevano", "--views", "1"}
+                                   << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
+                                                  "rec_141023_090000_1.mp4"};
+        newRow("another layout") << QStringList{"--layout", "novatek"} << QStringList{};
+        newRow("two views") << QStringList{"--views", "2"} << QStringList{};
+        newRow("parking") << QStringList{"--kinds", "parking"} << QStringList{};
+        newRow("normal or parking") << QStringList{"--kinds", "normal,parking", "--layout", "trevano"}
+                                    << QStringList{"rec_141023_090000_1.mp4"};
+        // The GPS time: the fixes of the 24th, at 09:00 UTC.
+        newRow("GPS time") << QStringList{"--from", "2014-10-24T08:59:00Z", "--to", "2014-10-24T09:01Z"}
+                           << QStringList{"evt_141024_090000_1.mp4"};
+        // Every fix lies on 37.5 N, from 127.0 E eastwards in steps of 0.01 degrees.
+        newRow("near a point") << QStringList{"--near", "37.51,127.02", "--radius-m", "1200"}
+                               << QStringList{"rec_141023_090000_1.mp4"};
+        newRow("near no fix") << QStringList{"--near", "37.51,127.02", "--radius-m", "1000"} << QStringList{};
+        newRow("in a box") << QStringList{"--bbox", "37.4,127.005,37.6,127.015"}
+                           << QStringList{"evt_141024_090000_1.mp4", "rec_141023_090000_1.mp4"};
+        newRow("its vehicle") << QStringList{"--vehicle", "car 1"}
+                              << QStringList{"emg_141025_090000_1.mp4", "evt_141024_090000_1.mp4",
+                                             "rec_141023_090000_1.mp4"};
+        newRow("another vehicle") << QStringList{"--vehicle", "car 2"} << QStringList{};
+    }
 }
 
 void TestCliLibrary::searchListsMatchingNames() {
+    QFETCH(Store, store);
     QFETCH(QStringList, options);
     QFETCH(QStringList, names);
-    const CliRun run = cli(QStringList{"search", "--db", database_} + options);
+    const CliRun run = cli(QStringList{"search", "--db", libraryOf(store)} + options);
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
-    QStringList found = run.out.split('\n', Qt::SkipEmptyParts);
+    QStringList found = namesPrinted(store, run.out);
     found.sort();
     QCOMPARE(found, names);
 }
@@ -157,9 +246,17 @@ void TestCliLibrary::searchRejectsBadArguments() {
     QVERIFY(run.out.isEmpty());
 }
 
+void TestCliLibrary::kmlAndGpxWriteEveryTrack_data() {
+    QTest::addColumn<Store>("store");
+    for (const Store store : kStores)
+        QTest::newRow(storeName(store)) << store;
+}
+
 void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
+    QFETCH(Store, store);
+    const QString library = libraryOf(store);
     const QString kml = dir_.filePath("trace.kml");
-    CliRun run = cli({"kml", "--db", database_, "-o", kml});
+    CliRun run = cli({"kml", "--db", library, "-o", kml});
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QFile kml_file(kml);
     QVERIFY(kml_file.open(QIODevice::ReadOnly));
@@ -168,7 +265,7 @@ void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
     QVERIFY(kml_bytes.contains("127,37.5,0 \r\n127.01,37.5,0 \r\n127.02,37.5,0 \r\n</coordinates>"));
 
     const QString gpx = dir_.filePath("trace.gpx");
-    run = cli({"gpx", "--db", database_, "-o", gpx});
+    run = cli({"gpx", "--db", library, "-o", gpx});
     QVERIFY2(run.exit_code == 0, qPrintable(run.err));
     QFile gpx_file(gpx);
     QVERIFY(gpx_file.open(QIODevice::ReadOnly));
@@ -184,15 +281,33 @@ void TestCliLibrary::kmlAndGpxWriteEveryTrack() {
     QCOMPARE(tracks, 3);
     QCOMPARE(points, 6);
 
+    if (store == Store::Server) {
+        // One vehicle's tracks, or none; the names say whose they are.
+        QVERIFY(kml_bytes.contains("<name>car 1/evt_141024_090000_1.mp4</name>"));
+        run = cli({"gpx", "--db", library, "--vehicle", "car 2", "-o", gpx});
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY2(run.err.contains("no GPS fix in " + library + " of those vehicles"), qPrintable(run.err));
+        run = cli({"kml", "--db", cluster_->url("missing"), "-o", kml});
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY2(run.err.contains("has no database of that name"), qPrintable(run.err));
+        return;
+    }
     run = cli({"kml", "--db", dir_.filePath("missing.db"), "-o", kml});
     QCOMPARE(run.exit_code, 1);
     QVERIFY(run.err.contains("does not exist"));
 }
 
+void TestCliLibrary::searchPrintsOneLinePerRecording_data() {
+    QTest::addColumn<Store>("store");
+    for (const Store store : kStores)
+        QTest::newRow(storeName(store)) << store;
+}
+
 // Linux names may hold markup, line breaks, escapes and direction overrides: each
 // recording is still one line, and nothing on it is a character a terminal acts on.
 void TestCliLibrary::searchPrintsOneLinePerRecording() {
-    const QString card = dir_.filePath("hostile");
+    QFETCH(Store, store);
+    const QString card = dir_.filePath(QStringLiteral("hostile-%1").arg(storeName(store)));
     const QList<std::pair<QString, QString>> names_and_lines{
         {"rec_<b>BOLD<i>ITAL_1.mp4", "rec_<b>BOLD<i>ITAL_1.mp4"},
         {"rec_141023_\u202e4pm.exe_1.mp4", "rec_141023_\\u202E4pm.exe_1.mp4"},
@@ -202,6 +317,7 @@ void TestCliLibrary::searchPrintsOneLinePerRecording() {
         {"rec_\x1b[2J\x1b[31mRED_1.mp4", "rec_\\u001B[2J\\u001B[31mRED_1.mp4"},
         {"rec_\u2067isolate\u2069_\u200f_1.mp4", "rec_\\u2067isolate\\u2069_\\u200F_1.mp4"},
         {"rec_caf\u00e9_\u65e5\u672c_1.mp4", "rec_caf\u00e9_\u65e5\u672c_1.mp4"},
+        {"rec_'); drop table x; --_1.mp4", "rec_'); drop table x; --_1.mp4"},
     };
     QStringList expected;
     for (const auto& [name, line] : names_and_lines) {
@@ -209,8 +325,8 @@ void TestCliLibrary::searchPrintsOneLinePerRecording() {
         expected << line;
     }
     expected.sort();
-    const QString database = dir_.filePath("hostile.db");
-    const CliRun index = cli({"index", card, "--db", database});
+    const QString database = newLibrary(store, "hostile");
+    const CliRun index = cli({"index", card, "--db", database, "--vehicle", "car 1"});
     QVERIFY2(index.exit_code == 0, qPrintable(index.err));
     QVERIFY2(index.out.contains(QStringLiteral("recordings: %1\n").arg(names_and_lines.size())),
              qPrintable(index.out));
@@ -220,9 +336,15 @@ void TestCliLibrary::searchPrintsOneLinePerRecording() {
     QVERIFY(run.out.endsWith('\n'));
     QStringList lines = run.out.chopped(1).split('\n');
     QCOMPARE(lines.size(), names_and_lines.size());
-    for (const QString& line : lines)
+    for (QString& line : lines) {
+        // A server's line is three fields between tabs: nothing else in it acts either.
+        if (store == Store::Server) {
+            QCOMPARE(line.count('\t'), 2);
+            line = line.section('\t', 1, 1).mid(card.size() + 1);
+        }
         QVERIFY2(hiddenCharacters(line).isEmpty(),
                  qPrintable(hiddenCharacters(line).join(' ') + " in " + line));
+    }
     lines.sort();
     QCOMPARE(lines, expected);
 }
