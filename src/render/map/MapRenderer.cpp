@@ -56,9 +56,6 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     painter.setClipRect(QRect(QPoint(0, 0), view.size_px));
     drawTiles(painter, view, result);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Under the tracks, so a track that runs behind the notice still shows.
-    if (result.tiles_drawn == 0)
-        drawNotice(painter, view, result);
     // The highlighted track last, so no other track hides any of it.
     const std::optional<int> highlighted = validHighlight(scene);
     for (size_t index = 0; index < scene.tracks.size(); ++index) {
@@ -67,6 +64,10 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     }
     if (highlighted)
         drawTrack(painter, view, scene.tracks[size_t(*highlighted)], TrackEmphasis::Highlighted);
+    // Over the tracks, so none of them hides a word of it; the car alone goes over it, as
+    // on a small map the notice may lie where the car is.
+    if (result.tiles_drawn == 0)
+        drawNotice(painter, view, result);
     if (scene.marker)
         drawMarker(painter, view, *scene.marker);
     if (result.tiles_drawn > 0)
