@@ -257,7 +257,8 @@ void MapRenderer::drawNotice(QPainter& painter, const MapView& view, MapRenderRe
     const QRectF box((view.size_px.width() - text_rect.width()) / 2 - padding_px, 8,
                      text_rect.width() + 2 * padding_px, text_rect.height() + 2 * padding_px);
     painter.setPen(QPen(QColor(0xb0, 0xb4, 0xae), 1));
-    painter.setBrush(QColor(255, 255, 255, 230));
+    // Opaque: a track behind it would show through the words.
+    painter.setBrush(Qt::white);
     painter.drawRoundedRect(box, 4, 4);
     painter.setPen(QColor(0x33, 0x33, 0x33));
     painter.drawText(box, Qt::TextWordWrap | Qt::AlignCenter, text);
