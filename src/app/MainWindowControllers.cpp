@@ -291,8 +291,10 @@ void MainWindowControllers::offerPlayTrip(QTableWidget& list) {
     play_trip->setObjectName(QStringLiteral("actPlayTrip"));
     play_trip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     play_trip->setShortcutContext(Qt::WindowShortcut);
-    connect(play_trip, &QAction::triggered, this,
-            [this, &list] { opener_->playTripOfRow(list.currentRow()); });
+    // The table's current row: a trip's own row or a recording's (the list counts rows from 1).
+    connect(play_trip, &QAction::triggered, this, [this, &list] {
+        opener_->playTripOfRow(library_->fileList().recordingRowOfTableRow(list.currentRow()));
+    });
     list.addAction(play_trip);
     list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&list, &QWidget::customContextMenuRequested, this, [&list, play_trip](const QPoint& at) {

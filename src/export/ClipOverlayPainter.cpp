@@ -36,7 +36,7 @@ constexpr double kMapMaxPerWidth = 0.3;
 // The widest each line can be, for a panel that keeps its size through the clip.
 const QString kTimeTemplate = QStringLiteral("0000-00-00 00:00:00");
 const QString kSpeedTemplate = QStringLiteral("000 km/h");
-const QString kPositionTemplate = QStringLiteral("00.00000-N  000.00000-W");
+const QString kPositionTemplate = QStringLiteral("00.000000-N  000.000000-W");
 const QString kGTemplate = QStringLiteral("-0.00 g ");
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "export/ClipOverlayReadings.h"
 
+#include "core/sensor/ReadoutText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -130,11 +132,11 @@ QString ClipOverlayReadings::timeText(std::uint32_t clip_time_ms) {
 }
 
 QString ClipOverlayReadings::latitudeText(double latitude_deg) {
-    return QString::number(std::abs(latitude_deg), 'f', 5) + QLatin1String(latitude_deg < 0 ? "-S" : "-N");
+    return ReadoutText::latitudeText(latitude_deg, DecimalCommaMode::Point);
 }
 
 QString ClipOverlayReadings::longitudeText(double longitude_deg) {
-    return QString::number(std::abs(longitude_deg), 'f', 5) + QLatin1String(longitude_deg < 0 ? "-W" : "-E");
+    return ReadoutText::longitudeText(longitude_deg, DecimalCommaMode::Point);
 }
 
 QString ClipOverlayReadings::speedText(double speed_mps, SpeedUnit unit) {
@@ -142,9 +144,7 @@ QString ClipOverlayReadings::speedText(double speed_mps, SpeedUnit unit) {
     constexpr double kMaxSpeed_mps = 500;
     if (!std::isfinite(speed_mps) || speed_mps < 0 || speed_mps > kMaxSpeed_mps)
         return ClipOverlayReadout::kMissing;
-    constexpr double kMetresPerSecondPerMph = SensorUnits::kKilometresPerMile * 1000 / 3600;
-    const double speed = SensorUnits::speedInUnit(speed_mps / kMetresPerSecondPerMph, unit);
-    return QStringLiteral("%1 %2").arg(std::lround(speed)).arg(SensorUnits::speedUnitText(unit));
+    return ReadoutText::speedText(ReadoutText::knotsFromMetresPerSecond(speed_mps), unit);
 }
 
 QString ClipOverlayReadings::gText(double value_g) {

@@ -31,11 +31,12 @@ public:
     // The places of the valid fixes, in order: the map's track.
     std::vector<GeoPoint> track() const;
 
-    // "37.38746-N" / "122.33843-W": the magnitude with five decimals, then the hemisphere
-    // letter, as the viewer's information panel writes positions.
+    // "37.387458-N" / "122.338433-W", as the viewer's information panel writes positions
+    // (ReadoutText; always with a decimal point, as the recorder's own captions are).
     static QString latitudeText(double latitude_deg);
     static QString longitudeText(double longitude_deg);
-    // "57 km/h"; kMissing for a speed that is not one.
+    // "57 km/h", as the viewer's speed read-out gives it (ReadoutText); kMissing for a speed
+    // that is not one.
     static QString speedText(double speed_mps, SpeedUnit unit);
     // "0.02", "-1.25"; kMissing when not finite.
     static QString gText(double value_g);

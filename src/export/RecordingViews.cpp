@@ -75,21 +75,20 @@ RecordingViewList RecordingViews::of(const QString& path) {
     const QDir folder = file.absoluteDir();
     const QString name = file.fileName();
 
-    // The recorder's pair, whichever of its files was given.
-    QString front_name = name;
-    if (RecordingName::side(name) == ViewSide::Rear && name.size() > RecordingName::kStemLength)
-        front_name = name.left(RecordingName::kStemLength) + QStringLiteral("_1.mp4");
-    const QString rear_name = RecordingName::rearPartnerName(front_name);
-    if (front_name != rear_name && QFileInfo(folder.filePath(front_name)).isFile() &&
-        QFileInfo(folder.filePath(rear_name)).isFile() &&
-        RecordingName::side(front_name) == ViewSide::Front) {
+    // The recorder's pair, whichever of its files was given, as the card scan and the viewer
+    // pair them.
+    const QString front_path = RecordingName::isRearOnly(name)
+                                   ? CardFolderIndex::partnerView(folder.path(), name, ViewRole::Front)
+                                   : folder.filePath(name);
+    const QString rear_path = CardFolderIndex::partnerView(folder.path(), name, ViewRole::Rear);
+    if (!front_path.isEmpty() && !rear_path.isEmpty() && QFileInfo(front_path).isFile() &&
+        QFileInfo(rear_path).isFile() && !FolderScanner::otherMakeFile(folder.path(), name)) {
         ClipView front{QStringLiteral("front"), {}, 0};
         ClipView rear{QStringLiteral("rear"), {}, 0};
-        if (!addPart(front, folder.filePath(front_name), &list.error) ||
-            !addPart(rear, folder.filePath(rear_name), &list.error))
+        if (!addPart(front, front_path, &list.error) || !addPart(rear, rear_path, &list.error))
             return list;
         list.views = {front, rear};
-        list.start_time = RecordingName::startTime(front_name);
+        list.start_time = RecordingName::startTime(QFileInfo(front_path).fileName());
         finish(list);
         return list;
     }

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Looks into PDF files with poppler's command-line tools.
 namespace trevano::test {
@@ -44,6 +46,22 @@ inline QList<QSizeF> pdfPageSizes(const QString& path) {
         sizes << QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
     }
     return sizes;
+}
+
+// One page drawn as a picture (pdftoppm), as a reader of the file sees it; null when it
+// cannot be drawn.
+inline QImage pdfPageImage(const QString& path, int page, int dpi) {
+    keepForInspection(path);
+    QTemporaryDir folder;
+    const QString stem = folder.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                   QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-singlefile"), path, stem});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
 inline bool isA4Portrait(const QSizeF& size) {

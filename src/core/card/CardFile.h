@@ -16,6 +16,7 @@ enum class ViewRole { Front, Rear, Interior, Left, Right, LeftPillar, RightPilla
 enum class CardViewJoin {
     SameStart, // the views of one moment: starts within CardFile::kSameStartTolerance_ms, roles differ
     Chapters,  // one recording number split into numbered parts; the names carry no time
+    SameName,  // the recorder's views: one name with another view mark ("_1", "_2"), keyed by recording_key
 };
 
 // One file as a layout rule reads its name and folder.
@@ -31,7 +32,7 @@ struct CardFile {
     ViewRole role = ViewRole::Front;
     int part_number = 0; // for ViewRole::Part: 1 for the first chapter
     CardViewJoin join = CardViewJoin::SameStart;
-    QString recording_key; // for Chapters: the files that share it are one recording's parts
+    QString recording_key; // for Chapters and SameName: the files that share it are one recording's
     QString side_key;      // side files that carry the same key belong to this file's recording
 
     static QString kindName(RecordingKind kind);

@@ -45,6 +45,17 @@ std::vector<CardTripView::Part> CardFolderIndex::chapterParts(const CardRecordin
     return parts;
 }
 
+QString CardFolderIndex::partnerView(const QString& folder, const QString& file_name, ViewRole role) {
+    const CardFolderIndex index = read(folder, Lengths::NotRead);
+    const CardRecording* recording = index.recordingOf(file_name);
+    if (!recording)
+        return QString();
+    for (const CardView& view : recording->views)
+        if (view.role == role)
+            return view.relative_path;
+    return QString();
+}
+
 const CardRecording* CardFolderIndex::recordingOf(const QString& file_name) const {
     const QString path = QDir(m_folder).filePath(file_name);
     for (const CardRecording& recording : m_recordings)

@@ -56,6 +56,11 @@ public:
     // from the drive it is part of), and the views
     // that every recording has.
     CardTripTimeline tripTimelineOf(const CardRecording& recording) const;
+    // The view of that role of the recording a file of the folder belongs to (its whole
+    // path), as the card scan joins the folder's files: the rear file the recorder's front
+    // file plays with, say. Empty when the recording has no such view. Reads names only.
+    static QString partnerView(const QString& folder, const QString& file_name, ViewRole role);
+
     // The chapters of a recording a camera split into parts, with their lengths, up to the
     // first whose length cannot be read.
     static std::vector<CardTripView::Part> chapterParts(const CardRecording& recording);

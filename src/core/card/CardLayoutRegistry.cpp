@@ -39,6 +39,13 @@ std::optional<CardFile> CardLayoutRegistry::read(const QString& relative_path) c
             return file;
         }
     }
+    for (const auto& rule : m_rules) {
+        if (std::optional<CardFile> file = rule->readUnclaimed(relative_path)) {
+            file->layout = rule->name();
+            file->join = rule->viewJoin();
+            return file;
+        }
+    }
     return std::nullopt;
 }
 

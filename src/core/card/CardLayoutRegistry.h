@@ -10,7 +10,8 @@
 namespace trevano {
 
 // The layout rules of every camera make the scan knows, asked in a fixed order: the first
-// rule that reads a path as its recording (or side file) names it.
+// rule that reads a path as its recording (or side file) names it; a path none reads is
+// then offered to each rule's readUnclaimed() in the same order.
 //
 //     if (const auto file = CardLayoutRegistry::standard().read(QStringLiteral("Record/…_NF.mp4")))
 //         show(file->layout, file->start_time);

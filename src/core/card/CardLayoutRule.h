@@ -26,6 +26,10 @@ public:
     // The file at this path relative to the card's folder ('/'-separated) as this camera's
     // recording, or nothing when the camera would not have named or placed it so.
     virtual std::optional<CardFile> read(const QString& relative_path) const = 0;
+    // A file no rule reads, as this camera's recording all the same, or nothing: the last
+    // word on loose names (the recorder's kind words without a time). Asked after every
+    // rule's read().
+    virtual std::optional<CardFile> readUnclaimed(const QString& /*relative_path*/) const { return {}; }
     // The file as a side file this camera writes beside its recordings, or nothing.
     virtual std::optional<CardSideFile> readSideFile(const QString& /*relative_path*/) const { return {}; }
 

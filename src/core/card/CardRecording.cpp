@@ -61,6 +61,7 @@ std::vector<CardRecording> CardRecording::group(std::vector<CardFile> files) {
     // number (by chapter): an index into recordings.
     std::map<std::pair<QString, RecordingKind>, std::size_t> open_by_start;
     QHash<QString, std::size_t> by_chapter;
+    QHash<QString, std::size_t> by_name;
     for (const CardFile& file : files) {
         if (file.join == CardViewJoin::Chapters) {
             const QString key = file.layout + QLatin1Char('\n') + file.recording_key;
@@ -69,6 +70,21 @@ std::vector<CardRecording> CardRecording::group(std::vector<CardFile> files) {
                 add(recordings[*found], file);
             } else {
                 by_chapter.insert(key, recordings.size());
+                recordings.push_back(startWith(file));
+            }
+            continue;
+        }
+        if (file.join == CardViewJoin::SameName) {
+            // The views of one name: a second file of a role (two names with one stem, such
+            // as a copy) is a recording of its own, and the other views stay with the first.
+            const QString key = file.layout + QLatin1Char('\n') + file.recording_key;
+            const auto found = by_name.constFind(key);
+            if (found == by_name.constEnd()) {
+                by_name.insert(key, recordings.size());
+                recordings.push_back(startWith(file));
+            } else if (!hasRole(recordings[*found], file.role)) {
+                add(recordings[*found], file);
+            } else {
                 recordings.push_back(startWith(file));
             }
             continue;

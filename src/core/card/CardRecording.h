@@ -37,7 +37,8 @@ struct CardRecording {
     // layout that joins views by start puts files of one kind whose starts lie within
     // CardFile::kSameStartTolerance_ms of the recording's first and whose roles differ into
     // one recording; a second file of a role starts the next. A chaptered layout joins the
-    // files of one recording number.
+    // files of one recording number; the recorder's layout the files of one pair stem in one
+    // folder (whose roles differ).
     static std::vector<CardRecording> group(std::vector<CardFile> files);
     // Gives each side file to the recording whose files carry its key; the event of a
     // description goes with it. Returns the side files no recording took.

@@ -2,6 +2,7 @@
 
 #include "core/card/CardTrip.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -23,13 +24,24 @@ struct CardTripRun {
     bool isTrip() const { return count > 1; }
 };
 
-// Groups a list's rows into trips: rows next to each other whose files are recordings of one
-// trip in one folder (as CardFolderIndex reads that folder) form one run. Each folder is read
-// once, names and movie headers only.
+// Which trip a row's file belongs to, wherever the row stands in the list.
+struct CardTripMembership {
+    static constexpr int kNoTrip = -1;
+    int trip = kNoTrip;   // from 0, in the order the trips' first rows come; kNoTrip alone
+    QDateTime start_time; // the recording's start as its name gives it; invalid when unknown
+};
+
+// Groups a list's rows into trips (as CardFolderIndex reads each listed folder; each folder
+// is read once, names and movie headers only).
 class CardTripRows {
 public:
+    // Rows next to each other whose files are recordings of one trip in one folder form one run.
     static std::vector<CardTripRun> runs(const std::vector<CardTripRow>& rows,
                                          const CardTripOptions& options = {});
+    // Every row's trip, the rows of one trip in one folder sharing it however the list is
+    // sorted; a trip of which the list holds one recording is none.
+    static std::vector<CardTripMembership> trips(const std::vector<CardTripRow>& rows,
+                                                 const CardTripOptions& options = {});
 };
 
 } // namespace trevano

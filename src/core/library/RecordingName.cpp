@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace trevano {
 
 namespace {
@@ -93,14 +95,30 @@ bool RecordingName::isRearOnly(const QString& file_name) {
     return holds(lower, "_2.mp4") && !holds(lower, "_1.mp4");
 }
 
+QString RecordingName::pairStem(const QString& file_name) {
+    const qsizetype mark = std::max(file_name.lastIndexOf(QLatin1String("_1.mp4"), -1, Qt::CaseInsensitive),
+                                    file_name.lastIndexOf(QLatin1String("_2.mp4"), -1, Qt::CaseInsensitive));
+    if (mark >= 0)
+        return file_name.left(mark);
+    const QRegularExpressionMatch stamp = startStamp(file_name);
+    return stamp.hasMatch() ? file_name.left(stamp.capturedEnd()) : file_name.left(kStemLength);
+}
+
 QString RecordingName::rearPartnerName(const QString& front_file_name) {
-    return front_file_name.left(kStemLength) + QStringLiteral("_2.mp4");
+    // The extension as written, with whatever follows it (a name may end in a line feed).
+    const qsizetype extension = front_file_name.lastIndexOf(QLatin1String(".mp4"), -1, Qt::CaseInsensitive);
+    return pairStem(front_file_name) + QStringLiteral("_2") +
+           (extension >= 0 ? front_file_name.mid(extension) : QStringLiteral(".mp4"));
+}
+
+QRegularExpressionMatch RecordingName::startStamp(const QString& file_name) {
+    // yyMMdd_HHmmss, standing alone (not part of a longer run of digits).
+    static const QRegularExpression kStamp(QStringLiteral("(?<![0-9])([0-9]{6})_([0-9]{6})(?![0-9])"));
+    return kStamp.match(file_name);
 }
 
 QDateTime RecordingName::startTime(const QString& file_name) {
-    // yyMMdd_HHmmss, standing alone (not part of a longer run of digits).
-    static const QRegularExpression kStamp(QStringLiteral("(?<![0-9])([0-9]{6})_([0-9]{6})(?![0-9])"));
-    const QRegularExpressionMatch match = kStamp.match(file_name);
+    const QRegularExpressionMatch match = startStamp(file_name);
     if (!match.hasMatch())
         return {};
     const QString day = match.captured(1);

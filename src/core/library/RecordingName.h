@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRegularExpressionMatch>
 #include <QString>
 
 namespace trevano {
@@ -37,7 +38,17 @@ public:
     // "_2.mp4" marks a rear file; anything else (including neither suffix) is a front file.
     static ViewSide side(const QString& file_name);
     static bool isRearOnly(const QString& file_name);
-    // The rear partner of a front file: the 17-character stem followed by "_2.mp4".
+    // What the files of one recording share, the views' mark and extension left out: the
+    // name before its "_1.mp4" or "_2.mp4" ("evt_141023_100100" of "evt_141023_100100_1.mp4",
+    // "rec_x_141023_081204" of "rec_x_141023_081204_2.mp4"); without that mark, the name up
+    // to the end of its start stamp ("evt_141023_100100" of "evt_141023_100100_1_copy.mp4"),
+    // or its first 17 characters when it has no stamp either. The card scan joins the files of one folder
+    // that share it into one recording (CardFolderIndex), and the viewer plays a front file with the rear
+    // file so joined.
+    static QString pairStem(const QString& file_name);
+    // The name the rear partner of a front file has by that rule: its pair stem, "_2" and
+    // the extension as the front writes it (".mp4", ".MP4"); for the recorder's usual
+    // 17-character stems the stem followed by "_2.mp4".
     static QString rearPartnerName(const QString& front_file_name);
 
     // The local start time the recorder writes into its names ("evt_141023_100100_1.mp4":
@@ -47,6 +58,9 @@ public:
 
     // Chronological key: the name without its first three characters, compared byte by byte.
     static QByteArray chronologicalKey(const QString& file_name);
+
+private:
+    static QRegularExpressionMatch startStamp(const QString& file_name);
 };
 
 } // namespace trevano

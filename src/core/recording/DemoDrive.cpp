@@ -92,12 +92,16 @@ DemoDrive::DemoDrive(const RecordingRequest& request) {
             (v0 * kMetresPerMile / 3600.0) * (turn_rate * std::numbers::pi / 180) / kGravity;
 
         for (int k = 0; k < 10; ++k) {
-            double gy = longitudinal_g + random.symmetric() * 0.04;
-            double gx = lateral_g + random.symmetric() * 0.04;
-            double gz = 1.0 + random.symmetric() * 0.05 * (v0 > 1 ? 1 : 0.2);
+            // The recorder's axes: X forward and backward (a braking reads negative), Y left
+            // and right (a turn), Z up and down around rest (the road's bumps; gravity is not
+            // in it, so a car at rest reads about 0 on every axis).
+            double gx = longitudinal_g + random.symmetric() * 0.04;
+            double gy = lateral_g + random.symmetric() * 0.04;
+            double gz = random.symmetric() * 0.05 * (v0 > 1 ? 1 : 0.2);
             if (harsh_braking && s == braking_second && k >= 3 && k <= 7) {
-                gy = -0.9 - 0.25 * std::sin((k - 3) * std::numbers::pi / 4) + random.symmetric() * 0.05;
-                gx += random.symmetric() * 0.2;
+                gx = -0.9 - 0.25 * std::sin((k - 3) * std::numbers::pi / 4) + random.symmetric() * 0.05;
+                gy += random.symmetric() * 0.2;
+                // The car pitches forward on its springs.
                 gz += random.symmetric() * 0.25;
             }
             const std::uint32_t t = static_cast<std::uint32_t>(s * 1000 + k * 100);

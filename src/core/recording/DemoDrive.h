@@ -9,8 +9,10 @@ namespace trevano {
 
 // A simulated drive for one recording: speeds per second (0 to 70 mph), a route from a
 // real-looking starting point, GPS fixes at 1 Hz ('V' until the receiver locks) and
-// G-sensor samples at 10 Hz with road noise; event and manual recordings carry a harsh
-// braking in their middle. Deterministic for a given request (seed).
+// G-sensor samples at 10 Hz with road noise, on the recorder's axes: X forward/backward
+// (speeding up, braking), Y left/right (turns), Z up/down around rest (bumps). Event and
+// manual recordings carry a harsh braking (about -1 g on X) in their middle.
+// Deterministic for a given request (seed).
 class DemoDrive {
 public:
     explicit DemoDrive(const RecordingRequest& request);

@@ -23,6 +23,7 @@ struct GpsInfo {
     double longitude = 0; // degrees, east positive
     char lon_hemisphere = kNoCharacter;
     std::int32_t speed = 0; // miles per hour
+    double speed_knots = 0; // the speed as the fix gave it, for ReadoutText
     float course = 0;       // degrees
     QString date_time;      // local "yy-mm-dd hh:nn:ss", or "Data Not Valid"
     std::uint32_t slot = 0; // index of the sample in the sample store

@@ -1,6 +1,7 @@
 #include "core/sensor/GpsSecondReadout.h"
 
 #include "core/card/CameraClockOffset.h"
+#include "core/sensor/ReadoutText.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline&
     if (!info.isValid()) {
         readout.kind = Kind::NotValid;
         readout.speed_mph = 0;
+        readout.speed_knots = 0;
         readout.time_text = readout.latitude_text = readout.longitude_text = kDataNotValid;
         return readout;
     }
@@ -22,6 +24,7 @@ GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline&
     }
     readout.kind = Kind::Fix;
     readout.speed_mph = info.speed;
+    readout.speed_knots = info.speed_knots;
     readout.latitude_text = coordinateText(info.latitude, info.lat_hemisphere, mode);
     readout.longitude_text = coordinateText(info.longitude, info.lon_hemisphere, mode);
     readout.time_text = info.date_time;
@@ -36,18 +39,7 @@ GpsSecondReadout GpsSecondReadout::forSecond(uint32_t second, const GpsTimeline&
 }
 
 QString GpsSecondReadout::coordinateText(double degrees, char hemisphere, DecimalCommaMode mode) {
-    // The hemisphere letter carries the direction (the decoded value is negative for S and
-    // W), so the digits are the magnitude: "122.338433-W", never "-122.338433-W". Without a
-    // letter the sign is the only direction there is, and stays.
-    const bool has_hemisphere = hemisphere != GpsInfo::kNoCharacter;
-    QString text = QString::number(has_hemisphere ? std::abs(degrees) : degrees, 'f', 6);
-    if (mode == DecimalCommaMode::Comma)
-        text.replace(QLatin1Char('.'), QLatin1Char(','));
-    text += QLatin1Char('-');
-    // An empty hemisphere field decodes to no character; show nothing after the dash.
-    if (has_hemisphere)
-        text += QLatin1Char(hemisphere);
-    return text;
+    return ReadoutText::coordinateText(degrees, hemisphere, mode);
 }
 
 } // namespace trevano

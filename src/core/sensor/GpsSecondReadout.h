@@ -31,13 +31,13 @@ struct GpsSecondReadout {
     QString latitude_text;
     QString longitude_text;
     std::optional<int32_t> speed_mph;     // empty: the speed display keeps its value
+    std::optional<double> speed_knots;    // the same speed as the fix gave it (ReadoutText)
     std::optional<Position> map_position; // empty: the marker stays where it was
 
     static GpsSecondReadout forSecond(uint32_t second, const GpsTimeline& timeline, const GpsList& gps,
                                       DecimalCommaMode mode);
 
-    // "37.387458-N", "122.338433-W": the degrees without their sign, six decimals with the
-    // locale's separator, "-", then the hemisphere (which alone says the direction).
+    // "37.387458-N", "122.338433-W", as ReadoutText writes every position.
     static QString coordinateText(double degrees, char hemisphere, DecimalCommaMode mode);
 
     static inline const QString kDataNotValid = QStringLiteral("Data Not Valid");

@@ -40,9 +40,12 @@ SensorChartSeries SensorChartSeries::all(const GSensorList& gsensor, const GpsLi
 
 void SensorChartSeries::addSpeed(const GpsList& gps) {
     speed.reserve(static_cast<qsizetype>(gps.size()));
+    speed_knots.reserve(static_cast<qsizetype>(gps.size()));
     for (const GpsInfo& info : gps) {
-        if (info.isValid())
+        if (info.isValid()) {
             speed.append(QPointF(dayFraction(info.time_ms), info.speed));
+            speed_knots.append(QPointF(dayFraction(info.time_ms), info.speed_knots));
+        }
     }
 }
 

@@ -21,7 +21,8 @@ struct SensorChartSeries {
     QList<QPointF> x;
     QList<QPointF> y;
     QList<QPointF> z;
-    QList<QPointF> speed;
+    QList<QPointF> speed;       // whole miles per hour, as the fixes store them
+    QList<QPointF> speed_knots; // the same points in knots, as the fixes give them
     // G-sensor records left out because their values cannot be drawn (not finite).
     int skipped_gsensor_records = 0;
 

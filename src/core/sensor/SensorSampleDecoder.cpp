@@ -71,12 +71,13 @@ GpsInfo decodeGps(const SampleStore::Slot& slot, std::uint32_t index, DecimalCom
     info.longitude = Codec::signedDegrees(requireNumber(lon.degrees, mode, "longitude degrees"),
                                           requireNumber(lon.minutes, mode, "longitude minutes"),
                                           info.lon_hemisphere, Codec::Axis::Longitude);
-    const std::optional<std::int32_t> mph =
-        SensorUnits::mphFromKnots(requireNumber(fields[Codec::kSpeedKnots], mode, "speed"));
+    const double knots = requireNumber(fields[Codec::kSpeedKnots], mode, "speed");
+    const std::optional<std::int32_t> mph = SensorUnits::mphFromKnots(knots);
     if (!mph)
         throw DecodeFailure{QStringLiteral("'%1' is out of range (speed)")
                                 .arg(QString::fromLatin1(fields[Codec::kSpeedKnots]))};
     info.speed = *mph;
+    info.speed_knots = knots;
     const std::optional<double> course = SensorSampleDecoder::parseNumber(fields[Codec::kCourse], mode);
     info.course = course && std::isfinite(static_cast<float>(*course)) ? static_cast<float>(*course) : 0.0f;
 

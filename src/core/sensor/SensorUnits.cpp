@@ -31,16 +31,6 @@ double SensorUnits::signedDegrees(double degrees, double minutes, char hemispher
     return hemisphere == positive_hemisphere ? value : -value;
 }
 
-std::int32_t SensorUnits::speedInUnit(std::int32_t mph, SpeedUnit unit) {
-    if (unit == SpeedUnit::MilesPerHour)
-        return mph;
-    return static_cast<std::int32_t>(std::lround(mph * kKilometresPerMile));
-}
-
-double SensorUnits::speedInUnit(double mph, SpeedUnit unit) {
-    return unit == SpeedUnit::MilesPerHour ? mph : mph * kKilometresPerMile;
-}
-
 double SensorUnits::mphFromSpeed(double speed, SpeedUnit unit) {
     return unit == SpeedUnit::MilesPerHour ? speed : speed / kKilometresPerMile;
 }

@@ -25,10 +25,8 @@ public:
     static double signedDegrees(double degrees, double minutes, char hemisphere, char positive_hemisphere);
 
     static constexpr double kKilometresPerMile = 1.609344;
-    // A speed in miles per hour in the unit shown: whole km/h are rounded to the nearest.
-    static std::int32_t speedInUnit(std::int32_t mph, SpeedUnit unit);
-    static double speedInUnit(double mph, SpeedUnit unit);
-    // A speed typed in the unit shown, in miles per hour (the unit stored).
+    // A speed typed in the unit shown, in miles per hour (the unit stored). Speeds shown
+    // are written by ReadoutText.
     static double mphFromSpeed(double speed, SpeedUnit unit);
     // "mph" or "km/h".
     static QString speedUnitText(SpeedUnit unit);

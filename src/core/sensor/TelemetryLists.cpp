@@ -1,6 +1,7 @@
 #include "core/sensor/TelemetryLists.h"
 
 #include "core/sensor/LocalTimeConverter.h"
+#include "core/sensor/ReadoutText.h"
 #include "core/sensor/SampleStore.h"
 #include "core/sensor/SensorSampleDecoder.h"
 #include "core/sensor/SensorSampleFormat.h"
@@ -32,7 +33,13 @@ GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local
     info.lat_hemisphere = fix.latitude_deg < 0 ? 'S' : 'N';
     info.longitude = fix.longitude_deg;
     info.lon_hemisphere = fix.longitude_deg < 0 ? 'W' : 'E';
-    info.speed = fix.speed_mps ? TelemetryLists::milesPerHour(*fix.speed_mps) : 0;
+    if (fix.speed_mps) {
+        const double knots = ReadoutText::knotsFromMetresPerSecond(*fix.speed_mps);
+        if (const std::optional<std::int32_t> mph = SensorUnits::mphFromKnots(knots)) {
+            info.speed = *mph;
+            info.speed_knots = knots;
+        }
+    }
     info.course = fix.course_deg ? static_cast<float>(*fix.course_deg) : 0.0f;
     if (fix.utc_ms) {
         const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*fix.utc_ms, Qt::UTC);
@@ -53,9 +60,7 @@ GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local
 std::int32_t TelemetryLists::milesPerHour(double speed_mps) {
     if (!std::isfinite(speed_mps))
         return 0;
-    // Rounded to a millionth of a knot: the knots a recorder's text held.
-    const double knots = std::round(speed_mps / GpsFix::kMetresPerSecondPerKnot * 1e6) / 1e6;
-    return SensorUnits::mphFromKnots(knots).value_or(0);
+    return SensorUnits::mphFromKnots(ReadoutText::knotsFromMetresPerSecond(speed_mps)).value_or(0);
 }
 
 void TelemetryLists::fill(const Telemetry& telemetry, GSensorList& gsensor, GpsList& gps,

@@ -218,7 +218,9 @@ void MainWindow::loadChromePictures() {
         "QTabWidget QPushButton:checked, QTabWidget QPushButton:pressed { background: #1b4d80; border-color: "
         "#2fa8ff; }"
         "QTabWidget QPushButton:disabled { color: #5c6570; }"
-        "QTabWidget QLineEdit, QTabWidget QDateEdit, QTabWidget QComboBox, QTabWidget QSpinBox {"
+        // No spin box: the pages have none, and the rule would reach the Setting window's
+        // (a window of this one), whose arrows a style-sheet border takes away.
+        "QTabWidget QLineEdit, QTabWidget QDateEdit, QTabWidget QComboBox {"
         "  color: #e6edf5; background: #15181c; border: 1px solid #3a414b; border-radius: 2px;"
         "  selection-background-color: #2fa8ff; }"
         "QTabWidget QProgressBar { color: #e6edf5; background: #15181c; border: 1px solid #3a414b;"

@@ -10,8 +10,10 @@ namespace trevano {
 
 namespace {
 
-const QColor kSelectionTop(61, 129, 212);
-const QColor kSelectionBottom(182, 202, 234);
+// The selection's blue shading, dark enough at both ends for its yellow text to read at
+// 4.9:1 or better (WCAG's 4.5:1 for text, as the dialogs are).
+const QColor kSelectionTop(52, 108, 180);
+const QColor kSelectionBottom(30, 70, 140);
 const QColor kSelectionText(Qt::yellow);
 const QColor kBorder(213, 166, 135);
 const QPoint kPictureOffset(30, 3);
@@ -27,6 +29,10 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    // A trip's recordings stand indented under the trip's own row.
+    const int indent_px = index.data(kIndentRole).toInt();
+    if (indent_px > 0)
+        cell.rect.adjust(indent_px, 0, 0, 0);
 
     painter->save();
     if (marked && index.column() > 0) {

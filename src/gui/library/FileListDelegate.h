@@ -13,6 +13,8 @@ class FileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kPictureRole = Qt::UserRole + 10;
+    // Pixels the cell's text is moved right by (a trip's recordings under the trip's row).
+    static constexpr int kIndentRole = Qt::UserRole + 11;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

@@ -8,8 +8,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace trevano {
 
@@ -99,6 +102,14 @@ void FileListGrid::showEmptyHint(const QString& text) {
 }
 
 void FileListGrid::clearRows(const QString& empty_reason) {
+    rows_.clear();
+    trips_.clear();
+    trip_of_row_.clear();
+    table_rows_.clear();
+    table_row_of_index_.clear();
+    index_of_row_.clear();
+    row_of_index_.clear();
+    open_trips_.clear();
     table_.setRowCount(0);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString()});
@@ -133,39 +144,142 @@ void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings,
 }
 
 void FileListGrid::fill(const QList<Row>& rows) {
+    rows_ = rows;
+    trips_.clear();
+    trip_of_row_.assign(std::size_t(rows_.size()), -1);
+    open_trips_.clear();
+    if (trip_rows_ == TripRows::Grouped)
+        groupTrips();
+    // A new filling starts with every box clear.
+    table_row_of_index_.clear();
+    layOut();
+    finishFilling();
+}
+
+void FileListGrid::layOut() {
+    // The boxes as they are, so grouping or ungrouping keeps what the user checked.
+    std::vector<bool> checked(std::size_t(rows_.size()), false);
+    for (std::size_t index = 0; index < table_row_of_index_.size() && index < checked.size(); ++index) {
+        const QTableWidgetItem* box = table_.item(table_row_of_index_[index], kCheckColumn);
+        checked[index] = box && box->checkState() == Qt::Checked;
+    }
+
+    // The order of the table: every row where it stands, a trip's own row where its first
+    // row stands, followed by all its rows in time order.
+    table_rows_.clear();
+    std::vector<bool> trip_placed(trips_.size(), false);
+    for (int index = 0; index < rows_.size(); ++index) {
+        const int trip = trip_of_row_[std::size_t(index)];
+        if (trip < 0) {
+            table_rows_.push_back({index, -1});
+            continue;
+        }
+        if (trip_placed[std::size_t(trip)])
+            continue;
+        trip_placed[std::size_t(trip)] = true;
+        table_rows_.push_back({-1, trip});
+        for (int member : trips_[std::size_t(trip)].members)
+            table_rows_.push_back({member, trip});
+    }
+
     table_.setUpdatesEnabled(false);
     table_.blockSignals(true);
     table_.clearContents();
-    table_.setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        check->setCheckState(Qt::Unchecked);
-        table_.setItem(i, kCheckColumn, check);
-        table_.setItem(i, kNumberColumn, new QTableWidgetItem(QString::number(i + 1)));
-        table_.setItem(i, kNameColumn, new QTableWidgetItem(row.name));
-        auto* kind = new QTableWidgetItem(row.kind_text);
-        const QString picture = pictureName(RecordingName::listKindFromText(row.kind_text));
-        if (!picture.isEmpty())
-            kind->setData(FileListDelegate::kPictureRole, skin_.image(picture));
-        table_.setItem(i, kKindColumn, kind);
-        table_.setItem(i, kFolderColumn, new QTableWidgetItem(row.folder));
-        auto* date_time = new QTableWidgetItem(row.date_time_text);
-        date_time->setData(kTimeRole, row.time);
-        table_.setItem(i, kDateTimeColumn, date_time);
-        table_.setItem(i, kSizeColumn, new QTableWidgetItem(row.size_text));
-        for (int column = kNumberColumn; column < kColumnCount; ++column)
-            table_.item(i, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    table_.setRowCount(int(table_rows_.size()));
+    table_row_of_index_.assign(std::size_t(rows_.size()), 0);
+    row_of_index_.assign(std::size_t(rows_.size()), 0);
+    index_of_row_.clear();
+    for (int table_row = 0; table_row < int(table_rows_.size()); ++table_row) {
+        const TableRow& entry = table_rows_[std::size_t(table_row)];
+        if (entry.row_index < 0)
+            continue;
+        table_row_of_index_[std::size_t(entry.row_index)] = table_row;
+        index_of_row_.push_back(entry.row_index);
+        row_of_index_[std::size_t(entry.row_index)] = int(index_of_row_.size());
+        setUpRecordingRow(table_row, rows_[entry.row_index], int(index_of_row_.size()),
+                          checked[std::size_t(entry.row_index)], entry.trip >= 0);
     }
+    for (int table_row = 0; table_row < int(table_rows_.size()); ++table_row)
+        if (table_rows_[std::size_t(table_row)].row_index < 0)
+            setUpTripRow(table_row, table_rows_[std::size_t(table_row)].trip);
     table_.blockSignals(false);
     table_.setUpdatesEnabled(true);
-    trip_runs_.clear();
-    expanded_trips_.clear();
-    if (trip_rows_ == TripRows::Grouped)
-        groupTrips();
     showTripRows();
-    finishFilling();
+}
+
+void FileListGrid::setUpRecordingRow(int table_row, const Row& row, int number, bool checked, bool indented) {
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    check->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    table_.setItem(table_row, kCheckColumn, check);
+    table_.setItem(table_row, kNumberColumn, new QTableWidgetItem(QString::number(number)));
+    auto* name = new QTableWidgetItem(row.name);
+    if (indented)
+        name->setData(FileListDelegate::kIndentRole, kTripIndent_px);
+    table_.setItem(table_row, kNameColumn, name);
+    auto* kind = new QTableWidgetItem(row.kind_text);
+    const QString picture = pictureName(RecordingName::listKindFromText(row.kind_text));
+    if (!picture.isEmpty())
+        kind->setData(FileListDelegate::kPictureRole, skin_.image(picture));
+    table_.setItem(table_row, kKindColumn, kind);
+    table_.setItem(table_row, kFolderColumn, new QTableWidgetItem(row.folder));
+    auto* date_time = new QTableWidgetItem(row.date_time_text);
+    date_time->setData(kTimeRole, row.time);
+    table_.setItem(table_row, kDateTimeColumn, date_time);
+    table_.setItem(table_row, kSizeColumn, new QTableWidgetItem(row.size_text));
+    for (int column = kNumberColumn; column < kColumnCount; ++column)
+        table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+void FileListGrid::setUpTripRow(int table_row, int trip) {
+    const std::vector<int>& members = trips_[std::size_t(trip)].members;
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    table_.setItem(table_row, kCheckColumn, check);
+    // A trip is named by what it is and when it ran; the file names are in its rows.
+    const Row& first = rows_[members.front()];
+    QString text = QStringLiteral("Trip of %1 recordings").arg(members.size());
+    if (!first.date_time_text.isEmpty())
+        text += QStringLiteral(", %1").arg(first.date_time_text);
+    auto* name = new QTableWidgetItem(text);
+    QFont bold = table_.font();
+    bold.setBold(true);
+    name->setFont(bold);
+    table_.setItem(table_row, kNameColumn, name);
+    table_.setItem(table_row, kNumberColumn, new QTableWidgetItem);
+    table_.setItem(table_row, kKindColumn, new QTableWidgetItem(tripKindText(trip)));
+    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn})
+        table_.setItem(table_row, column, new QTableWidgetItem);
+    for (int column = kNumberColumn; column < kColumnCount; ++column)
+        table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    updateTripCheck(trip);
+}
+
+QString FileListGrid::tripKindText(int trip) const {
+    if (trip < 0 || std::size_t(trip) >= trips_.size())
+        return QString();
+    // In the order the list's kinds sort (EMG, EVT, NOR), each once.
+    QStringList kinds;
+    for (int member : trips_[std::size_t(trip)].members)
+        if (!kinds.contains(rows_[member].kind_text))
+            kinds << rows_[member].kind_text;
+    std::sort(kinds.begin(), kinds.end());
+    return kinds.join(QStringLiteral(" \u00b7 "));
+}
+
+void FileListGrid::updateTripCheck(int trip) {
+    const int table_row = tripTableRow(trip);
+    QTableWidgetItem* box = table_row >= 0 ? table_.item(table_row, kCheckColumn) : nullptr;
+    if (!box)
+        return;
+    int checked = 0;
+    const std::vector<int> members = tripRecordingRows(trip);
+    for (int row : members)
+        checked += isChecked(row) ? 1 : 0;
+    const QSignalBlocker blocker(&table_);
+    box->setCheckState(checked == 0                     ? Qt::Unchecked
+                       : checked == int(members.size()) ? Qt::Checked
+                                                        : Qt::PartiallyChecked);
 }
 
 void FileListGrid::finishFilling() {
@@ -179,11 +293,33 @@ void FileListGrid::finishFilling() {
 }
 
 int FileListGrid::rowCount() const {
-    return table_.rowCount() + 1;
+    return int(index_of_row_.size()) + 1;
+}
+
+int FileListGrid::tableRowOf(int row) const {
+    if (row < 1 || std::size_t(row - 1) >= index_of_row_.size())
+        return -1;
+    return table_row_of_index_[std::size_t(index_of_row_[std::size_t(row - 1)])];
+}
+
+int FileListGrid::rowOfTableRow(int table_row) const {
+    if (table_row < 0 || std::size_t(table_row) >= table_rows_.size())
+        return 0;
+    const int index = table_rows_[std::size_t(table_row)].row_index;
+    return index < 0 ? 0 : row_of_index_[std::size_t(index)];
+}
+
+int FileListGrid::recordingRowOfTableRow(int table_row) const {
+    if (isTripTableRow(table_row)) {
+        const std::vector<int> rows = tripRecordingRows(table_rows_[std::size_t(table_row)].trip);
+        return rows.empty() ? 0 : rows.front();
+    }
+    return rowOfTableRow(table_row);
 }
 
 QString FileListGrid::cell(int row, int column) const {
-    const QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, column) : nullptr;
+    const int table_row = tableRowOf(row);
+    const QTableWidgetItem* item = table_row >= 0 ? table_.item(table_row, column) : nullptr;
     return item ? item->text() : QString();
 }
 
@@ -208,13 +344,17 @@ QString FileListGrid::kindText(int row) const {
 }
 
 bool FileListGrid::isChecked(int row) const {
-    const QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, kCheckColumn) : nullptr;
+    const int table_row = tableRowOf(row);
+    const QTableWidgetItem* item = table_row >= 0 ? table_.item(table_row, kCheckColumn) : nullptr;
     return item && item->checkState() == Qt::Checked;
 }
 
 void FileListGrid::setChecked(int row, bool checked) {
-    if (QTableWidgetItem* item = row >= 1 ? table_.item(row - 1, kCheckColumn) : nullptr)
+    const int table_row = tableRowOf(row);
+    if (QTableWidgetItem* item = table_row >= 0 ? table_.item(table_row, kCheckColumn) : nullptr)
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (const std::optional<int> trip = tripOfTableRow(table_row))
+        updateTripCheck(*trip);
 }
 
 void FileListGrid::setAllChecked(bool checked) {
@@ -241,14 +381,14 @@ int FileListGrid::firstCheckedRow() const {
 }
 
 void FileListGrid::selectFileNameCell(int row) {
-    if (row < 1 || row >= rowCount())
+    const int table_row = tableRowOf(row);
+    if (table_row < 0)
         return;
     // A row hidden in its closed trip (continuous play reaching it) opens the trip.
-    if (const CardTripRun* run = runOf(row);
-        run && run->isTrip() && row - 1 != run->first && !expanded_trips_.count(run->first))
-        toggleTrip(run->first + 1);
-    table_.setCurrentCell(row - 1, kNameColumn);
-    table_.scrollToItem(table_.item(row - 1, kNameColumn));
+    if (const std::optional<int> trip = tripOfTableRow(table_row); trip && !isTripOpen(*trip))
+        toggleTrip(*trip);
+    table_.setCurrentCell(table_row, kNameColumn);
+    table_.scrollToItem(table_.item(table_row, kNameColumn));
 }
 
 QList<BuildEntry> FileListGrid::checkedEntries() const {
@@ -256,7 +396,7 @@ QList<BuildEntry> FileListGrid::checkedEntries() const {
     for (int row = 1; row < rowCount(); ++row) {
         if (!isChecked(row))
             continue;
-        const QDateTime time = table_.item(row - 1, kDateTimeColumn)->data(kTimeRole).toDateTime();
+        const QDateTime time = table_.item(tableRowOf(row), kDateTimeColumn)->data(kTimeRole).toDateTime();
         entries << BuildEntry{fileName(row), folder(row), time, sizeText(row)};
     }
     return entries;
@@ -266,79 +406,121 @@ void FileListGrid::setTripRows(TripRows mode) {
     if (mode == trip_rows_)
         return;
     trip_rows_ = mode;
-    trip_runs_.clear();
-    expanded_trips_.clear();
+    trips_.clear();
+    trip_of_row_.assign(std::size_t(rows_.size()), -1);
+    open_trips_.clear();
     if (mode == TripRows::Grouped)
         groupTrips();
-    showTripRows();
+    layOut();
+    table_.viewport()->update();
 }
 
 void FileListGrid::groupTrips() {
     std::vector<CardTripRow> rows;
-    rows.reserve(std::size_t(table_.rowCount()));
-    for (int row = 1; row < rowCount(); ++row)
-        rows.push_back({folder(row), fileName(row)});
-    trip_runs_ = CardTripRows::runs(rows);
+    rows.reserve(std::size_t(rows_.size()));
+    for (const Row& row : rows_)
+        rows.push_back({row.folder, row.name});
+    const std::vector<CardTripMembership> memberships = CardTripRows::trips(rows);
+    for (std::size_t index = 0; index < memberships.size(); ++index) {
+        const int trip = memberships[index].trip;
+        if (trip == CardTripMembership::kNoTrip)
+            continue;
+        if (std::size_t(trip) >= trips_.size())
+            trips_.resize(std::size_t(trip) + 1);
+        trips_[std::size_t(trip)].members.push_back(int(index));
+        trip_of_row_[index] = trip;
+    }
+    // Each trip's recordings in the order they were recorded, whatever the list's order:
+    // by the start their names give, else by the file's time, then by name.
+    const auto startOf = [&](int index) {
+        const QDateTime& start = memberships[std::size_t(index)].start_time;
+        return start.isValid() ? start : rows_[index].time;
+    };
+    for (Trip& trip : trips_)
+        std::stable_sort(trip.members.begin(), trip.members.end(), [&](int a, int b) {
+            const QDateTime start_a = startOf(a), start_b = startOf(b);
+            if (start_a != start_b)
+                return start_a < start_b;
+            return rows_[a].name < rows_[b].name;
+        });
 }
 
-const CardTripRun* FileListGrid::runOf(int row) const {
-    const int index = row - 1;
-    if (trip_rows_ != TripRows::Grouped || index < 0 || std::size_t(index) >= trip_runs_.size())
-        return nullptr;
-    return &trip_runs_[std::size_t(index)];
+int FileListGrid::tripTableRow(int trip) const {
+    for (int table_row = 0; table_row < int(table_rows_.size()); ++table_row)
+        if (table_rows_[std::size_t(table_row)].row_index < 0 &&
+            table_rows_[std::size_t(table_row)].trip == trip)
+            return table_row;
+    return -1;
 }
 
-int FileListGrid::tripSize(int row) const {
-    const CardTripRun* run = runOf(row);
-    return run && run->first == row - 1 ? run->count : 1;
+std::optional<int> FileListGrid::tripOfTableRow(int table_row) const {
+    if (table_row < 0 || std::size_t(table_row) >= table_rows_.size() ||
+        table_rows_[std::size_t(table_row)].trip < 0)
+        return std::nullopt;
+    return table_rows_[std::size_t(table_row)].trip;
 }
 
-bool FileListGrid::isCollapsedTripHead(int row) const {
-    return isTripHead(row) && !expanded_trips_.count(row - 1);
+bool FileListGrid::isTripTableRow(int table_row) const {
+    return table_row >= 0 && std::size_t(table_row) < table_rows_.size() &&
+           table_rows_[std::size_t(table_row)].row_index < 0;
 }
 
-std::vector<int> FileListGrid::tripRowsOf(int row) const {
+std::vector<int> FileListGrid::tripRecordingRows(int trip) const {
     std::vector<int> rows;
-    const int size = tripSize(row);
-    for (int i = 0; i < size; ++i)
-        rows.push_back(row + i);
+    if (trip < 0 || std::size_t(trip) >= trips_.size())
+        return rows;
+    for (int member : trips_[std::size_t(trip)].members)
+        rows.push_back(row_of_index_[std::size_t(member)]);
     return rows;
 }
 
-void FileListGrid::toggleTrip(int row) {
-    if (!isTripHead(row))
+void FileListGrid::toggleTrip(int trip) {
+    if (trip < 0 || std::size_t(trip) >= trips_.size())
         return;
-    if (!expanded_trips_.erase(row - 1))
-        expanded_trips_.insert(row - 1);
+    if (!open_trips_.erase(trip))
+        open_trips_.insert(trip);
     showTripRows();
 }
 
+void FileListGrid::setTripChecked(int trip, bool checked) {
+    const QSignalBlocker blocker(&table_);
+    for (int row : tripRecordingRows(trip))
+        setChecked(row, checked);
+    updateTripCheck(trip);
+    table_.viewport()->update();
+}
+
 void FileListGrid::showTripRows() {
-    for (int index = 0; index < table_.rowCount(); ++index) {
-        const int row = index + 1;
-        const CardTripRun* run = runOf(row);
-        const bool head = run && run->isTrip() && run->first == index;
-        const bool open = run && expanded_trips_.count(run->first);
-        table_.setRowHidden(index, run && run->isTrip() && !head && !open);
-        QTableWidgetItem* number = table_.item(index, kNumberColumn);
-        if (!number)
+    for (int table_row = 0; table_row < int(table_rows_.size()); ++table_row) {
+        const TableRow& entry = table_rows_[std::size_t(table_row)];
+        if (entry.trip < 0) {
+            table_.setRowHidden(table_row, false);
             continue;
-        const QString plain = QString::number(row);
-        number->setText(head ? (open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) + plain
-                             : plain);
+        }
+        const bool open = isTripOpen(entry.trip);
+        if (entry.row_index >= 0) {
+            table_.setRowHidden(table_row, !open);
+            continue;
+        }
+        table_.setRowHidden(table_row, false);
+        const int count = int(trips_[std::size_t(entry.trip)].members.size());
         const QString tip =
-            !head ? QString()
-            : open
-                ? QStringLiteral(
-                      "A trip of %1 recordings. Click the arrow to hide them; Ctrl+T plays the whole trip.")
-                      .arg(run->count)
-                : QStringLiteral(
-                      "A trip of %1 recordings. Click the arrow to list them; double-click the row to "
-                      "play the whole trip.")
-                      .arg(run->count);
-        number->setToolTip(tip);
-        if (QTableWidgetItem* name = table_.item(index, kNameColumn))
-            name->setToolTip(tip);
+            open ? QStringLiteral("A trip of %1 recordings (%2). Click the arrow to hide them; double-click "
+                                  "the trip's row to play the whole trip.")
+                       .arg(count)
+                       .arg(tripKindText(entry.trip))
+                 : QStringLiteral("A trip of %1 recordings (%2). Click the arrow to list them; double-click "
+                                  "the trip's row to play the whole trip.")
+                       .arg(count)
+                       .arg(tripKindText(entry.trip));
+        for (int column : {kNumberColumn, kNameColumn, kKindColumn}) {
+            QTableWidgetItem* item = table_.item(table_row, column);
+            if (!item)
+                continue;
+            item->setToolTip(tip);
+            if (column == kNumberColumn)
+                item->setText(open ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"));
+        }
     }
     table_.viewport()->update();
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <set>
 #include <vector>
 
@@ -73,18 +75,37 @@ public:
     // The checked rows as the library build reads them, in list order.
     QList<BuildEntry> checkedEntries() const;
 
-    // Trips: each trip's first row stands for it (its number shows ▸ while its other rows are
-    // hidden, ▾ while they show). Grouping reads each listed folder once.
+    // Trips: each trip the list holds two or more recordings of gets a row of its own, where
+    // its first recording stands in the list's order; its recordings follow it in time order,
+    // indented, shown while it is open (its number reads ▾) and hidden while closed (▸).
+    // The trip's row is no file: rowCount(), fileName() and every row number of the list
+    // count the recordings' rows only, so continuous play, MakeDB and the check boxes see
+    // the recordings as without trips. Grouping reads each listed folder once.
     void setTripRows(TripRows mode);
     TripRows tripRows() const { return trip_rows_; }
-    // The number of recordings of the trip whose first row this is; 1 for any other row.
-    int tripSize(int row) const;
-    bool isTripHead(int row) const { return tripSize(row) > 1; }
-    bool isCollapsedTripHead(int row) const;
-    // Shows or hides the other rows of the trip whose first row this is.
-    void toggleTrip(int row);
-    // The rows of the trip whose first row this is, the first among them.
-    std::vector<int> tripRowsOf(int row) const;
+    int tripCount() const { return int(trips_.size()); }
+    // The table row of a trip's own row, and the trip of a table row (the trip's own row or
+    // one of its recordings'); empty for a row of no trip.
+    int tripTableRow(int trip) const;
+    std::optional<int> tripOfTableRow(int table_row) const;
+    bool isTripTableRow(int table_row) const;
+    // The rows (as the list counts them) of a trip's recordings, in time order.
+    std::vector<int> tripRecordingRows(int trip) const;
+    bool isTripOpen(int trip) const { return open_trips_.count(trip) > 0; }
+    // Shows or hides a trip's recordings.
+    void toggleTrip(int trip);
+    // Checks or clears every recording of a trip; its own box follows.
+    void setTripChecked(int trip, bool checked);
+    // "NOR", or "NOR · EVT · EMG" for a trip of several kinds: the kinds a trip holds.
+    QString tripKindText(int trip) const;
+    // The row as the list counts it of a table row, or 0 for a trip's own row.
+    int rowOfTableRow(int table_row) const;
+    // The recording a table row stands for: its own, or a trip's first (0 for none).
+    int recordingRowOfTableRow(int table_row) const;
+    int tableRowOf(int row) const;
+
+    // The width a trip's recordings are indented by, in the name column.
+    static constexpr int kTripIndent_px = 18;
 
 private:
     struct Row {
@@ -95,13 +116,25 @@ private:
         QString date_time_text;
         QString size_text;
     };
+    // A trip of the list: its recordings (indexes into rows_) in time order.
+    struct Trip {
+        std::vector<int> members;
+    };
+    // What one table row shows: a recording (its index into rows_) or a trip's own row.
+    struct TableRow {
+        int row_index = -1; // -1: the trip's own row
+        int trip = -1;      // the trip it belongs to, or -1
+    };
     void fill(const QList<Row>& rows);
+    void layOut();
+    void setUpRecordingRow(int table_row, const Row& row, int number, bool checked, bool indented);
+    void setUpTripRow(int table_row, int trip);
+    void showTripRows();
+    void updateTripCheck(int trip);
     void finishFilling();
     void showEmptyHint(const QString& text);
     QString cell(int row, int column) const;
     void groupTrips();
-    void showTripRows();
-    const CardTripRun* runOf(int row) const;
 
     QTableWidget& table_;
     const SkinLibrary& skin_;
@@ -109,8 +142,14 @@ private:
     FileListDelegate* delegate_;
     QLabel* empty_hint_;
     TripRows trip_rows_ = TripRows::Off;
-    std::vector<CardTripRun> trip_runs_; // per table row, while grouped
-    std::set<int> expanded_trips_;       // table rows of the trips' first rows shown open
+    QList<Row> rows_;                     // the last filling, in the list's order
+    std::vector<Trip> trips_;             // while grouped
+    std::vector<int> trip_of_row_;        // per index into rows_: its trip, or -1
+    std::vector<TableRow> table_rows_;    // per table row
+    std::vector<int> table_row_of_index_; // per index into rows_: its table row
+    std::vector<int> index_of_row_;       // per list row - 1: its index into rows_
+    std::vector<int> row_of_index_;       // per index into rows_: its list row
+    std::set<int> open_trips_;
 };
 
 } // namespace trevano

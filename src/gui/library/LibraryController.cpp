@@ -82,17 +82,36 @@ void LibraryController::connectPage() {
     connect(&file_list_.header(), &QHeaderView::sectionClicked, this, &LibraryController::List_OnClickSort);
     connect(&file_list_.header(), &FileListHeaderView::checkAllClicked, this,
             [this](bool checked) { asgrdFileListCheckBoxClick(0, 0, checked); });
+    // The table's rows are the list's rows, plus (while trips are grouped) each trip's own row.
     connect(ui.asgrdFileList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == FileListGrid::kCheckColumn)
-            asgrdFileListCheckBoxClick(0, item->row() + 1, item->checkState() == Qt::Checked);
+        if (item->column() != FileListGrid::kCheckColumn)
+            return;
+        const bool checked = item->checkState() != Qt::Unchecked;
+        if (file_list_.isTripTableRow(item->row())) {
+            // A trip's box stands for all its recordings.
+            file_list_.setTripChecked(*file_list_.tripOfTableRow(item->row()), checked);
+            page_.ui().asgrdFileList->viewport()->update();
+            return;
+        }
+        asgrdFileListCheckBoxClick(0, file_list_.rowOfTableRow(item->row()), checked);
     });
     connect(ui.chkTrips, &QPushButton::toggled, this, &LibraryController::chkTripsClick);
-    connect(ui.asgrdFileList, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == FileListGrid::kNumberColumn)
-            file_list_.toggleTrip(row + 1);
+    connect(ui.asgrdFileList, &QTableWidget::cellClicked, this, [this](int table_row, int column) {
+        if (column == FileListGrid::kNumberColumn && file_list_.isTripTableRow(table_row))
+            file_list_.toggleTrip(*file_list_.tripOfTableRow(table_row));
     });
-    connect(ui.asgrdFileList, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int column) { asgrdFileListDblClickCell(row + 1, column); });
+    connect(ui.asgrdFileList, &QTableWidget::cellDoubleClicked, this, [this](int table_row, int column) {
+        // A trip's row plays the whole trip, open or closed.
+        if (file_list_.isTripTableRow(table_row)) {
+            const int row = file_list_.recordingRowOfTableRow(table_row);
+            if (row > 0) {
+                showStatus({});
+                emit playTripRowRequested(row);
+            }
+            return;
+        }
+        asgrdFileListDblClickCell(file_list_.rowOfTableRow(table_row), column);
+    });
 }
 
 void LibraryController::FormShow() {
@@ -167,12 +186,9 @@ void LibraryController::asgrdFileListCheckBoxClick(int column, int row, bool che
     Q_UNUSED(column);
     if (row == 0)
         file_list_.setAllChecked(checked);
-    // A closed trip's box stands for all its recordings.
-    if (file_list_.isCollapsedTripHead(row)) {
-        const QSignalBlocker blocker(page_.ui().asgrdFileList);
-        for (int member : file_list_.tripRowsOf(row))
-            file_list_.setChecked(member, checked);
-    }
+    else
+        // The box of the row's trip, if any, follows its recordings'.
+        file_list_.setChecked(row, checked);
     // Checked rows are drawn in the selection colour.
     page_.ui().asgrdFileList->viewport()->update();
 }
@@ -181,12 +197,6 @@ void LibraryController::asgrdFileListDblClickCell(int row, int column) {
     Q_UNUSED(column);
     if (row < 1 || row >= file_list_.rowCount() || file_list_.fileName(row).isEmpty())
         return;
-    // A closed trip plays as one: all its recordings, one timeline.
-    if (file_list_.isCollapsedTripHead(row)) {
-        showStatus({});
-        emit playTripRowRequested(row);
-        return;
-    }
     if (!file_list_.isChecked(row))
         showStatus(QStringLiteral("Row %1 is not checked, and only checked rows play: check its box first.")
                        .arg(row));

@@ -70,7 +70,8 @@ signals:
     // Play list row: a double-click on a data row with a file name
     // (connect to RecordingOpener::asgrdFileListDblClickCell).
     void playListRowRequested(int row);
-    // A double-click on a closed trip's row (connect to RecordingOpener::playTripOfRow).
+    // A double-click on a trip's own row, open or closed: the row of its first recording
+    // (connect to RecordingOpener::playTripOfRow).
     void playTripRowRequested(int row);
     // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
     void firstCheckedRowRequested();

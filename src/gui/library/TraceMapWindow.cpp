@@ -17,9 +17,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -89,6 +92,17 @@ TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSo
             [this](QListWidgetItem* item) { chooseTrack(ui_->lstTracks->row(item)); });
     connect(&map, &MapWidget::trackClicked, this, &TraceMapWindow::chooseTrack);
     connect(&map, &MapWidget::highlightedTrackChanged, this, &TraceMapWindow::markListEntry);
+    // What the list says while it has no track to show, in its own place; it takes no clicks.
+    hint_ = new QLabel(ui_->lstTracks->viewport());
+    hint_->setObjectName(QStringLiteral("lblTracksHint"));
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QVBoxLayout(ui_->lstTracks->viewport());
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(hint_);
+    hint_->hide();
     showTracks({});
 }
 
@@ -114,14 +128,42 @@ void TraceMapWindow::showEvent(QShowEvent* event) {
 void TraceMapWindow::FormShow() {
     showTracks({});
     ui_->prgMakeDB->setValue(0);
+    // The library's tracks as the window opens, once it is on the screen: "View" is for
+    // reading them again and writing trace.kml.
+    showHint(QStringLiteral("Reading the library's tracks…"));
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            readTracks(Reading::OnShow);
+    });
+}
+
+QString TraceMapWindow::hintText() const {
+    return hint_->isVisible() ? hint_->text() : QString();
+}
+
+void TraceMapWindow::showHint(const QString& text) {
+    hint_->setText(text);
+    hint_->setVisible(!text.isEmpty());
 }
 
 void TraceMapWindow::btnViewClick() {
+    readTracks(Reading::View);
+}
+
+void TraceMapWindow::readTracks(Reading reading) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    // Opening the window says in the list what "View" says in a message.
+    const auto tell = [this, reading](MessageKind kind, const QString& message, const QString& hint) {
+        showHint(hint);
+        if (reading == Reading::View)
+            dialogs_.showMessage(this, kind, message);
+    };
     if (!QFileInfo::exists(databasePath())) {
-        dialogs_.showMessage(this, MessageKind::Information,
-                             QStringLiteral("blackbox.db does not exist. Click MakeDB to create it."));
+        tell(MessageKind::Information,
+             QStringLiteral("blackbox.db does not exist. Click MakeDB to create it."),
+             QStringLiteral("No library yet.\n\nChoose a folder on the SEARCH page and click MakeDB: the "
+                            "tracks of the recordings it indexes show here."));
         return;
     }
     try {
@@ -134,8 +176,9 @@ void TraceMapWindow::btnViewClick() {
                                                  : QList<RecordingTrack>{};
         if (tracks.isEmpty()) {
             showTracks({});
-            dialogs_.showMessage(this, MessageKind::Information,
-                                 QStringLiteral("There are no rows in the database"));
+            tell(MessageKind::Information, QStringLiteral("There are no rows in the database"),
+                 QStringLiteral("No GPS track in the library.\n\nIndex recordings with GPS data with MakeDB "
+                                "on the SEARCH page, then click View."));
             return;
         }
         // Where each recording is and when it was made, by its name (the name the tracks
@@ -167,11 +210,13 @@ void TraceMapWindow::btnViewClick() {
             shown.push_back(std::move(entry));
         }
         // The map needs no file: it shows the tracks even when trace.kml cannot be written.
+        showHint(QString());
         showTracks(shown);
         emit traceShown();
-        KmlTraceWriter::save(tracks, kmlPath());
+        if (reading == Reading::View)
+            KmlTraceWriter::save(tracks, kmlPath());
     } catch (const DatabaseError& error) {
-        dialogs_.showMessage(this, MessageKind::Error, error.message());
+        tell(MessageKind::Error, error.message(), DisplayName::multiLine(error.message()));
     } catch (const TrackFileError& error) {
         dialogs_.showMessage(this, MessageKind::Error, error.message());
     }

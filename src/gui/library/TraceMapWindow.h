@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QListWidgetItem;
 
 namespace Ui {
@@ -19,11 +20,11 @@ namespace trevano {
 class TileSource;
 class UserDialogs;
 
-// The Road Track window: "View" writes the GPS tracks of the library to "trace.kml" and
-// draws the same tracks on the map, one colour for each recording, with the list of them
-// beside it. Pointing at a track (on the map or in the list) highlights it; clicking an
-// entry of the list zooms to its track; clicking a track, or double-clicking its entry,
-// chooses that recording to play and closes the window.
+// The Road Track window: it opens with the GPS tracks of the library on the map, one colour
+// for each recording, with the list of them beside it (or, in the list's place, why there
+// is none); "View" reads them again, says what it finds, and writes them to "trace.kml". Pointing at a track
+// (on the map or in the list) highlights it; clicking an entry of the list zooms to its track; clicking a
+// track, or double-clicking its entry, chooses that recording to play and closes the window.
 class TraceMapWindow : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
     ~TraceMapWindow() override;
 
     Ui::TraceMapWindow& ui() { return *ui_; }
+    // What the list says while it shows no track (empty while it shows tracks).
+    QString hintText() const;
     QString kmlPath() const;
     QString databasePath() const;
     // The recording file of each track on the map, in the order of the tracks and the list.
@@ -59,6 +62,11 @@ protected:
 
 private:
     struct ShownTrack;
+    // Opening the window reads the tracks quietly: a missing or empty library is said in
+    // the list, not in a message, and trace.kml is written only by "View".
+    enum class Reading { OnShow, View };
+    void readTracks(Reading reading);
+    void showHint(const QString& text);
     void showTracks(const std::vector<ShownTrack>& tracks);
     void chooseTrack(int track_index);
     void markListEntry(std::optional<int> track_index);
@@ -67,6 +75,7 @@ private:
     UserDialogs& dialogs_;
     QString data_folder_;
     std::vector<QString> recording_paths_;
+    QLabel* hint_ = nullptr;
 };
 
 } // namespace trevano

@@ -21,6 +21,11 @@ namespace trevano {
 namespace {
 const QString kOpenFilter = QStringLiteral("Data Files (*.3gp *.mp4);;All files (*)");
 
+QString missingRearText(const QString& rear_path) {
+    return QStringLiteral("The rear view cannot be opened: %1 is not there. The front view plays alone.")
+        .arg(DisplayName::singleLine(QDir::toNativeSeparators(rear_path)));
+}
+
 // A view of one file, or of several played one after another when there are more.
 ViewSource viewOfFiles(const QString& first_file, const std::vector<CardTripView::Part>& files) {
     ViewSource view{first_file};
@@ -53,10 +58,13 @@ RecordingOpener::RecordingOpener(Controls controls, AppState& state, PlaybackCon
     if (controls_.btnCtrlPrevFile)
         connect(controls_.btnCtrlPrevFile, &QToolButton::clicked, this,
                 &RecordingOpener::btnCtrlPrevFileClick);
+    connect(&playback_.player(), &RecordingPlayer::positionChanged, this, &RecordingOpener::showTripFile);
 }
 
 QString RecordingOpener::rearFileOf(const QString& folder, const QString& front_file_name) {
-    return QDir(folder).filePath(RecordingName::rearPartnerName(front_file_name));
+    const QString rear = CardFolderIndex::partnerView(folder, front_file_name, ViewRole::Rear);
+    // None there: the file the rule names, for saying what is missing.
+    return rear.isEmpty() ? QDir(folder).filePath(RecordingName::rearPartnerName(front_file_name)) : rear;
 }
 
 std::vector<ViewSource> RecordingOpener::otherMakeViewsOf(const QString& folder, const QString& file_name) {
@@ -94,6 +102,27 @@ std::vector<ViewSource> RecordingOpener::singleFileViews(const QString& path) co
     return views;
 }
 
+QString RecordingOpener::tripFileText(int file_count, int file_index, const QString& file_name) {
+    const QString name = DisplayName::singleLine(file_name);
+    if (file_count <= 1)
+        return name;
+    // The count first: a long name is cut at the box's right edge.
+    return QStringLiteral("Trip of %1 files: %2/%1 %3").arg(file_count).arg(file_index + 1).arg(name);
+}
+
+void RecordingOpener::showTripFile(quint32 position_ms) {
+    if (trip_files_.empty() || !controls_.lblInfo_CurrentFile)
+        return;
+    int index = 0;
+    while (index + 1 < int(trip_files_.size()) && trip_files_[std::size_t(index) + 1].start_ms <= position_ms)
+        ++index;
+    if (index == shown_trip_file_)
+        return;
+    shown_trip_file_ = index;
+    controls_.lblInfo_CurrentFile->setText(
+        tripFileText(int(trip_files_.size()), index, trip_files_[std::size_t(index)].name));
+}
+
 void RecordingOpener::playListRow(int row) {
     switch (ContinuousPlay::actionForRow(file_list_, row)) {
     case ContinuousPlay::RowAction::Nothing:
@@ -108,6 +137,7 @@ void RecordingOpener::playListRow(int row) {
         break;
     }
     tmrListPlay_.setInterval(kListTimerMs);
+    trip_files_.clear();
     const QString name = file_list_.fileName(row);
     if (controls_.lblInfo_CurrentFile)
         controls_.lblInfo_CurrentFile->setText(DisplayName::singleLine(name));
@@ -130,20 +160,28 @@ void RecordingOpener::playListRow(int row) {
     if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(path))
         return;
     std::vector<ViewSource> views;
+    QString missing_rear;
     if (!other_views.empty()) {
         views = other_views;
     } else if (state_.single_file_mode) {
         views = singleFileViews(path);
     } else {
         views.push_back(ViewSource{path, VideoTrackChoice::FirstVideoTrack});
+        // The partner by the rule the card scan pairs by (RecordingName); a partner the
+        // player cannot open is reported by it, and one that is not there is said here: the
+        // rear view is not left black without a word.
         const QString rear = rearFileOf(file_list_.folder(row), name);
         if (QFileInfo(rear).isFile())
             views.push_back(ViewSource{rear, VideoTrackChoice::FirstVideoTrack});
+        else
+            missing_rear = rear;
     }
     playback_.openRecording(views, FirstViewRule::MayBeMissing);
     if (controls_.pnlSubView)
         controls_.pnlSubView->update();
     showViews();
+    if (!missing_rear.isEmpty())
+        dialogs_.showMessage(nullptr, MessageKind::Warning, missingRearText(missing_rear));
     state_.list_play_row = row;
     state_.list_play_active = true;
     tmrListPlay_.start();
@@ -167,6 +205,7 @@ void RecordingOpener::btnMOpenClick() {
 
 void RecordingOpener::openFile(const QString& path) {
     const QFileInfo file(path);
+    trip_files_.clear();
     if (controls_.lblInfo_CurrentFile)
         controls_.lblInfo_CurrentFile->setText(DisplayName::singleLine(file.fileName()));
     if (hooks_.show_information_page)
@@ -216,14 +255,15 @@ void RecordingOpener::playTrip(const QString& path) {
         return;
     }
     const CardTripView& main_view = trip.views.front();
-    if (controls_.lblInfo_CurrentFile) {
-        // The count first: a long first name is cut at the box's right edge.
-        const QString first = DisplayName::singleLine(QFileInfo(main_view.parts.front().path).fileName());
-        controls_.lblInfo_CurrentFile->setText(
-            main_view.parts.size() == 1
-                ? first
-                : QStringLiteral("Trip of %1 files: %2 …").arg(main_view.parts.size()).arg(first));
+    // The panel names the file on screen as the trip plays.
+    trip_files_.clear();
+    std::uint32_t start_ms = 0;
+    for (const CardTripView::Part& part : main_view.parts) {
+        trip_files_.push_back({start_ms, QFileInfo(part.path).fileName()});
+        start_ms += static_cast<std::uint32_t>(part.duration_ms);
     }
+    shown_trip_file_ = -1;
+    showTripFile(0);
     if (hooks_.show_information_page)
         hooks_.show_information_page();
     playback_.stopPlayback();

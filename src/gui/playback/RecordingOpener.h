@@ -58,7 +58,10 @@ public:
 
     // Opens one file as File Open does (command line, "Open with").
     void openFile(const QString& path);
-    // The rear view's file of a front file: same folder, first 17 characters of the name + "_2.mp4".
+    // The rear view's file of a front file: the rear file of its folder that the card scan
+    // (trevano-cli scan) joins with it, by the recorder's pairing rule (RecordingName::pairStem:
+    // for its usual names the first 17 characters + "_2.mp4"); when there is none, the file
+    // that rule names, which is not there.
     static QString rearFileOf(const QString& folder, const QString& front_file_name);
     // Every view of the recording whose main view is another make's file, as its make's rule
     // groups the files of the folder (the same kind, started within
@@ -81,6 +84,13 @@ public slots:
     // map and the charts. A file no camera's rule reads plays by itself.
     void playTrip(const QString& path);
     void playTripOfRow(int row);
+    // While a trip plays: names the file at the position in lblInfo_CurrentFile.
+    void showTripFile(quint32 position_ms);
+
+public:
+    // "Trip of 8 files: 3/8 rec_141023_081212_1.mp4" (file_index from 0); the name alone
+    // for a trip of one file.
+    static QString tripFileText(int file_count, int file_index, const QString& file_name);
 
 private:
     void playListRow(int row);
@@ -95,6 +105,13 @@ private:
     Hooks hooks_;
     QTimer tmrListPlay_;
     QTimer tmrPreNextFile_;
+    // The files of the trip playing (empty otherwise): where each begins in its timeline.
+    struct TripFile {
+        std::uint32_t start_ms = 0;
+        QString name;
+    };
+    std::vector<TripFile> trip_files_;
+    int shown_trip_file_ = -1;
 };
 
 } // namespace trevano

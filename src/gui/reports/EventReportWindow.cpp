@@ -31,7 +31,7 @@ void EventReportWindow::setFirstCapture(const QImage& chart, const InformationPa
     // Stretched to the picture's width with its proportions kept.
     ui_->imgGSensor->setPixmap(QPixmap::fromImage(chart).scaled(ui_->imgGSensor->size(), Qt::KeepAspectRatio,
                                                                 Qt::SmoothTransformation));
-    PanelFields::fill(*ui_, values, locale());
+    PanelFields::fill(*ui_, values, locale(), PanelFields::SpeedField::WithUnit);
 }
 
 void EventReportWindow::setMapPicture(const QImage& map) {

@@ -1,8 +1,8 @@
 #include "gui/reports/ImageCaptureWindow.h"
 
-#include "core/reports/ReportNumberText.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/EventReportWindow.h"
+#include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportSourceProvider.h"
 
 #include "ui_ImageCaptureWindow.h"
@@ -48,7 +48,6 @@ void ImageCaptureWindow::btnAddImageClick() {
     }
     if (!source_)
         return;
-    const QChar separator = ReportNumberText::separatorFor(locale());
     if (collection.isEmpty()) {
         report_.setFirstCapture(source_->gSensorChartPicture(), source_->informationPanel());
         // The map arrives later. Until then, and for good when the recording has no
@@ -70,13 +69,10 @@ void ImageCaptureWindow::btnAddImageClick() {
 
     // The caption reads the panel again: it belongs to this capture, not the first one.
     const InformationPanelValues values = source_->informationPanel();
-    const QString caption = EventCaptureCollection::caption(
-        ReportNumberText::shortest(values.latitude, separator),
-        ReportNumberText::shortest(values.longitude, separator), QString::number(values.speed_mph),
-        values.gx_text, values.gy_text, values.gz_text);
-    collection.add(front, rear, caption,
-                   source_->singleFileMode() ? EventCaptureCollection::FileLayout::SingleFile
-                                             : EventCaptureCollection::FileLayout::TwoFiles);
+    const PanelFields::Texts texts = PanelFields::texts(values, locale(), PanelFields::SpeedField::WithUnit);
+    const QString caption = EventCaptureCollection::caption(texts.latitude, texts.longitude, texts.speed,
+                                                            values.gx_text, values.gy_text, values.gz_text);
+    collection.add(front, rear, caption);
     refreshCaptureList();
     report_.refreshPictureList();
 }

@@ -132,8 +132,9 @@ InformationPanelValues MainWindowReportSource::informationPanel() {
     // The display shows the chosen unit; the value itself is kept in mph beside it.
     values.speed_unit = SpeedUnitSetting::load();
     if (parts_.speed_display) {
-        const QVariant mph = parts_.speed_display->property(SensorDisplayController::kSpeedMphProperty);
-        values.speed_mph = mph.isValid() ? mph.toInt() : parts_.speed_display->intValue();
+        const QVariant knots = parts_.speed_display->property(SensorDisplayController::kSpeedKnotsProperty);
+        if (knots.isValid())
+            values.speed_knots = knots.toDouble();
     }
     return values;
 }

@@ -6,19 +6,34 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
 
 namespace trevano {
+
+QRect ReportPreview::fittedGeometry(const QWidget* parent) {
+    // The screen of the window it is opened from (the primary one without); its free area
+    // leaves out task bars and panels.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Room for the title bar and frame a window manager adds around the client area.
+    const QRect room = available.adjusted(kScreenMargin_px, kScreenMargin_px + kTitleBar_px,
+                                          -kScreenMargin_px, -kScreenMargin_px);
+    QRect geometry(QPoint(0, 0), QSize(kPreferredSize).boundedTo(room.size()));
+    geometry.moveCenter(room.center());
+    return geometry;
+}
 
 std::unique_ptr<QPrintPreviewDialog> ReportPreview::create(UserDialogs& dialogs, QWidget* parent,
                                                            const ReportDocument& document,
                                                            const QString& proposed_pdf_name) {
     auto preview = std::make_unique<QPrintPreviewDialog>(parent);
     preview->setWindowTitle(document.title);
-    preview->resize(900, 1000);
+    preview->setGeometry(fittedGeometry(parent));
     QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
                      [document](QPrinter* printer) {
                          printer->setDocName(document.title);

@@ -2,6 +2,9 @@
 
 #include "render/reports/ReportDocument.h"
 
+#include <QRect>
+#include <QSize>
+
 #include <memory>
 
 class QPrintPreviewDialog;
@@ -16,6 +19,15 @@ class UserDialogs;
 class ReportPreview {
 public:
     static constexpr const char* kPdfActionText = "PDF";
+    // The size a preview opens at where the screen has room for it; a smaller screen gets
+    // the preview fitted into it.
+    static constexpr QSize kPreferredSize{900, 1000};
+    static constexpr int kScreenMargin_px = 16;
+    static constexpr int kTitleBar_px = 32;
+
+    // Where a preview opened from parent goes: as large as kPreferredSize allows inside the
+    // free area of parent's screen, centred in it.
+    static QRect fittedGeometry(const QWidget* parent);
 
     // The preview window, ready to be shown (tests look at it without showing it).
     static std::unique_ptr<QPrintPreviewDialog> create(UserDialogs& dialogs, QWidget* parent,

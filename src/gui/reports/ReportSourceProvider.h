@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace trevano {
@@ -17,9 +18,10 @@ struct InformationPanelValues {
     QString gy_text;
     QString gz_text;
     QString time_text;   // the GPS date-time label as shown
-    double latitude = 0; // the map position
+    double latitude = 0; // the map position (0, 0 before the first fix)
     double longitude = 0;
-    int speed_mph = 0;                              // the speed display's value, in miles per hour
+    // The speed display's speed in knots, as the fix gave it; empty while it shows none.
+    std::optional<double> speed_knots;
     SpeedUnit speed_unit = SpeedUnit::MilesPerHour; // the unit the speed is shown in
 };
 

@@ -4,7 +4,6 @@
 #include "gui/common/UserDialogs.h"
 #include "gui/reports/PanelFields.h"
 #include "gui/reports/ReportPreview.h"
-#include "gui/sensor/SpeedUnitSetting.h"
 #include "render/reports/PictureFile.h"
 #include "render/reports/ReportStyle.h"
 #include "render/reports/ScreenPrintLayout.h"
@@ -181,8 +180,8 @@ void ScreenPrintWindow::setCapture(const std::vector<ViewPicture>& views,
     map_ = QImage();
     map_state_ = MapState::Waiting;
     showMap();
-    PanelFields::fill(*ui_, values, locale());
-    ui_->lblSpeedUnit->setText(SpeedUnitSetting::labelText(values.speed_unit));
+    PanelFields::fill(*ui_, values, locale(), PanelFields::SpeedField::NumberOnly);
+    ui_->lblSpeedUnit->setText(ReadoutText::unitName(values.speed_unit));
 }
 
 void ScreenPrintWindow::arrangeBoxes() {
@@ -197,20 +196,20 @@ void ScreenPrintWindow::arrangeBoxes() {
     }
     for (int view = 0; view < 2 + int(further_boxes_.size()); ++view) {
         QLabel* box = pictureBox(view);
-        // Two views fill their boxes as they always have; in the grid each picture keeps
-        // its shape, as the views may differ.
-        box->setScaledContents(further_.empty());
+        // Every picture keeps its shape: a 16:9 view in a 4:3 box has black bars above and
+        // below, as the main window's views have.
+        box->setScaledContents(false);
+        box->setAlignment(Qt::AlignCenter);
+        QPalette bars = box->palette();
+        bars.setColor(QPalette::Window, Qt::black);
+        box->setPalette(bars);
+        box->setAutoFillBackground(true);
         box->setVisible(view < count);
         box->setToolTip(view < count ? viewLabel(view) : QString());
     }
 }
 
 void ScreenPrintWindow::showPictures() {
-    if (further_.empty()) {
-        ui_->imgCaptureMain->setPixmap(QPixmap::fromImage(front_));
-        ui_->imgCaptureSub->setPixmap(QPixmap::fromImage(rear_));
-        return;
-    }
     for (int view = 0; view < viewCount(); ++view) {
         QLabel* box = pictureBox(view);
         const QImage& shown = picture(view);

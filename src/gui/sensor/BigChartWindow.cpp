@@ -36,13 +36,13 @@ void BigChartWindow::FormShow() {
     const SensorChartSeries series = SensorChartSeries::all(
         gsensor_ ? *gsensor_ : kNoGSensor, gps_ ? *gps_ : kNoGps, SensorChartSeries::Origin::Omitted);
     ui_->chartSensorBig->setCurves(series);
-    ui_->chartSpeed->setSpeedPoints(series.speed);
+    ui_->chartSpeed->setSpeedPoints(series.speed_knots);
 }
 
 void BigChartWindow::refreshWhileShown(const GSensorList& gsensor, const GpsList& gps) {
     const SensorChartSeries series = SensorChartSeries::all(gsensor, gps, SensorChartSeries::Origin::Leading);
     ui_->chartSensorBig->setCurves(series);
-    ui_->chartSpeed->setSpeedPoints(series.speed);
+    ui_->chartSpeed->setSpeedPoints(series.speed_knots);
 }
 
 void BigChartWindow::setCursorTime(uint32_t time_ms) {

@@ -1,6 +1,7 @@
 #include "gui/sensor/SensorDisplayController.h"
 
 #include "core/sensor/AccelerationReadout.h"
+#include "core/sensor/ReadoutText.h"
 #include "core/sensor/SensorChartSeries.h"
 #include "core/sensor/SensorData.h"
 #include "gui/app/AppState.h"
@@ -203,6 +204,7 @@ void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout, c
     ui.lblInfo_Time->setText(readout.time_text);
     if (readout.speed_mph) {
         speed_mph_ = *readout.speed_mph;
+        speed_knots_ = readout.speed_knots.value_or(0);
         showSpeed();
     }
     if (readout.map_position) {
@@ -315,8 +317,10 @@ void SensorDisplayController::showEmptyReadouts() {
     for (QLabel* label : {ui.lblInfo_Time, ui.lblInfo_Latitude, ui.lblInfo_Longitude})
         label->clear();
     speed_mph_.reset();
+    speed_knots_.reset();
     if (services_.speed_display) {
         services_.speed_display->setProperty(kSpeedMphProperty, QVariant());
+        services_.speed_display->setProperty(kSpeedKnotsProperty, QVariant());
         services_.speed_display->display(QString());
     }
 }
@@ -338,8 +342,7 @@ void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
     if (services_.chart_big)
         services_.chart_big->setSpeedUnit(unit);
     if (services_.speed_display)
-        services_.speed_display->setToolTip(
-            QStringLiteral("Speed (%1)").arg(SensorUnits::speedUnitText(unit)));
+        services_.speed_display->setToolTip(QStringLiteral("Speed (%1)").arg(ReadoutText::unitName(unit)));
     showSpeed();
     emit speedUnitChanged(unit);
 }
@@ -349,9 +352,11 @@ void SensorDisplayController::showSpeed() {
     // Before the first speed the read-out keeps what it shows.
     if (!display || !speed_mph_)
         return;
-    // The miles per hour stay on the display, so what reads it can tell the unit it holds.
+    // The speed stays on the display as the fix gave it, so what reads it (the reports)
+    // writes it as the display shows it, whatever the unit.
     display->setProperty(kSpeedMphProperty, *speed_mph_);
-    const int32_t speed = SensorUnits::speedInUnit(*speed_mph_, speed_unit_);
+    display->setProperty(kSpeedKnotsProperty, speed_knots_.value_or(0));
+    const int32_t speed = ReadoutText::wholeSpeed(speed_knots_.value_or(0), speed_unit_).value_or(0);
     display->display(QStringLiteral("%1").arg(speed, 3, 10, QLatin1Char('0')));
 }
 

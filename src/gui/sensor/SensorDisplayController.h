@@ -87,6 +87,8 @@ public:
     // Property of the speed read-out holding the speed it shows in miles per hour (none
     // while it is blank), whatever unit it is shown in.
     static constexpr const char* kSpeedMphProperty = "speedMph";
+    // The same speed in knots, as the fix gave it (what ReadoutText writes speeds from).
+    static constexpr const char* kSpeedKnotsProperty = "speedKnots";
     // Items of the speed unit box.
     static constexpr int kMilesPerHourItem = 0;
     static constexpr int kKilometresPerHourItem = 1;
@@ -189,7 +191,8 @@ private:
     enum class SensorDataPresence { Unknown, Present, Absent };
     SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
     SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;
-    std::optional<int32_t> speed_mph_; // last speed shown, in miles per hour
+    std::optional<int32_t> speed_mph_;  // last speed shown, in miles per hour
+    std::optional<double> speed_knots_; // the same speed in knots
 };
 
 } // namespace trevano

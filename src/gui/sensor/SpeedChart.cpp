@@ -1,8 +1,13 @@
 #include "gui/sensor/SpeedChart.h"
 
+#include "core/sensor/ReadoutText.h"
+#include "render/charts/ChartValueAxis.h"
+
 #include <QDateTimeAxis>
 #include <QLegend>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace trevano {
 
@@ -19,28 +24,37 @@ SpeedChart::SpeedChart(QWidget* parent)
     setSpeedUnit(SpeedUnit::MilesPerHour);
 }
 
-void SpeedChart::setSpeedPoints(const QList<QPointF>& day_fraction_points) {
-    points_mph_ = day_fraction_points;
+void SpeedChart::setSpeedPoints(const QList<QPointF>& day_fraction_knots_points) {
+    points_knots_ = day_fraction_knots_points;
     showPoints();
 }
 
 void SpeedChart::setSpeedUnit(SpeedUnit unit) {
     unit_ = unit;
-    const bool mph = unit == SpeedUnit::MilesPerHour;
-    valueAxis()->setRange(0, mph ? kAxisMaximumMph : kAxisMaximumKmh);
     // The unit, not "Mile", which reads as a distance.
-    valueAxis()->setTitleText(SensorUnits::speedUnitText(unit));
-    // Round speeds on the grid: 0, 20, ... 220 mph below the top of 230; 0, 50, ... 350 km/h.
-    valueAxis()->setTickInterval(mph ? 20 : 50);
+    valueAxis()->setTitleText(ReadoutText::unitName(unit));
     showPoints();
 }
 
 void SpeedChart::showPoints() {
     QList<QPointF> shown;
-    shown.reserve(points_mph_.size());
-    for (const QPointF& point : points_mph_)
-        shown.append(QPointF(point.x(), SensorUnits::speedInUnit(point.y(), unit_)));
+    shown.reserve(points_knots_.size());
+    double fastest = 0;
+    for (const QPointF& point : points_knots_) {
+        // A speed that is not one has no place on the axis.
+        if (const std::optional<std::int32_t> speed = ReadoutText::wholeSpeed(point.y(), unit_)) {
+            shown.append(QPointF(point.x(), *speed));
+            fastest = std::max(fastest, double(*speed));
+        }
+    }
     setCurvePoints(0, shown);
+    // Room above the fastest point, so the curve does not run along the top; a slow or
+    // empty curve still gets an axis of ordinary road speeds.
+    const double least = unit_ == SpeedUnit::MilesPerHour ? kLeastAxisMaximumMph : kLeastAxisMaximumKmh;
+    const ChartValueAxis axis = ChartValueAxis::nice(0, std::max(least, fastest * 1.05), kTickCount,
+                                                     ChartValueAxis::LabelStyle::Integer);
+    valueAxis()->setRange(axis.min, axis.max);
+    valueAxis()->setTickInterval((axis.max - axis.min) / std::max(1, axis.tick_count - 1));
 }
 
 } // namespace trevano

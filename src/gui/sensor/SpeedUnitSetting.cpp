@@ -1,5 +1,7 @@
 #include "gui/sensor/SpeedUnitSetting.h"
 
+#include "core/sensor/ReadoutText.h"
+
 #include <QSettings>
 
 namespace trevano {
@@ -11,7 +13,7 @@ SpeedUnit SpeedUnitSetting::load() {
 }
 
 QString SpeedUnitSetting::labelText(SpeedUnit unit) {
-    return unit == SpeedUnit::KilometresPerHour ? SensorUnits::speedUnitText(unit) : QStringLiteral("Mile");
+    return ReadoutText::unitName(unit);
 }
 
 void SpeedUnitSetting::save(SpeedUnit unit) {

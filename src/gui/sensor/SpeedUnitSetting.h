@@ -13,8 +13,8 @@ public:
 
     static SpeedUnit load();
     static void save(SpeedUnit unit);
-    // The word the search page and Screen Print put beside a speed: "Mile" for miles
-    // per hour (as those windows have always read), "km/h" for kilometres per hour.
+    // The word the search page puts beside the speed it is typed in: "mph" or "km/h", as
+    // every read-out names its unit ("Mile" read as a distance).
     static QString labelText(SpeedUnit unit);
 };
 

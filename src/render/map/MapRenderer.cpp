@@ -56,9 +56,6 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     painter.setClipRect(QRect(QPoint(0, 0), view.size_px));
     drawTiles(painter, view, result);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Under the tracks, so a track that runs behind the notice still shows.
-    if (result.tiles_drawn == 0)
-        drawNotice(painter, view, result);
     // The highlighted track last, so no other track hides any of it.
     const std::optional<int> highlighted = validHighlight(scene);
     for (size_t index = 0; index < scene.tracks.size(); ++index) {
@@ -67,6 +64,10 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     }
     if (highlighted)
         drawTrack(painter, view, scene.tracks[size_t(*highlighted)], TrackEmphasis::Highlighted);
+    // Over the tracks, so none of them hides a word of it; the car alone goes over it, as
+    // on a small map the notice may lie where the car is.
+    if (result.tiles_drawn == 0)
+        drawNotice(painter, view, result);
     if (scene.marker)
         drawMarker(painter, view, *scene.marker);
     if (result.tiles_drawn > 0)
@@ -256,7 +257,8 @@ void MapRenderer::drawNotice(QPainter& painter, const MapView& view, MapRenderRe
     const QRectF box((view.size_px.width() - text_rect.width()) / 2 - padding_px, 8,
                      text_rect.width() + 2 * padding_px, text_rect.height() + 2 * padding_px);
     painter.setPen(QPen(QColor(0xb0, 0xb4, 0xae), 1));
-    painter.setBrush(QColor(255, 255, 255, 230));
+    // Opaque: a track behind it would show through the words.
+    painter.setBrush(Qt::white);
     painter.drawRoundedRect(box, 4, 4);
     painter.setPen(QColor(0x33, 0x33, 0x33));
     painter.drawText(box, Qt::TextWordWrap | Qt::AlignCenter, text);

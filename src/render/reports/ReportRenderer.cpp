@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace trevano {
 
 namespace {
@@ -18,6 +20,12 @@ namespace {
 QPageLayout a4(QPageLayout::Orientation orientation) {
     const double m = ReportDocument::kMarginMm;
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+}
+
+// The print preview records the pages as pictures (its engine's type) on one sheet size.
+bool isPreview(const QPagedPaintDevice& device) {
+    const QPaintEngine* engine = device.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
 }
 
 void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolution_dpi,
@@ -34,12 +42,23 @@ void paintPage(QPainter& painter, const QPagedPaintDevice& device, int resolutio
     const bool landscape_area = area.width() > area.height();
     const bool wants_landscape = page.orientation == QPageLayout::Landscape;
     if (landscape_area != wants_landscape) {
-        // A device that cannot turn the page mid-document (the print preview): turn the
-        // drawing instead, its top to the sheet's left edge as landscape pages print.
-        painter.translate(0, area.height());
-        painter.rotate(-90);
-        area.transpose();
+        if (isPreview(device)) {
+            // The preview shows every page on the first page's sheet: the page is drawn
+            // upright, whole and in its shape, as large as the sheet allows.
+            const QSizeF page_area = area.transposed();
+            const double fit = std::min(area.width() / page_area.width(), area.height() / page_area.height());
+            painter.scale(fit, fit);
+            area = page_area;
+        } else {
+            // A printer that cannot turn the page mid-document: the drawing is turned
+            // instead, its top to the sheet's left edge, as landscape pages print.
+            painter.translate(0, area.height());
+            painter.rotate(-90);
+            area.transpose();
+        }
     }
+    // Nothing of the page is cut by a clip left from the sheet's other shape.
+    painter.setClipping(false);
     page.paint(painter, QRectF(QPointF(0, 0), area));
     painter.restore();
 }

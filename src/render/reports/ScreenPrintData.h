@@ -20,7 +20,7 @@ struct ScreenPrintData {
     QStringList ViewCaptions;
     QImage Map; // the map of the position and track; null when there is no map to show
     ReportPanelMemos panel;
-    QString memSpeedUnit = QStringLiteral("Mile"); // printed after the speed
+    QString memSpeedUnit = QStringLiteral("mph"); // printed after the speed
     QString memPrintDate;
 };
 

@@ -92,7 +92,10 @@ void paint(QPainter& painter, const QRectF& area, const ScreenPrintData& data) {
         painter, QRectF(values.left() + column * 0.8, y, column * 1.25, rows_height),
         {{QStringLiteral("Latitude"), data.panel.memLatitude},
          {QStringLiteral("Longitude"), data.panel.memLongitude},
-         {QStringLiteral("Speed"), data.panel.memSpeed + QLatin1Char(' ') + data.memSpeedUnit}},
+         // The unit only beside a speed: an empty field says there was none.
+         {QStringLiteral("Speed"), data.panel.memSpeed.isEmpty()
+                                       ? QString()
+                                       : data.panel.memSpeed + QLatin1Char(' ') + data.memSpeedUnit}},
         64, kValuePt);
     ReportStyle::fieldRows(painter, QRectF(values.left() + column * 2.05, y, column * 0.95, rows_height),
                            {{QStringLiteral("Time"), data.panel.memDate}}, 32, kValuePt);

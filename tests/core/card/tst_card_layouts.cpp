@@ -117,8 +117,10 @@ void TestCardLayouts::layouts_data() {
                               << QStringList{"2023-01-01T11:59:00 trevano normal front",
                                              "2023-01-01T12:00:00 trevano normal front,rear",
                                              "2023-01-01T12:01:00 trevano event front",
-                                             "2023-01-01T12:02:00 trevano manual front"}
-                              << QStringList{"evt_230199_120300_1.mp4"};
+                                             "2023-01-01T12:02:00 trevano manual front",
+                                             // No time in it: listed as the file list lists it.
+                                             " trevano event front"}
+                              << QStringList{};
 
     QTest::newRow("novatek")
         << QStringList{"DCIM/Movie/2023_0101_120000_001F.MP4",   "DCIM/Movie/2023_0101_120000_002R.MP4",
@@ -181,10 +183,13 @@ void TestCardLayouts::layouts_data() {
                                               "2023-01-01T12:00:30 thinkware event front,rear",
                                               "2023-01-01T12:05:00 thinkware manual front",
                                               "2023-01-01T22:00:00 thinkware parking front",
-                                              "2023-01-01T22:10:00 thinkware parking front"}
-                               << QStringList{"cont_rec/REC_2023_01_01_12_00_00_X.MP4",
-                                              "cont_rec/REC_2023_01_01_12_00_F.MP4",
-                                              "other_rec/REC_2023_01_01_12_00_00_F.MP4"};
+                                              "2023-01-01T22:10:00 thinkware parking front",
+                                              // Names no camera writes, with the recorder's
+                                              // kind word "rec": the recorder's, without a
+                                              // time, as the viewer's file list takes them.
+                                              " trevano normal front", " trevano normal front",
+                                              " trevano normal front"}
+                               << QStringList{};
 
     QTest::newRow("tesla")
         << QStringList{"TeslaCam/RecentClips/2023-01-01_12-00-00-front.mp4",

@@ -59,7 +59,7 @@ void TestRecordingName::pairsFrontAndRear_data() {
     QTest::newRow("neither suffix is a front file")
         << "rec_141023_123519.mp4" << false << false << "rec_141023_123519_2.mp4";
     QTest::newRow("upper-case rear") << "REC_141023_123519_2.MP4" << true << true
-                                     << "REC_141023_123519_2.mp4";
+                                     << "REC_141023_123519_2.MP4";
 }
 
 void TestRecordingName::pairsFrontAndRear() {

@@ -4,6 +4,7 @@
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/SensorSampleDecoder.h"
 #include "core/sensor/SensorTrackReader.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -327,12 +329,50 @@ private slots:
             QCOMPARE(gps[s].date_time,
                      r.start_time.addSecs(qint64(s)).toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
         }
-        float hardest = 0;
-        for (const GSensorRecord& rec : g)
-            hardest = std::min(hardest, rec.gy);
-        QCOMPARE(hardest < -0.7f, braking);
-        // Gravity on the vertical axis.
-        QVERIFY(qAbs(g[10].gz - 1.0f) < 0.2f);
+        // The recorder's axes: a braking on X (forward/backward), turns on Y (left/right),
+        // Z up and down around rest.
+        float hardest_x = 0;
+        float widest_y = 0;
+        float highest_z = 0;
+        double sum_z = 0;
+        for (const GSensorRecord& rec : g) {
+            hardest_x = std::min(hardest_x, rec.gx);
+            widest_y = std::max(widest_y, std::abs(rec.gy));
+            highest_z = std::max(highest_z, std::abs(rec.gz));
+            sum_z += rec.gz;
+        }
+        QCOMPARE(hardest_x < -0.7f, braking);
+        // A turn of the demo drive stays well below a braking; no sample is a quick turn.
+        QVERIFY2(widest_y < 0.5f, qPrintable(QString::number(widest_y)));
+        // No gravity on Z: around 0 on average, and no sample as far as the ECO report's
+        // default up/down threshold (0.5 g).
+        QVERIFY2(std::abs(sum_z / double(g.size())) < 0.05,
+                 qPrintable(QString::number(sum_z / double(g.size()))));
+        QVERIFY2(highest_z < 0.5f, qPrintable(QString::number(highest_z)));
+    }
+
+    // Standing still, every axis reads about 0 (the DOWN lamp stays dark at rest).
+    void demoDriveAtRestReadsZero() {
+        RecordingRequest r;
+        r.kind_word = QStringLiteral("rec");
+        r.duration_s = 300;
+        r.start_time = QDateTime(QDate(2014, 10, 23), QTime(12, 0), Qt::UTC);
+        int resting = 0;
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            r.seed = seed;
+            const DemoDrive drive(r);
+            for (const SensorSample& sample : drive.samples()) {
+                const std::size_t second = sample.time_ms / 1000;
+                if (sample.bytes.at(0) != 'M' || second + 1 >= drive.speedsMph().size() ||
+                    drive.speedsMph()[second] != 0 || drive.speedsMph()[second + 1] != 0)
+                    continue;
+                ++resting;
+                for (int axis = 1; axis <= 3; ++axis)
+                    QVERIFY2(std::abs(SensorUnits::gFromCount(std::uint8_t(sample.bytes.at(axis)))) < 0.1,
+                             qPrintable(QStringLiteral("axis %1 at %2 ms").arg(axis).arg(sample.time_ms)));
+            }
+        }
+        QVERIFY2(resting > 0, "the demo drives never stood still");
     }
 
     void rmcSentenceChecksum() {

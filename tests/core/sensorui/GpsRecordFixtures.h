@@ -19,6 +19,9 @@ inline GpsInfo validFix(uint32_t time_ms, double latitude, double longitude, int
     info.longitude = longitude;
     info.lon_hemisphere = longitude < 0 ? 'W' : 'E';
     info.speed = speed_mph;
+    // Knots that give these whole miles per hour (half a mile per hour above them, so no
+    // rounding of the division can take the last one away).
+    info.speed_knots = (speed_mph + 0.5) / 1.151;
     info.date_time = date_time;
     return info;
 }

@@ -2,6 +2,7 @@
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/GpsTimeline.h"
+#include "core/sensor/ReadoutText.h"
 #include "core/sensor/SensorChartSeries.h"
 #include "core/sensor/SensorUnits.h"
 
@@ -9,7 +10,9 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace trevano;
 using Indicator = AccelerationReadout::Indicator;
@@ -155,25 +158,92 @@ private slots:
         QCOMPARE(GpsSecondReadout::coordinateText(degrees, hemisphere, mode), text);
     }
 
-    void speedInTheChosenUnit_data() {
+    // One speed, one rounding, wherever it is shown: the whole number of the unit,
+    // truncated as the recorder writes whole miles per hour, from the knots the fix gave.
+    void speedAsEveryPlaceShowsIt_data() {
+        QTest::addColumn<double>("knots");
         QTest::addColumn<SpeedUnit>("unit");
-        QTest::addColumn<int>("mph");
-        QTest::addColumn<int>("shown");
-        QTest::addColumn<QString>("unit_text");
-        QTest::newRow("mph 0") << SpeedUnit::MilesPerHour << 0 << 0 << "mph";
-        QTest::newRow("mph 62") << SpeedUnit::MilesPerHour << 62 << 62 << "mph";
-        QTest::newRow("km/h 0") << SpeedUnit::KilometresPerHour << 0 << 0 << "km/h";
-        QTest::newRow("km/h 11") << SpeedUnit::KilometresPerHour << 11 << 18 << "km/h";    // 17.70
-        QTest::newRow("km/h 62") << SpeedUnit::KilometresPerHour << 62 << 100 << "km/h";   // 99.78
-        QTest::newRow("km/h 230") << SpeedUnit::KilometresPerHour << 230 << 370 << "km/h"; // 370.15
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0 mph") << 0.0 << SpeedUnit::MilesPerHour << 0 << "0 mph";
+        QTest::newRow("10 knots: 11.51 mph") << 10.0 << SpeedUnit::MilesPerHour << 11 << "11 mph";
+        QTest::newRow("10 knots: 18.52 km/h") << 10.0 << SpeedUnit::KilometresPerHour << 18 << "18 km/h";
+        QTest::newRow("55.3 knots: 63.65 mph") << 55.3 << SpeedUnit::MilesPerHour << 63 << "63 mph";
+        // 64.08 km/h: the panel showed 039 and the clip overlay 40 mph for it.
+        QTest::newRow("34.6 knots: 39.82 mph") << 34.6 << SpeedUnit::MilesPerHour << 39 << "39 mph";
+        QTest::newRow("34.6 knots: 64.08 km/h") << 34.6 << SpeedUnit::KilometresPerHour << 64 << "64 km/h";
+        // A whole product stays whole, though its binary product may lie a hair below it.
+        QTest::newRow("250 knots: 463 km/h") << 250.0 << SpeedUnit::KilometresPerHour << 463 << "463 km/h";
+        QTest::newRow("1000 knots: 1151 mph") << 1000.0 << SpeedUnit::MilesPerHour << 1151 << "1151 mph";
     }
-    void speedInTheChosenUnit() {
+    void speedAsEveryPlaceShowsIt() {
+        QFETCH(double, knots);
         QFETCH(SpeedUnit, unit);
-        QFETCH(int, mph);
-        QFETCH(int, shown);
-        QFETCH(QString, unit_text);
-        QCOMPARE(SensorUnits::speedInUnit(int32_t(mph), unit), shown);
-        QCOMPARE(SensorUnits::speedUnitText(unit), unit_text);
+        QFETCH(int, whole);
+        QFETCH(QString, text);
+        QCOMPARE(ReadoutText::wholeSpeed(knots, unit), std::optional<std::int32_t>(whole));
+        QCOMPARE(ReadoutText::speedText(knots, unit), text);
+        QCOMPARE(ReadoutText::speedNumberText(knots, unit), QString::number(whole));
+        // The miles per hour are those the library stores for the fix.
+        if (unit == SpeedUnit::MilesPerHour)
+            QCOMPARE(SensorUnits::mphFromKnots(knots), std::optional<std::int32_t>(whole));
+        // The same speed read back from metres per second (another camera's fixes, the clip's
+        // telemetry) shows the same number.
+        const double knots_again = ReadoutText::knotsFromMetresPerSecond(knots * 1852.0 / 3600.0);
+        QCOMPARE(ReadoutText::speedText(knots_again, unit), text);
+    }
+
+    void speedThatIsNoneShowsNothing_data() {
+        QTest::addColumn<double>("knots");
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("negative") << -1.0;
+        QTest::newRow("beyond 32 bits") << 4e9;
+    }
+    void speedThatIsNoneShowsNothing() {
+        QFETCH(double, knots);
+        for (const SpeedUnit unit : {SpeedUnit::MilesPerHour, SpeedUnit::KilometresPerHour}) {
+            QCOMPARE(ReadoutText::wholeSpeed(knots, unit), std::nullopt);
+            QCOMPARE(ReadoutText::speedText(knots, unit), QString());
+        }
+        QCOMPARE(ReadoutText::unitName(SpeedUnit::MilesPerHour), QStringLiteral("mph"));
+        QCOMPARE(ReadoutText::unitName(SpeedUnit::KilometresPerHour), QStringLiteral("km/h"));
+    }
+
+    // A signed position is written as the panel writes a fix's: the hemisphere from the sign.
+    void positionAsEveryPlaceWritesIt_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<DecimalCommaMode>("mode");
+        QTest::addColumn<QString>("latitude_text");
+        QTest::addColumn<QString>("longitude_text");
+        // The reports wrote "-122.338443333333" where the panel showed "122.338443-W".
+        QTest::newRow("north west") << 47.606209 << -122.338443333333 << DecimalCommaMode::Point
+                                    << "47.606209-N"
+                                    << "122.338443-W";
+        QTest::newRow("south east") << -33.86882 << 151.209296 << DecimalCommaMode::Point << "33.868820-S"
+                                    << "151.209296-E";
+        QTest::newRow("decimal comma") << 37.566535 << 126.977969 << DecimalCommaMode::Comma << "37,566535-N"
+                                       << "126,977969-E";
+        QTest::newRow("not a number")
+            << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::infinity()
+            << DecimalCommaMode::Point << QString() << QString();
+    }
+    void positionAsEveryPlaceWritesIt() {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(DecimalCommaMode, mode);
+        QFETCH(QString, latitude_text);
+        QFETCH(QString, longitude_text);
+        QCOMPARE(ReadoutText::latitudeText(latitude, mode), latitude_text);
+        QCOMPARE(ReadoutText::longitudeText(longitude, mode), longitude_text);
+        // The panel's own fields, from a decoded fix of the same place, read the same.
+        if (std::isfinite(latitude)) {
+            const GpsInfo fix = validFix(0, latitude, longitude);
+            QCOMPARE(GpsSecondReadout::coordinateText(fix.latitude, fix.lat_hemisphere, mode), latitude_text);
+            QCOMPARE(GpsSecondReadout::coordinateText(fix.longitude, fix.lon_hemisphere, mode),
+                     longitude_text);
+        }
     }
 
     void searchThresholdInTheStoredUnit_data() {

@@ -78,26 +78,26 @@ void TestClipOverlayReadings::readoutAtATime_data() {
                                           << "-0.25" << false;
     QTest::newRow("at the first fix") << 1000u << "2026-12-13 11:00:00"
                                       << "36 km/h"
-                                      << "46.00000-N"
-                                      << "8.90000-E"
+                                      << "46.000000-N"
+                                      << "8.900000-E"
                                       << "0.10"
                                       << "-0.25" << true;
     QTest::newRow("between fixes") << 2500u << "2026-12-13 11:00:01"
-                                   << "40 km/h"
-                                   << "46.00100-N"
-                                   << "8.90100-E"
+                                   << "39 km/h" // 39.6: truncated, as every read-out
+                                   << "46.001000-N"
+                                   << "8.901000-E"
                                    << "0.50"
                                    << "0.00" << true;
     QTest::newRow("at the last fix") << 3000u << "2026-12-13 11:00:02"
                                      << "43 km/h"
-                                     << "46.00200-N"
-                                     << "8.90200-E"
+                                     << "46.002000-N"
+                                     << "8.902000-E"
                                      << "0.50"
                                      << "0.00" << true;
     QTest::newRow("held after the last") << 3000u + ClipOverlayReadings::kHold_ms << "2026-12-13 11:00:05"
                                          << "43 km/h"
-                                         << "46.00200-N"
-                                         << "8.90200-E"
+                                         << "46.002000-N"
+                                         << "8.902000-E"
                                          << "--"
                                          << "--" << true;
     QTest::newRow("long after the last") << 3001u + ClipOverlayReadings::kHold_ms << "2026-12-13 11:00:05"
@@ -125,7 +125,9 @@ void TestClipOverlayReadings::speedInEitherUnit_data() {
     QTest::addColumn<double>("speed_mps");
     QTest::addColumn<int>("unit");
     QTest::addColumn<QString>("text");
-    QTest::newRow("km/h") << 15.8333 << int(SpeedUnit::KilometresPerHour) << "57 km/h";
+    // 56.9999 km/h: whole numbers truncated, as the information panel's read-out shows them.
+    QTest::newRow("km/h") << 15.8333 << int(SpeedUnit::KilometresPerHour) << "56 km/h";
+    QTest::newRow("km/h, exactly 18") << 5.0 << int(SpeedUnit::KilometresPerHour) << "18 km/h";
     QTest::newRow("mph") << 15.6464 << int(SpeedUnit::MilesPerHour) << "35 mph";
     QTest::newRow("standing") << 0.0 << int(SpeedUnit::KilometresPerHour) << "0 km/h";
     QTest::newRow("negative") << -1.0 << int(SpeedUnit::KilometresPerHour) << "--";
@@ -145,11 +147,11 @@ void TestClipOverlayReadings::speedInEitherUnit() {
 
 void TestClipOverlayReadings::hemispheresAreLetters() {
     Telemetry telemetry;
-    telemetry.fixes.push_back(fix(0, -33.8688197, -151.2092955, 1));
+    telemetry.fixes.push_back(fix(0, -33.8688197, -151.2092961, 1));
     ClipOverlayReadings readings(telemetry, SpeedUnit::KilometresPerHour, QDateTime(), 0);
     const ClipOverlayReadout readout = readings.at(0);
-    QCOMPARE(readout.latitude_text, QStringLiteral("33.86882-S"));
-    QCOMPARE(readout.longitude_text, QStringLiteral("151.20930-W"));
+    QCOMPARE(readout.latitude_text, QStringLiteral("33.868820-S"));
+    QCOMPARE(readout.longitude_text, QStringLiteral("151.209296-W"));
 }
 
 void TestClipOverlayReadings::timeComesFromTheCameraClockWithoutUtc() {
@@ -169,7 +171,7 @@ void TestClipOverlayReadings::timeIsMissingWithNoClockAtAll() {
         each.utc_ms.reset();
     ClipOverlayReadings readings(telemetry, SpeedUnit::KilometresPerHour, QDateTime(), 0);
     QCOMPARE(readings.at(1500).time_text, ClipOverlayReadout::kMissing);
-    QCOMPARE(readings.at(1500).latitude_text, QStringLiteral("46.00000-N"));
+    QCOMPARE(readings.at(1500).latitude_text, QStringLiteral("46.000000-N"));
 }
 
 void TestClipOverlayReadings::aFixNotValidShowsNoPosition() {
@@ -182,7 +184,7 @@ void TestClipOverlayReadings::aFixNotValidShowsNoPosition() {
     QVERIFY(!readout.car);
     // Its UTC time still sets the clock.
     QCOMPARE(readout.time_text, QStringLiteral("2026-12-13 10:00:01"));
-    QCOMPARE(readings.at(3100).latitude_text, QStringLiteral("46.00200-N"));
+    QCOMPARE(readings.at(3100).latitude_text, QStringLiteral("46.002000-N"));
 }
 
 void TestClipOverlayReadings::framesInOrderAndJumpsAgreeWithAFreshLookup() {
@@ -209,7 +211,7 @@ void TestClipOverlayReadings::framesInOrderAndJumpsAgreeWithAFreshLookup() {
     }
     // And the values are the ones at or before the time.
     QCOMPARE(moving.at(1050).x_text, QStringLiteral("0.10"));
-    QCOMPARE(moving.at(1050).latitude_text, QStringLiteral("40.00050-N"));
+    QCOMPARE(moving.at(1050).latitude_text, QStringLiteral("40.000500-N"));
 }
 
 void TestClipOverlayReadings::hostileNumbersAreMissing() {

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +102,57 @@ private slots:
     void initTestCase() {
         // Qt's own dialogs, the ones a desktop without a platform dialog shows.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+
+    // The Setting window's spin boxes show their arrows as the program shows the window
+    // (over the main window, whose look must not reach them): the up and down buttons hold
+    // a glyph that stands out from the button.
+    void settingSpinBoxesShowTheirArrows() {
+        ScriptedUserDialogs scripted;
+        ProgramWindows windows(MainWindowServices{scripted, test::skinBundlePath(), [] { return false; }});
+        windows.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.main()));
+        SettingsWindow& setting = windows.setting();
+        setting.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&setting));
+        setting.findChild<QTabWidget*>(QStringLiteral("tabConfig"))->setCurrentIndex(1);
+        QTest::qWait(50);
+        if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+            setting.grab().save(QStringLiteral("%1/setting-expert-over-main.png").arg(folder));
+        for (const char* name : {"sedtEventBefore", "sedtEventAfter", "sedtRecordTimeMin", "sedtGX"}) {
+            auto* box = setting.findChild<QAbstractSpinBox*>(QLatin1String(name));
+            QVERIFY2(box, name);
+            const QImage picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QStyleOptionSpinBox option;
+            option.initFrom(box);
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            option.buttonSymbols = box->buttonSymbols();
+            for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+                const QRect button = box->style()
+                                         ->subControlRect(QStyle::CC_SpinBox, &option, part, box)
+                                         .intersected(picture.rect());
+                QVERIFY2(!button.isEmpty(), qPrintable(box->objectName()));
+                // The glyph: pixels far from the button's most common colour.
+                QHash<QRgb, int> counts;
+                for (int y = button.top(); y <= button.bottom(); ++y)
+                    for (int x = button.left(); x <= button.right(); ++x)
+                        ++counts[picture.pixel(x, y)];
+                QRgb ground = 0;
+                int most = 0;
+                for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                    if (it.value() > most) {
+                        most = it.value();
+                        ground = it.key();
+                    }
+                int glyph = 0;
+                for (int y = button.top() + 1; y < button.bottom(); ++y)
+                    for (int x = button.left() + 1; x < button.right(); ++x)
+                        glyph += contrast(picture.pixel(x, y), ground) > 3 ? 1 : 0;
+                QVERIFY2(glyph >= 3, qPrintable(QStringLiteral("%1 %2: no arrow")
+                                                    .arg(box->objectName(),
+                                                         part == QStyle::SC_SpinBoxUp ? "up" : "down")));
+            }
+        }
     }
 
     // Messages and file dialogs shown over the dark windows must keep readable text: at

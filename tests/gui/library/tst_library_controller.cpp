@@ -20,8 +20,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace trevano;
 using namespace trevano::test;
@@ -55,6 +59,7 @@ private slots:
     void folderThatCannotBeReadSaysWhy();
     void headerClicksSortTheFolderList();
     void checkAllChecksEveryRow();
+    void checkedRowsReadWell();
     void makeDbThatReadsNothingKeepsLibrary_data();
     void makeDbThatReadsNothingKeepsLibrary();
     void makeDbRebuildsDamagedLibrary();
@@ -248,6 +253,44 @@ void TestLibraryController::checkAllChecksEveryRow() {
     QSignalSpy first_checked(controller_.get(), &LibraryController::firstCheckedRowRequested);
     QTest::mouseClick(page_->ui().btnContView, Qt::LeftButton);
     QCOMPARE(first_checked.size(), 1);
+}
+
+// A checked (or selected) row's yellow text stands out from its blue shading at 4.5:1 or
+// better, as WCAG asks of text, from the top of the row to its bottom.
+void TestLibraryController::checkedRowsReadWell() {
+    chooseFolder();
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    controller_->fileList().setChecked(2, true);
+    QTableWidget& table = *page_->ui().asgrdFileList;
+    const QRect cell = table.visualItemRect(table.item(1, FileListGrid::kNameColumn));
+    const QImage picture = table.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+        table.window()->grab().save(QDir(folder).filePath(QStringLiteral("checked-rows.png")));
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    int text_pixels = 0;
+    double worst = 100;
+    for (int y = 0; y < picture.height() - 1; ++y) {
+        // The shading of this line of the row, at its left edge where no text is.
+        const QRgb ground = picture.pixel(1, y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            // The cores of the yellow letters (their anti-aliased edges blend into the shading).
+            if (qRed(pixel) < 240 || qGreen(pixel) < 240 || qBlue(pixel) > 60)
+                continue;
+            ++text_pixels;
+            const double a = luminance(pixel), b = luminance(ground);
+            worst = std::min(worst, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+    }
+    QVERIFY2(text_pixels > 20, qPrintable(QString::number(text_pixels)));
+    QVERIFY2(worst >= 4.5, qPrintable(QString::number(worst)));
 }
 
 void TestLibraryController::makeDbThatReadsNothingKeepsLibrary_data() {

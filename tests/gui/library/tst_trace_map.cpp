@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +85,8 @@ class TestTraceMap : public QObject {
     Q_OBJECT
 private slots:
     void viewDrawsEveryTrack();
+    void opensWithItsTracksOrAHint_data();
+    void opensWithItsTracksOrAHint();
     void missingLibrary();
     void libraryWithoutGpsKeepsEarlierTrace();
     void emptyLibraryShowsTheWorld();
@@ -157,8 +160,12 @@ void TestTraceMap::viewDrawsEveryTrack() {
     QVERIFY(window.isModal());
     MapWidget& map = *window.ui().wbrGoogleMap;
     QCOMPARE(map.objectName(), QStringLiteral("wbrGoogleMap"));
-    QVERIFY(map.tracks().empty());
-    QCOMPARE(window.ui().lstTracks->count(), 0);
+    // It opens with the library's tracks, without a word and without writing trace.kml.
+    QTRY_COMPARE(int(map.tracks().size()), 3);
+    QCOMPARE(window.ui().lstTracks->count(), 3);
+    QCOMPARE(window.hintText(), QString());
+    QVERIFY(!QFile::exists(window.kmlPath()));
+    QVERIFY(dialogs_.messages.isEmpty());
     // The list at the left of the map.
     QVERIFY(window.ui().lstTracks->geometry().right() < map.geometry().left());
     QVERIFY(map.width() > window.ui().lstTracks->width());
@@ -210,13 +217,52 @@ void TestTraceMap::viewDrawsEveryTrack() {
         QCOMPARE(pixel(image, sum / double(track.points.size())), track.colour);
     }
 
-    // Showing the window again starts from the plain world with no track.
+    // Showing the window again reads the library again, with the progress back at 0.
     window.hide();
     window.show();
-    QVERIFY(map.tracks().empty());
-    QCOMPARE(list.count(), 0);
-    QCOMPARE(map.view().zoom, 2);
     QCOMPARE(window.ui().prgMakeDB->value(), 0);
+    QTRY_COMPARE(int(map.tracks().size()), 3);
+    QCOMPARE(list.count(), 3);
+    QVERIFY(dialogs_.messages.isEmpty());
+}
+
+// Opened on a library without tracks, the window says why in the list's place, and
+// nothing else: no message, no trace.kml.
+void TestTraceMap::opensWithItsTracksOrAHint_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no library") << "none"
+                                << "No library yet.";
+    QTest::newRow("an empty library") << "empty"
+                                      << "No GPS track in the library.";
+    QTest::newRow("a library without GPS") << "g-sensor only"
+                                           << "No GPS track in the library.";
+}
+
+void TestTraceMap::opensWithItsTracksOrAHint() {
+    QFETCH(QString, library);
+    QFETCH(QString, hint);
+    QString data = dir_.filePath("hint-" + library);
+    QDir().mkpath(data);
+    if (library == QLatin1String("empty"))
+        Library::createEmpty(QDir(data).filePath("blackbox.db"));
+    else if (library == QLatin1String("g-sensor only"))
+        data = libraryOf(QStringLiteral("hint-gsensor"),
+                         {{"ini_141023_130000_1.mp4", {gSensorRecord(127, 127, 127)}}});
+    dialogs_.messages.clear();
+    TraceMapWindow window(dialogs_, data, &tiles_);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY2(window.hintText().startsWith(hint), qPrintable(window.hintText()));
+    QVERIFY(window.ui().lstTracks->findChild<QLabel*>(QStringLiteral("lblTracksHint"))->isVisible());
+    QVERIFY(window.ui().wbrGoogleMap->tracks().empty());
+    QVERIFY(dialogs_.messages.isEmpty());
+    QVERIFY(!QFile::exists(window.kmlPath()));
+    if (library == QLatin1String("none"))
+        QVERIFY(!QFile::exists(QDir(data).filePath("blackbox.db")));
+    if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+        window.grab().save(
+            QDir(folder).filePath(QStringLiteral("road-track-hint-%1.png").arg(library).replace(' ', '-')));
 }
 
 void TestTraceMap::missingLibrary() {

@@ -3,6 +3,7 @@
 #include "core/sensor/AccelerationReadout.h"
 #include "core/sensor/SensorSampleFormat.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "gui/library/FileListDelegate.h"
 #include "gui/library/FileListGrid.h"
 #include "gui/library/LibraryController.h"
 #include "gui/library/SearchPage.h"
@@ -361,9 +362,8 @@ private slots:
         QCOMPARE(views[0].parts.size(), std::size_t(3));
         QCOMPARE(views[0].parts[2].path, fronts[2]);
         QCOMPARE(views[1].parts.size(), std::size_t(3));
-        QVERIFY2(window.info().lblInfo_CurrentFile->text().startsWith(
-                     "Trip of 3 files: 2014_1023_120700_001F.MP4"),
-                 qPrintable(window.info().lblInfo_CurrentFile->text()));
+        QCOMPARE(window.info().lblInfo_CurrentFile->text(),
+                 QStringLiteral("Trip of 3 files: 1/3 2014_1023_120700_001F.MP4"));
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
         QVERIFY(std::abs(int(window.playback().player().info().duration_ms) - 9000) <= 40);
         QCOMPARE(window.info().lblMoviePlayEndTime->text(), QStringLiteral("00:00:09"));
@@ -379,6 +379,9 @@ private slots:
         window.playback().trbarProgressMouseUp();
         QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() >= 7000, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() >= 7000, 10000);
+        // The panel names the file on screen.
+        QTRY_COMPARE_WITH_TIMEOUT(window.info().lblInfo_CurrentFile->text(),
+                                  QStringLiteral("Trip of 3 files: 3/3 2014_1023_120706_005F.MP4"), 5000);
         // On to the end of the trip, the same trip still open.
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Ended, 15000);
         QTest::qWait(2500); // longer than the list timer
@@ -387,8 +390,70 @@ private slots:
         QVERIFY(window.dialogs.messages.isEmpty());
     }
 
-    // "Trips" shows a trip as one row that opens to its recordings: its box checks them all,
-    // and a double-click on the closed row plays the whole trip.
+    // A double-click as the mouse makes it: the first click, then the second.
+    static void doubleClick(QTableWidget& table, const QPoint& at) {
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // A row plays with the rear file the card scan pairs with it, whatever the name holds
+    // around the recorder's stem; a row whose rear file is not there says so, and its front
+    // view plays alone.
+    void rowsPlayWithThePartnerTheScanPairs_data() {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("rear"); // empty: the rear file is missing
+        QTest::newRow("a longer stem") << "rec_<b>x<i>_141023_081204_1.mp4"
+                                       << "rec_<b>x<i>_141023_081204_2.mp4";
+        QTest::newRow("before the kind") << "<b>emg_141023_081559_1.mp4"
+                                         << "<b>emg_141023_081559_2.mp4";
+        QTest::newRow("a line feed at the end") << "xxemg_141023_081559_1.mp4\n"
+                                                << "xxemg_141023_081559_2.mp4\n";
+        QTest::newRow("no rear file") << "rec_141023_081204_1.mp4" << QString();
+    }
+    void rowsPlayWithThePartnerTheScanPairs() {
+        QFETCH(QString, front);
+        QFETCH(QString, rear);
+        QTemporaryDir card;
+        const RecordingFiles written = test::writeSmallRecording(card.path(), "rec", at(8), 3);
+        QVERIFY(written.ok());
+        // A rear file elsewhere on the card keeps the folder in two-file mode.
+        QVERIFY(QDir(card.path()).mkpath("other"));
+        QVERIFY(QFile::copy(written.rear_path, card.filePath("other/rec_141023_090000_2.mp4")));
+        QVERIFY(QFile::rename(written.front_path, card.filePath(front)));
+        if (rear.isEmpty())
+            QVERIFY(QFile::remove(written.rear_path));
+        else
+            QVERIFY(QFile::rename(written.rear_path, card.filePath(rear)));
+
+        PlaybackWindow window;
+        window.controllers().library().chooseFolder(card.path());
+        FileListGrid& list = window.controllers().library().fileList();
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.fileName(1), front);
+        list.setAllChecked(true);
+        window.controllers().library().asgrdFileListDblClickCell(1, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
+        const std::vector<ViewSource> views = window.playback().player().views();
+        if (rear.isEmpty()) {
+            QCOMPARE(views.size(), std::size_t(1));
+            QCOMPARE(window.dialogs.messages.size(), 1);
+            QCOMPARE(window.dialogs.messages.first().kind, MessageKind::Warning);
+            QVERIFY2(window.dialogs.messages.first().text.startsWith("The rear view cannot be opened: ") &&
+                         window.dialogs.messages.first().text.contains("rec_141023_081204_2.mp4 is not there"),
+                     qPrintable(window.dialogs.messages.first().text));
+        } else {
+            QCOMPARE(views.size(), std::size_t(2));
+            QCOMPARE(QFileInfo(views[1].path).fileName(), rear);
+            QVERIFY(window.dialogs.messages.isEmpty());
+            // The rear view shows its picture, not black.
+            QTRY_VERIFY_WITH_TIMEOUT(window.rearView().currentFrameTimeMs() >= 0, 10000);
+        }
+    }
+
+    // "Trips" gives a trip a row of its own that opens to its recordings, listed under it in
+    // the order they were recorded and indented: its box checks them all, and the trip's
+    // row plays the whole trip whether it is open or closed (double-click and "Play Trip");
+    // a recording's row of an open trip plays that recording.
     void tripRowsOpenAndPlayTheTrip() {
         QTemporaryDir card;
         const QString movie = card.filePath("DCIM/Movie");
@@ -411,48 +476,136 @@ private slots:
         auto& search = window.windows.main().searchPage().ui();
         search.chkTrips->click();
         QCOMPARE(list.tripRows(), FileListGrid::TripRows::Grouped);
-        QCOMPARE(list.tripSize(1), 3);
-        QVERIFY(list.isCollapsedTripHead(1));
-        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25B8 1"));
+        QCOMPARE(list.tripCount(), 1);
+        // The trip's own row first, closed, then its three recordings (hidden), then the
+        // later drive; the list still counts the four recordings.
+        QCOMPARE(table.rowCount(), 5);
+        QCOMPARE(list.rowCount(), 5);
+        QVERIFY(list.isTripTableRow(0));
+        QCOMPARE(list.tripTableRow(0), 0);
+        QCOMPARE(list.recordingRowOfTableRow(0), 1);
+        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25B8"));
+        QVERIFY2(table.item(0, FileListGrid::kNameColumn)->text().startsWith("Trip of 3 recordings"),
+                 qPrintable(table.item(0, FileListGrid::kNameColumn)->text()));
+        QCOMPARE(table.item(0, FileListGrid::kKindColumn)->text(), QStringLiteral("NOR"));
         QVERIFY(!table.isRowHidden(0));
-        QVERIFY(table.isRowHidden(1) && table.isRowHidden(2));
-        QVERIFY(!table.isRowHidden(3));
-        QCOMPARE(list.tripSize(4), 1);
+        for (int recording = 0; recording < 3; ++recording) {
+            QVERIFY(table.isRowHidden(1 + recording));
+            QCOMPARE(table.item(1 + recording, FileListGrid::kNameColumn)->text(),
+                     QFileInfo(fronts[recording]).fileName());
+            QCOMPARE(table.item(1 + recording, FileListGrid::kNameColumn)
+                         ->data(FileListDelegate::kIndentRole)
+                         .toInt(),
+                     FileListGrid::kTripIndent_px);
+            QCOMPARE(list.fileName(1 + recording), QFileInfo(fronts[recording]).fileName());
+        }
+        QVERIFY(!table.isRowHidden(4));
+        QCOMPARE(table.item(4, FileListGrid::kNumberColumn)->text(), QStringLiteral("4"));
+        QCOMPARE(list.fileName(4), QStringLiteral("2014_1023_123000_007F.MP4"));
+        QCOMPARE(list.tripOfTableRow(4), std::nullopt);
         QVERIFY(table.item(0, FileListGrid::kNameColumn)->toolTip().contains("3 recordings"));
 
-        // The closed trip's box checks every recording of it, and nothing else.
+        // The trip's box checks every recording of it, and nothing else; one cleared leaves
+        // the trip's box half set.
         table.item(0, FileListGrid::kCheckColumn)->setCheckState(Qt::Checked);
         QCOMPARE(list.checkedCount(), 3);
         QVERIFY(!list.isChecked(4));
+        table.item(2, FileListGrid::kCheckColumn)->setCheckState(Qt::Unchecked);
+        QCOMPARE(list.checkedCount(), 2);
+        QCOMPARE(table.item(0, FileListGrid::kCheckColumn)->checkState(), Qt::PartiallyChecked);
+        table.item(0, FileListGrid::kCheckColumn)->setCheckState(Qt::Checked);
+        QCOMPARE(list.checkedCount(), 3);
 
         // A click on the arrow opens it; another closes it.
         const QRect arrow = table.visualItemRect(table.item(0, FileListGrid::kNumberColumn));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, arrow.center());
-        QVERIFY(!list.isCollapsedTripHead(1));
-        QVERIFY(!table.isRowHidden(1) && !table.isRowHidden(2));
-        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25BE 1"));
-        // Open, its rows play one by one as before.
-        library.asgrdFileListDblClickCell(2, 2);
+        QVERIFY(list.isTripOpen(0));
+        QVERIFY(!table.isRowHidden(1) && !table.isRowHidden(2) && !table.isRowHidden(3));
+        QCOMPARE(table.item(0, FileListGrid::kNumberColumn)->text(), QStringLiteral("\u25BE"));
+        QCOMPARE(table.item(2, FileListGrid::kNumberColumn)->text(), QStringLiteral("2"));
+
+        // Open, a recording's row plays that recording.
+        const QRect second = table.visualItemRect(table.item(2, FileListGrid::kNameColumn));
+        doubleClick(table, second.center());
         QCOMPARE(window.playback().player().views().at(0).path, fronts[1]);
         QVERIFY(window.playback().player().views().at(0).parts.empty());
+        // Open, the trip's row plays the whole trip.
+        const QRect trip_row = table.visualItemRect(table.item(0, FileListGrid::kNameColumn));
+        doubleClick(table, trip_row.center());
+        QCOMPARE(window.playback().player().views().at(0).parts.size(), std::size_t(3));
+        QVERIFY2(window.info().lblInfo_CurrentFile->text().startsWith("Trip of 3 files: 1/3 "),
+                 qPrintable(window.info().lblInfo_CurrentFile->text()));
+        // "Play Trip" on a recording's row of the open trip plays the trip too.
+        window.controllers().library().asgrdFileListDblClickCell(2, 2);
+        QVERIFY(window.playback().player().views().at(0).parts.empty());
+        QAction* play_trip = table.findChild<QAction*>("actPlayTrip");
+        QVERIFY(play_trip);
+        table.setCurrentCell(3, FileListGrid::kNameColumn);
+        play_trip->trigger();
+        QCOMPARE(window.playback().player().views().at(0).parts.size(), std::size_t(3));
+        QCOMPARE(window.playback().player().views().at(0).parts[0].path, fronts[0]);
+        // And on the trip's own row.
+        window.controllers().library().asgrdFileListDblClickCell(2, 2);
+        QVERIFY(window.playback().player().views().at(0).parts.empty());
+        table.setCurrentCell(0, FileListGrid::kNameColumn);
+        play_trip->trigger();
+        QCOMPARE(window.playback().player().views().at(0).parts.size(), std::size_t(3));
+
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, arrow.center());
-        QVERIFY(list.isCollapsedTripHead(1));
+        QVERIFY(!list.isTripOpen(0));
         QVERIFY(table.isRowHidden(1));
 
         // Closed, a double-click plays the trip.
-        library.asgrdFileListDblClickCell(1, 2);
+        window.controllers().library().asgrdFileListDblClickCell(2, 2);
+        QVERIFY(window.playback().player().views().at(0).parts.empty());
+        doubleClick(table, trip_row.center());
         const std::vector<ViewSource> views = window.playback().player().views();
         QCOMPARE(views.size(), std::size_t(2));
         QCOMPARE(views[0].parts.size(), std::size_t(3));
         QTRY_COMPARE_WITH_TIMEOUT(window.playback().player().state(), PlaybackState::Playing, 10000);
 
-        // Off again: every row as before.
+        // Off again: every row as before, the boxes as they were.
         search.chkTrips->click();
+        QCOMPARE(table.rowCount(), 4);
         for (int row = 0; row < 4; ++row) {
             QVERIFY(!table.isRowHidden(row));
             QCOMPARE(table.item(row, FileListGrid::kNumberColumn)->text(), QString::number(row + 1));
         }
+        QCOMPARE(list.checkedCount(), 3);
         QVERIFY(window.dialogs.messages.isEmpty());
+    }
+
+    // A trip of several kinds says so on its row, and lists its recordings in the order they
+    // were recorded, not in the list's order of kinds.
+    void tripOfSeveralKinds() {
+        QTemporaryDir card;
+        const char* kinds[] = {"rec", "evt", "rec", "emg"};
+        QStringList fronts;
+        for (int file = 0; file < 4; ++file) {
+            const RecordingFiles written =
+                test::writeSmallRecording(card.path(), kinds[file], at(7).addSecs(3 * file), 3);
+            QVERIFY(written.ok());
+            fronts << QFileInfo(written.front_path).fileName();
+        }
+        PlaybackWindow window;
+        LibraryController& library = window.controllers().library();
+        FileListGrid& list = library.fileList();
+        QTableWidget& table = list.table();
+        library.chooseFolder(card.path());
+        // The list's own order: by kind.
+        QCOMPARE(list.fileName(1), fronts[3]);
+        window.windows.main().searchPage().ui().chkTrips->click();
+        QCOMPARE(list.tripCount(), 1);
+        QCOMPARE(table.item(0, FileListGrid::kKindColumn)->text(),
+                 QStringLiteral("EMG \u00b7 EVT \u00b7 NOR"));
+        list.toggleTrip(0);
+        for (int file = 0; file < 4; ++file) {
+            QCOMPARE(table.item(1 + file, FileListGrid::kNameColumn)->text(), fronts[file]);
+            QCOMPARE(list.fileName(1 + file), fronts[file]);
+        }
+        QTest::qWait(50);
+        if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+            window.windows.main().grab().save(QDir(folder).filePath("trip-rows.png"));
     }
 
     // Nothing of the window lies over the rear view's picture, in any of its sizes.
@@ -565,11 +718,11 @@ private slots:
         PlaybackWindow window;
         QLabel* label = window.windows.main().searchPage().ui().lblSpeedUnit;
         QComboBox* units = window.info().cmbSpeedUnit;
-        QCOMPARE(label->text(), QStringLiteral("Mile"));
+        QCOMPARE(label->text(), QStringLiteral("mph"));
         units->setCurrentIndex(units->findText(QStringLiteral("km/h")));
         QCOMPARE(label->text(), QStringLiteral("km/h"));
         units->setCurrentIndex(units->findText(QStringLiteral("mph")));
-        QCOMPARE(label->text(), QStringLiteral("Mile"));
+        QCOMPARE(label->text(), QStringLiteral("mph"));
         QSettings().remove(QStringLiteral("Display/SpeedUnit"));
     }
 

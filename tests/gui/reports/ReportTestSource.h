@@ -44,7 +44,7 @@ public:
                                  QStringLiteral("2014-10-23 08:12:05"),
                                  37.566535,
                                  126.977969,
-                                 31};
+                                 27.0}; // knots: 31 mph, 50 km/h
     int panel_reads = 0;
     int map_requests = 0;
 
@@ -86,14 +86,16 @@ template <typename Ui> QStringList panelFieldTexts(const Ui& ui) {
             ui.edtLongitude->text(), ui.edtSpeed->text(), ui.edtDate->text()};
 }
 
-// The same fields as the source's first panel values show them.
-inline QStringList firstPanelTexts() {
+// The same fields as the source's first panel values show them: positions as the panel
+// writes them, the speed in miles per hour with its unit (Event Report) or without it
+// (Screen Print, which names the unit beside the field).
+inline QStringList firstPanelTexts(const QString& speed) {
     return {QStringLiteral("0.7087"),
             QStringLiteral("-0.4252"),
             QStringLiteral("1.0079"),
-            QStringLiteral("37.566535"),
-            QStringLiteral("126.977969"),
-            QStringLiteral("31"),
+            QStringLiteral("37.566535-N"),
+            QStringLiteral("126.977969-E"),
+            speed,
             QStringLiteral("2014-10-23 08:12:05")};
 }
 

@@ -6,12 +6,17 @@
 #include "gui/reports/EventReportController.h"
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"
+#include "gui/reports/ReportPreview.h"
 #include "render/reports/EventReportLayout.h"
 #include "render/reports/ReportRenderer.h"
 #include "ui_EventReportWindow.h"
 #include "ui_ImageCaptureWindow.h"
 
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +29,47 @@ using trevano::test::colourArea;
 
 const QChar kCr(13);
 
+// A recorder's 16:9 picture with a mark of its own colour in each corner, and its date
+// and speed burnt in along the bottom as the recorder writes them.
+const QColor kTopLeft(230, 30, 30);
+const QColor kTopRight(30, 200, 60);
+const QColor kBottomLeft(40, 60, 230);
+const QColor kBottomRight(240, 220, 30);
+
+QImage cornerMarked(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(70, 70, 70));
+    QPainter painter(&image);
+    const QSize mark(size.width() / 10, size.height() / 10);
+    painter.fillRect(QRect(QPoint(0, 0), mark), kTopLeft);
+    painter.fillRect(QRect(QPoint(size.width() - mark.width(), 0), mark), kTopRight);
+    painter.fillRect(QRect(QPoint(0, size.height() - mark.height()), mark), kBottomLeft);
+    painter.fillRect(QRect(QPoint(size.width() - mark.width(), size.height() - mark.height()), mark),
+                     kBottomRight);
+    return image;
+}
+
+// Where the marked picture lies in a page or window picture, checked whole, upright and in
+// its shape: every corner's mark is there, each in its corner.
+QString wholeUprightPictureProblem(const QImage& page, double expected_aspect) {
+    const QRect top_left = colourArea(page, kTopLeft, 45);
+    const QRect top_right = colourArea(page, kTopRight, 45);
+    const QRect bottom_left = colourArea(page, kBottomLeft, 45);
+    const QRect bottom_right = colourArea(page, kBottomRight, 45);
+    if (top_left.isEmpty() || top_right.isEmpty() || bottom_left.isEmpty() || bottom_right.isEmpty())
+        return QStringLiteral("a corner is missing (cut off)");
+    if (!(top_left.center().x() < top_right.center().x() &&
+          top_left.center().y() < bottom_left.center().y() &&
+          bottom_left.center().x() < bottom_right.center().x() &&
+          top_right.center().y() < bottom_right.center().y()))
+        return QStringLiteral("the corners are not where they belong (turned)");
+    const QRect picture(top_left.topLeft(), bottom_right.bottomRight());
+    const double shown = aspect(QSizeF(picture.size()));
+    if (qAbs(shown - expected_aspect) > expected_aspect * 0.05)
+        return QStringLiteral("shape %1 instead of %2").arg(shown).arg(expected_aspect);
+    return QString();
+}
+
 InformationPanelValues secondMoment() {
     return {QStringLiteral("-1.0000"),
             QStringLiteral("0.2000"),
@@ -31,7 +77,7 @@ InformationPanelValues secondMoment() {
             QStringLiteral("2014-10-23 08:12:09"),
             37.5671,
             126.9781,
-            35};
+            30.5}; // knots: 35 mph
 }
 
 // Number of pictures pdfimages lists on one page.
@@ -108,10 +154,11 @@ private slots:
 
         // Captions under the front pictures only, CR between the lines, values of each capture.
         const auto& items = f.collection().reportList();
-        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535") + kCr + "Longitude:126.977969" + kCr +
-                                       "Speed:31" + kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
-        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.5671") + kCr + "Longitude:126.9781" + kCr +
-                                       "Speed:35" + kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
+        // Positions and speeds as the information panel writes them, the unit named.
+        QCOMPARE(items[0].caption, QStringLiteral("Latitude:37.566535-N") + kCr + "Longitude:126.977969-E" +
+                                       kCr + "Speed:31 mph" + kCr + "X:0.7087 Y:-0.4252 Z:1.0079");
+        QCOMPARE(items[2].caption, QStringLiteral("Latitude:37.567100-N") + kCr + "Longitude:126.978100-E" +
+                                       kCr + "Speed:35 mph" + kCr + "X:-1.0000 Y:0.2000 Z:0.9921");
         QVERIFY(items[1].caption.isEmpty());
         QVERIFY(items[3].caption.isEmpty());
 
@@ -128,7 +175,7 @@ private slots:
         const QImage first_map = f.source.map;
         f.twoCaptures();
         auto& ui = f.report.ui();
-        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts(QStringLiteral("31 mph")));
         QCOMPARE(f.report.chartPicture(), first_chart);
         QCOMPARE(f.report.mapPicture(), first_map);
         QCOMPARE(f.source.map_requests, 1);
@@ -159,35 +206,28 @@ private slots:
         QCOMPARE(f.capture.windowOpacity(), 1.0);
     }
 
-    void imageListSizes_data() {
+    // The report's picture list keeps each picture whole, at its own size and shape, in
+    // single-file and two-file recordings alike: nothing of a picture is cut off.
+    void imageListKeepsWholePictures_data() {
         QTest::addColumn<bool>("single_file");
         QTest::addColumn<QSize>("front_size");
         QTest::addColumn<QSize>("rear_size");
-        QTest::addColumn<QSize>("listed_front");
-        QTest::addColumn<QSize>("listed_rear");
-        QTest::newRow("two files") << false << QSize(640, 480) << QSize(320, 240) << QSize(500, 375)
-                                   << QSize(500, 375);
-        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240) << QSize(640, 360)
-                                     << QSize(640, 360);
+        QTest::newRow("two files, 16:9 front") << false << QSize(1280, 720) << QSize(640, 480);
+        QTest::newRow("two files, 4:3") << false << QSize(640, 480) << QSize(320, 240);
+        QTest::newRow("single file") << true << QSize(640, 360) << QSize(320, 240);
     }
-    void imageListSizes() {
+    void imageListKeepsWholePictures() {
         QFETCH(bool, single_file);
         QFETCH(QSize, front_size);
         QFETCH(QSize, rear_size);
-        QFETCH(QSize, listed_front);
-        QFETCH(QSize, listed_rear);
         Fixture f;
         f.source.single_file = single_file;
         f.source.front = test::paintedView(front_size, Qt::blue, QStringLiteral("F"));
         f.source.rear = test::paintedView(rear_size, Qt::green, QStringLiteral("R"));
         f.add();
         const QList<QImage>& list = f.collection().imageList();
-        QCOMPARE(list[0].size(), listed_front);
-        QCOMPARE(list[1].size(), listed_rear);
-        // Cut or padded from the top left, not scaled.
-        QCOMPARE(list[0].pixel(5, 5), f.source.front.pixel(5, 5));
-        QCOMPARE(list[0].pixel(20, 20), f.source.front.pixel(20, 20)); // the white frame line
-        QCOMPARE(list[1].pixel(20, 20), f.source.rear.pixel(20, 20));
+        QCOMPARE(list[0], f.source.front);
+        QCOMPARE(list[1], f.source.rear);
         // The picture lists keep the full pictures.
         QCOMPARE(f.collection().captureList()[0].size(), front_size);
     }
@@ -236,11 +276,12 @@ private slots:
         const QString first = test::pdfText(pdf, 1);
         for (const char* expected :
              {"Event Report", "Plate Number", "CD 4567", "Ann Lee", "Rear-end at junction", "Latitude",
-              "37.566535", "126.977969", "Date/Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
+              "37.566535-N", "126.977969-E", "31 mph", "Date/Time", "2014-10-23 08:12:05", "0.7087",
+              "-0.4252", "1.0079"})
             QVERIFY2(first.contains(QLatin1String(expected)), expected);
         QCOMPARE(picturesOnPage(pdf, 1), 2); // chart and map
         const QString second = test::pdfText(pdf, 2);
-        QVERIFY(second.contains(QLatin1String("Latitude:37.566535")));
+        QVERIFY(second.contains(QLatin1String("Latitude:37.566535-N")));
         QVERIFY(second.contains(QLatin1String("X:0.7087 Y:-0.4252 Z:1.0079")));
         QCOMPARE(second.contains(QLatin1String("X:-1.0000 Y:0.2000 Z:0.9921")), captures == 2);
         QCOMPARE(picturesOnPage(pdf, 2), 2 * captures);
@@ -255,7 +296,82 @@ private slots:
         QCOMPARE(printed_pages.size(), 2);
         QVERIFY(test::isA4Portrait(printed_pages[0]));
         QVERIFY(test::isA4Landscape(printed_pages[1]));
-        QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535")));
+        QVERIFY(test::pdfText(printed, 2).contains(QLatin1String("Latitude:37.566535-N")));
+    }
+
+    // The preview opens inside the screen's free area, as large as it has room for (a
+    // 1366 x 768 screen once had it 1000 pixels high, its buttons off the screen).
+    void previewOpensFittedToTheScreen() {
+        Fixture f;
+        f.add();
+        QWidget parent;
+        parent.show();
+        const std::unique_ptr<QPrintPreviewDialog> preview = ReportPreview::create(
+            f.dialogs, &parent, f.report.reportDocument(), QStringLiteral("Event Report.pdf"));
+        const QRect available = parent.screen()->availableGeometry();
+        QVERIFY2(available.contains(preview->geometry()),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4 on a screen of %5x%6")
+                                .arg(preview->width())
+                                .arg(preview->height())
+                                .arg(preview->x())
+                                .arg(preview->y())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(preview->width() <= ReportPreview::kPreferredSize.width());
+        QVERIFY(preview->height() <= ReportPreview::kPreferredSize.height());
+        // Centred on it.
+        QVERIFY(qAbs(preview->geometry().center().x() - available.center().x()) <= 2);
+    }
+
+    // A recorder's 16:9 picture is on the second page whole, upright and in its shape: in the
+    // PDF file, on the printer and in the preview (which shows the landscape page on the
+    // portrait sheet it has).
+    void picturesAreWholeOnTheSecondPage() {
+        Fixture f;
+        f.source.front = cornerMarked(QSize(1280, 720));
+        f.source.rear = test::paintedView(QSize(640, 480), QColor(30, 120, 60), QStringLiteral("REAR"));
+        f.add();
+        // The report keeps the picture as taken.
+        QCOMPARE(f.collection().imageList().at(0), f.source.front);
+        const ReportDocument document = f.report.reportDocument();
+        QTemporaryDir out;
+
+        const QString pdf = QDir(out.path()).filePath(QStringLiteral("event-report-whole.pdf"));
+        ReportRenderer::savePdf(pdf, document);
+        const QImage pdf_page = test::pdfPageImage(pdf, 2, 60);
+        QVERIFY(!pdf_page.isNull());
+        QVERIFY(pdf_page.width() > pdf_page.height());
+        const QString pdf_problem = wholeUprightPictureProblem(pdf_page, 16.0 / 9.0);
+        QVERIFY2(pdf_problem.isEmpty(), qPrintable(pdf_problem));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = QDir(out.path()).filePath(QStringLiteral("event-report-printed.pdf"));
+        printer.setOutputFileName(printed);
+        QVERIFY(ReportRenderer::render(printer, printer.resolution(), document));
+        const QString printed_problem =
+            wholeUprightPictureProblem(test::pdfPageImage(printed, 2, 60), 16.0 / 9.0);
+        QVERIFY2(printed_problem.isEmpty(), qPrintable(printed_problem));
+
+        // The preview, as its dialog shows it.
+        QPrinter preview_printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&preview_printer);
+        connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&document](QPrinter* device) {
+            ReportRenderer::render(*device, device->resolution(), document);
+        });
+        preview.resize(900, 1000);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.updatePreview();
+        QCOMPARE(preview.pageCount(), 2);
+        preview.setCurrentPage(2);
+        preview.fitInView();
+        QTest::qWait(100);
+        const QImage shown = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+            shown.save(QDir(folder).filePath(QStringLiteral("event-report-preview-page2.png")));
+        const QString preview_problem = wholeUprightPictureProblem(shown, 16.0 / 9.0);
+        QVERIFY2(preview_problem.isEmpty(), qPrintable(preview_problem));
     }
 
     // The map of the first capture keeps its shape in the window and on the first page,

@@ -1,6 +1,7 @@
 #include "gui/app/AppState.h"
 #include "gui/map/MapWidget.h"
 #include "gui/reports/MainWindowReportSource.h"
+#include "gui/sensor/SensorDisplayController.h"
 #include "render/map/MapRenderer.h"
 #include "render/map/MemoryTileSource.h"
 #include "render/map/TileMath.h"
@@ -76,7 +77,9 @@ private:
             big_chart->setGeometry(440, 5, 60, 30);
             big_chart->raise();
             big_chart->setStyleSheet(QStringLiteral("background: red"));
+            // As the sensor display leaves it: 31 mph shown, the fix's knots beside it.
             speed->display(31);
+            speed->setProperty(SensorDisplayController::kSpeedKnotsProperty, 27.0);
             map->setGeometry(515, 400, 501, 223);
             map->setTileSource(&tiles);
             MapTrack track;
@@ -108,7 +111,7 @@ private slots:
         QCOMPARE(values.time_text, QStringLiteral("2014-10-23 08:12:05"));
         QCOMPARE(values.latitude, 37.525);
         QCOMPARE(values.longitude, -122.25);
-        QCOMPARE(values.speed_mph, 31);
+        QCOMPARE(values.speed_knots, std::optional<double>(27.0));
         QVERIFY(!w.source.singleFileMode());
         w.state.single_file_mode = true;
         QVERIFY(w.source.singleFileMode());

@@ -6,6 +6,7 @@
 #include "core/library/AtomicFile.h"
 #include "core/recording/DashcamSceneRenderer.h"
 #include "core/reports/ReportFileError.h"
+#include "core/sensor/ReadoutText.h"
 #include "gui/app/AppState.h"
 #include "gui/playback/VideoView.h"
 #include "gui/reports/MainWindowReportSource.h"
@@ -152,13 +153,54 @@ private slots:
         QCOMPARE(f.window.frontPicture(), f.source.front.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(f.window.rearPicture(), f.source.rear.convertToFormat(QImage::Format_RGB32));
         auto& ui = f.window.ui();
-        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts());
+        QCOMPARE(test::panelFieldTexts(ui), test::firstPanelTexts(QStringLiteral("31")));
+        QCOMPARE(ui.lblSpeedUnit->text(), QStringLiteral("mph"));
         QVERIFY(ui.edtGX->isReadOnly());
         QCOMPARE(f.window.size(), QSize(822, 441));
     }
 
     // Positions are written with every digit they have: each field is wide enough for the
     // longest of them in its own font, nothing is cut off at either end.
+    // A 16:9 front view and a 4:3 rear view each keep their shape in the window, in the
+    // saved files and on the printed page; nothing is stretched to its box.
+    void picturesKeepTheirShape() {
+        Fixture f;
+        f.source.front = test::paintedView(QSize(1280, 720), QColor(200, 40, 40), QStringLiteral("FRONT"));
+        f.source.rear = test::paintedView(QSize(640, 480), QColor(40, 40, 200), QStringLiteral("REAR"));
+        f.controller.btnMImagePrintClick();
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QImage window = f.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QString folder = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR"); !folder.isEmpty())
+            window.save(QDir(folder).filePath(QStringLiteral("screen-print-shapes.png")));
+        const QRect front = colourArea(window, QColor(200, 40, 40), 30);
+        const QRect rear = colourArea(window, QColor(40, 40, 200), 30);
+        QVERIFY(!front.isEmpty() && !rear.isEmpty());
+        QVERIFY2(qAbs(aspect(QSizeF(front.size())) - 16.0 / 9.0) < 0.05,
+                 qPrintable(QString::number(aspect(QSizeF(front.size())))));
+        QVERIFY2(qAbs(aspect(QSizeF(rear.size())) - 4.0 / 3.0) < 0.05,
+                 qPrintable(QString::number(aspect(QSizeF(rear.size())))));
+        // Inside its box, not past it.
+        QVERIFY(f.window.ui().imgCaptureMain->geometry().contains(front));
+
+        // The saved files are the pictures as taken.
+        f.dialogs.file_answers << f.path(QStringLiteral("shot.jpg"));
+        f.dialogs.selected_filter_answers << QStringLiteral("JPEG Image File (*.jpg)");
+        f.window.ui().btnSPSaveImage->click();
+        QCOMPARE(QImageReader(f.path(QStringLiteral("shot_1.jpg"))).size(), QSize(1280, 720));
+        QCOMPARE(QImageReader(f.path(QStringLiteral("shot_2.jpg"))).size(), QSize(640, 480));
+
+        // The printed page.
+        const QString pdf = f.path(QStringLiteral("shapes.pdf"));
+        ReportRenderer::savePdf(pdf, f.window.reportDocument());
+        const QImage page = test::pdfPageImage(pdf, 1, 60);
+        const QRect printed_front = colourArea(page, QColor(200, 40, 40), 40);
+        const QRect printed_rear = colourArea(page, QColor(40, 40, 200), 40);
+        QVERIFY(!printed_front.isEmpty() && !printed_rear.isEmpty());
+        QVERIFY(qAbs(aspect(QSizeF(printed_front.size())) - 16.0 / 9.0) < 0.06);
+        QVERIFY(qAbs(aspect(QSizeF(printed_rear.size())) - 4.0 / 3.0) < 0.06);
+    }
+
     void positionFieldsShowTheWholeValue_data() {
         QTest::addColumn<double>("latitude");
         QTest::addColumn<double>("longitude");
@@ -209,7 +251,7 @@ private slots:
         ScreenPrintWindow window(nullptr, dialogs);
         window.setLocale(QLocale(QLocale::German, QLocale::Germany));
         ScreenPrintController(window, source, dialogs).btnMImagePrintClick();
-        QCOMPARE(window.ui().edtLatitude->text(), QStringLiteral("37,566535"));
+        QCOMPARE(window.ui().edtLatitude->text(), QStringLiteral("37,566535-N"));
     }
 
     void saveImageNamesAndFormats_data() {
@@ -477,8 +519,8 @@ private slots:
         QVERIFY(test::isA4Portrait(pages.first()));
         const QString text = test::pdfText(pdf);
         for (const char* expected :
-             {"Image Report", "Latitude", "37.566535", "Longitude", "126.977969", "Speed", "31 Mile", "Time",
-              "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
+             {"Image Report", "Latitude", "37.566535-N", "Longitude", "126.977969-E", "Speed", "31 mph",
+              "Time", "2014-10-23 08:12:05", "0.7087", "-0.4252", "1.0079"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
         QVERIFY(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))
                     .match(text)
@@ -499,13 +541,13 @@ private slots:
         QTest::addColumn<QString>("speed_text");
         QTest::addColumn<QString>("unit_label");
         QTest::newRow("never chosen") << QString() << "31"
-                                      << "Mile";
+                                      << "mph";
         QTest::newRow("mph") << "mph"
                              << "31"
-                             << "Mile";
+                             << "mph";
         QTest::newRow("km/h") << "km/h"
                               << "50"
-                              << "km/h"; // 31 mph = 49.9 km/h
+                              << "km/h"; // 27 knots: 50.004 km/h
     }
     void speedIsPrintedInTheChosenUnit() {
         QFETCH(QString, unit);
@@ -523,10 +565,12 @@ private slots:
         auto* gz = new QLabel(QStringLiteral("1.0079"), &main);
         auto* time = new QLabel(QStringLiteral("2014-10-23 08:12:05"), &main);
         auto* chart = new QWidget(&main);
-        // As the sensor display leaves it: the number in the chosen unit, the mph beside it.
+        // As the sensor display leaves it: the number in the chosen unit, the fix's knots
+        // (and whole mph) beside it.
         auto* speed = new QLCDNumber(3, &main);
         speed->setProperty(SensorDisplayController::kSpeedMphProperty, 31);
-        speed->display(SensorUnits::speedInUnit(31, SpeedUnitSetting::load()));
+        speed->setProperty(SensorDisplayController::kSpeedKnotsProperty, 27.0);
+        speed->display(*ReadoutText::wholeSpeed(27.0, SpeedUnitSetting::load()));
         AppState state;
         MainWindowReportSource source(
             MainWindowReportParts{*front, *rear, *gx, *gy, *gz, *time, *chart, nullptr, speed,

@@ -347,8 +347,18 @@ private slots:
         QCOMPARE(print.viewCount(), 2);
         QCOMPARE(print.ui().imgCaptureMain->geometry(), main_box);
         QCOMPARE(print.ui().imgCaptureSub->geometry(), sub_box);
-        QVERIFY(print.ui().imgCaptureMain->hasScaledContents());
-        QVERIFY(print.ui().imgCaptureSub->hasScaledContents());
+        // Each picture in its own shape, as large as its box allows.
+        for (int view = 0; view < 2; ++view) {
+            QLabel* box = print.pictureBox(view);
+            QVERIFY(!box->hasScaledContents());
+            const QSize shown = box->pixmap().size();
+            const QSize picture = view == 0 ? sizes_[0] : sizes_[1];
+            QVERIFY2(
+                qAbs(double(shown.width()) / shown.height() - double(picture.width()) / picture.height()) <
+                    0.02,
+                qPrintable(
+                    QStringLiteral("view %1 shown %2x%3").arg(view).arg(shown.width()).arg(shown.height())));
+        }
         for (int view = 2; view < 6; ++view)
             QVERIFY(print.pictureBox(view)->isHidden());
         QCOMPARE(print.frontPicture().size(), sizes_[0]);

@@ -555,7 +555,9 @@ private slots:
         QCOMPARE(ui.PageControl1->currentIndex(), 0);
         QCOMPARE(ui.chartSpeed->chart()->title(), QStringLiteral("Speed"));
         QCOMPARE(ui.chartSensorBig->chart()->title(), QStringLiteral("G-Sensor"));
-        QCOMPARE(ui.chartSpeed->valueAxis()->max(), 230.0);
+        // No speed yet: an axis of ordinary road speeds, on round numbers.
+        QCOMPARE(ui.chartSpeed->valueAxis()->min(), 0.0);
+        QCOMPARE(ui.chartSpeed->valueAxis()->max(), 60.0);
         // Titled with the unit: "Mile" read as a distance.
         QCOMPARE(ui.chartSpeed->valueAxis()->titleText(), QStringLiteral("mph"));
         QCOMPARE(ui.chartSensorBig->valueAxis()->min(), -2.0);

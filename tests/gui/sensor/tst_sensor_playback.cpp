@@ -60,7 +60,9 @@ private slots:
         const SampleStore& store = f.data->store;
         QStringList changes_seen;
         QString previous_x;
-        bool indicator_lit = false;
+        bool front_lit = false;   // X, backward: the braking
+        bool turn_lit = false;    // Y
+        bool up_down_lit = false; // Z
         for (uint32_t position = 0; position <= 11500; position += 500) {
             // The frames of the last half second, from the player's thread.
             std::unique_ptr<QThread> player(QThread::create([&f, position] {
@@ -103,15 +105,19 @@ private slots:
                                                                 f.controller->mapPosition().longitude}));
                 QCOMPARE(map.view().centre, map.marker()->position);
             }
-            for (QLabel* picture : {f.page.ui().imgGXLeft, f.page.ui().imgGXRight, f.page.ui().imgGYLeft,
-                                    f.page.ui().imgGYRight})
-                indicator_lit = indicator_lit || picture->isVisible();
+            front_lit = front_lit || f.page.ui().imgGXLeft->isVisible();
+            turn_lit = turn_lit || f.page.ui().imgGYLeft->isVisible() || f.page.ui().imgGYRight->isVisible();
+            up_down_lit =
+                up_down_lit || f.page.ui().imgGZLeft->isVisible() || f.page.ui().imgGZRight->isVisible();
             if (position == 6500)
                 saveScreenshots(f);
         }
         QVERIFY2(changes_seen.size() > 5, qPrintable(changes_seen.join(' ')));
-        // The demo's harsh braking in the middle of an event recording lit an indicator.
-        QVERIFY(indicator_lit);
+        // The demo's harsh braking in the middle of an event recording lit the FRONT lamp of
+        // X (forward/backward); no turn lit Y, and Z (up/down around rest) stayed dark.
+        QVERIFY(front_lit);
+        QVERIFY(!turn_lit);
+        QVERIFY(!up_down_lit);
         QVERIFY(f.dialogs.messages.isEmpty());
         QVERIFY(f.page.ui().chartGSensor->isCursorShown());
         QVERIFY(f.chart_big.ui().chartSensorBig->isCursorShown());

@@ -58,11 +58,16 @@ private slots:
         QTest::addColumn<int>("fix_mph");
         QTest::addColumn<int>("shown");
         QTest::addColumn<double>("axis_max");
-        QTest::newRow("mph, 62") << "mph" << 62 << 62 << 230.0;
-        QTest::newRow("km/h, 62") << "km/h" << 62 << 100 << 370.0;
-        QTest::newRow("mph, 11") << "mph" << 11 << 11 << 230.0;
-        QTest::newRow("km/h, 11") << "km/h" << 11 << 18 << 370.0; // 17.7 rounds to 18
-        QTest::newRow("km/h, 0") << "km/h" << 0 << 0 << 370.0;
+        // The fixture's fix gives 62.5 or 11.5 mph (its knots are half a mile per hour
+        // above the whole number); km/h are truncated as mph are, from the fix's knots.
+        // The axis: a round number above the fastest point, at least 60 mph or 100 km/h.
+        QTest::newRow("mph, 62") << "mph" << 62 << 62 << 80.0;
+        QTest::newRow("km/h, 62") << "km/h" << 62 << 100 << 150.0; // 100.58 km/h
+        QTest::newRow("mph, 11") << "mph" << 11 << 11 << 60.0;
+        QTest::newRow("km/h, 11") << "km/h" << 11 << 18 << 100.0; // 18.51 km/h
+        QTest::newRow("km/h, 0") << "km/h" << 0 << 0 << 100.0;
+        // Above the old fixed top of 230: on the axis all the same.
+        QTest::newRow("mph, 240") << "mph" << 240 << 240 << 300.0;
     }
     void speedsFollowTheChosenUnit() {
         QFETCH(QString, unit);
@@ -89,18 +94,17 @@ private slots:
         f.controller->trbarProgressChange(1500);
         QCOMPARE(f.speed.intValue(), shown);
 
-        // The Big Chart's speed axis is titled with the unit and the curve is drawn in it.
+        // The Big Chart's speed axis is titled with the unit, fitted to round numbers above
+        // the curve, and the curve is drawn in it with the numbers the read-out shows.
         f.chart_big.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.chart_big));
         SpeedChart* chart = f.chart_big.ui().chartSpeed;
         QCOMPARE(chart->valueAxis()->titleText(), unit);
+        QCOMPARE(chart->valueAxis()->min(), 0.0);
         QCOMPARE(chart->valueAxis()->max(), axis_max);
         const QList<QPointF> points = chart->curvePoints(0);
         QCOMPARE(points.size(), 1);
-        QVERIFY2(qAbs(points.first().y() -
-                      SensorUnits::speedInUnit(double(fix_mph), f.controller->speedUnit())) < 1e-9,
-                 qPrintable(QString::number(points.first().y())));
-        QCOMPARE(qRound(points.first().y()), shown);
+        QCOMPARE(points.first().y(), double(shown));
 
         // The choice is kept: the next start shows the same unit.
         QCOMPARE(SensorUnits::speedUnitText(SpeedUnitSetting::load()), unit);
@@ -185,13 +189,13 @@ private slots:
         QTest::addColumn<QString>("other_unit");
         QTest::addColumn<QString>("other_label");
         QTest::newRow("mph") << "mph"
-                             << "Mile"
+                             << "mph"
                              << "km/h"
                              << "km/h";
         QTest::newRow("km/h") << "km/h"
                               << "km/h"
                               << "mph"
-                              << "Mile";
+                              << "mph";
     }
     void searchPageNamesTheThresholdUnit() {
         QFETCH(QString, unit);

@@ -207,8 +207,13 @@ private slots:
         // Wrapped, not cut: within the picture, and taller than one line.
         QVERIFY(QRectF(0, 0, 200, 150).contains(result.notice_rect));
         QVERIFY(result.notice_rect.height() > 40);
-        // The track runs over it.
-        QCOMPARE(pixel(image, {100, result.notice_rect.center().y()}), track.colour);
+        // It lies over the track: the track runs under it, and no line of the track crosses
+        // its words.
+        QVERIFY(pixel(image, {100, result.notice_rect.center().y()}) != track.colour);
+        QCOMPARE(pixel(image, {100, int(result.notice_rect.bottom()) + 6}), track.colour);
+        const QRect inside = result.notice_rect.toRect().adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            QVERIFY2(pixel(image, {100, y}) != track.colour, qPrintable(QString::number(y)));
     }
 
     void someTilesMissing() {
