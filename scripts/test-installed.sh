@@ -7,7 +7,8 @@
 # a virtual display until its window shows the recording's picture. Then it checks that
 # the user's runs wrote only into the user's data, cache and config folders, purges the
 # package and checks that nothing of it is left. A failure names its step.
-# A package left installed by an earlier run is purged first; the user is made anew.
+# A package left installed by an earlier run is purged first; the user is made anew. apt-get
+# waits for another apt-get on the machine to finish (15 min at most).
 #
 #   TREVANO_REAL_FILES  folder of real cameras' files (default: ../shared/realfiles beside
 #                       the repository); the telemetry step is skipped when it is absent
@@ -44,7 +45,7 @@ cleanup() {
     echo "installed: FAILED at step '$step' (exit $status)" >&2
     # Leave the machine as it was: the package and the user go.
     if dpkg-query -W -f='${Status}' trevano 2>/dev/null | grep -q installed; then
-      apt-get purge -y -q trevano >/dev/null 2>&1 || true
+      apt-get -o DPkg::Lock::Timeout=900 purge -y -q trevano >/dev/null 2>&1 || true
     fi
   fi
   if id "$test_user" >/dev/null 2>&1; then
@@ -67,12 +68,12 @@ echo "installed: $deb (version $version)"
 
 begin "remove an earlier install"
 if dpkg-query -W -f='${Status}' trevano 2>/dev/null | grep -q 'installed\|config-files'; then
-  apt-get purge -y -q trevano >/dev/null
+  apt-get -o DPkg::Lock::Timeout=900 purge -y -q trevano >/dev/null
 fi
 
 begin "install"
 # apt-get resolves the dependencies from the package's Depends, as a user's install does.
-apt-get install -y -q "$(realpath "$deb")" >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 install -y -q "$(realpath "$deb")" >/dev/null
 installed_files="$(dpkg -L trevano)"
 
 begin "installed files"
@@ -93,6 +94,16 @@ for page in trevano trevano-cli; do
   warnings="$(MANWIDTH=80 man --warnings -E UTF-8 "$page" 2>&1 >/dev/null)" || fail "man $page"
   [ -z "$warnings" ] || fail "man $page warns: $warnings"
 done
+# The completion as bash-completion loads it when trevano-cli is first completed.
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/bash_completion && _completion_loader trevano-cli
+    complete -p trevano-cli >/dev/null || exit 3
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}; _trevano_cli 2>/dev/null; echo "${COMPREPLY[*]}"' bash "$@"
+}
+[ "$(complete_words trevano-cli exp)" = export ] || fail "bash completion of a command: $(complete_words trevano-cli exp)"
+[ "$(complete_words trevano-cli export --la)" = --layout ] || fail "bash completion of an option"
+[ "$(complete_words trevano-cli export --layout "")" = "each side pip" ] || fail "bash completion of a value"
 # The programs find their data from their own folder: no path of the build machine is in them.
 for program in /usr/bin/trevano /usr/bin/trevano-cli; do
   for path in "$here" "$build_dir"; do
@@ -199,7 +210,7 @@ outside="$(echo "$in_home" | grep -v -e '^\./\.local/share/' -e '^\./\.cache/' -
 [ -z "$outside" ] || fail "written in the home folder outside its data, cache and config folders: $outside"
 
 begin "purge"
-apt-get purge -y -q trevano >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 purge -y -q trevano >/dev/null
 if dpkg-query -W -f='${Status}' trevano 2>/dev/null | grep -q 'installed\|config-files'; then
   fail "dpkg still knows trevano after the purge"
 fi

@@ -144,7 +144,7 @@ ProgramHelp makeHelp() {
             .name = "search",
             .forms = {"--db PATH"},
             .summary = "Print the name of every recording of the library that matches, one a line, in the "
-                       "order the viewer lists them. Without criteria every recording matches.",
+                       "order the library gives them. Without criteria every recording matches.",
             .options =
                 {
                     {"--db", "PATH", ValueKind::File, "The library to search."},
@@ -252,7 +252,8 @@ ProgramHelp makeHelp() {
                      "Cut to the frame and encode again; without it the streams are copied from the "
                      "keyframe at or before the start."},
                     {"--overlay", nullptr, ValueKind::None,
-                     "Draw the time, speed and position over the picture (needs --exact)."},
+                     "Draw the date and time, speed, position, G-sensor readings and a small map of the "
+                     "track over the picture (needs --exact)."},
                     {"--blur", "faces,plates", ValueKind::ChoiceList,
                      "Blur faces, number plates or both (needs --exact). Detection can miss: look at a "
                      "blurred clip before you share it.",
@@ -269,8 +270,8 @@ ProgramHelp makeHelp() {
         {
             .name = "eco",
             .forms = {"--db PATH"},
-            .summary = "Print the ECO Drive Report's figures of the library and write the report as a "
-                       "workbook and a PDF page.",
+            .summary = "Print the ECO Drive Report's figures of the library; with --xlsx and --pdf, write "
+                       "the report as a workbook and as a PDF page too.",
             .options =
                 {
                     {"--db", "PATH", ValueKind::File, "The library to report on."},
@@ -294,7 +295,7 @@ ProgramHelp makeHelp() {
                     {"-o", "PNG", ValueKind::File, "The picture to write."},
                     {"--size", "WxH", ValueKind::Text, "The picture's size in pixels (default 800x600)."},
                     {"--zoom", "Z", ValueKind::Text,
-                     "The map's zoom level (default: the whole track shows)."},
+                     "The map's zoom level (default: the largest that shows the whole track)."},
                     {"--mbtiles", "FILE", ValueKind::File, "Take the tiles from an MBTiles file."},
                     {"--tile-url", "TEMPLATE", ValueKind::Text,
                      "Another tile server, as an https, http or file address with {z}, {x} and {y}."},
