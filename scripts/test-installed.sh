@@ -90,6 +90,13 @@ appstreamcli validate --no-net --strict "$metainfo" >/dev/null || fail "appstrea
 desktop-file-validate /usr/share/applications/trevano.desktop || fail "desktop-file-validate"
 grep -q '^MimeType=.*video/mp4;.*inode/directory;' /usr/share/applications/trevano.desktop ||
   fail "the desktop entry does not offer MP4 files and folders"
+# The desktop's "Open with" list, as the desktop-file-utils trigger leaves it.
+if command -v update-desktop-database >/dev/null; then
+  for type in video/mp4 inode/directory; do
+    grep -q "^$type=.*trevano\.desktop" /usr/share/applications/mimeinfo.cache ||
+      fail "\"Open with\" for $type does not offer trevano"
+  done
+fi
 for page in trevano trevano-cli; do
   warnings="$(MANWIDTH=80 man --warnings -E UTF-8 "$page" 2>&1 >/dev/null)" || fail "man $page"
   [ -z "$warnings" ] || fail "man $page warns: $warnings"
@@ -157,6 +164,14 @@ else
   echo "installed: skipped: no $real_files/gopro_karma.mp4"
 fi
 
+begin "trevano-cli map and eco (drawn without a display)"
+as_user trevano-cli map "$(head -n 1 "$work/mkdemo.txt")" -o "$work/map.png" >/dev/null 2>"$work/map.txt" ||
+  fail "$(cat "$work/map.txt")"
+[ -s "$work/map.png" ] || fail "map wrote no picture"
+as_user trevano-cli eco --db "$work/library.db" --pdf "$work/eco.pdf" --xlsx "$work/eco.xlsx" >/dev/null \
+  2>"$work/eco.txt" || fail "$(cat "$work/eco.txt")"
+[ -s "$work/eco.pdf" ] && [ -s "$work/eco.xlsx" ] || fail "eco wrote no report"
+
 begin "trevano-cli export with blurring and overlay"
 front="$(head -n 1 "$work/mkdemo.txt")"
 as_user trevano-cli export "$front" --from 1 --to 3 --exact --blur faces,plates --overlay -o "$work/clip.mp4" \
@@ -221,6 +236,10 @@ while IFS= read -r file; do
   esac
 done <<<"$installed_files"
 left+="$(find /usr /etc -iname '*trevano*' 2>/dev/null | tr '\n' ' ')"
+# Nor in the desktop's caches that the triggers rebuild.
+for cache in /usr/share/applications/mimeinfo.cache /usr/share/icons/hicolor/icon-theme.cache; do
+  if [ -f "$cache" ] && grep -qa trevano "$cache"; then left+="(named in $cache) "; fi
+done
 [ -z "${left// /}" ] || fail "left after the purge: $left"
 
 step="done"
