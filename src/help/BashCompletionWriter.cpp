@@ -111,7 +111,7 @@ QByteArray BashCompletionWriter::write(const ProgramHelp& help) {
     out += function + QStringLiteral("() {\n"
                                      "    local cur prev words cword\n"
                                      "    _init_completion || return\n"
-                                     "    local options value_options first i n kind\n"
+                                     "    local options value_options first i n\n"
                                      "    local -a operand_kinds=() operand_choices=()\n");
     if (!help.commands.isEmpty()) {
         QStringList names;
