@@ -164,8 +164,11 @@ else
   echo "installed: skipped: no $real_files/gopro_karma.mp4"
 fi
 
+# A normal recording's front file (the first recording, after power-on, has no GPS fix yet).
+front="$(grep '/rec_.*_1\.mp4$' "$work/mkdemo.txt" | head -n 1)"
+
 begin "trevano-cli map and eco (drawn without a display)"
-as_user trevano-cli map "$(head -n 1 "$work/mkdemo.txt")" -o "$work/map.png" >/dev/null 2>"$work/map.txt" ||
+as_user trevano-cli map "$front" -o "$work/map.png" >/dev/null 2>"$work/map.txt" ||
   fail "$(cat "$work/map.txt")"
 [ -s "$work/map.png" ] || fail "map wrote no picture"
 as_user trevano-cli eco --db "$work/library.db" --pdf "$work/eco.pdf" --xlsx "$work/eco.xlsx" >/dev/null \
@@ -173,7 +176,6 @@ as_user trevano-cli eco --db "$work/library.db" --pdf "$work/eco.pdf" --xlsx "$w
 [ -s "$work/eco.pdf" ] && [ -s "$work/eco.xlsx" ] || fail "eco wrote no report"
 
 begin "trevano-cli export with blurring and overlay"
-front="$(head -n 1 "$work/mkdemo.txt")"
 as_user trevano-cli export "$front" --from 1 --to 3 --exact --blur faces,plates --overlay -o "$work/clip.mp4" \
   >/dev/null 2>"$work/export.txt" || fail "$(cat "$work/export.txt")"
 [ -s "$work/clip.mp4" ] || fail "export wrote no clip"
