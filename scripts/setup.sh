@@ -26,6 +26,10 @@ packages=(
   mpv         # the benchmark that compares the viewer with the players people use (ffplay comes with ffmpeg)
   xdotool libx11-dev python3  # that benchmark drives the viewer, times windows appearing, prints its tables
   fonts-dejavu-core
+  # the Debian package (scripts/package.sh) and the installed program's test (scripts/test-installed.sh):
+  # CPack's shlibdeps, the icons drawn from the SVG, the checks of the package, its desktop entry,
+  # software centre entry, manual pages and bash completion
+  dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils man-db bash-completion
 )
 
 sudo_cmd=()

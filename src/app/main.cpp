@@ -1,11 +1,14 @@
+#include "TrevanoVersion.h"
 #include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"
+#include "app/ViewerCommandLine.h"
+#include "core/common/ProgramDataFile.h"
 #include "gui/common/NetworkAvailability.h"
 #include "gui/common/QtUserDialogs.h"
 #include "gui/common/SkinLibrary.h"
+#include "help/HelpRequest.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -37,6 +40,12 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --help, --version and the build's requests for the manual page and the completion are
+    // answered before any window exists (no display is needed for them).
+    if (argc > 1)
+        if (const auto exit_code = trevano::HelpRequest::answer(trevano::ViewerCommandLine::help(),
+                                                                QString::fromLocal8Bit(argv[1])))
+            return *exit_code;
     const StartupMarks marks;
     // Every thread that allocates gets a glibc arena of its own by default (up to eight
     // per processor), and each keeps freed memory of its own; the player's threads (a
@@ -47,13 +56,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     marks.mark("application");
     QApplication::setApplicationName(QStringLiteral("Trevano"));
-    QApplication::setApplicationVersion(QStringLiteral("1.7"));
+    QApplication::setApplicationVersion(QLatin1String(trevano::kVersion));
 
     trevano::QtUserDialogs dialogs;
     trevano::ProgramWindows windows(trevano::MainWindowServices{
         dialogs,
-        QDir(QCoreApplication::applicationDirPath())
-            .filePath(QLatin1String(trevano::SkinLibrary::kBundleFileName)),
+        // Installed: <prefix>/share/trevano/ seen from <prefix>/bin; in a build tree: beside the program.
+        trevano::ProgramDataFile::path(QCoreApplication::applicationDirPath(),
+                                       QStringLiteral(TREVANO_DATA_FROM_PROGRAM),
+                                       QLatin1String(trevano::SkinLibrary::kBundleFileName)),
         &trevano::NetworkAvailability::isConnectionAlive,
     });
     marks.mark("windows created");

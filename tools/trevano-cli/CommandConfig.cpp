@@ -62,12 +62,8 @@ int set(const QString& path, const QStringList& assignments) {
 } // namespace
 
 int runConfig(const QStringList& arguments) {
+    // "config --help" is answered from the command table (main.cpp).
     const QString action = arguments.value(0);
-    if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
-        QTextStream out(stdout);
-        printConfigUsage(out);
-        return 0;
-    }
     if (action == QLatin1String("show") && arguments.size() == 2)
         return show(arguments.at(1));
     if (action == QLatin1String("set") && arguments.size() >= 3)

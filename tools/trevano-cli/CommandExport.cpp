@@ -95,7 +95,7 @@ private:
 
 int usageError(const QString& message) {
     QTextStream(stderr) << "trevano-cli export: " << message << "\n"
-                        << "usage: trevano-cli " << findCommand(QStringLiteral("export"))->usage << "\n";
+                        << "usage: trevano-cli " << commandUsage(QStringLiteral("export")) << "\n";
     return 2;
 }
 

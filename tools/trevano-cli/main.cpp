@@ -1,7 +1,7 @@
 #include "Commands.h"
 
-#include "core/library/LibraryLocation.h"
-#include "core/places/NamedPlaceStore.h"
+#include "help/HelpRequest.h"
+#include "help/HelpText.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,128 +12,25 @@
 
 namespace trevano::cli {
 
-// Declarations of the commands; each lives in its own Command*.cpp file.
-int runMkdemo(const QStringList& arguments);
-int runSensors(const QStringList& arguments);
-int runProbe(const QStringList& arguments);
-int runTelemetry(const QStringList& arguments);
-int runIndex(const QStringList& arguments);
-int runSearch(const QStringList& arguments);
-int runKml(const QStringList& arguments);
-int runGpx(const QStringList& arguments);
-int runConfig(const QStringList& arguments);
-int runEco(const QStringList& arguments);
-int runMap(const QStringList& arguments);
-int runScan(const QStringList& arguments);
-int runExport(const QStringList& arguments);
-int runEvents(const QStringList& arguments);
-int runPlaces(const QStringList& arguments);
-int runRoles(const QStringList& arguments);
-int runVehicles(const QStringList& arguments);
-int runCheckLibrary(const QStringList& arguments);
 // The eco and map commands draw charts, pages and maps, which takes a GUI application object.
 std::unique_ptr<QCoreApplication> makeDrawingApplication(int& argc, char** argv);
 
 namespace {
 
-const Command kCommands[] = {
-    {"mkdemo",
-     "mkdemo DIR [--count N] [--seconds S] [--single-file] [--one-drive] [--front WxH] [--rear WxH] "
-     "[--noise 0-64] write a demo library",
-     &runMkdemo},
-    {"index",
-     "index DIR [--db PATH|URL] [--vehicle NAME] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]... add a card's "
-     "recordings (a file is rebuilt; a server's library is added to, under the vehicle)",
-     &runIndex},
-    {"search",
-     "search --db PATH|URL [--kinds normal,event,manual,parking] [--from T] [--to T] [--g X,Y,Z] [--speed S] "
-     "[--layout NAME] [--views 1|2|3|4+] [--vehicle NAME]... [--near LAT,LON --radius-m R | --bbox "
-     "SOUTH,WEST,NORTH,EAST] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]... (T: YYYY-MM-DD, or "
-     "YYYY-MM-DDTHH:MM[:SS][Z] for GPS time)",
-     &runSearch},
-    {"kml",
-     "kml --db PATH|URL [--vehicle NAME]... -o FILE | kml --trip N [--gap-s S] CARDFOLDER FILE (one trip of "
-     "a "
-     "card)",
-     &runKml},
-    {"gpx",
-     "gpx --db PATH|URL [--vehicle NAME]... -o FILE | gpx --trip N [--gap-s S] CARDFOLDER FILE (one trip of "
-     "a "
-     "card)",
-     &runGpx},
-    {"vehicles", "vehicles --db PATH|URL list the vehicles the library holds recordings of", &runVehicles},
-    {"check-library",
-     "check-library --db PATH|URL say whether the library can be used (server, database, password, PostGIS, "
-     "rights)",
-     &runCheckLibrary},
-    {"roles",
-     "roles --db URL [--ingest ROLE]... [--viewer ROLE]... make a server library's roles trevano_ingest and "
-     "trevano_viewer (as its owner)",
-     &runRoles},
-    {"sensors", "sensors FILE [--single-file] [--timeline] print the sensor samples (or GPS timeline) as CSV",
-     &runSensors},
-    {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",
-     &runProbe},
-    {"telemetry",
-     "telemetry FILE [--gpx] print the GPS fixes and acceleration of any camera's recording as CSV (or GPX)",
-     &runTelemetry},
-    {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
-    {"eco",
-     "eco --db PATH|URL [--vehicle NAME]... [--thresholds X,Y,Z] [--plate T] [--driver T] [--remark T] "
-     "[--xlsx "
-     "FILE] [--pdf FILE]",
-     &runEco},
-    {"map",
-     "map FILE -o PNG [--size WxH] [--zoom Z] [--mbtiles FILE] [--tile-url TEMPLATE] [--fetch] draw the "
-     "recording's GPS track on a map picture",
-     &runMap},
-    {"scan",
-     "scan FOLDER [--json] [--gap-s N] list the recordings on a camera's card (any make), their views and "
-     "trips",
-     &runScan},
-    {"export",
-     "export FILE|FOLDER --from T --to T [--layout each|side|pip] [--overlay] [--exact] "
-     "[--blur faces,plates] [--no-sound] [--trip N] -o OUT cut a clip of a recording or of a folder's "
-     "trip N (T in seconds or HH:MM:SS.mmm)",
-     &runExport},
-    {"events",
-     "events FILE|FOLDER [--trip N] [--json] [--speed-limit N[mph]] list the driving events (harsh-braking, "
-     "harsh-acceleration, sharp-turn-left, sharp-turn-right, jolt, speeding, stop, gps-lost) of a recording "
-     "or of a folder's trip N (1 unless given) as CSV kind,start_ms,end_ms,peak,unit,latitude,longitude "
-     "(nothing when there are none) or a JSON array; speeding only with a limit",
-     &runEvents},
-    {"places",
-     "places list | places add NAME LAT,LON RADIUS_M | places remove NAME the named places (Home, Work…) "
-     "recordings start and end at",
-     &runPlaces},
-};
-
 void printUsage(FILE* stream) {
-    QTextStream out(stream);
-    out << "usage: trevano-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
-    for (const auto& command : kCommands)
-        out << "  " << command.usage << "\n";
-    // The commands take the library path explicitly; this is where the viewer keeps its own.
-    out << "\nthe viewer's library: " << LibraryLocation::databasePath()
-        << "\nthe viewer's Road Track export: " << LibraryLocation::tracePath()
-        << "\nthe named places (places): " << NamedPlaceStore::defaultPath()
-        << "\n(index writes blackbox.db in the current folder unless --db PATH is given)\n"
-        << "\na library on a PostgreSQL + PostGIS server: --db postgresql://[user@]host[:port]/dbname (the "
-           "password comes from ~/.pgpass, a service file or PGPASSWORD, never from the URL)\n";
+    QTextStream(stream) << HelpText::program(programHelp());
 }
 
 } // namespace
 
-const Command* findCommand(const QString& name) {
-    for (const auto& command : kCommands)
-        if (name == QLatin1String(command.name))
-            return &command;
-    return nullptr;
-}
-
 } // namespace trevano::cli
 
 int main(int argc, char* argv[]) {
+    // --help, --version and the build's requests for the manual page and the completion.
+    if (argc > 1)
+        if (const auto exit_code =
+                trevano::HelpRequest::answer(trevano::cli::programHelp(), QString::fromLocal8Bit(argv[1])))
+            return *exit_code;
     // Commands that draw text and maps (reports, maps, a clip's overlay) need fonts.
     const auto asks = [&](const char* word) {
         for (int i = 2; i < argc; ++i)
@@ -147,10 +44,9 @@ int main(int argc, char* argv[]) {
                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trevano-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
-        arguments.first() == QLatin1String("-h")) {
-        trevano::cli::printUsage(arguments.isEmpty() ? stderr : stdout);
-        return arguments.isEmpty() ? 2 : 0;
+    if (arguments.isEmpty()) {
+        trevano::cli::printUsage(stderr);
+        return 2;
     }
     const QString name = arguments.takeFirst();
     const auto* command = trevano::cli::findCommand(name);
@@ -158,6 +54,12 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "trevano-cli: unknown command '" << name << "'\n";
         trevano::cli::printUsage(stderr);
         return 2;
+    }
+    // "trevano-cli COMMAND --help": that command's options, with what each does.
+    if (arguments.size() == 1 &&
+        (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))) {
+        QTextStream(stdout) << trevano::HelpText::command(trevano::cli::programHelp(), *command);
+        return 0;
     }
     return command->run(arguments);
 }

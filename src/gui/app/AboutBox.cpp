@@ -1,5 +1,6 @@
 #include "gui/app/AboutBox.h"
 
+#include "TrevanoVersion.h"
 #include "gui/common/SkinLibrary.h"
 #include "ui_AboutBox.h"
 
@@ -29,6 +30,8 @@ AboutBox::AboutBox(const SkinLibrary& skin, QWidget* parent)
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui_->ProgramIcon->setPixmap(skin.image(QStringLiteral("about_logo")));
+    // The version set once in the build, not the form's text.
+    ui_->Version->setText(QLatin1String(kVersion));
     connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     QStringList keys, actions;
     for (const Shortcut& shortcut : shortcuts()) {
