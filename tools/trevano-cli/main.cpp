@@ -47,7 +47,8 @@ const Command kCommands[] = {
     {"probe", "probe FILE [--single-file] print key=value facts about a recording's tracks and sensor data",
      &runProbe},
     {"telemetry",
-     "telemetry FILE [--gpx] print the GPS fixes and acceleration of any camera's recording as CSV (or GPX)",
+     "telemetry FILE [--gpx] print the GPS fixes, acceleration and a car's own signals of any camera's "
+     "recording as CSV (or GPX)",
      &runTelemetry},
     {"config", "config show FILE | config set FILE KEY=VALUE... recorder configuration file", &runConfig},
     {"eco",
