@@ -4,6 +4,7 @@
 
 #include "DashcamLayoutFixtures.h"
 #include "TelemetryFixtures.h"
+#include "TeslaSeiFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/Mp4BoxWriter.h"
@@ -107,6 +108,26 @@ bool writeDashcamLayoutSeeds(const QDir& dir) {
            write("vantrue.mp4", test::withMetadataTrack(test::vantrueTrack(vantrue)));
 }
 
+// A car's clip with its telemetry in an SEI unit in front of each of its pictures.
+bool writeCarClipSeed(const QDir& dir) {
+    std::vector<test::TeslaPicture> pictures(4);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].speed_mps = 8.5f;
+        pictures[i].blinker_left = i % 2 == 0;
+        pictures[i].latitude_deg = 52.52 + double(i) * 1e-5;
+        pictures[i].longitude_deg = 13.40;
+        pictures[i].acceleration_x_mps2 = 1.0;
+    }
+    pictures[1].later_fields = test::ProtobufWriter().bytes(17, "later").data();
+    QString error;
+    if (!RecordingWriter::writeFile(dir.filePath(QStringLiteral("car_sei.mp4")), test::teslaClip(pictures),
+                                    &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +144,8 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         telemetry_dir = QDir(QString::fromLocal8Bit(argv[3]));
         QDir().mkpath(telemetry_dir->path());
-        if (!writeMetadataSeeds(*telemetry_dir) || !writeDashcamLayoutSeeds(*telemetry_dir))
+        if (!writeMetadataSeeds(*telemetry_dir) || !writeDashcamLayoutSeeds(*telemetry_dir) ||
+            !writeCarClipSeed(*telemetry_dir))
             return 1;
     }
 

@@ -28,6 +28,7 @@
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "gui/sensor/VehicleSignalPanel.h"
 #include "gui/settings/SettingsController.h"
 #include "render/map/TileDiskCache.h"
 #include "ui_InfoPage.h"
@@ -111,6 +112,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             &SensorDisplayController::showPlaybackSpeed);
     connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
             &LibraryController::setSpeedUnit);
+    // A car's own signals beside the G values, when the recording has them.
+    vehicle_panel_ = std::make_unique<VehicleSignalPanel>(main.infoPage(), sensor_data_);
+    vehicle_panel_->setSpeedUnit(sensor_->speedUnit());
+    connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, vehicle_panel_.get(),
+            &VehicleSignalPanel::setSpeedUnit);
     // The GPS read-out of the new second first, then the end detection (which may open the next row).
     connect(info.trbarProgress, &QSlider::valueChanged, sensor_.get(),
             &SensorDisplayController::trbarProgressChange);
@@ -251,6 +257,8 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
         state.two_video = *result.read.two_video;
     switch (result.outcome) {
     case SensorExtractionOutcome::Extracted:
+        // The car panel first: it takes part of the map's place, which the track is fitted to.
+        vehicle_panel_->recordingOpened();
         sensor_->recordingOpened();
         return true;
     case SensorExtractionOutcome::Unreadable:
@@ -272,6 +280,7 @@ bool MainWindowControllers::extractTripSensorTrack(const std::vector<SensorTrack
         [this](const GSensorList& gsensor, const GpsList& gps) { sensor_->refreshCharts(gsensor, gps); });
     if (result.read.two_video)
         state.two_video = *result.read.two_video;
+    vehicle_panel_->recordingOpened();
     sensor_->recordingOpened();
     // The trip still plays: the other files' data is shown, and the user hears which file's
     // data stopped early.

@@ -38,6 +38,9 @@ const QString kTimeTemplate = QStringLiteral("0000-00-00 00:00:00");
 const QString kSpeedTemplate = QStringLiteral("000 km/h");
 const QString kPositionTemplate = QStringLiteral("00.000000-N  000.000000-W");
 const QString kGTemplate = QStringLiteral("-0.00 g ");
+const QString kDriveTemplate = QStringLiteral("D  Pedal 100 %  -450.0") + QChar(0x00B0);
+const QString kAssistTemplate =
+    QString(QChar(0x25C0)) + QStringLiteral(" ") + QChar(0x25B6) + QStringLiteral("  BRAKE  Self-driving");
 
 } // namespace
 
@@ -75,12 +78,18 @@ const ClipOverlayPainter::Layout& ClipOverlayPainter::layoutFor(const QRect& are
     layout.caption_px = value_metrics.horizontalAdvance(QStringLiteral("X "));
     layout.g_column_px = layout.caption_px + value_metrics.horizontalAdvance(kGTemplate);
 
-    const int text_width_px = std::max(
+    // A car's own signals take two more lines.
+    layout.vehicle_lines = m_readings->hasVehicleSignals() ? 2 : 0;
+    int text_width_px = std::max(
         {value_metrics.horizontalAdvance(kTimeTemplate), speed_metrics.horizontalAdvance(kSpeedTemplate),
          value_metrics.horizontalAdvance(kPositionTemplate), 3 * layout.g_column_px});
+    if (layout.vehicle_lines > 0)
+        text_width_px = std::max({text_width_px, value_metrics.horizontalAdvance(kDriveTemplate),
+                                  value_metrics.horizontalAdvance(kAssistTemplate)});
     const int margin_px = std::max(2, int(std::lround(height_px * kMarginPerHeight)));
     const int panel_width_px = text_width_px + 2 * layout.padding_px;
-    const int panel_height_px = 3 * layout.line_px + layout.speed_line_px + 2 * layout.padding_px;
+    const int panel_height_px =
+        (3 + layout.vehicle_lines) * layout.line_px + layout.speed_line_px + 2 * layout.padding_px;
     // At the top: recorders stamp their own time and speed along the bottom, and the
     // small views of a picture-in-picture clip sit in the lower corners.
     const int top_px = std::max(margin_px, int(std::lround(height_px * kTopClearPerHeight)));
@@ -168,6 +177,11 @@ void ClipOverlayPainter::paint(QPainter& painter, const QRect& area, std::uint32
         painter.drawText(QRect(column_px + layout.caption_px, g_line.top(),
                                layout.g_column_px - layout.caption_px, g_line.height()),
                          flags, value);
+    }
+    if (layout.vehicle_lines > 0) {
+        painter.setPen(kValue);
+        painter.drawText(line(layout.line_px), flags, readout.drive_text);
+        painter.drawText(line(layout.line_px), flags, readout.assist_text);
     }
 
     if (!layout.map.isEmpty())

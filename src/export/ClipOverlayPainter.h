@@ -29,8 +29,9 @@ struct ClipOverlayOptions {
 };
 
 // Draws a clip's overlay onto its pictures, in the style of the viewer's information
-// panel: date and time, speed, position, X/Y/Z in g, and a small map of the clip's track
-// with the car's position. clip_telemetry's times count from the clip's start.
+// panel: date and time, speed, position, X/Y/Z in g, a car's own signals when the clip
+// has them (gear, pedal, steering wheel; blinkers, brake, Autopilot), and a small map of
+// the clip's track with the car's position. clip_telemetry's times count from the clip's start.
 // One painter per export, used from the exporting thread only.
 class ClipOverlayPainter {
 public:
@@ -61,9 +62,10 @@ private:
         int padding_px = 0;
         int line_px = 0;
         int speed_line_px = 0;
-        int g_column_px = 0; // from one axis's letter to the next
-        int caption_px = 0;  // from an axis's letter to its value
-        QRect panel;         // relative to the area's top left
+        int g_column_px = 0;   // from one axis's letter to the next
+        int caption_px = 0;    // from an axis's letter to its value
+        int vehicle_lines = 0; // a car's own signals: two lines under the g values
+        QRect panel;           // relative to the area's top left
         QRect map;
     };
     const Layout& layoutFor(const QRect& area);

@@ -1,6 +1,7 @@
 #include "export/ClipOverlayReadings.h"
 
 #include "core/sensor/ReadoutText.h"
+#include "core/telemetry/VehicleSignalText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ ClipOverlayReadings::ClipOverlayReadings(const Telemetry& clip_telemetry, SpeedU
                                          QDateTime timeline_start, int camera_utc_offset_min)
     : m_fixes(clip_telemetry.fixes)
     , m_samples(clip_telemetry.acceleration)
+    , m_signals(clip_telemetry.vehicle_signals)
     , m_speed_unit(speed_unit)
     , m_timeline_start(std::move(timeline_start))
     , m_camera_utc_offset_min(std::clamp(camera_utc_offset_min, -kMaxUtcOffset_min, kMaxUtcOffset_min)) {
@@ -63,6 +65,9 @@ ClipOverlayReadings::ClipOverlayReadings(const Telemetry& clip_telemetry, SpeedU
     std::stable_sort(
         m_samples.begin(), m_samples.end(),
         [](const AccelerationSample& a, const AccelerationSample& b) { return a.time_ms < b.time_ms; });
+    std::stable_sort(
+        m_signals.begin(), m_signals.end(),
+        [](const VehicleSignalSample& a, const VehicleSignalSample& b) { return a.time_ms < b.time_ms; });
     for (std::size_t i = 0; i < m_fixes.size(); ++i) {
         const std::optional<qint64>& utc_ms = m_fixes[i].utc_ms;
         if (utc_ms && *utc_ms >= 0 && *utc_ms <= kLastUtc_ms)
@@ -109,7 +114,41 @@ ClipOverlayReadout ClipOverlayReadings::at(std::uint32_t clip_time_ms) {
         readout.y_text = gText(sample.y_g);
         readout.z_text = gText(sample.z_g);
     }
+
+    if (!m_signals.empty()) {
+        readout.drive_text = readout.assist_text = ClipOverlayReadout::kMissing;
+        const auto signal_index =
+            lastAtOrBefore(m_signals, clip_time_ms, m_signal_cursor,
+                           [](const VehicleSignalSample& sample) { return sample.time_ms; });
+        if (signal_index && isHeld(m_signals[*signal_index].time_ms, clip_time_ms)) {
+            readout.drive_text = driveText(m_signals[*signal_index]);
+            readout.assist_text = assistText(m_signals[*signal_index]);
+        }
+    }
     return readout;
+}
+
+QString ClipOverlayReadings::driveText(const VehicleSignalSample& sample) {
+    return QStringLiteral("%1  Pedal %2  %3")
+        .arg(VehicleSignalText::gearLetter(sample.gear),
+             VehicleSignalText::acceleratorText(sample.accelerator_percent),
+             VehicleSignalText::steeringText(sample.steering_deg));
+}
+
+QString ClipOverlayReadings::assistText(const VehicleSignalSample& sample) {
+    const bool left = sample.blinker == BlinkerState::Left || sample.blinker == BlinkerState::Both;
+    const bool right = sample.blinker == BlinkerState::Right || sample.blinker == BlinkerState::Both;
+    const QString brake =
+        sample.brake == BrakeState::Applied ? QStringLiteral("BRAKE") : QStringLiteral("     ");
+    const QString autopilot = sample.autopilot == AutopilotState::None
+                                  ? QString()
+                                  : VehicleSignalText::autopilotName(sample.autopilot);
+    QString text =
+        QStringLiteral("%1 %2  %3  %4")
+            .arg(left ? QChar(0x25C0) : QChar(' '), right ? QChar(0x25B6) : QChar(' '), brake, autopilot);
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
 }
 
 // The receiver's UTC time moved to the camera's clock when any fix of the clip has one

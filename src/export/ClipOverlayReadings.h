@@ -30,6 +30,8 @@ public:
 
     // The places of the valid fixes, in order: the map's track.
     std::vector<GeoPoint> track() const;
+    // Whether the clip has a car's own signals (the readouts then carry their two lines).
+    bool hasVehicleSignals() const { return !m_signals.empty(); }
 
     // "37.387458-N" / "122.338433-W", as the viewer's information panel writes positions
     // (ReadoutText; always with a decimal point, as the recorder's own captions are).
@@ -40,17 +42,24 @@ public:
     static QString speedText(double speed_mps, SpeedUnit unit);
     // "0.02", "-1.25"; kMissing when not finite.
     static QString gText(double value_g);
+    // A car's signals as the overlay's two lines: "D  Pedal 23 %  -12.5°" and
+    // "◀ ▶  BRAKE  Autosteer" (a blinker that is off, the brake released and Autopilot off
+    // leave blanks of their width, so the line never shifts).
+    static QString driveText(const VehicleSignalSample& sample);
+    static QString assistText(const VehicleSignalSample& sample);
 
 private:
     // A fix with a position the map and the texts can use.
     static bool isUsable(const GpsFix& fix);
     QString timeText(std::uint32_t clip_time_ms);
 
-    std::vector<GpsFix> m_fixes;               // sorted by time
-    std::vector<AccelerationSample> m_samples; // sorted by time
-    std::vector<std::size_t> m_utc_fixes;      // indexes of the fixes with a usable UTC time
+    std::vector<GpsFix> m_fixes;                // sorted by time
+    std::vector<AccelerationSample> m_samples;  // sorted by time
+    std::vector<VehicleSignalSample> m_signals; // sorted by time
+    std::vector<std::size_t> m_utc_fixes;       // indexes of the fixes with a usable UTC time
     std::size_t m_fix_cursor = 0;
     std::size_t m_sample_cursor = 0;
+    std::size_t m_signal_cursor = 0;
     std::size_t m_utc_cursor = 0;
     SpeedUnit m_speed_unit;
     QDateTime m_timeline_start;

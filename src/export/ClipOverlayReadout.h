@@ -21,6 +21,11 @@ struct ClipOverlayReadout {
     QString z_text;
     std::optional<GeoPoint> car;      // where the map's marker goes; empty: no marker
     std::optional<double> course_deg; // the marker's arrow, when the fix says
+    // A car's own signals, for a clip that has them (both empty otherwise): gear, pedal and
+    // steering wheel ("D  Pedal 23 %  -12.5°"); blinkers, brake and Autopilot
+    // ("◀    BRAKE  Autosteer").
+    QString drive_text;
+    QString assist_text;
 
     static inline const QString kMissing = QStringLiteral("--");
 };

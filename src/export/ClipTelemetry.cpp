@@ -155,6 +155,11 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
                         a.time_ms = window.clipTime(a.time_ms);
                         other.acceleration.push_back(a);
                     }
+                for (VehicleSignalSample v : result.telemetry.vehicle_signals)
+                    if (window.keeps(v.time_ms)) {
+                        v.time_ms = window.clipTime(v.time_ms);
+                        other.vehicle_signals.push_back(v);
+                    }
             }
         }
         offset_ms = part_end;

@@ -31,7 +31,8 @@ enum class ClipTelemetrySource {
 // byte for byte; the telemetry is then what the recorder's reader makes of them, as it will
 // of the clip. Another camera's fixes become 'G' samples (an RMC sentence each; a fix
 // without UTC time has none to write and is left out of the data track) and its
-// acceleration 'M' samples; its telemetry stays as its reader read it. The data track
+// acceleration 'M' samples; its telemetry (a car's own signals included) stays as its
+// reader read it. The data track
 // starts at the clip's start: its first sample is dated 0 (the recorder's readers read no
 // edit list that could say it comes later), every other keeps its time.
 //

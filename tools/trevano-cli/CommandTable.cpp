@@ -242,7 +242,9 @@ ProgramHelp makeHelp() {
             .name = "telemetry",
             .forms = {"FILE"},
             .summary = "Print the GPS fixes and acceleration samples of any camera's recording as CSV, after "
-                       "the name of the reader that read them.",
+                       "the name of the reader that read them, and a car's own signals (speed, pedal, "
+                       "steering, brake, blinkers, gear, Autopilot) as a third section where the clip "
+                       "carries them.",
             .operands = {{"FILE", ValueKind::File}},
             .options =
                 {

@@ -21,7 +21,7 @@ void writeToStdout(const QByteArray& bytes) {
 } // namespace
 
 // telemetry FILE [--gpx]: the GPS fixes and acceleration of a recording, whatever camera
-// wrote it, as CSV (or the fixes as GPX).
+// wrote it, and a car's own signals when it gave them, as CSV (or the fixes as GPX).
 int runTelemetry(const QStringList& arguments) {
     QTextStream err(stderr);
     QString path;

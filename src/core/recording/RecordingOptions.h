@@ -33,6 +33,10 @@ struct VideoTrackOptions {
     CameraFacing facing = CameraFacing::Forward;
     // Measurements of what the viewer shows read the picture's index off the screen.
     FrameNumbers frame_numbers = FrameNumbers::Absent;
+    // NAL units a camera puts in front of a picture's own, given the picture's index (a
+    // car's telemetry in an SEI unit, say): each unit whole, header byte first, emulation
+    // prevention in place, without its length. None when empty.
+    std::function<std::vector<QByteArray>(std::int64_t picture)> leading_nal_units;
 };
 
 // One sample of the data track: its start time and its bytes as stored in the file,

@@ -425,6 +425,19 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
         Track& track = tracks[first_track + v];
         if (!encoders[v]->flush(track.samples, error))
             return false;
+        if (const auto& leading = o.video_tracks[v].leading_nal_units) {
+            // No B-frames: a sample's presentation index is its picture's.
+            for (EncodedPacket& sample : track.samples) {
+                QByteArray units;
+                for (const QByteArray& unit : leading(sample.pts)) {
+                    const auto length = static_cast<std::uint32_t>(unit.size());
+                    for (int shift = 24; shift >= 0; shift -= 8)
+                        units.append(char((length >> shift) & 0xFF));
+                    units.append(unit);
+                }
+                sample.data.prepend(units);
+            }
+        }
         // Frame durations in the 90 kHz timescale, spread so the total stays exact.
         for (std::size_t i = 0; i < track.samples.size(); ++i)
             track.samples[i].duration =

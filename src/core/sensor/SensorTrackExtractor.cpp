@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace trevano {
 
 SensorExtractionResult SensorTrackExtractor::extract(const QString& path, RecordingFileMode mode,
@@ -93,6 +95,16 @@ SensorExtractionResult SensorTrackExtractor::extractTrip(const std::vector<TripP
             if (moment.isGSensor())
                 moment.gsensor_index += first_gsensor;
             data.moments.push_back(moment);
+        }
+        // A car's own signals, as the lists: up to the damage, if any.
+        const std::vector<VehicleSignalSample>& car_signals = one.telemetry.vehicle_signals;
+        const std::size_t shown =
+            one.telemetry.defect ? std::min(one.telemetry.defect->vehicle_signals_before, car_signals.size())
+                                 : car_signals.size();
+        for (std::size_t i = 0; i < shown; ++i) {
+            VehicleSignalSample sample = car_signals[i];
+            sample.time_ms += part.offset_ms;
+            data.telemetry.vehicle_signals.push_back(sample);
         }
     }
     if (refresh_charts)

@@ -47,7 +47,8 @@ public:
         std::uint32_t offset_ms = 0;
     };
     // A trip's sensor data: every part's samples, moved to where the part begins, in one set
-    // of lists and one timeline, so the panel, the map and the charts show the whole trip.
+    // of lists and one timeline (and a car's own signals in the telemetry's), so the panel,
+    // the map and the charts show the whole trip.
     // A part whose data cannot be read adds nothing; one whose data is damaged adds what
     // came before the damage, and error names it. The outcome is Extracted (the lists may be
     // empty); the store keeps no samples (the parts' stores are not joined).

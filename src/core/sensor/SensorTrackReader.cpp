@@ -23,13 +23,9 @@ constexpr std::uint64_t kMaxGapBytes = 512;
 constexpr std::uint64_t kMaxReadBytes = 256 * 1024;
 
 constexpr std::uint32_t kRecorderSampleEntry = IsoBox::fourcc("gsdt");
-// Timed metadata other cameras and phones keep in null-header tracks.
-constexpr std::uint32_t kForeignSampleEntries[] = {
-    IsoBox::fourcc("camm"), IsoBox::fourcc("mett"), IsoBox::fourcc("gpmd"), IsoBox::fourcc("tx3g"),
-    IsoBox::fourcc("text"), IsoBox::fourcc("sbtl"), IsoBox::fourcc("wvtt"), IsoBox::fourcc("stpp"),
-    IsoBox::fourcc("c608"), IsoBox::fourcc("tmcd"), IsoBox::fourcc("fdsc"), IsoBox::fourcc("rtmd"),
-    IsoBox::fourcc("mebx"), IsoBox::fourcc("urim"), IsoBox::fourcc("metx"),
-};
+// How many of a track's first samples must read as the recorder's before a track whose
+// entry is not the recorder's is taken for its data track.
+constexpr std::uint32_t kSamplesLookedAt = 16;
 
 // The chunk offset table, when the track has one.
 std::optional<IsoBox> chunkTable(ByteSource& file, const Mp4Track& track) {
@@ -177,24 +173,31 @@ bool SensorTrackReader::isDataTrack(ByteSource& file, const Mp4Track& track) {
         return false;
     if (track.sample_entry_type == kRecorderSampleEntry)
         return true;
-    // Other cameras' timed metadata in a null-header track: never the recorder's samples.
-    for (const std::uint32_t foreign : kForeignSampleEntries)
-        if (track.sample_entry_type == foreign)
-            return false;
-    // An entry of another name: the recorder's only when its first sample reads as one
-    // (a table without sizes gives samples of unknown size: the kind byte decides).
-    const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file, track);
+    // An entry of another name: some of the recorder's firmware names it 'text', and other
+    // cameras and phones keep their own timed metadata in null-header tracks too. The
+    // samples decide, never the name: the recorder writes only 18-byte 'M' and 128-byte 'G'
+    // records, which no other kind of sample can pass for (a text sample begins with its
+    // 2-byte length, which an 'M' or a 'G' there would make longer than the sample; motion
+    // and position samples have sizes and first bytes of their own). Each of the first
+    // samples must read so; a table without sizes gives samples of unknown size, and then
+    // the kind byte decides.
+    const std::vector<Mp4Sample> samples =
+        Mp4SampleTable::read(file, track, SamplesPastTheEnd::LeftOut, kSamplesLookedAt);
     if (samples.empty())
         return false;
-    const Mp4Sample& first = samples.front();
-    std::uint8_t kind = 0;
-    if (file.readAt(first.offset, &kind, 1) != 1)
-        return false;
-    const bool unknown_size = first.size == 0;
-    return (kind == SensorSampleFormat::kGSensorKind &&
-            (unknown_size || first.size == SensorSampleFormat::kGSensorSampleBytes)) ||
-           (kind == SensorSampleFormat::kGpsKind &&
-            (unknown_size || first.size == SensorSampleFormat::kGpsSampleBytes));
+    for (const Mp4Sample& sample : samples) {
+        std::uint8_t kind = 0;
+        if (file.readAt(sample.offset, &kind, 1) != 1)
+            return false;
+        const bool unknown_size = sample.size == 0;
+        const bool recorders = (kind == SensorSampleFormat::kGSensorKind &&
+                                (unknown_size || sample.size == SensorSampleFormat::kGSensorSampleBytes)) ||
+                               (kind == SensorSampleFormat::kGpsKind &&
+                                (unknown_size || sample.size == SensorSampleFormat::kGpsSampleBytes));
+        if (!recorders)
+            return false;
+    }
+    return true;
 }
 
 } // namespace trevano

@@ -42,8 +42,10 @@ struct SensorTrackReadResult {
 // (moov > trak > mdia > mdhd/minf > vmhd/nmhd > stbl) with positioned reads: only the movie
 // box and the sample bytes are read, never the video data. The data track is the first
 // track with a null media header ('nmhd') whose sample entry is the recorder's ('gsdt'),
-// or of a name no other camera uses and whose first sample reads as the recorder's; other
-// timed metadata ('camm', 'mett', 'gpmd', text, ...) is never taken for it.
+// or, whatever its entry's name (firmware that names it 'text'), whose first samples all
+// read as the recorder's 18-byte 'M' and 128-byte 'G' records; other timed metadata
+// ('camm', 'mett', 'gpmd', text sentences, ...) has samples of other sizes and first bytes
+// and is never taken for it.
 //
 //     SampleStore store;
 //     SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);

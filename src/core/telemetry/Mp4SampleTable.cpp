@@ -18,6 +18,7 @@ constexpr std::uint32_t kStsc = IsoBox::fourcc("stsc");
 constexpr std::uint32_t kStsz = IsoBox::fourcc("stsz");
 constexpr std::uint32_t kStz2 = IsoBox::fourcc("stz2");
 constexpr std::uint32_t kStts = IsoBox::fourcc("stts");
+constexpr std::uint32_t kCtts = IsoBox::fourcc("ctts");
 constexpr std::uint32_t kDefaultTimescale = 1000;
 
 // A full box's entries: the count it declares, cut to the entries its payload holds and
@@ -94,22 +95,18 @@ std::vector<std::uint32_t> readSizes(ByteSource& file, const IsoBox& box, std::u
 
 } // namespace
 
-std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& track,
-                                            SamplesPastTheEnd past_the_end) {
-    return readUpTo(file, track, past_the_end, kMaxSamples);
-}
-
 std::vector<Mp4Sample> Mp4SampleTable::readFirst(ByteSource& file, const Mp4Track& track,
                                                  std::uint32_t count) {
-    return readUpTo(file, track, SamplesPastTheEnd::LeftOut, std::min(count, kMaxSamples));
+    return read(file, track, SamplesPastTheEnd::LeftOut, count);
 }
 
-std::vector<Mp4Sample> Mp4SampleTable::readUpTo(ByteSource& file, const Mp4Track& track,
-                                                SamplesPastTheEnd past_the_end, std::uint32_t max_samples) {
+std::vector<Mp4Sample> Mp4SampleTable::read(ByteSource& file, const Mp4Track& track,
+                                            SamplesPastTheEnd past_the_end, std::uint32_t max_samples) {
     if (!track.has_stbl)
         return {};
-    IsoBox chunk_table, stsc, sizes_box, stts;
-    bool has_chunks = false, has_stsc = false, has_sizes = false, has_stts = false;
+    const std::uint64_t limit = std::min(max_samples, kMaxSamples);
+    IsoBox chunk_table, stsc, sizes_box, stts, ctts;
+    bool has_chunks = false, has_stsc = false, has_sizes = false, has_stts = false, has_ctts = false;
     IsoBoxIterator children(file, track.stbl.payload_offset, track.stbl.end);
     IsoBox child;
     while (children.next(child)) {
@@ -125,6 +122,9 @@ std::vector<Mp4Sample> Mp4SampleTable::readUpTo(ByteSource& file, const Mp4Track
         } else if (child.type == kStts && !has_stts) {
             stts = child;
             has_stts = true;
+        } else if (child.type == kCtts && !has_ctts) {
+            ctts = child;
+            has_ctts = true;
         }
     }
     if (!has_chunks)
@@ -138,12 +138,11 @@ std::vector<Mp4Sample> Mp4SampleTable::readUpTo(ByteSource& file, const Mp4Track
 
     std::vector<std::uint32_t> sizes;
     if (has_sizes) {
-        sizes = readSizes(file, sizes_box, max_samples);
+        sizes = readSizes(file, sizes_box, limit);
     } else {
         // No sizes: one sample of unknown size per chunk, as many as the table holds.
         const std::uint64_t present = (chunk_table.payloadSize() - 8) / (wide ? 8 : 4);
-        sizes.assign(
-            static_cast<std::size_t>(std::min<std::uint64_t>({be32(head + 4), present, max_samples})), 0);
+        sizes.assign(static_cast<std::size_t>(std::min<std::uint64_t>({be32(head + 4), present, limit})), 0);
         has_stsc = false;
     }
     if (sizes.empty())
@@ -211,6 +210,30 @@ std::vector<Mp4Sample> Mp4SampleTable::readUpTo(ByteSource& file, const Mp4Track
         // Samples the table gives no duration keep the last start.
         for (; k < samples.size(); ++k)
             samples[k].time_ms = ticksToMs(ticks, timescale);
+    }
+    for (Mp4Sample& sample : samples)
+        sample.presentation_ms = sample.time_ms;
+    // Composition offsets, run-length coded: unsigned in version 0, signed in version 1
+    // (some writers put signed values in version 0 too: an offset that large is one).
+    if (has_ctts && ctts.payloadSize() >= 8 && file.readAt(ctts.payload_offset, head, 8) == 8) {
+        std::uint64_t entry_count = 0;
+        const auto entries = readEntries(file, ctts, 8, be32(head + 4), 8, samples.size(), &entry_count);
+        std::size_t k = 0;
+        for (std::uint64_t e = 0; e < entry_count && k < samples.size(); ++e) {
+            const std::uint32_t count = be32(entries.data() + e * 8);
+            const auto offset = static_cast<std::int32_t>(be32(entries.data() + e * 8 + 4));
+            const std::uint32_t offset_ms =
+                ticksToMs(std::uint64_t(offset < 0 ? -std::int64_t(offset) : offset), timescale);
+            for (std::uint32_t i = 0; i < count && k < samples.size(); ++i, ++k) {
+                const std::uint32_t start = samples[k].time_ms;
+                if (offset >= 0)
+                    samples[k].presentation_ms = start > std::numeric_limits<std::uint32_t>::max() - offset_ms
+                                                     ? start
+                                                     : start + offset_ms;
+                else
+                    samples[k].presentation_ms = start > offset_ms ? start - offset_ms : 0;
+            }
+        }
     }
     return samples;
 }

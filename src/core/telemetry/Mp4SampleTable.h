@@ -16,11 +16,15 @@ struct Mp4Sample {
     std::uint32_t size = 0;        // bytes
     std::uint32_t time_ms = 0;     // start, from the track's start (rounded down)
     std::uint32_t duration_ms = 0; // (rounded down)
+    // When the sample is shown: its start plus the composition offset of 'ctts' (pictures
+    // coded out of order), never before 0. The start itself when the table has no offsets.
+    std::uint32_t presentation_ms = 0;
 };
 
 // A track's samples located through its sample table: chunk offsets ('stco'/'co64'), the
 // samples of each chunk ('stsc'), their sizes ('stsz' or the compact 'stz2') and their
-// durations ('stts'), so a chunk that holds several samples yields every one of them.
+// durations ('stts') with their composition offsets ('ctts'), so a chunk that holds several samples yields
+// every one of them.
 //
 // Hostile tables are bounded by what the file holds: only entries a table really contains
 // are read, a sample that would reach past the end of the file is left out (and so are the
@@ -39,18 +43,17 @@ public:
     // A telemetry sample larger than this is not one: readSample() gives it empty.
     static constexpr std::uint32_t kMaxSampleBytes = 16u * 1024 * 1024;
 
+    // At most max_samples are listed (the first ones): a reader that looks at a track's
+    // first samples reads no more of its tables than it needs.
     static std::vector<Mp4Sample> read(ByteSource& file, const Mp4Track& track,
-                                       SamplesPastTheEnd past_the_end = SamplesPastTheEnd::LeftOut);
-    // The first count samples only (as read() lists them), reading no more of the tables
-    // than they take: what a reader looks at to claim a track.
+                                       SamplesPastTheEnd past_the_end = SamplesPastTheEnd::LeftOut,
+                                       std::uint32_t max_samples = kMaxSamples);
+    // The first count samples only (as read() lists them): what a reader looks at to claim
+    // a track.
     static std::vector<Mp4Sample> readFirst(ByteSource& file, const Mp4Track& track, std::uint32_t count);
 
     // The sample's bytes (fewer when the file ends first; none past kMaxSampleBytes).
     static QByteArray readSample(ByteSource& file, const Mp4Sample& sample);
-
-private:
-    static std::vector<Mp4Sample> readUpTo(ByteSource& file, const Mp4Track& track,
-                                           SamplesPastTheEnd past_the_end, std::uint32_t max_samples);
 };
 
 } // namespace trevano

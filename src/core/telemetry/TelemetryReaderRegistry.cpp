@@ -15,6 +15,7 @@
 #include "core/telemetry/readers/NovatekTelemetryReader.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 #include "core/telemetry/readers/SeventyMaiTelemetryReader.h"
+#include "core/telemetry/readers/TeslaSeiTelemetryReader.h"
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 #include "core/telemetry/readers/ThinkwareTelemetryReader.h"
 #include "core/telemetry/readers/VantrueTelemetryReader.h"
@@ -40,6 +41,7 @@ TelemetryReaderRegistry::Readers nativeReaders() {
     readers.embedded.push_back(std::make_unique<GoProGpmfTelemetryReader>());
     readers.embedded.push_back(std::make_unique<CammTelemetryReader>());
     readers.embedded.push_back(std::make_unique<SeventyMaiTelemetryReader>());
+    readers.embedded.push_back(std::make_unique<TeslaSeiTelemetryReader>());
     readers.side_car.push_back(std::make_unique<GpxSideCarReader>());
     readers.side_car.push_back(std::make_unique<NmeaSideCarReader>());
     return readers;

@@ -1,5 +1,7 @@
 #include "core/telemetry/TelemetryText.h"
 
+#include "core/telemetry/VehicleSignalText.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QTextStream>
@@ -42,6 +44,15 @@ QByteArray TelemetryText::csv(const Telemetry& telemetry) {
     for (const AccelerationSample& s : telemetry.acceleration)
         out << s.time_ms << ',' << fixed(s.x_g, 6) << ',' << fixed(s.y_g, 6) << ',' << fixed(s.z_g, 6)
             << '\n';
+    if (telemetry.hasVehicleSignals()) {
+        out << "\ntime_ms,speed_kmh,accelerator_pct,steering_deg,brake,blinker,gear,autopilot\n";
+        for (const VehicleSignalSample& s : telemetry.vehicle_signals)
+            out << s.time_ms << ',' << optionalFixed(s.speed_mps, 2, 1.0 / GpsFix::kMetresPerSecondPerKmh)
+                << ',' << optionalFixed(s.accelerator_percent, 1) << ',' << optionalFixed(s.steering_deg, 1)
+                << ',' << VehicleSignalText::csvWord(s.brake) << ',' << VehicleSignalText::csvWord(s.blinker)
+                << ',' << VehicleSignalText::csvWord(s.gear) << ',' << VehicleSignalText::csvWord(s.autopilot)
+                << '\n';
+    }
     out.flush();
     return bytes;
 }

@@ -86,6 +86,19 @@ std::vector<ViewSource> RecordingOpener::otherMakeViewsOf(const QString& folder,
     return views;
 }
 
+QString RecordingOpener::sensorFileOf(const QString& folder, const QString& file_name) {
+    const QString path = QDir(folder).filePath(file_name);
+    if (!FolderScanner::otherMakeFile(folder, file_name))
+        return path;
+    const CardFolderIndex index = CardFolderIndex::read(folder, CardFolderIndex::Lengths::NotRead);
+    const CardRecording* recording = index.recordingOf(file_name);
+    // Chapters follow each other, each with its own data: only views of one moment share it.
+    if (!recording || recording->views.empty() || recording->views.front().role == ViewRole::Part)
+        return path;
+    const QString main_view = recording->views.front().relative_path;
+    return QFileInfo(main_view).isFile() ? main_view : path;
+}
+
 void RecordingOpener::showViews() {
     if (controls_.pnlSubView)
         controls_.pnlSubView->show();
@@ -221,7 +234,10 @@ void RecordingOpener::openFile(const QString& path) {
         pair ? std::vector<ViewSource>{} : otherMakeViewsOf(file.absolutePath(), file.fileName());
     state_.single_file_mode = !pair && other_views.empty();
     const QString full_path = file.absoluteFilePath();
-    if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(full_path))
+    // Another camera of a car's recording plays by itself, with the data its main view holds.
+    const QString sensor_path =
+        state_.single_file_mode ? sensorFileOf(file.absolutePath(), file.fileName()) : full_path;
+    if (hooks_.extract_sensor_track && !hooks_.extract_sensor_track(sensor_path))
         return;
     std::vector<ViewSource> views;
     if (pair)

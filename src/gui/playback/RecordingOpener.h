@@ -69,6 +69,11 @@ public:
     // recording split into chapters is one view of its chapters. Empty for the recorder's own
     // names, a file no rule reads, or a view that is not the main one (it plays by itself).
     static std::vector<ViewSource> otherMakeViewsOf(const QString& folder, const QString& file_name);
+    // The file whose sensor data a file plays with: for another view of another make's
+    // recording (a car's side or rear camera), the recording's main view, which holds the
+    // car's data, when that file is there; the file itself otherwise (a chapter of a
+    // recording split into chapters included: each holds its own part of the data).
+    static QString sensorFileOf(const QString& folder, const QString& file_name);
 
 public slots:
     void asgrdFileListDblClickCell(int row, int column);

@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "RealFiles.h"
 #include "TelemetryFixtures.h"
+#include "TeslaSeiFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
@@ -153,6 +154,83 @@ private slots:
         QCOMPARE(plain.exit_code, 0);
         for (const char* line : {"telemetry_format=none", "telemetry_fixes=0", "telemetry_acceleration=0"})
             QVERIFY2(plain.lines.contains(line), line);
+    }
+
+    // A car's clip: its fixes, acceleration and, in a third section, the car's own signals.
+    void aCarsClip() {
+        std::vector<test::TeslaPicture> pictures(4);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            test::TeslaPicture& p = pictures[i];
+            p.speed_mps = 10;
+            p.accelerator_pedal = 0.25f;
+            p.steering_wheel_deg = -12.5f;
+            p.blinker_left = true;
+            p.autopilot = 2;
+            p.latitude_deg = 37.7749 + double(i) * 1e-5;
+            p.longitude_deg = -122.4194 + double(i) * 1e-5;
+            p.heading_deg = 45;
+            p.acceleration_x_mps2 = 1.0;
+            p.acceleration_y_mps2 = -0.5;
+            p.acceleration_z_mps2 = 0.25;
+        }
+        test::TeslaPicture& parked = pictures[3];
+        parked.speed_mps = parked.accelerator_pedal = parked.steering_wheel_deg = 0;
+        parked.brake_applied = parked.blinker_right = true;
+        parked.gear = 0;
+        parked.autopilot = 0;
+        const QString path =
+            m_dir.write(QStringLiteral("2025-11-20_10-15-00-front.mp4"), test::teslaClip(pictures));
+        const Cli c = cli({QStringLiteral("telemetry"), path});
+        QCOMPARE(c.exit_code, 0);
+        const QList<QByteArray> expected{
+            "Tesla SEI",
+            "time_ms,utc,latitude,longitude,altitude_m,speed_kmh,course_deg",
+            "0,,37.7749000,-122.4194000,,36.00,45.00",
+            "100,,37.7749300,-122.4193700,,0.00,45.00",
+            "",
+            "time_ms,x_g,y_g,z_g",
+            "0,0.101972,-0.050986,0.025493",
+            "33,0.101972,-0.050986,0.025493",
+            "66,0.101972,-0.050986,0.025493",
+            "100,0.101972,-0.050986,0.025493",
+            "",
+            "time_ms,speed_kmh,accelerator_pct,steering_deg,brake,blinker,gear,autopilot",
+            "0,36.00,25.0,-12.5,0,left,drive,autosteer",
+            "33,36.00,25.0,-12.5,0,left,drive,autosteer",
+            "66,36.00,25.0,-12.5,0,left,drive,autosteer",
+            "100,0.00,0.0,0.0,1,both,park,none",
+        };
+        QCOMPARE(c.lines, expected);
+        QVERIFY(c.err.isEmpty());
+    }
+
+    // A car's clip of older firmware says its pictures carry no telemetry; a recording
+    // without a car's signals has no third section.
+    void aCarsClipWithoutMessages() {
+        const QString path =
+            m_dir.write(QStringLiteral("2024-03-02_08-00-00-back.mp4"),
+                        test::teslaClip(5, [](std::int64_t) { return std::vector<QByteArray>{}; }));
+        const Cli c = cli({QStringLiteral("telemetry"), path});
+        QCOMPARE(c.exit_code, 1);
+        QVERIFY2(c.err.contains("pictures carry none of the car's telemetry"), c.err.constData());
+        const Cli known = cli({QStringLiteral("telemetry"), m_known});
+        QVERIFY(!known.out.contains("accelerator_pct"));
+    }
+
+    // The recorder's data track under a 'text' sample entry is found by its samples.
+    void theRecordersTrackUnderATextEntry() {
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.sensor_samples = test::knownRecorderSamples();
+        o.sensor_sample_entry_type = "text";
+        const QString path = m_dir.write(QStringLiteral("text-entry.mp4"), o);
+        const Cli probe = cli({QStringLiteral("probe"), path});
+        QCOMPARE(probe.exit_code, 0);
+        for (const char* line : {"status=read", "samples=5", "telemetry_format=Recorder data track"})
+            QVERIFY2(probe.lines.contains(line), probe.out.constData());
+        const Cli csv = cli({QStringLiteral("telemetry"), path});
+        QCOMPARE(csv.exit_code, 0);
+        QCOMPARE(csv.lines, cli({QStringLiteral("telemetry"), m_known}).lines);
     }
 
     // Another camera's file, read by the fallback tool where it is installed.

@@ -1,4 +1,5 @@
 #include "SensorFixtures.h"
+#include "TeslaSeiFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/sensor/SensorTrackExtractor.h"
@@ -100,6 +101,40 @@ private slots:
         QCOMPARE(m_data->gps.size(), std::size_t(1));
         QCOMPARE(m_refreshes, 0);
         QCOMPARE(m_data->timeline.recordIndex(1), 1); // still the previous recording's timeline
+    }
+
+    // A car's clips played as one trip: every part's own signals, moved to where the part
+    // begins; a part with a damaged message adds those before the damage.
+    void aTripKeepsTheCarsSignalsOfEveryPart() {
+        std::vector<test::TeslaPicture> pictures(30);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            pictures[i].speed_mps = float(i);
+            pictures[i].latitude_deg = 48.1 + double(i) * 1e-5;
+            pictures[i].longitude_deg = 11.5;
+        }
+        const QString first =
+            write(m_dir, QStringLiteral("2025-11-20_10-15-00-front.mp4"), test::teslaClip(pictures));
+        const QString second =
+            write(m_dir, QStringLiteral("2025-11-20_10-16-00-front.mp4"), test::teslaClip(pictures));
+        const auto damaged_units = [&pictures](std::int64_t i) {
+            const QByteArray message = i == 10 ? test::ProtobufWriter().varint(11, 1).data()
+                                               : test::teslaMessage(pictures[std::size_t(i)]);
+            return std::vector<QByteArray>{test::teslaSeiUnit(message)};
+        };
+        const QString third =
+            write(m_dir, QStringLiteral("2025-11-20_10-17-00-front.mp4"), test::teslaClip(30, damaged_units));
+        SensorData trip;
+        const SensorExtractionResult r =
+            SensorTrackExtractor::extractTrip({{first, 0}, {second, 1000}, {third, 2000}},
+                                              RecordingFileMode::TwoFile, DecimalCommaMode::Point, trip);
+        QCOMPARE(r.outcome, SensorExtractionOutcome::Extracted);
+        QVERIFY2(r.error.contains(QLatin1String("picture 11")), qPrintable(r.error));
+        const std::vector<VehicleSignalSample>& signals_read = trip.telemetry.vehicle_signals;
+        QCOMPARE(signals_read.size(), std::size_t(30 + 30 + 10));
+        QCOMPARE(signals_read[0].time_ms, 0u);
+        QCOMPARE(signals_read[30].time_ms, 1000u);
+        QCOMPARE(*signals_read[59].speed_mps, 29.0);
+        QCOMPARE(signals_read[69].time_ms, 2000u + 300u);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/library/LibrarySample.h"
 #include "core/recording/MediaLibraryLog.h"
+#include "core/recording/Mp4BoxWriter.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 #include "core/sensor/PositionedFile.h"
@@ -15,7 +16,9 @@
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 
+#include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 using namespace trevano;
 
@@ -42,6 +45,8 @@ RecordingOptions metadataOnly(const char* entry, std::vector<SensorSample> sampl
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<SensorSample>)
 
 class TestMp4SampleTable : public QObject {
     Q_OBJECT
@@ -126,35 +131,125 @@ private slots:
         QCOMPARE(Mp4SampleTable::readSample(file, found.back()), samples[13].bytes);
     }
 
-    // Other cameras' timed metadata lives in null-header tracks too; whatever its first
-    // byte reads, it is never decoded as the recorder's samples.
+    // Other cameras' timed metadata lives in null-header tracks too, and the recorder's
+    // own firmware may name its track's entry 'text': the samples' sizes and first bytes
+    // decide whose track it is, never the entry's name.
     void foreignMetadataIsNotTheRecordersTrack_data() {
         QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<std::vector<SensorSample>>("samples");
         QTest::addColumn<bool>("recorder");
-        QTest::newRow("camm") << QByteArray("camm") << false;
-        QTest::newRow("mett") << QByteArray("mett") << false;
-        QTest::newRow("gpmd") << QByteArray("gpmd") << false;
-        QTest::newRow("tx3g") << QByteArray("tx3g") << false;
-        QTest::newRow("the recorder's entry") << QByteArray("gsdt") << true;
-        QTest::newRow("an unknown entry holding recorder samples") << QByteArray("xyzw") << true;
+        const auto samples = [](const QByteArray& first, const QByteArray& rest) {
+            std::vector<SensorSample> list;
+            for (std::uint32_t i = 0; i < 47; ++i)
+                list.push_back({i * 6, i == 0 ? first : rest});
+            return list;
+        };
+        const QByteArray motion = test::littleEndian(0.118f) + test::littleEndian(0.112f) +
+                                  test::littleEndian(-1.589f) + test::littleEndian(0.0f);
+        const QByteArray camm_acceleration =
+            test::littleEndian(std::uint16_t(0)) + test::littleEndian(std::uint16_t(3)) + motion.left(12);
+        const QByteArray timestamp = test::gpmfRecord("TSMP", 'L', 4, 1, test::be32(6));
+        const QByteArray gpmf = test::gpmfRecord("DEVC", 0, 1, int(timestamp.size()), timestamp);
+        const QByteArray sentence =
+            test::nmea("GPRMC,123519.000,A,3723.2475,N,12158.3416,W,10.0,84.4,230514,,,A");
+        const QByteArray text_sample = test::be16(std::uint16_t(sentence.size())) + sentence;
+        QTest::newRow("camm") << QByteArray("camm") << samples(camm_acceleration, camm_acceleration) << false;
+        QTest::newRow("mett") << QByteArray("mett") << samples(motion, motion) << false;
+        QTest::newRow("gpmd") << QByteArray("gpmd") << samples(gpmf, gpmf) << false;
+        QTest::newRow("tx3g sentences") << QByteArray("tx3g") << samples(text_sample, text_sample) << false;
+        QTest::newRow("text sentences") << QByteArray("text") << samples(text_sample, text_sample) << false;
+        QTest::newRow("an 18-byte 'M' first, motion after")
+            << QByteArray("mett") << samples(numberedSamples(1, 18, 6)[0].bytes, motion) << false;
+        QTest::newRow("the recorder's entry") << QByteArray("gsdt") << numberedSamples(47, 18, 6) << true;
+        QTest::newRow("an unknown entry holding recorder samples")
+            << QByteArray("xyzw") << numberedSamples(47, 18, 6) << true;
+        QTest::newRow("a text entry holding recorder samples")
+            << QByteArray("text") << numberedSamples(47, 18, 6) << true;
+        std::vector<SensorSample> records = numberedSamples(47, 18, 6);
+        for (std::size_t i = 0; i < records.size(); i += 10)
+            records[i].bytes = SensorSampleEncoder::gps("$GPRMC,123519.000,V,,,,,,,230514,,,N*00");
+        QTest::newRow("a text entry holding recorder samples, 'G' first")
+            << QByteArray("text") << records << true;
+        QTest::newRow("a tx3g entry holding recorder samples") << QByteArray("tx3g") << records << true;
     }
     void foreignMetadataIsNotTheRecordersTrack() {
         QFETCH(QByteArray, entry);
+        QFETCH(std::vector<SensorSample>, samples);
         QFETCH(bool, recorder);
-        const QString path = m_dir.write(QStringLiteral("foreign.mp4"),
-                                         metadataOnly(entry.constData(), numberedSamples(47, 18, 6), 47));
+        const QString path =
+            m_dir.write(QStringLiteral("foreign.mp4"), metadataOnly(entry.constData(), samples, 47));
         SampleStore store;
         const SensorTrackReadResult r = SensorTrackReader::read(path, RecordingFileMode::TwoFile, store);
         QCOMPARE(r.status, recorder ? SensorTrackStatus::Read : SensorTrackStatus::NoDataTrack);
         QCOMPARE(r.sample_count, recorder ? 47u : 0u);
         const TelemetryResult t = TelemetryReaderRegistry::nativeOnly().read(path);
         if (recorder) {
+            std::size_t gsensor = 0;
+            for (const SensorSample& sample : samples)
+                gsensor += sample.bytes.startsWith('M');
             QCOMPARE(t.telemetry.format_name, RecorderTelemetryReader::kName);
-            QCOMPARE(t.telemetry.acceleration.size(), std::size_t(47));
-            QCOMPARE(t.telemetry.acceleration[46].time_ms, 46u * 6);
+            QCOMPARE(t.telemetry.acceleration.size(), gsensor);
+            QCOMPARE(t.telemetry.fixes.size(), samples.size() - gsensor);
+            QCOMPARE(t.telemetry.acceleration.back().time_ms, 46u * 6);
         } else {
             QVERIFY(t.telemetry.format_name != RecorderTelemetryReader::kName);
         }
+    }
+
+    // Pictures coded out of order are shown at their start plus the composition offset
+    // ('ctts', unsigned in version 0, signed in version 1); never before 0.
+    void compositionOffsetsGivePresentationTimes_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QList<qint32>>("offsets_ticks"); // one entry per sample, timescale 1000
+        QTest::addColumn<QList<quint32>>("presentation_ms");
+        QTest::newRow("no table") << -1 << QList<qint32>{} << QList<quint32>{0, 100, 200, 300};
+        QTest::newRow("B-frames") << 0 << QList<qint32>{100, 300, 0, 0} << QList<quint32>{100, 400, 200, 300};
+        QTest::newRow("signed, before the start")
+            << 1 << QList<qint32>{-150, -100, 0, 50} << QList<quint32>{0, 0, 200, 350};
+        QTest::newRow("a table shorter than the track")
+            << 0 << QList<qint32>{40} << QList<quint32>{40, 100, 200, 300};
+    }
+    void compositionOffsetsGivePresentationTimes() {
+        QFETCH(int, version);
+        QFETCH(QList<qint32>, offsets_ticks);
+        QFETCH(QList<quint32>, presentation_ms);
+        const QString path =
+            m_dir.write(QStringLiteral("ctts.mp4"), metadataOnly("mett", numberedSamples(4, 20, 100), 1));
+        if (version >= 0) {
+            // The table goes at the end of the only track's sample table: every box around
+            // it grows by its size (the media data before the movie box stays where it is).
+            QByteArray bytes = test::readWholeFile(path);
+            Mp4BoxWriter ctts;
+            ctts.beginFullBox("ctts", std::uint8_t(version), 0);
+            ctts.u32(std::uint32_t(offsets_ticks.size()));
+            for (const qint32 offset : offsets_ticks) {
+                ctts.u32(1);
+                ctts.u32(std::uint32_t(offset));
+            }
+            ctts.endBox();
+            const QByteArray table = ctts.data();
+            const qsizetype stbl = bytes.lastIndexOf("stbl") - 4;
+            const qsizetype stbl_end = stbl + qsizetype(qFromBigEndian<quint32>(bytes.constData() + stbl));
+            bytes.insert(stbl_end, table);
+            for (const char* type : {"moov", "trak", "mdia", "minf", "stbl"}) {
+                const qsizetype at = bytes.lastIndexOf(type) - 4;
+                QVERIFY(at >= 0);
+                const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at) + quint32(table.size());
+                qToBigEndian(size, bytes.data() + at);
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        PositionedFile file;
+        QVERIFY(file.open(path));
+        const Mp4Movie movie = Mp4Movie::read(file);
+        const Mp4Track* track = movie.trackWithEntry(IsoBox::fourcc("mett"));
+        QVERIFY(track);
+        QList<quint32> shown;
+        for (const Mp4Sample& sample : Mp4SampleTable::read(file, *track))
+            shown << sample.presentation_ms;
+        QCOMPARE(shown, presentation_ms);
     }
 
     void theRecordersSamplesSharingChunksAreAllRead() {

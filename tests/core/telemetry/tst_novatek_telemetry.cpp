@@ -282,6 +282,32 @@ private slots:
             << L::CompactFix
             << Expected{FixValidity::Valid,        -nmea(4530.25), nmea(730.5), kKnot, 359, -1,
                         utc(2019, 9, 27, 5, 47, 3)};
+        // The float latitude 38.7369 N (3844.2141) is the bytes "mCpE", the longitude
+        // 9.1459 W (908.7529) "00cD": printable, and still a fix of a drive through Lisbon.
+        QTest::newRow("compact, float position of printable bytes")
+            << Block()
+                   .times(0x10, {14, 5, 9, 25, 3, 11})
+                   .text(0x28, "ANW")
+                   .f32(0x2c, 3844.2141f)
+                   .f32(0x30, 908.7529f)
+                   .bytes()
+            << L::CompactFix
+            << Expected{
+                   FixValidity::Valid,        nmea(double(3844.2141f)), -nmea(double(908.7529f)), 0, 0, -1,
+                   utc(2025, 3, 11, 14, 5, 9)};
+        QTest::newRow("compact, position as text")
+            << Block()
+                   .times(0x10, {8, 34, 1, 24, 8, 16})
+                   .text(0x28, "ANE")
+                   .text(0x2c, "4807.0381")
+                   .text(0x40, "01131.0001")
+                   .f32(0x54, 21.5f)
+                   .f32(0x58, 157.25f)
+                   .i32(0x5c, 299)
+                   .bytes()
+            << L::CompactTextFix
+            << Expected{FixValidity::Valid,        nmea(4807.0381), nmea(1131.0001), 21.5 * kKnot, 157.25, -1,
+                        utc(2024, 8, 16, 8, 34, 1)};
         QTest::newRow("status first, with altitude") << Block()
                                                             .text(0x40, "ANE")
                                                             .times(0x44, {21, 3, 2, 1, 2, 3})
@@ -476,12 +502,14 @@ private slots:
         QTest::newRow("scrambled doubles after the status")
             << Block().times(0x30, {14, 39, 44, 2019, 5, 29}).text(0x48, "ANE").f64(0x50, 1.5e-14).bytes()
             << P::Encrypted;
-        QTest::newRow("compact with text positions") << Block()
-                                                            .times(0x10, {8, 34, 1, 24, 8, 16})
-                                                            .text(0x28, "ANE")
-                                                            .text(0x2c, "gNiiZ8JTtHca6tw=")
-                                                            .bytes()
-                                                     << P::Encrypted;
+        QTest::newRow("compact with base64 positions") << Block()
+                                                              .times(0x10, {8, 34, 1, 24, 8, 16})
+                                                              .text(0x28, "ANE")
+                                                              .text(0x2c, "gNiiZ8JTtHca6tw=")
+                                                              .text(0x40, "htuiZMJSsXUX7No=")
+                                                              .f32(0x54, 21.5f)
+                                                              .bytes()
+                                                       << P::Encrypted;
         QTest::newRow("unknown bytes") << Block().text(0x10, QByteArray(64, 'q')).bytes() << P::Unknown;
         QTest::newRow("latitude beyond the pole")
             << floatFix("ANE", 9530.5f, 1945.25f).bytes() << P::BadValues;

@@ -83,37 +83,63 @@ private slots:
         QTest::addColumn<std::vector<Record>>("records");
         QTest::addColumn<int>("capacity");
         QTest::addColumn<std::vector<Expected>>("expected");
+        // Top-level 'GPS ' boxes the camera left before the one the records are in.
+        QTest::addColumn<QByteArray>("boxes_before");
         QTest::newRow("north-east, zero records after")
             << std::vector<Record>{{0, 105330, 'N', 5211435, 'E', 2047369},
                                    {1, 0, 'N', 5211431, 'E', 2047344}}
             << 10
             << std::vector<Expected>{{0, FixValidity::Valid, degrees(5211435), degrees(2047369), 105.33},
-                                     {1000, FixValidity::Valid, degrees(5211431), degrees(2047344), 0}};
+                                     {1000, FixValidity::Valid, degrees(5211431), degrees(2047344), 0}}
+            << QByteArray();
         QTest::newRow("south-west") << std::vector<Record>{{7, 50000, 'S', 3351867, 'W', 7039500}} << 3
                                     << std::vector<Expected>{{7000, FixValidity::Valid, -degrees(3351867),
-                                                              -degrees(7039500), 50}};
+                                                              -degrees(7039500), 50}}
+                                    << QByteArray();
         QTest::newRow("searching receiver: blank hemispheres")
             << std::vector<Record>{{0, 0, '\0', 0, '\0', 0}, {1, 12000, 'N', 4530000, 'E', 1230000}} << 5
             << std::vector<Expected>{{0, FixValidity::NotValid, 0, 0, -1},
-                                     {1000, FixValidity::Valid, degrees(4530000), degrees(1230000), 12}};
+                                     {1000, FixValidity::Valid, degrees(4530000), degrees(1230000), 12}}
+            << QByteArray();
         QTest::newRow("full box, no zero record")
             << std::vector<Record>{{0, 1000, 'N', 100000, 'E', 200000}, {1, 2000, 'N', 100001, 'E', 200001}}
             << 2
             << std::vector<Expected>{{0, FixValidity::Valid, 1, 2, 1},
-                                     {1000, FixValidity::Valid, degrees(100001), degrees(200001), 2}};
+                                     {1000, FixValidity::Valid, degrees(100001), degrees(200001), 2}}
+            << QByteArray();
         QTest::newRow("out of order: sorted by time")
             << std::vector<Record>{{2, 0, 'N', 100000, 'E', 100000}, {1, 0, 'N', 200000, 'E', 200000}} << 2
-            << std::vector<Expected>{{1000, FixValidity::Valid, 2, 2, 0},
-                                     {2000, FixValidity::Valid, 1, 1, 0}};
-        QTest::newRow("poles and date line") << std::vector<Record>{{0, 0, 'S', 9000000, 'W', 18000000}} << 1
-                                             << std::vector<Expected>{{0, FixValidity::Valid, -90, -180, 0}};
+            << std::vector<Expected>{{1000, FixValidity::Valid, 2, 2, 0}, {2000, FixValidity::Valid, 1, 1, 0}}
+            << QByteArray();
+        QTest::newRow("poles and date line")
+            << std::vector<Record>{{0, 0, 'S', 9000000, 'W', 18000000}} << 1
+            << std::vector<Expected>{{0, FixValidity::Valid, -90, -180, 0}} << QByteArray();
+        QTest::newRow("an empty 'GPS ' box first")
+            << std::vector<Record>{{0, 105330, 'N', 5211435, 'E', 2047369}} << 4
+            << std::vector<Expected>{{0, FixValidity::Valid, degrees(5211435), degrees(2047369), 105.33}}
+            << box("GPS ", {});
+        QTest::newRow("a 'GPS ' box of zero records first")
+            << std::vector<Record>{{0, 105330, 'N', 5211435, 'E', 2047369}} << 4
+            << std::vector<Expected>{{0, FixValidity::Valid, degrees(5211435), degrees(2047369), 105.33}}
+            << box("GPS ", payloadOf({}, 5));
+        QTest::newRow("fixes in two boxes, read in file order")
+            << std::vector<Record>{{2, 3000, 'N', 5211440, 'E', 2047380}} << 4
+            << std::vector<Expected>{{0, FixValidity::Valid, degrees(5211435), degrees(2047369), 1},
+                                     {1000, FixValidity::Valid, degrees(5211437), degrees(2047375), 2},
+                                     {2000, FixValidity::Valid, degrees(5211440), degrees(2047380), 3}}
+            << box("GPS ", {}) + box("GPS ", payloadOf({{0, 1000, 'N', 5211435, 'E', 2047369},
+                                                        {1, 2000, 'N', 5211437, 'E', 2047375}},
+                                                       3));
     }
+
     void recordsBecomeFixes() {
         QFETCH(std::vector<Record>, records);
         QFETCH(int, capacity);
         QFETCH(std::vector<Expected>, expected);
-        const QString path = m_dir.write(QStringLiteral("70mai.mp4"),
-                                         test::withCameraBoxes(box("GPS ", payloadOf(records, capacity))));
+        QFETCH(QByteArray, boxes_before);
+        const QString path =
+            m_dir.write(QStringLiteral("70mai.mp4"),
+                        test::withCameraBoxes(boxes_before + box("GPS ", payloadOf(records, capacity))));
         const TelemetryResult r = TelemetryReaderRegistry::nativeOnly().read(path);
         QCOMPARE(r.status, TelemetryStatus::Read);
         QCOMPARE(r.telemetry.format_name, SeventyMaiTelemetryReader::kName);

@@ -37,6 +37,24 @@ Telemetry eastbound() {
     return telemetry;
 }
 
+// The same drive by a car that writes its own signals: turning right on Autosteer, braking.
+Telemetry carDrive() {
+    Telemetry telemetry = eastbound();
+    for (std::uint32_t i = 0; i <= 60; ++i) {
+        VehicleSignalSample sample;
+        sample.time_ms = i * 1000;
+        sample.speed_mps = 15;
+        sample.accelerator_percent = 18;
+        sample.steering_deg = 7.5;
+        sample.blinker = BlinkerState::Right;
+        sample.brake = i >= 20 ? BrakeState::Applied : BrakeState::Released;
+        sample.gear = VehicleGear::Drive;
+        sample.autopilot = AutopilotState::Autosteer;
+        telemetry.vehicle_signals.push_back(sample);
+    }
+    return telemetry;
+}
+
 // A picture with something in every pixel, so any drawing over it shows.
 QImage busyPicture(QSize size) {
     QImage picture(size, QImage::Format_RGB32);
@@ -128,6 +146,8 @@ private slots:
     void missingTilesGiveThePlainBackground();
     void hostileTelemetryDrawsDashes_data();
     void hostileTelemetryDrawsDashes();
+    void aCarsSignalsTakeTwoMoreLines_data();
+    void aCarsSignalsTakeTwoMoreLines();
     void savesSamples();
 };
 
@@ -296,6 +316,43 @@ void TestClipOverlayPainter::hostileTelemetryDrawsDashes() {
     overlay.paint(nowhere, QRect(), 0);
 }
 
+void TestClipOverlayPainter::aCarsSignalsTakeTwoMoreLines_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("360p") << QSize(640, 360);
+    QTest::newRow("1080p") << QSize(1920, 1080);
+    QTest::newRow("narrow") << QSize(300, 400);
+}
+
+// A clip with a car's own signals: the readouts' panel grows by their two lines, under
+// the g values, and stays clear of the map; nothing is painted elsewhere.
+void TestClipOverlayPainter::aCarsSignalsTakeTwoMoreLines() {
+    QFETCH(QSize, size);
+    ClipOverlayPainter plain(eastbound(), {});
+    ClipOverlayPainter car(carDrive(), {});
+    const QImage picture = busyPicture(size);
+    const QRect plain_readouts = plain.readoutRect(picture.rect());
+    const QRect readouts = car.readoutRect(picture.rect());
+    const QRect map = car.mapRect(picture.rect());
+    QCOMPARE(readouts.topLeft(), plain_readouts.topLeft());
+    QVERIFY(readouts.width() >= plain_readouts.width());
+    // Two lines of the value font: each a little more than a fifth of the plain panel.
+    const int added_px = readouts.height() - plain_readouts.height();
+    QVERIFY2(added_px > plain_readouts.height() / 3 && added_px < plain_readouts.height() * 2 / 3,
+             qPrintable(QStringLiteral("%1 px added to %2").arg(added_px).arg(plain_readouts.height())));
+    QVERIFY(picture.rect().contains(readouts));
+    QVERIFY(!readouts.intersects(map));
+    const QImage result = painted(car, picture, 20000);
+    QCOMPARE(changedOutside(picture, result, {readouts, map}), 0);
+    // The two lines are written: their strip differs from an empty panel's.
+    const QRect lines(readouts.left(), plain_readouts.bottom() - plain_readouts.height() / 8,
+                      readouts.width(), added_px);
+    Telemetry silent = carDrive();
+    for (VehicleSignalSample& sample : silent.vehicle_signals)
+        sample.time_ms += 100000; // none at 20 s: dashes
+    ClipOverlayPainter dashes(silent, {});
+    QVERIFY(changedShare(painted(dashes, picture, 20000), result, lines) > 0.01);
+}
+
 // Samples to look at (not checked here): /tmp/x3/overlay_*.png.
 void TestClipOverlayPainter::savesSamples() {
     if (qEnvironmentVariableIsEmpty("TREVANO_X3_SAMPLES"))
@@ -311,6 +368,9 @@ void TestClipOverlayPainter::savesSamples() {
         ClipOverlayPainter overlay(telemetry, options);
         QVERIFY(painted(overlay, test::demoRoadPicture(size), 25000)
                     .save(QStringLiteral("/tmp/x3/overlay_%1.png").arg(size.height())));
+        ClipOverlayPainter car(carDrive(), options);
+        QVERIFY(painted(car, test::demoRoadPicture(size), 25000)
+                    .save(QStringLiteral("/tmp/x3/overlay_car_%1.png").arg(size.height())));
     }
 }
 

@@ -50,6 +50,8 @@ private slots:
     void framesInOrderAndJumpsAgreeWithAFreshLookup();
     void hostileNumbersAreMissing();
     void trackHoldsTheValidPlacesOnly();
+    void aCarsSignals_data();
+    void aCarsSignals();
 };
 
 void TestClipOverlayReadings::readoutAtATime_data() {
@@ -245,6 +247,63 @@ void TestClipOverlayReadings::trackHoldsTheValidPlacesOnly() {
     QCOMPARE(track.size(), std::size_t(2));
     QCOMPARE(track[0].latitude_deg, 46.0);
     QCOMPARE(track[1].latitude_deg, 46.002);
+}
+
+void TestClipOverlayReadings::aCarsSignals_data() {
+    QTest::addColumn<quint32>("time_ms");
+    QTest::addColumn<QString>("drive_text");
+    QTest::addColumn<QString>("assist_text");
+    const QString degree(QChar(0x00B0));
+    const QString left(QChar(0x25C0));
+    const QString right(QChar(0x25B6));
+    QTest::newRow("before the first") << 0u << "--"
+                                      << "--";
+    QTest::newRow("turning left, pedal in") << 500u << "D  Pedal 23 %  -12.5" + degree << left;
+    QTest::newRow("braking on Autosteer, hazard lights")
+        << 1700u << "N  Pedal 0 %  380.0" + degree << left + " " + right + "  BRAKE  Autosteer";
+    // Blinkers off and the brake released leave blanks: the line never shifts.
+    const QString self_driving = QString(12, QLatin1Char(' ')) + QStringLiteral("Self-driving");
+    QTest::newRow("Autopilot alone") << 2000u << "R  Pedal 100 %  -" << self_driving;
+    QTest::newRow("held after the last")
+        << 2000u + ClipOverlayReadings::kHold_ms << "R  Pedal 100 %  -" << self_driving;
+    QTest::newRow("long after the last") << 2001u + ClipOverlayReadings::kHold_ms << "--"
+                                         << "--";
+}
+
+void TestClipOverlayReadings::aCarsSignals() {
+    QFETCH(quint32, time_ms);
+    Telemetry telemetry = drive();
+    VehicleSignalSample turning;
+    turning.time_ms = 500;
+    turning.accelerator_percent = 23.4;
+    turning.steering_deg = -12.46;
+    turning.blinker = BlinkerState::Left;
+    turning.gear = VehicleGear::Drive;
+    turning.autopilot = AutopilotState::None;
+    VehicleSignalSample braking = turning;
+    braking.time_ms = 1700;
+    braking.accelerator_percent = 0;
+    braking.steering_deg = 380;
+    braking.blinker = BlinkerState::Both;
+    braking.brake = BrakeState::Applied;
+    braking.gear = VehicleGear::Neutral;
+    braking.autopilot = AutopilotState::Autosteer;
+    VehicleSignalSample assisted;
+    assisted.time_ms = 2000;
+    assisted.accelerator_percent = 100;
+    assisted.gear = VehicleGear::Reverse;
+    assisted.autopilot = AutopilotState::SelfDriving;
+    telemetry.vehicle_signals = {turning, braking, assisted};
+    ClipOverlayReadings readings(telemetry, SpeedUnit::KilometresPerHour, QDateTime(), 0);
+    QVERIFY(readings.hasVehicleSignals());
+    const ClipOverlayReadout readout = readings.at(time_ms);
+    QTEST(readout.drive_text, "drive_text");
+    QTEST(readout.assist_text, "assist_text");
+    // Without a car's signals there are no such lines.
+    ClipOverlayReadings camera(drive(), SpeedUnit::KilometresPerHour, QDateTime(), 0);
+    QVERIFY(!camera.hasVehicleSignals());
+    QVERIFY(camera.at(time_ms).drive_text.isEmpty());
+    QVERIFY(camera.at(time_ms).assist_text.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestClipOverlayReadings)

@@ -1,6 +1,7 @@
 // A clip's telemetry: the range of views[0]'s files, times from the clip's start.
 
 #include "TelemetryFixtures.h"
+#include "TeslaSeiFixtures.h"
 
 #include "export/ClipTelemetry.h"
 
@@ -109,6 +110,34 @@ private slots:
         QCOMPARE(ClipTelemetry::gpxPathFor(QStringLiteral("/a/b/clip.v2.mp4")),
                  QStringLiteral("/a/b/clip.v2.gpx"));
         QCOMPARE(ClipTelemetry::csvPathFor(QStringLiteral("/a/b/clip.mp4")), QStringLiteral("/a/b/clip.csv"));
+    }
+
+    // A car's own signals over the range come with its fixes and acceleration, dated from
+    // the clip's start, and go into the CSV beside the clip.
+    void aCarsSignalsComeWithTheClip() {
+        std::vector<test::TeslaPicture> pictures(60);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            pictures[i].speed_mps = float(i);
+            pictures[i].brake_applied = i >= 45;
+            pictures[i].latitude_deg = 52.19 + double(i) * 1e-5;
+            pictures[i].longitude_deg = 20.79;
+        }
+        const QString path =
+            m_dir.write(QStringLiteral("2025-11-20_10-15-00-front.mp4"), test::teslaClip(pictures));
+        const ClipTelemetry clip = ClipTelemetry::read(requestOf({{path, 2000}}), 1000, 1600);
+        QCOMPARE(clip.source, ClipTelemetrySource::OtherMake);
+        // Pictures 30 to 47 (1000 ms to 1566 ms) fall into the clip.
+        QCOMPARE(clip.telemetry.vehicle_signals.size(), std::size_t(18));
+        QCOMPARE(clip.telemetry.vehicle_signals.front().time_ms, 0u);
+        QCOMPARE(*clip.telemetry.vehicle_signals.front().speed_mps, 30.0);
+        QCOMPARE(clip.telemetry.vehicle_signals.back().time_ms, 566u);
+        QCOMPARE(clip.telemetry.vehicle_signals.back().brake, BrakeState::Applied);
+        QCOMPARE(clip.telemetry.acceleration.size(), std::size_t(18));
+        QVERIFY(!clip.telemetry.fixes.empty());
+        QVERIFY(clip.csv().contains(
+            "\ntime_ms,speed_kmh,accelerator_pct,steering_deg,brake,blinker,gear,autopilot\n"
+            "0,108.00,0.0,0.0,0,off,drive,none\n"));
+        QVERIFY(clip.csv().endsWith("566,169.20,0.0,0.0,1,off,drive,none\n"));
     }
 
     // The recorder's own samples are taken as stored, across a trip's parts (the second

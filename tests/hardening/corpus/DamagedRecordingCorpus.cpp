@@ -2,6 +2,7 @@
 
 #include "DashcamLayoutFixtures.h"
 #include "TelemetryFixtures.h"
+#include "TeslaSeiFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/Mp4BoxWriter.h"
@@ -484,6 +485,29 @@ QList<DamagedRecording> DamagedRecordingCorpus::write(const QString& folder, QSt
         vantrue.camera_boxes = {};
         vantrue.metadata_tracks.push_back(vantrueTrack({vantrueSample({}), vantrueSample({}).left(100)}));
         w.recording("dashcam motion record cut short", nameAt(n++), O::MayBeRead, vantrue);
+    }
+
+    {
+        // A car's clip whose pictures carry its telemetry: one message's length claims more
+        // than the message holds, another picture's unit runs past its picture.
+        std::vector<TeslaPicture> pictures(10);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            pictures[i].speed_mps = 12.5f;
+            pictures[i].latitude_deg = 37.5 + double(i) * 1e-5;
+            pictures[i].longitude_deg = 127.0;
+        }
+        pictures[3].later_fields = ProtobufWriter().key(40, 2).raw(0x7FFFFFFF).data();
+        RecordingOptions car = teslaClip(pictures);
+        car.video_tracks[0].width = 160;
+        car.video_tracks[0].height = 120;
+        car.moov_placement = MoovPlacement::BeforeMediaData;
+        w.recording("car telemetry messages damaged in the pictures", nameAt(n++), O::MayBeRead, car,
+                    [](QByteArray& f) {
+                        const qsizetype at = f.lastIndexOf(QByteArray("\x42\x69", 2));
+                        // The unit starts five bytes before the run's last 0x42; its length before it.
+                        if (at > 9)
+                            putU32(f, at - 9, 0x7FFFFFF0u); // far past its picture
+                    });
     }
 
     // Not recordings at all.

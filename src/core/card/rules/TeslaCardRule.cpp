@@ -39,21 +39,30 @@ std::optional<ViewRole> roleOfCamera(const QString& camera) {
     return std::nullopt;
 }
 
+QRegularExpressionMatch clipNameMatch(const QString& file_name) {
+    static const QRegularExpression kName(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})_(\\d{2})-(\\d{2})-(\\d{2})-([a-z_]+)\\.mp4$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return kName.match(file_name);
+}
+
 } // namespace
+
+bool TeslaCardRule::isClipName(const QString& file_name) {
+    const QRegularExpressionMatch match = clipNameMatch(file_name);
+    return match.hasMatch() && roleOfCamera(match.captured(7)).has_value();
+}
 
 // Based on the owner's manual and public descriptions of the drive: TeslaCam with RecentClips,
 // SavedClips and SentryClips, files YYYY-MM-DD_HH-MM-SS-<camera>.mp4 for front, back, the
 // left and right repeaters and pillars, and event.json (timestamp, city, est_lat, est_lon,
 // reason, camera) in each saved or sentry event's folder.
 std::optional<CardFile> TeslaCardRule::read(const QString& relative_path) const {
-    static const QRegularExpression kName(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})_(\\d{2})-(\\d{2})-(\\d{2})-([a-z_]+)\\.mp4$"),
-        QRegularExpression::CaseInsensitiveOption);
     const CardPath path(relative_path);
     const std::optional<RecordingKind> kind = kindOfClips(path);
     if (!kind)
         return std::nullopt;
-    const QRegularExpressionMatch match = kName.match(path.file_name);
+    const QRegularExpressionMatch match = clipNameMatch(path.file_name);
     if (!match.hasMatch())
         return std::nullopt;
     const std::optional<ViewRole> role = roleOfCamera(match.captured(7));

@@ -11,6 +11,10 @@ public:
     QString name() const override { return QStringLiteral("tesla"); }
     std::optional<CardFile> read(const QString& relative_path) const override;
     std::optional<CardSideFile> readSideFile(const QString& relative_path) const override;
+
+    // Whether a file's name is a camera clip's as the car names it
+    // ("2023-01-01_12-00-00-front.mp4"), wherever the file lies.
+    static bool isClipName(const QString& file_name);
 };
 
 } // namespace trevano

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace trevano {
 
@@ -151,13 +152,54 @@ bool isScrambled(const BlockBytes& b) {
     return false;
 }
 
-bool isPrintable(const BlockBytes& b, qsizetype offset, qsizetype count) {
-    for (qsizetype i = 0; i < count; ++i) {
-        const char c = b.at(offset + i);
-        if (c < 0x20 || c > 0x7e)
-            return false;
+// The compact layout's variants with the position as text: two 20-byte fields at 0x2c and
+// 0x40, each a text padded with zeros to the field's end. A float position whose bytes
+// happen to be printable is none of these: its fields are not text of that shape.
+constexpr qsizetype kTextLatitudeAt = 0x2c;
+constexpr qsizetype kTextLongitudeAt = 0x40;
+constexpr qsizetype kTextFieldBytes = 20;
+constexpr qsizetype kTextLayoutBytes = 0x78;
+
+enum class TextField { Base64, Decimal, Other };
+
+// What one field holds: base64 text of 8 to 20 characters (with its '=' padding), or a
+// decimal number ddmm.mmmm; then only zeros.
+TextField textField(const BlockBytes& b, qsizetype offset) {
+    qsizetype end = offset + kTextFieldBytes;
+    while (end > offset && b.at(end - 1) == 0)
+        --end;
+    const qsizetype length = end - offset;
+    const auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '/';
+    };
+    qsizetype letters = 0;
+    while (letters < length && isBase64(b.at(offset + letters)))
+        ++letters;
+    qsizetype padding = 0;
+    while (letters + padding < length && padding < 2 && b.at(offset + letters + padding) == '=')
+        ++padding;
+    if (letters >= 8 && letters + padding == length)
+        return TextField::Base64;
+    qsizetype whole = 0;
+    while (whole < length && std::isdigit(static_cast<unsigned char>(b.at(offset + whole))))
+        ++whole;
+    if (whole >= 1 && whole <= 5 && whole + 1 < length && b.at(offset + whole) == '.') {
+        qsizetype i = whole + 1;
+        while (i < length && std::isdigit(static_cast<unsigned char>(b.at(offset + i))))
+            ++i;
+        if (i == length)
+            return TextField::Decimal;
     }
-    return true;
+    return TextField::Other;
+}
+
+// Which text both position fields hold: Other when they differ or are not text.
+TextField textPosition(const BlockBytes& b) {
+    if (b.size() < kTextLayoutBytes)
+        return TextField::Other;
+    const TextField latitude = textField(b, kTextLatitudeAt);
+    return latitude == textField(b, kTextLongitudeAt) ? latitude : TextField::Other;
 }
 
 NovatekGpsBlock failed(Problem kind, std::optional<Layout> layout = std::nullopt) {
@@ -235,6 +277,28 @@ NovatekGpsBlock compactFix(const BlockBytes& b) {
     if (!b.zeros(0x3c, 12) && !b.has(0x3c, QByteArrayView(kCounting, 12)))
         acceleration = accelerationOf(b, 0x3c, 256);
     return finish(Layout::CompactFix, fix, ok, acceleration);
+}
+
+NovatekGpsBlock compactTextFix(const BlockBytes& b) {
+    GpsFix fix;
+    fix.validity = *statusOf(b.at(0x28));
+    if (b.u32(0x1c) < 2000)
+        fix.utc_ms = utcMs(b.u32(0x1c), b.u32(0x20), b.u32(0x24), b.u32(0x10), b.u32(0x14), b.u32(0x18));
+    fix.speed_mps = speedFromKnots(b.f32(0x54));
+    fix.course_deg = course(b.f32(0x58));
+    const auto fieldNumber = [&b](qsizetype at) {
+        QByteArray text;
+        for (qsizetype i = 0; i < kTextFieldBytes && b.at(at + i) != 0; ++i)
+            text.append(b.at(at + i));
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        return ok ? value : std::numeric_limits<double>::quiet_NaN();
+    };
+    // (The i32 values at 0x5c are the G-sensor's raw counts, of a scale that differs from
+    // axis to axis: they are left.)
+    const bool ok = setPosition(fix, fieldNumber(kTextLatitudeAt), b.at(0x29), fieldNumber(kTextLongitudeAt),
+                                b.at(0x2a), PositionUnit::NmeaMinutes);
+    return finish(Layout::CompactTextFix, fix, ok, std::nullopt);
 }
 
 NovatekGpsBlock statusFirstFix(const BlockBytes& b) {
@@ -356,9 +420,16 @@ NovatekGpsBlock NovatekGpsBlock::decode(QByteArrayView bytes) {
         return nmeaText(b, bytes);
     if (b.size() >= 0x48 && b.zeros(37, 3) && statusAndHemispheres(b.at(0x28), b.at(0x29), b.at(0x2a)) &&
         b.at(0x2b) == 0) {
-        // Latitude and longitude as text here are a scrambled variant.
-        if (isPrintable(b, 0x2c, 8))
+        // The layout's variants with the position as text are told by their two text fields,
+        // never by the float position's bytes being printable.
+        switch (textPosition(b)) {
+        case TextField::Base64:
             return failed(Problem::Encrypted);
+        case TextField::Decimal:
+            return compactTextFix(b);
+        case TextField::Other:
+            break;
+        }
         return compactFix(b);
     }
     if (b.size() >= 0x70 && statusOf(b.at(0x3c)) && b.zeros(0x3d, 3) && b.zeros(0x45, 3) &&

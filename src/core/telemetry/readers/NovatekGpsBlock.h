@@ -25,6 +25,11 @@ enum class NovatekBlockLayout {
     // Hour … day as u32 at 0x10; status and hemispheres at 0x28; float latitude,
     // longitude, speed (knots), course at 0x2c; i32 acceleration × 256 at 0x3c.
     CompactFix,
+    // As CompactFix to 0x2b, then latitude and longitude as ddmm.mmmm text in 20-byte
+    // fields at 0x2c and 0x40 (padded with zeros); float speed (knots) and course at 0x54.
+    // Other firmware writes the same fields as base64 text of a scrambled position: that
+    // variant is recognised by both fields reading as base64, and left unread.
+    CompactTextFix,
     // Status 'A' at 0x40 with the hemispheres after it; year … second as u32 at 0x44;
     // float longitude, latitude, speed (knots), course, altitude at 0x5c; i32
     // acceleration × 1000 at 0x70.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace trevano {
 
@@ -25,8 +26,28 @@ double degreesFromThousandthMinutes(std::uint32_t value) {
     return degrees + thousandth_minutes / 60000.0;
 }
 
-const IsoBox* gpsBox(TelemetryFile& file) {
-    return file.movie().topLevel(kGpsBox);
+// Every top-level 'GPS ' box, in file order: firmware (and a recording cut short and
+// continued) can leave more than one, the first of them empty.
+std::vector<IsoBox> gpsBoxes(TelemetryFile& file) {
+    std::vector<IsoBox> boxes;
+    for (const IsoBox& box : file.movie().top_level)
+        if (box.type == kGpsBox)
+            boxes.push_back(box);
+    return boxes;
+}
+
+// Whether a box's first record has the hemisphere letters of a record (or the zeros of a
+// box with no fix yet).
+bool startsWithRecord(TelemetryFile& file, const IsoBox& box) {
+    if (box.payloadSize() < SeventyMaiTelemetryReader::kRecordBytes)
+        return false;
+    const QByteArray first = readBoxPayload(file.bytes(), box, SeventyMaiTelemetryReader::kRecordBytes);
+    if (first.size() < SeventyMaiTelemetryReader::kRecordBytes)
+        return false;
+    const char latitude = first[16];
+    const char longitude = first[21];
+    return (latitude == 'N' || latitude == 'S' || latitude == 0) &&
+           (longitude == 'E' || longitude == 'W' || longitude == 0);
 }
 
 // What one record says, or nothing when it is not a record the camera writes.
@@ -66,30 +87,43 @@ QString SeventyMaiTelemetryReader::name() const {
 }
 
 bool SeventyMaiTelemetryReader::claims(TelemetryFile& file) const {
-    const IsoBox* box = gpsBox(file);
-    if (!box || box->payloadSize() < kRecordBytes)
-        return false;
-    // The first record's hemisphere letters (or the zeros of a box with no fix yet).
-    const QByteArray first = readBoxPayload(file.bytes(), *box, kRecordBytes);
-    if (first.size() < kRecordBytes)
-        return false;
-    const char latitude = first[16];
-    const char longitude = first[21];
-    return (latitude == 'N' || latitude == 'S' || latitude == 0) &&
-           (longitude == 'E' || longitude == 'W' || longitude == 0);
+    for (const IsoBox& box : gpsBoxes(file))
+        if (startsWithRecord(file, box))
+            return true;
+    return false;
 }
 
 TelemetryReadResult SeventyMaiTelemetryReader::read(TelemetryFile& file) const {
     TelemetryReadResult result;
-    const IsoBox* box = gpsBox(file);
-    if (!box) {
+    const std::vector<IsoBox> boxes = gpsBoxes(file);
+    if (boxes.empty()) {
         result.error = QStringLiteral("the file has no 'GPS ' box");
         return result;
     }
-    const QByteArray payload = readBoxPayload(file.bytes(), *box, std::uint64_t(kMaxRecords) * kRecordBytes);
-    result.telemetry = fromPayload(payload);
-    if (result.telemetry.empty() && result.telemetry.defect)
-        result.error = result.telemetry.defect->message;
+    Telemetry& telemetry = result.telemetry;
+    telemetry.format_name = kName;
+    // The boxes' records one after another, in file order, no more than a day of them in all.
+    std::uint64_t records_left = kMaxRecords;
+    for (std::size_t i = 0; i < boxes.size() && records_left > 0; ++i) {
+        // An empty box, or one the camera sized but wrote nothing into, adds nothing.
+        if (!startsWithRecord(file, boxes[i]))
+            continue;
+        const QByteArray payload =
+            readBoxPayload(file.bytes(), boxes[i], records_left * std::uint64_t(kRecordBytes));
+        Telemetry part = fromPayload(payload);
+        records_left -= std::min<std::uint64_t>(records_left, std::uint64_t(payload.size()) / kRecordBytes);
+        if (part.defect && !telemetry.defect) {
+            telemetry.defect = part.defect;
+            telemetry.defect->fixes_before += telemetry.fixes.size();
+            if (boxes.size() > 1)
+                telemetry.defect->message += QStringLiteral(" (in 'GPS ' box %1)").arg(i + 1);
+        }
+        telemetry.fixes.insert(telemetry.fixes.end(), part.fixes.begin(), part.fixes.end());
+    }
+    std::stable_sort(telemetry.fixes.begin(), telemetry.fixes.end(),
+                     [](const GpsFix& a, const GpsFix& b) { return a.time_ms < b.time_ms; });
+    if (telemetry.empty() && telemetry.defect)
+        result.error = telemetry.defect->message;
     return result;
 }
 

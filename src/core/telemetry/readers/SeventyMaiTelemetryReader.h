@@ -16,8 +16,9 @@ namespace trevano {
 //                                        26  10 bytes, zero
 //
 // The camera sizes the box for the whole recording up front, so the records after the
-// last fix are zero: the first all-zero record ends the list. The box says nothing of the
-// date, altitude or course.
+// last fix are zero: the first all-zero record ends the list. Firmware, and a recording
+// cut short and continued, can leave more than one such box: every one is read, in file
+// order, an empty one adding nothing. The box says nothing of the date, altitude or course.
 class SeventyMaiTelemetryReader final : public TelemetryReader {
 public:
     QString name() const override;
