@@ -1,5 +1,7 @@
 #include "gui/sensor/VehicleSignalPanel.h"
 
+#include "core/sensor/ReadoutText.h"
+
 #include "core/sensor/SensorData.h"
 #include "core/sensor/TelemetryLists.h"
 #include "core/telemetry/VehicleSignalText.h"
@@ -26,11 +28,8 @@ QString speedText(const std::optional<double>& speed_mps, SpeedUnit unit) {
     constexpr double kMaxSpeed_mps = 150;
     if (!speed_mps || !std::isfinite(*speed_mps) || std::abs(*speed_mps) > kMaxSpeed_mps)
         return kNone;
-    // Whole miles per hour as the dashboard's speed read-out makes them, so the two agree.
-    const std::int32_t mph = TelemetryLists::milesPerHour(std::abs(*speed_mps));
-    return QStringLiteral("%1 %2")
-        .arg(SensorUnits::speedInUnit(mph, unit))
-        .arg(SensorUnits::speedUnitText(unit));
+    // Written as every speed read-out writes it (the unit's whole number), so the two agree.
+    return ReadoutText::speedText(ReadoutText::knotsFromMetresPerSecond(std::abs(*speed_mps)), unit);
 }
 
 } // namespace
