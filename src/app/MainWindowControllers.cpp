@@ -104,7 +104,6 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(&windows_.mapTiles(), &MapTileService::sourceChanged, sensor_.get(),
             &SensorDisplayController::setMapTileSource);
     windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
-    sensor_->setPlayingSource([this] { return playback_->player().state() == PlaybackState::Playing; });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
@@ -116,6 +115,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             &SensorDisplayController::trbarProgressChange);
     connect(info.trbarProgress, &QSlider::valueChanged, playback_.get(),
             &PlaybackController::trbarProgressChange);
+    connect(playback_.get(), &PlaybackController::progressReleased, sensor_.get(),
+            &SensorDisplayController::trbarProgressChange);
 
     RecordingOpener::Hooks opener_hooks;
     opener_hooks.extract_sensor_track = [this](const QString& path) { return extractSensorTrack(path); };
