@@ -141,6 +141,9 @@ def chrome_button(glyph):
 pictures["btn_help"] = chrome_button(
     f'<text x="10" y="14.5" font-family="{FONT}" font-size="12" font-weight="bold" fill="#d8dee6" text-anchor="middle">?</text>')
 pictures["btn_minimize"] = chrome_button('<rect x="5" y="12" width="10" height="2.5" fill="#d8dee6"/>')
+pictures["btn_maximize"] = chrome_button(
+    '<rect x="5" y="5.5" width="10" height="9" fill="none" stroke="#d8dee6" stroke-width="1.6"/>'
+    '<rect x="5" y="5" width="10" height="2.5" fill="#d8dee6"/>')
 pictures["btn_exit"] = chrome_button(
     '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#ff6b6b" stroke-width="2.4" stroke-linecap="round"/>')
 

@@ -294,6 +294,7 @@ void PlaybackController::showPauseButton(bool pause_visible) {
         controls_.btnCtrlPause->setVisible(pause_visible);
     if (controls_.btnCtrlPlay)
         controls_.btnCtrlPlay->setVisible(!pause_visible);
+    emit pauseOffered(pause_visible);
 }
 
 void PlaybackController::btnCtrlPlayClick() {
@@ -423,8 +424,21 @@ void PlaybackController::trbarProgressChange(int position_ms) {
     }
 }
 
+void PlaybackController::addSeekBar(QSlider& bar) {
+    seek_bars_.push_back(&bar);
+    bar.installEventFilter(this);
+    connect(&bar, &QObject::destroyed, this, [this, bar = &bar] {
+        seek_bars_.erase(std::remove(seek_bars_.begin(), seek_bars_.end(), bar), seek_bars_.end());
+    });
+}
+
 bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != controls_.trbarProgress)
+    auto* bar = static_cast<QSlider*>(nullptr);
+    if (watched == controls_.trbarProgress)
+        bar = controls_.trbarProgress;
+    else if (std::find(seek_bars_.begin(), seek_bars_.end(), watched) != seek_bars_.end())
+        bar = static_cast<QSlider*>(watched);
+    if (!bar || !controls_.trbarProgress)
         return QObject::eventFilter(watched, event);
     QSlider& progress = *controls_.trbarProgress;
     if (!progress.isEnabled())
@@ -436,13 +450,13 @@ bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         trbarProgressMouseDown();
         // The bar moves to the click point and then follows the mouse.
-        progress.setValue(sliderValueAt(progress, mouse->position().toPoint().x()));
+        progress.setValue(sliderValueAt(*bar, mouse->position().toPoint().x()));
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (progress_dragging_ && (mouse->buttons() & Qt::LeftButton))
-            progress.setValue(sliderValueAt(progress, mouse->position().toPoint().x()));
+            progress.setValue(sliderValueAt(*bar, mouse->position().toPoint().x()));
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -81,6 +81,9 @@ public:
     int brightness(int view) const;
     // One frame forward or back while paused.
     void stepFrame(StepDirection direction);
+    // Another bar that seeks as the progress bar does (a press moves the progress bar to the
+    // point pressed, the release seeks there); its owner keeps it showing the same values.
+    void addSeekBar(QSlider& bar);
     // The view whose pictures set the bar, the play time and the sensor read-outs.
     int pictureView() const { return picture_view_.load(); }
 
@@ -103,6 +106,8 @@ signals:
     void layoutRequested();
     // The playback speed changed (50–150 %, 100 after a reset).
     void speedChanged(int percent);
+    // The button offers Pause (true) or Play (false).
+    void pauseOffered(bool pause_offered);
     // The mouse let go of the progress bar at that position: playback goes there, and
     // what was held back while the bar was held shows that place now.
     void progressReleased(int position_ms);
@@ -163,6 +168,7 @@ private:
     bool ever_started_ = false;
     bool progress_dragging_ = false;
     bool players_open_ = false;
+    std::vector<QSlider*> seek_bars_; // besides the progress bar
     std::atomic<int> picture_view_{kFrontView};
     // The latest picture's time (low 32 bits) with the opening it belongs to (high 32 bits):
     // a picture of a recording closed since is not shown.
