@@ -247,6 +247,7 @@ void PlaybackController::speedReset() {
     // A missing picture is reported but does not keep the recording from playing.
     if (controls_.imgSpeed1MinusPlus)
         skin_.loadBitmap(controls_.imgSpeed1MinusPlus, speed_.smallPicture());
+    describeSpeed();
     if (controls_.imgSpeedLeft)
         controls_.imgSpeedLeft->update();
     if (controls_.imgSpeedRight)
@@ -255,7 +256,23 @@ void PlaybackController::speedReset() {
         controls_.trbarProgress->setEnabled(true);
 }
 
+void PlaybackController::describeSpeed() {
+    // The pictures say it in words as well, for the pointer resting on them and for readers.
+    const int percent = speed_.percent();
+    const QString said = percent == 100
+                             ? QStringLiteral("Playback speed 100 % (normal)")
+                             : QStringLiteral("Playback speed %1 % (%2)")
+                                   .arg(percent)
+                                   .arg(percent > 100 ? QStringLiteral("faster") : QStringLiteral("slower"));
+    for (QLabel* picture : {controls_.imgSpeedMinusPlus, controls_.imgSpeed1MinusPlus})
+        if (picture) {
+            picture->setToolTip(said);
+            picture->setAccessibleName(said);
+        }
+}
+
 void PlaybackController::showSpeedPictures() {
+    describeSpeed();
     if (controls_.imgSpeedMinusPlus) {
         const QString large = speed_.largePicture();
         if (large.isEmpty())

@@ -131,6 +131,7 @@ protected:
 private:
     void speedReset();
     void showSpeedPictures();
+    void describeSpeed();
     void changeSpeed(bool faster);
     void showPauseButton(bool pause_visible);
     void updateTimeReadouts(std::uint32_t duration_ms, std::uint32_t position_ms);

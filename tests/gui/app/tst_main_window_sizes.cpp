@@ -351,6 +351,34 @@ private slots:
         QVERIFY2(layoutFaults(window).isEmpty(), qPrintable(layoutFaults(window)));
         saveShot(main, QStringLiteral("after-full-screen.png"));
     }
+
+    // The speed picture says the speed itself and draws slower and faster differently.
+    void speedPictureReadsClearly() {
+        PlaybackWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.windows.main()));
+        auto& ui = window.ui();
+        QVERIFY(openPair(window, card_.path()));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&window.windows.main(), Qt::Key_BracketRight);
+        QCOMPARE(window.playback().speedPercent(), 150);
+        QVERIFY(ui.imgSpeedMinusPlus->isVisible());
+        const QImage faster = ui.imgSpeedMinusPlus->pixmap().toImage();
+        QCOMPARE(ui.imgSpeedMinusPlus->toolTip(), QStringLiteral("Playback speed 150 % (faster)"));
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(&window.windows.main(), Qt::Key_BracketLeft);
+        QCOMPARE(window.playback().speedPercent(), 50);
+        const QImage slower = ui.imgSpeedMinusPlus->pixmap().toImage();
+        QCOMPARE(ui.imgSpeedMinusPlus->toolTip(), QStringLiteral("Playback speed 50 % (slower)"));
+        QCOMPARE(ui.imgSpeed1MinusPlus->toolTip(), QStringLiteral("Playback speed 50 % (slower)"));
+        // Drawn differently: more than the digits differ (colour and bars).
+        QCOMPARE(faster.size(), slower.size());
+        int differing = 0;
+        for (int y = 0; y < faster.height(); ++y)
+            for (int x = 0; x < faster.width(); ++x)
+                differing += faster.pixel(x, y) != slower.pixel(x, y);
+        QVERIFY2(differing > faster.width() * faster.height() / 4, qPrintable(QString::number(differing)));
+        saveShot(*ui.imgSpeedMinusPlus, QStringLiteral("speed-50.png"));
+    }
 };
 
 QTEST_MAIN(TestMainWindowSizes)
