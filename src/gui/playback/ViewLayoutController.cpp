@@ -93,7 +93,15 @@ void ViewLayoutController::applyPairLayout() {
         if (shape)
             shape->hide();
     const ViewGuide guide = state_.rear_files ? ViewGuide::Shown : ViewGuide::Hidden;
-    const PairLayout layout = PairViewGeometry::layout(area_, margins_, step_, focus_, guide);
+    // A recording of one view has no second picture to share the area with: it takes the
+    // area alone rather than leaving an empty black half beside it.
+    PairLayoutStep step = step_;
+    ViewPanel focus = focus_;
+    if (oneView() && step != PairLayoutStep::FullScreen) {
+        step = PairLayoutStep::Alone;
+        focus = ViewPanel::Main;
+    }
+    const PairLayout layout = PairViewGeometry::layout(area_, margins_, step, focus, guide);
     const struct {
         QWidget* panel;
         QRect rect;
@@ -128,16 +136,26 @@ void ViewLayoutController::relayout() {
         applyPairLayout();
 }
 
+bool ViewLayoutController::oneView() const {
+    return laid_out_ && playback_.player().viewCount() == 1;
+}
+
 void ViewLayoutController::doubleClick(ViewPanel panel) {
     laid_out_ = true;
-    if (step_ == PairLayoutStep::Emphasised && focus_ != panel) {
+    if (oneView()) {
+        // One view fills the window's area already: a double-click takes it to the whole
+        // screen and back.
+        step_ = step_ == PairLayoutStep::FullScreen ? PairLayoutStep::SideBySide : PairLayoutStep::FullScreen;
+        focus_ = ViewPanel::Main;
+    } else if (step_ == PairLayoutStep::Emphasised && focus_ != panel) {
         // The smaller view double-clicked takes the larger side; the step stays.
         focus_ = panel;
         applyPairLayout();
         return;
+    } else {
+        step_ = PairViewGeometry::next(step_);
+        focus_ = panel;
     }
-    step_ = PairViewGeometry::next(step_);
-    focus_ = panel;
     applyPairLayout();
     if (step_ == PairLayoutStep::FullScreen && !full_screen_)
         emit fullScreenRequested(true);

@@ -24,11 +24,12 @@ struct AppState;
 //
 // The two views of a recording share the area side by side; double-clicks on a view step
 // through that view emphasised, that view alone, and that view on the whole screen, then
-// back to side by side (PairViewGeometry). No step puts one view over the other, and every
-// step but the last leaves the window's controls where they are; on the whole screen a bar
-// over the picture holds them, and Esc or a double-click comes back. F11 shows the views as
-// they are on the whole screen and back. A panel may be dragged sideways by mouse, its top
-// kept, until the next layout.
+// back to side by side (PairViewGeometry); a recording of one view fills the area, and
+// its double-click goes to the whole screen and back. No step puts one view over the
+// other, and every step but the last leaves the window's controls where they are; on the
+// whole screen a bar over the picture holds them, and Esc or a double-click comes back.
+// F11 shows the views as they are on the whole screen and back. A panel may be dragged
+// sideways by mouse, its top kept, until the next layout.
 //
 // A recording of three or more views shares the area the two panels cover between all
 // its views instead: the main view large with the others in a column beside it, or all
@@ -109,6 +110,9 @@ protected:
 
 private:
     void doubleClick(ViewPanel panel);
+    // The recording laid out has a single view (one file without its partner, another
+    // camera's single picture).
+    bool oneView() const;
     void applyPairLayout();
     void relayout();
     int panelCount() const;

@@ -5,6 +5,7 @@
 #include "gui/library/LibraryController.h"
 #include "gui/playback/FullScreenControlBar.h"
 #include "gui/playback/PlaybackController.h"
+#include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
 #include "gui/playback/ViewLayoutController.h"
 #include "ui_InfoPage.h"
@@ -350,6 +351,43 @@ private slots:
         QVERIFY(at_play == ui.btnCtrlPlay || at_play == ui.btnCtrlPause);
         QVERIFY2(layoutFaults(window).isEmpty(), qPrintable(layoutFaults(window)));
         saveShot(main, QStringLiteral("after-full-screen.png"));
+    }
+
+    // A recording of one view (a front file without its partner) fills the video area
+    // alone, with no empty half beside it; a double-click takes it to the whole screen and
+    // another brings it back.
+    void oneViewFillsTheArea() {
+        QTemporaryDir alone;
+        QVERIFY(alone.isValid());
+        const RecordingFiles written =
+            RecordingWriter::writeRecording(alone.path(), test::smallRecording("rec", at(2), 4));
+        QVERIFY2(written.ok(), qPrintable(written.error));
+        QVERIFY(QFile::remove(written.rear_path));
+        PlaybackWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.windows.main()));
+        MainWindow& main = window.windows.main();
+        auto& ui = window.ui();
+        main.resize(1366, 768);
+        QTRY_COMPARE(main.size(), QSize(1366, 768));
+        window.controllers().opener().openFile(written.front_path);
+        QTRY_VERIFY_WITH_TIMEOUT(window.frontView().currentFrameTimeMs() > 300, 15000);
+        QCOMPARE(window.playback().player().viewCount(), 1);
+        const QRect inner = main.viewArea().marginsRemoved(PairViewGeometry::kWindowMargins);
+        QTRY_COMPARE(ui.pnlMainView->geometry(), inner);
+        QVERIFY(!ui.pnlSubView->isVisible());
+        QVERIFY(!ui.ViewIGuide_Shp->isVisible());
+        QVERIFY2(layoutFaults(window).isEmpty(), qPrintable(layoutFaults(window)));
+        saveShot(main, QStringLiteral("one-view.png"));
+
+        QTest::mouseDClick(ui.pnlMainView, Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(main.isFullScreenShown());
+        QTRY_COMPARE(ui.pnlMainView->geometry(), main.rect());
+        QVERIFY(!ui.pnlSubView->isVisible());
+        QTest::mouseDClick(ui.pnlMainView, Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(!main.isFullScreenShown());
+        QTRY_COMPARE(ui.pnlMainView->geometry(),
+                     main.viewArea().marginsRemoved(PairViewGeometry::kWindowMargins));
+        QVERIFY(!ui.pnlSubView->isVisible());
     }
 
     // The speed picture says the speed itself and draws slower and faster differently.
