@@ -51,21 +51,33 @@ for prefix, active_page in (("tab1_", 0), ("tab_", 1)):
 
 
 # Speed pictures: large 75 x 38 ("speed_minus3"), small 20 x 16 ("speed1_minus3", "speed1_0").
+# Faster and slower must never look alike: faster is blue, its bars rise to the right and
+# it says FASTER; slower is amber, its bars fall to the right and it says SLOWER. Both give
+# the speed itself ("130%", "50%"), never a difference that reads as a speed.
+SLOWER = "#f0a030"
+
+
 def speed_large(step):
     percent = 100 + 10 * step
-    bars = "".join(
-        f'<rect x="{6 + i * 13}" y="{26 - i * 3}" width="10" height="{6 + i * 3}" rx="1" '
-        f'fill="{ACCENT if i < abs(step) else "#3a3f47"}"/>' for i in range(5))
-    sign = "+" if step > 0 else "−"
-    body = (f'<rect width="75" height="38" rx="5" fill="#15181c" stroke="#3a3f47"/>{bars}'
-            f'<text x="72" y="13" font-family="{FONT}" font-size="10" font-weight="bold" fill="#e6edf5" '
-            f'text-anchor="end">{sign} {percent}%</text>')
+    faster = step > 0
+    colour = ACCENT if faster else SLOWER
+    bars = []
+    for i in range(5):
+        height = 4 + 3 * (i if faster else 4 - i)
+        lit = i < abs(step) if faster else i >= 5 - abs(step)
+        bars.append(f'<rect x="{6 + i * 13}" y="{33 - height}" width="10" height="{height}" rx="1" '
+                    f'fill="{colour if lit else "#3a3f47"}"/>')
+    word = "FASTER" if faster else "SLOWER"
+    body = (f'<rect width="75" height="38" rx="5" fill="#15181c" stroke="{colour}"/>{"".join(bars)}'
+            f'<text x="5" y="12" font-family="{FONT}" font-size="7" font-weight="bold" fill="{colour}">{word}</text>'
+            f'<text x="71" y="13" font-family="{FONT}" font-size="10" font-weight="bold" fill="#e6edf5" '
+            f'text-anchor="end">{percent}%</text>')
     return svg(75, 38, body)
 
 
 def speed_small(step):
     label = "1x" if step == 0 else f"{100 + 10 * step}"
-    colour = "#e6edf5" if step == 0 else ACCENT
+    colour = "#e6edf5" if step == 0 else ACCENT if step > 0 else SLOWER
     body = (f'<rect width="20" height="16" rx="3" fill="#15181c" stroke="#3a3f47"/>'
             f'<text x="10" y="11.5" font-family="{FONT}" font-size="{8 if step == 0 else 7}" font-weight="bold" '
             f'fill="{colour}" text-anchor="middle">{label}</text>')
@@ -141,6 +153,9 @@ def chrome_button(glyph):
 pictures["btn_help"] = chrome_button(
     f'<text x="10" y="14.5" font-family="{FONT}" font-size="12" font-weight="bold" fill="#d8dee6" text-anchor="middle">?</text>')
 pictures["btn_minimize"] = chrome_button('<rect x="5" y="12" width="10" height="2.5" fill="#d8dee6"/>')
+pictures["btn_maximize"] = chrome_button(
+    '<rect x="5" y="5.5" width="10" height="9" fill="none" stroke="#d8dee6" stroke-width="1.6"/>'
+    '<rect x="5" y="5" width="10" height="2.5" fill="#d8dee6"/>')
 pictures["btn_exit"] = chrome_button(
     '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#ff6b6b" stroke-width="2.4" stroke-linecap="round"/>')
 

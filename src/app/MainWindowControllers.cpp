@@ -16,6 +16,7 @@
 #include "gui/library/TraceMapWindow.h"
 #include "gui/map/MapTilesDialog.h"
 #include "gui/map/MapWidget.h"
+#include "gui/playback/FullScreenControlBar.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/playback/VideoView.h"
@@ -105,7 +106,6 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     connect(&windows_.mapTiles(), &MapTileService::sourceChanged, sensor_.get(),
             &SensorDisplayController::setMapTileSource);
     windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
-    sensor_->setPlayingSource([this] { return playback_->player().state() == PlaybackState::Playing; });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
@@ -122,6 +122,8 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
             &SensorDisplayController::trbarProgressChange);
     connect(info.trbarProgress, &QSlider::valueChanged, playback_.get(),
             &PlaybackController::trbarProgressChange);
+    connect(playback_.get(), &PlaybackController::progressReleased, sensor_.get(),
+            &SensorDisplayController::trbarProgressChange);
 
     RecordingOpener::Hooks opener_hooks;
     opener_hooks.extract_sensor_track = [this](const QString& path) { return extractSensorTrack(path); };
@@ -213,7 +215,30 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
     offerPlayTrip(library_->fileList().table());
     offerClipExport();
+    offerFullScreen();
     addShortcuts();
+}
+
+void MainWindowControllers::offerFullScreen() {
+    // The views take the window's room at any size; on the whole screen a bar holds the
+    // controls. The window says where the views go and whether it fills the screen.
+    MainWindow& main = windows_.main();
+    auto& ui = main.ui();
+    auto& info = main.infoPage().ui();
+    view_layout_->setViewArea(main.viewArea(), main.viewMargins());
+    connect(&main, &MainWindow::viewAreaChanged, view_layout_.get(), &ViewLayoutController::setViewArea);
+    connect(view_layout_.get(), &ViewLayoutController::fullScreenRequested, &main,
+            &MainWindow::setFullScreenShown);
+    connect(&main, &MainWindow::fullScreenShown, view_layout_.get(),
+            &ViewLayoutController::setFullScreenShown);
+    full_screen_bar_ = new FullScreenControlBar(*playback_, *info.trbarProgress, *info.lblMoviePlayEndTime,
+                                                ui.btnCtrlPlay->icon(), ui.btnCtrlPause->icon(), main);
+    main.setFullScreenBar(full_screen_bar_);
+    connect(&main, &MainWindow::fullScreenShown, full_screen_bar_, &FullScreenControlBar::setActive);
+    connect(full_screen_bar_, &FullScreenControlBar::leaveRequested, view_layout_.get(),
+            &ViewLayoutController::leaveFullScreen);
+    connect(sensor_.get(), &SensorDisplayController::speedShown, full_screen_bar_,
+            &FullScreenControlBar::showSpeed);
 }
 
 MainWindowControllers::~MainWindowControllers() {
@@ -455,6 +480,14 @@ void MainWindowControllers::addShortcuts() {
     add(QKeySequence(Qt::Key_BracketRight), [this] { playback_->imgSpeedRightClick(); });
     add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
     add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
+    add(QKeySequence(Qt::Key_F11), [this] { view_layout_->toggleFullScreen(); });
+    // Esc belongs to the whole screen only: elsewhere it stays the focused control's.
+    auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), &main);
+    leave->setContext(Qt::WindowShortcut);
+    leave->setEnabled(false);
+    QObject::connect(leave, &QShortcut::activated, view_layout_.get(),
+                     &ViewLayoutController::leaveFullScreen);
+    QObject::connect(&main, &MainWindow::fullScreenShown, leave, &QShortcut::setEnabled);
 }
 
 } // namespace trevano

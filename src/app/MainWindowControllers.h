@@ -26,6 +26,7 @@ class ClipRangeMarks;
 class CoalescedUpdate;
 class EcoReportController;
 class EventReportController;
+class FullScreenControlBar;
 class LibraryController;
 class MainWindowReportSource;
 class PlaybackController;
@@ -54,6 +55,7 @@ public:
     VehicleSignalPanel& vehiclePanel() { return *vehicle_panel_; }
     ClipRangeMarks& clipMarks() { return *clip_marks_; }
     ClipExportController& clipExport() { return *clip_export_; }
+    FullScreenControlBar& fullScreenBar() { return *full_screen_bar_; }
 
     // Command line: a file opens as File Open does, a folder is chosen as the folder list;
     // with Trip, the file's trip plays as one timeline.
@@ -73,6 +75,7 @@ private:
     void addShortcuts();
     void offerMapTilesChoice(QWidget* map);
     void offerClipExport();
+    void offerFullScreen();
     void markClipAtPosition(RangeMark mark);
 
     ProgramWindows& windows_;
@@ -92,7 +95,8 @@ private:
     std::unique_ptr<EcoReportController> eco_report_;
     std::unique_ptr<ScreenPrintController> screen_print_;
     std::unique_ptr<EventReportController> event_report_;
-    ClipRangeMarks* clip_marks_ = nullptr; // a child of the progress bar, which owns it
+    ClipRangeMarks* clip_marks_ = nullptr;            // a child of the progress bar, which owns it
+    FullScreenControlBar* full_screen_bar_ = nullptr; // a child of the main window, which owns it
     std::unique_ptr<ClipExportController> clip_export_;
 };
 

@@ -112,6 +112,7 @@ bool VideoRenderer::resume() {
         was_ended = ended_;
         paused_ = false;
         ended_ = false;
+        stepped_to_us_.reset();
         position_us = shown_time_us_;
         if (was_ended)
             refollow_ = true;
@@ -137,6 +138,7 @@ bool VideoRenderer::seek(std::int64_t target_us, SeekMode mode) {
             return false;
         halted = ended_;
         shown_time_us_ = target_us;
+        stepped_to_us_.reset();
         if (halted)
             local_seek_ = PipelineSeek{0, target_us, mode};
     }
@@ -147,18 +149,25 @@ bool VideoRenderer::seek(std::int64_t target_us, SeekMode mode) {
 }
 
 bool VideoRenderer::step(StepDirection direction) {
-    std::int64_t target_us = 0;
+    std::int64_t picture_us = 0;
     {
         std::lock_guard lock(mutex_);
         if (!opened_ || (!paused_ && !ended_))
             return false;
-        // A point a quarter interval into the neighbouring picture, so rounding of
-        // picture times cannot land the seek on the current one again.
+        // From the picture the last step went to when steps come faster than pictures:
+        // thirty presses are thirty pictures, however quickly they come.
         const std::int64_t offset =
             direction == StepDirection::Forward ? frame_interval_us_ : -frame_interval_us_;
-        target_us = std::max<std::int64_t>(0, shown_time_us_ + offset + frame_interval_us_ / 4);
+        picture_us = std::max<std::int64_t>(0, stepped_to_us_.value_or(shown_time_us_) + offset);
     }
-    return seek(target_us, SeekMode::ExactFrame);
+    // A point a quarter interval into the neighbouring picture, so rounding of picture
+    // times cannot land the seek on the current one again.
+    const bool moved = seek(picture_us + frame_interval_us_ / 4, SeekMode::ExactFrame);
+    if (moved) {
+        std::lock_guard lock(mutex_);
+        stepped_to_us_ = picture_us;
+    }
+    return moved;
 }
 
 void VideoRenderer::restartAtClock() {
@@ -274,6 +283,11 @@ void VideoRenderer::haltAtEnd(PlaybackFailure failure) {
         ended_ = true;
         if (failed)
             failure_ = std::move(failure);
+        // A step or seek past the last picture leaves that picture on screen: it is where
+        // the view stands, and where the next step back counts from.
+        stepped_to_us_.reset();
+        if (shown_frame_)
+            shown_time_us_ = shown_frame_time_us_;
     }
     clock_.setDetached(member_, true);
     // A file that ends early is not the end of its view: the failure is reported instead.

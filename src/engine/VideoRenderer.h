@@ -92,6 +92,9 @@ private:
     bool restart_at_clock_ = false;          // restart the pipeline where the clock stands
     std::optional<PipelineSeek> local_seek_; // a seek while halted moves only this player
     std::int64_t shown_time_us_ = 0;
+    // The picture time the last step went to, while steps follow one another: the next
+    // step counts from it even when the picture has not been shown yet.
+    std::optional<std::int64_t> stepped_to_us_;
     PlaybackStatistics statistics_;
     PlaybackFailure failure_;
 

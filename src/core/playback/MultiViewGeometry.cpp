@@ -85,14 +85,4 @@ QList<QRect> MultiViewGeometry::layout(QRect area, int view_count, int main_view
     return {};
 }
 
-QRect MultiViewGeometry::videoArea(ViewTableKind kind) {
-    const ViewLayout main = ViewLayoutTable::layout(kind, ViewPanel::Main, ViewLayoutStep::Small,
-                                                    ViewLayoutTable::kGuideDefaultLeft);
-    // The rear panel sits beside the guide the main panel's layout placed.
-    const int guide_left = main.show_guide ? main.guide_left : ViewLayoutTable::kGuideDefaultLeft;
-    const ViewLayout sub = ViewLayoutTable::layout(kind, ViewPanel::Sub, ViewLayoutStep::Small, guide_left);
-    const QRect taller = sub.geometry.height() > main.geometry.height() ? sub.geometry : main.geometry;
-    return QRect(QPoint(main.geometry.left(), taller.top()), QPoint(sub.geometry.right(), taller.bottom()));
-}
-
 } // namespace trevano

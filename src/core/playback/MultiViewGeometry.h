@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/playback/MultiViewArrangement.h"
-#include "core/playback/ViewLayoutTable.h"
 
 #include <QList>
 #include <QRect>
@@ -27,12 +26,6 @@ public:
     // row by row (the main view keeps its cell). Empty for a view count outside 3..6 or an
     // empty area; a main view outside the count counts as the first.
     static QList<QRect> layout(QRect area, int view_count, int main_view, MultiViewArrangement arrangement);
-
-    // The area three or more views share: what the two view panels cover together when a
-    // recording opens (their small sizes), from the left of the main panel to the right of
-    // the rear panel and from the top to the bottom of the taller one. Nothing else in the
-    // window moves when the views are laid out there.
-    static QRect videoArea(ViewTableKind kind);
 
     static MultiViewArrangement toggled(MultiViewArrangement arrangement) {
         return arrangement == MultiViewArrangement::MainWithStrip ? MultiViewArrangement::Grid

@@ -45,10 +45,14 @@ SensorExtractionResult SensorTrackExtractor::extract(const QString& path, Record
             read.status == TelemetryStatus::Read ? read.telemetry.format_name : QString();
         // The camera's names write its local time: its fixes are shown in that time too.
         std::optional<int> camera_offset_min;
+        QDateTime camera_start;
         if (const std::optional<CardFile> file =
-                CardLayoutRegistry::standard().read(QDir::fromNativeSeparators(path)))
+                CardLayoutRegistry::standard().read(QDir::fromNativeSeparators(path))) {
             camera_offset_min = CameraClockOffset::minutes(file->start_time, data.telemetry.fixes);
-        TelemetryLists::fill(data.telemetry, data.gsensor, data.gps, data.moments, camera_offset_min);
+            camera_start = file->start_time;
+        }
+        TelemetryLists::fill(data.telemetry, data.gsensor, data.gps, data.moments, camera_offset_min,
+                             camera_start);
         if (data.telemetry.defect) {
             result.outcome = SensorExtractionOutcome::DecodeFailed;
             result.error = data.telemetry.defect->message;

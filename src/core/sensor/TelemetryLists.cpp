@@ -17,8 +17,8 @@ namespace trevano {
 
 namespace {
 
-GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local_time,
-               std::optional<int> camera_utc_offset_min) {
+GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, std::optional<int> camera_utc_offset_min,
+               const QDateTime& camera_start) {
     GpsInfo info;
     info.time_ms = fix.time_ms;
     info.slot = index;
@@ -49,8 +49,12 @@ GpsInfo infoOf(const GpsFix& fix, std::uint32_t index, LocalTimeConverter& local
                                  .toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
             info.camera_utc_offset_min = static_cast<std::int16_t>(*camera_utc_offset_min);
         } else {
-            info.date_time = local_time.localText(utc);
+            // Nothing tells the zone this camera's clock was set to: the receiver's UTC is
+            // the one time known, shown as what it is rather than passed off as local time.
+            info.date_time = utc.toString(QStringLiteral("yy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
         }
+    } else if (camera_start.isValid()) {
+        info.date_time = camera_start.addMSecs(fix.time_ms).toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
     }
     return info;
 }
@@ -64,7 +68,8 @@ std::int32_t TelemetryLists::milesPerHour(double speed_mps) {
 }
 
 void TelemetryLists::fill(const Telemetry& telemetry, GSensorList& gsensor, GpsList& gps,
-                          std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min) {
+                          std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min,
+                          const QDateTime& camera_start) {
     const std::size_t fix_count = telemetry.defect
                                       ? std::min(telemetry.defect->fixes_before, telemetry.fixes.size())
                                       : telemetry.fixes.size();
@@ -77,10 +82,9 @@ void TelemetryLists::fill(const Telemetry& telemetry, GSensorList& gsensor, GpsL
     gsensor.reserve(sample_count);
     gps.reserve(fix_count);
     moments.reserve(sample_count + fix_count);
-    LocalTimeConverter local_time;
     for (std::size_t i = 0; i < fix_count; ++i)
         gps.push_back(
-            infoOf(telemetry.fixes[i], static_cast<std::uint32_t>(i), local_time, camera_utc_offset_min));
+            infoOf(telemetry.fixes[i], static_cast<std::uint32_t>(i), camera_utc_offset_min, camera_start));
     for (std::size_t i = 0; i < sample_count; ++i) {
         const AccelerationSample& a = telemetry.acceleration[i];
         GSensorRecord record;

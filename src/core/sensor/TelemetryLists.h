@@ -4,6 +4,8 @@
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/SensorMoment.h"
 
+#include <QDateTime>
+
 #include <optional>
 #include <vector>
 
@@ -14,16 +16,20 @@ struct Telemetry;
 
 // The lists the information panel, the map and the charts show, made from a recording's
 // telemetry whatever camera wrote it: G-sensor records from the acceleration samples, GPS
-// records from the fixes (local date-time from the fix's UTC time, miles per hour from
+// records from the fixes (date-time from the fix's UTC time, miles per hour from
 // its speed, hemispheres from the signs), and the samples in time order for the per-frame
 // lookup.
 class TelemetryLists {
 public:
     // Everything the telemetry holds, or, with a defect, what came before it.
-    // With the camera's clock offset (minutes from UTC), the fixes' local date-times are the
-    // camera's, not the computer's zone's.
+    // With the camera's clock offset (minutes from UTC), the fixes' date-times are the
+    // camera's local time; without it they are UTC and say so ("19-03-15 17:21:05 UTC").
+    // A fix without a time of its own takes the camera's clock: the start its file's name
+    // gives (camera_start, local) plus the fix's time into the recording; without either
+    // it has no date-time.
     static void fill(const Telemetry& telemetry, GSensorList& gsensor, GpsList& gps,
-                     std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min = {});
+                     std::vector<SensorMoment>& moments, std::optional<int> camera_utc_offset_min = {},
+                     const QDateTime& camera_start = {});
 
     // The moments of the recorder's store, slot by slot: the G-sensor list holds its 'M'
     // slots in order.

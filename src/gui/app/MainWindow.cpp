@@ -1,6 +1,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "core/library/RecordingName.h"
+#include "core/playback/PairViewGeometry.h"
 
 #include "gui/app/PageSelector.h"
 #include "gui/app/WindowDragger.h"
@@ -17,13 +18,21 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
 #include <QLocale>
 #include <QMimeData>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSizeGrip>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace trevano {
 
@@ -52,6 +61,14 @@ DroppedPath droppedPath(const QMimeData* data) {
 
 constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 768;
+// The video area at the first size: below the title strip, above the page pictures.
+constexpr int kViewAreaTop = 23;
+constexpr int kViewAreaBottom = 405;
+// Smaller than this and the views would have next to no room above the pages.
+constexpr int kMinimumHeight = 600;
+constexpr int kTitleHeight = 27;
+constexpr int kDashHeight = 106;
+constexpr int kChromeButton_px = 20;
 
 // Puts a widget into a container, filling it.
 template <typename Child> Child* fill(QWidget* container, Child* child) {
@@ -86,7 +103,10 @@ void MainWindow::FormCreate() {
 
     state_.decimal_comma_mode = decimalCommaModeFor(QLocale());
 
-    setFixedSize(kClientWidth, kClientHeight);
+    // Opens at the size it was designed for; it may grow (the video area takes the room)
+    // and shrink down to a size where the pages still fit.
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // Where it was last, if its title strip is still on a screen.
@@ -141,6 +161,30 @@ void MainWindow::FormCreate() {
     dragger_ = new WindowDragger(*this, this);
     dragger_->addHandle(*ui_->imgTitle);
     dragger_->addHandle(*ui_->imgCtrlDash);
+    // A double-click on the title strip maximises the window, as the button beside it does.
+    ui_->imgTitle->installEventFilter(this);
+
+    btnMaximize_ = new QToolButton(this);
+    btnMaximize_->setObjectName(QStringLiteral("btnMaximize"));
+    btnMaximize_->setToolTip(QStringLiteral("Maximize"));
+    btnMaximize_->setIconSize(QSize(kChromeButton_px, kChromeButton_px));
+    btnMaximize_->setIcon(QIcon(skin_->image(QStringLiteral("btn_maximize"))));
+    btnMaximize_->resize(kChromeButton_px, kChromeButton_px);
+    connect(btnMaximize_, &QToolButton::clicked, this, &MainWindow::btnMaximizeClick);
+    size_grip_ = new QSizeGrip(this);
+    size_grip_->setObjectName(QStringLiteral("grpResize"));
+    size_grip_->setToolTip(QStringLiteral("Drag to resize the window"));
+    // On the whole screen only the views and their bar show, over this black ground.
+    full_screen_ground_ = new QWidget(this);
+    full_screen_ground_->setObjectName(QStringLiteral("pnlFullScreenGround"));
+    full_screen_ground_->setAttribute(Qt::WA_StyledBackground);
+    full_screen_ground_->setStyleSheet(QStringLiteral("background: black;"));
+    full_screen_ground_->hide();
+    // Everything below the video area moves as one block when the window changes size.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->geometry().top() >= kViewAreaBottom)
+            bottom_controls_.emplace_back(child, child->geometry());
+    layoutChrome();
 
     connect(ui_->btnExit, &QToolButton::clicked, this, &MainWindow::btnExitClick);
     connect(ui_->btnMinimize, &QToolButton::clicked, this, &MainWindow::btnMinimizeClick);
@@ -269,6 +313,157 @@ void MainWindow::dropEvent(QDropEvent* event) {
         emit folderDropped(dropped.path);
     else
         emit recordingDropped(dropped.path);
+}
+
+QPoint MainWindow::bottomOffset() const {
+    // Centred across, at the bottom.
+    return QPoint(std::max(0, (width() - kClientWidth) / 2), height() - kClientHeight);
+}
+
+QRect MainWindow::viewArea() const {
+    if (full_screen_)
+        return rect();
+    return QRect(0, kViewAreaTop, width(),
+                 std::max(0, kViewAreaBottom - kViewAreaTop + height() - kClientHeight));
+}
+
+QMargins MainWindow::viewMargins() const {
+    return full_screen_ ? PairViewGeometry::kFullScreenMargins : PairViewGeometry::kWindowMargins;
+}
+
+void MainWindow::layoutChrome() {
+    // The title strip's buttons stay at its right end: help, minimise, maximise, close.
+    const int right = width();
+    QToolButton* const title_buttons[] = {ui_->btnHelp, ui_->btnMinimize, btnMaximize_, ui_->btnExit};
+    for (int i = 0; i < 4; ++i)
+        if (title_buttons[i])
+            title_buttons[i]->move(right - 23 - (3 - i) * 28, 1);
+    const QPoint offset = bottomOffset();
+    for (const auto& [control, designed] : bottom_controls_)
+        control->move(designed.topLeft() + offset);
+    ui_->imgMainView1->setGeometry(viewArea().left(), kViewAreaTop, width(), viewArea().height());
+    if (size_grip_) {
+        size_grip_->resize(size_grip_->sizeHint());
+        size_grip_->move(width() - size_grip_->width(), height() - size_grip_->height());
+        size_grip_->setVisible(!full_screen_ && !maximised_);
+        size_grip_->raise();
+    }
+    if (full_screen_ground_)
+        full_screen_ground_->setGeometry(rect());
+    emit viewAreaChanged(viewArea(), viewMargins());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChrome();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (full_screen_)
+        return;
+    // The title strip and the dashboard run across the whole width: their pictures are
+    // drawn at their own size and their edge columns carried on to the window's edges.
+    QPainter painter(this);
+    const auto extend = [&painter](const QLabel* label, int left_end, int right_start, int right_end) {
+        const QPixmap picture = label->pixmap();
+        if (picture.isNull())
+            return;
+        const QRect at = label->geometry();
+        const int last = picture.width() - 1;
+        if (left_end > 0)
+            painter.drawPixmap(QRect(0, at.top(), left_end, at.height()), picture,
+                               QRect(0, 0, 1, picture.height()));
+        if (right_end > right_start)
+            painter.drawPixmap(QRect(right_start, at.top(), right_end - right_start, at.height()), picture,
+                               QRect(last, 0, 1, picture.height()));
+    };
+    const QRect title = ui_->imgTitle->geometry();
+    extend(ui_->imgTitle, 0, title.right() + 1, width());
+    const QRect dash = ui_->imgCtrlDash->geometry();
+    extend(ui_->imgCtrlDash, dash.left(), dash.right() + 1, width());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->imgTitle && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        btnMaximizeClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::btnMaximizeClick() {
+    if (full_screen_)
+        return;
+    const QScreen* screen = this->screen();
+    if (!maximised_) {
+        normal_geometry_ = geometry();
+        maximised_ = true;
+        showMaximized();
+        // Without a window manager nobody else sizes the window.
+        if (screen)
+            setGeometry(screen->availableGeometry());
+        btnMaximize_->setToolTip(QStringLiteral("Restore"));
+    } else {
+        maximised_ = false;
+        showNormal();
+        setGeometry(normal_geometry_);
+        btnMaximize_->setToolTip(QStringLiteral("Maximize"));
+    }
+    layoutChrome();
+}
+
+void MainWindow::setFullScreenBar(QWidget* bar) {
+    full_screen_bar_ = bar;
+    if (bar && full_screen_)
+        bar->raise();
+}
+
+void MainWindow::stackForFullScreen() {
+    if (full_screen_) {
+        full_screen_ground_->show();
+        full_screen_ground_->raise();
+        for (QWidget* panel : view_panels_)
+            panel->raise();
+        ui_->ViewIGuide_Shp->raise();
+        if (full_screen_bar_)
+            full_screen_bar_->raise();
+        return;
+    }
+    full_screen_ground_->hide();
+    // Back under the guide line and the corner shapes, where the window's design has them.
+    for (QWidget* panel : view_panels_)
+        panel->stackUnder(ui_->ViewIGuide_Shp);
+}
+
+void MainWindow::setFullScreenShown(bool full_screen) {
+    if (full_screen == full_screen_)
+        return;
+    const QScreen* screen = this->screen();
+    if (full_screen) {
+        geometry_before_full_screen_ = geometry();
+        full_screen_ = true;
+        // Any screen, however small: only the views show.
+        setMinimumSize(0, 0);
+        stackForFullScreen();
+        showFullScreen();
+        // Without a window manager nobody else sizes the window.
+        if (screen)
+            setGeometry(screen->geometry());
+    } else {
+        full_screen_ = false;
+        setMinimumSize(kClientWidth, kMinimumHeight);
+        stackForFullScreen();
+        if (maximised_)
+            showMaximized();
+        else
+            showNormal();
+        setGeometry(geometry_before_full_screen_);
+    }
+    layoutChrome();
+    update();
+    emit fullScreenShown(full_screen);
 }
 
 void MainWindow::FormClose() {

@@ -91,6 +91,11 @@ bool ClipExportController::start(const ClipRequest& request) {
     elapsed_.start();
     progress_window_->start(QFileInfo(request.output_path).fileName());
     progress_window_->show();
+    // Over the middle of the window it was started from (a window of its own is otherwise
+    // put where the window system likes, without a manager at the screen's corner). Placed
+    // once shown, when its frame and its final size are known.
+    const QRect frame(QPoint(0, 0), progress_window_->frameGeometry().size());
+    progress_window_->move(window_.window()->frameGeometry().center() - frame.center());
     progress_window_->raise();
 
     // The worker reaches this object only through queued calls, which Qt drops once this

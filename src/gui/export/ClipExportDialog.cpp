@@ -49,7 +49,10 @@ ClipExportDialog::~ClipExportDialog() = default;
 void ClipExportDialog::setUp(ClipRequestBuilder::Range range, int view_count, const QString& folder,
                              const QString& name) {
     view_count_ = view_count;
-    const std::uint32_t length_ms = range.to_ms > range.from_ms ? range.to_ms - range.from_ms : 0;
+    // The length is that of the ends as shown (to the tenth of a second), so the three agree.
+    const std::uint32_t from_shown_ms = range.from_ms / 100 * 100;
+    const std::uint32_t to_shown_ms = range.to_ms / 100 * 100;
+    const std::uint32_t length_ms = to_shown_ms > from_shown_ms ? to_shown_ms - from_shown_ms : 0;
     ui_->lblRange->setText(QStringLiteral("From %1 to %2 (%3 long)")
                                .arg(ClipRequestBuilder::timeText(range.from_ms),
                                     ClipRequestBuilder::timeText(range.to_ms),

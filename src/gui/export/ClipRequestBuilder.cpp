@@ -64,7 +64,9 @@ QDateTime ClipRequestBuilder::timelineStartOf(const ViewSource& first_view) {
 }
 
 QString ClipRequestBuilder::timeText(std::uint32_t ms) {
-    return timeFor(ms, QLatin1Char(':'));
+    const std::uint32_t tenth = ms / 100 % 10;
+    const QString whole = timeFor(ms, QLatin1Char(':'));
+    return tenth == 0 ? whole : QStringLiteral("%1.%2").arg(whole).arg(tenth);
 }
 
 QString ClipRequestBuilder::defaultFileName(const ViewSource& first_view, Range range) {

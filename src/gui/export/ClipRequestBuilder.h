@@ -62,7 +62,8 @@ public:
     static QDateTime timelineStartOf(const ViewSource& first_view);
     // "<first file's name>_clip_<from>_<to>.mp4", times as mm-ss (h-mm-ss past an hour).
     static QString defaultFileName(const ViewSource& first_view, Range range);
-    // "01:02:03" or "02:03".
+    // "01:02:03" or "02:03", with the tenth of a second when it is not 0 ("02:03.4"); the
+    // rest of the second is left off.
     static QString timeText(std::uint32_t ms);
 };
 

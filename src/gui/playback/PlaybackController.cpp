@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace trevano {
 
@@ -93,11 +94,39 @@ PlaybackController::~PlaybackController() {
 
 void PlaybackController::setHooks(Hooks hooks) {
     hooks_ = std::move(hooks);
-    // The sensor read-outs follow the front view's pictures.
-    player_.setFrameHook([frame_shown = hooks_.frame_shown](int view, std::uint32_t time_ms) {
-        if (view == kFrontView && frame_shown)
+    // The read-outs follow the pictures of one view, the front one unless it did not open.
+    player_.setFrameHook([this, frame_shown = hooks_.frame_shown](int view, std::uint32_t time_ms) {
+        if (view != picture_view_.load())
+            return;
+        if (frame_shown)
             frame_shown(time_ms);
+        pictureShown(time_ms);
     });
+}
+
+void PlaybackController::pictureShown(std::uint32_t time_ms) {
+    latest_picture_.store(std::uint64_t(picture_generation_.load()) << 32 | time_ms);
+    if (!picture_posted_.exchange(true))
+        QMetaObject::invokeMethod(this, "deliverPicture", Qt::QueuedConnection);
+}
+
+void PlaybackController::deliverPicture() {
+    // Cleared before reading: a picture shown meanwhile posts once more with its time.
+    picture_posted_.store(false);
+    const std::uint64_t picture = latest_picture_.load();
+    if (std::uint32_t(picture >> 32) != picture_generation_.load())
+        return;
+    showPicturePosition(std::uint32_t(picture & 0xFFFFFFFFu));
+}
+
+void PlaybackController::showPicturePosition(std::uint32_t position_ms) {
+    // While the user holds the bar, the bar is theirs; the picture catches up on release.
+    if (player_.state() == PlaybackState::Idle || progress_dragging_)
+        return;
+    time_text_ = PlayTime::format(position_ms);
+    if (controls_.trbarProgress)
+        controls_.trbarProgress->setValue(
+            static_cast<int>(std::min<std::uint32_t>(position_ms, std::numeric_limits<int>::max())));
 }
 
 void PlaybackController::openPlayers(const std::vector<FrameSink*>& sinks) {
@@ -136,10 +165,19 @@ bool PlaybackController::openRecording(const std::vector<ViewSource>& views, Fir
     }
     duration_ms_ = 0;
     opening_views_ = views;
+    ++picture_generation_;
+    picture_view_ = kFrontView;
     const bool opened = player_.open(views, rule);
     opening_views_.clear();
     if (!opened)
         return false;
+    // A listed pair whose front file cannot play still shows its rear view: its pictures
+    // move the bar then.
+    for (int view = 0; view < player_.viewCount(); ++view)
+        if (player_.viewPlays(view)) {
+            picture_view_ = view;
+            break;
+        }
     showPauseButton(true);
     ever_started_ = true;
     return true;
@@ -147,6 +185,7 @@ bool PlaybackController::openRecording(const std::vector<ViewSource>& views, Fir
 
 void PlaybackController::stopPlayback() {
     player_.close();
+    ++picture_generation_;
     // The list timer must not take the read-outs of the last recording for the next one's.
     updateTimeReadouts(0, 0);
     resetTimeText();
@@ -208,6 +247,7 @@ void PlaybackController::speedReset() {
     // A missing picture is reported but does not keep the recording from playing.
     if (controls_.imgSpeed1MinusPlus)
         skin_.loadBitmap(controls_.imgSpeed1MinusPlus, speed_.smallPicture());
+    describeSpeed();
     if (controls_.imgSpeedLeft)
         controls_.imgSpeedLeft->update();
     if (controls_.imgSpeedRight)
@@ -216,7 +256,23 @@ void PlaybackController::speedReset() {
         controls_.trbarProgress->setEnabled(true);
 }
 
+void PlaybackController::describeSpeed() {
+    // The pictures say it in words as well, for the pointer resting on them and for readers.
+    const int percent = speed_.percent();
+    const QString said = percent == 100
+                             ? QStringLiteral("Playback speed 100 % (normal)")
+                             : QStringLiteral("Playback speed %1 % (%2)")
+                                   .arg(percent)
+                                   .arg(percent > 100 ? QStringLiteral("faster") : QStringLiteral("slower"));
+    for (QLabel* picture : {controls_.imgSpeedMinusPlus, controls_.imgSpeed1MinusPlus})
+        if (picture) {
+            picture->setToolTip(said);
+            picture->setAccessibleName(said);
+        }
+}
+
 void PlaybackController::showSpeedPictures() {
+    describeSpeed();
     if (controls_.imgSpeedMinusPlus) {
         const QString large = speed_.largePicture();
         if (large.isEmpty())
@@ -255,6 +311,7 @@ void PlaybackController::showPauseButton(bool pause_visible) {
         controls_.btnCtrlPause->setVisible(pause_visible);
     if (controls_.btnCtrlPlay)
         controls_.btnCtrlPlay->setVisible(!pause_visible);
+    emit pauseOffered(pause_visible);
 }
 
 void PlaybackController::btnCtrlPlayClick() {
@@ -279,6 +336,8 @@ void PlaybackController::btnCtrlPauseClick() {
 void PlaybackController::btnCtrlStopClick() {
     if (players_open_) {
         player_.pause();
+        // Pictures on their way from before are not the start: only the seek's are.
+        ++picture_generation_;
         player_.seek(0, SeekMode::NearestKeyframe);
         if (controls_.AdvSmoothLedLabel1)
             controls_.AdvSmoothLedLabel1->display(QStringLiteral("000"));
@@ -294,16 +353,25 @@ void PlaybackController::btnCtrlStopClick() {
 }
 
 void PlaybackController::btnCtrlFastForwardClick() {
-    if (player_.state() != PlaybackState::Playing)
-        return;
-    player_.seek(player_.positionMs() + kJumpMs, SeekMode::NearestKeyframe);
+    jump(true);
 }
 
 void PlaybackController::btnCtrlFastRewindClick() {
-    if (player_.state() != PlaybackState::Playing)
+    jump(false);
+}
+
+void PlaybackController::jump(bool forward) {
+    // Five seconds either way, playing or paused; paused, the picture moves and playback
+    // stays paused, at exactly the picture five seconds away.
+    const PlaybackState state = player_.state();
+    if (state != PlaybackState::Playing && state != PlaybackState::Paused && state != PlaybackState::Ended)
         return;
     const std::uint32_t position = player_.positionMs();
-    player_.seek(position > kJumpMs ? position - kJumpMs : 0, SeekMode::NearestKeyframe);
+    // At the end there is nothing further to go to.
+    if (forward && state == PlaybackState::Ended)
+        return;
+    const std::uint32_t target = forward ? position + kJumpMs : (position > kJumpMs ? position - kJumpMs : 0);
+    player_.seek(target, state == PlaybackState::Playing ? SeekMode::NearestKeyframe : SeekMode::ExactFrame);
 }
 
 void PlaybackController::trbarProgressMouseDown() {
@@ -328,20 +396,36 @@ void PlaybackController::trbarProgressMouseUp() {
     if (!players_open_ || !controls_.trbarProgress)
         return;
     QSlider& progress = *controls_.trbarProgress;
-    if (progress.value() < progress.maximum()) {
-        seekWithRetries(static_cast<std::uint32_t>(progress.value()));
+    const int released_at = progress.value();
+    if (released_at < progress.maximum()) {
+        seekWithRetries(static_cast<std::uint32_t>(released_at));
         showPauseButton(true);
         player_.play();
+        time_text_ = PlayTime::format(static_cast<std::uint32_t>(released_at));
+        // What the bar showed while held is where the picture goes: the read-outs follow.
+        emit progressReleased(released_at);
     } else {
-        player_.seek(static_cast<std::uint32_t>(progress.maximum()), SeekMode::ExactFrame);
-        if (controls_.lblMovieCurrentTime && controls_.lblMoviePlayEndTime)
-            controls_.lblMovieCurrentTime->setText(controls_.lblMoviePlayEndTime->text());
+        // To the end of the content (the bar ends at its last whole second), where the
+        // recording ends as it does when played there: the button offers Play, the
+        // read-outs show the end.
+        player_.seek(std::max(duration_ms_, static_cast<std::uint32_t>(progress.maximum())),
+                     SeekMode::ExactFrame);
+        showPauseButton(false);
+        if (controls_.lblMoviePlayEndTime)
+            time_text_ = controls_.lblMoviePlayEndTime->text();
+        if (controls_.lblMovieCurrentTime)
+            controls_.lblMovieCurrentTime->setText(time_text_);
+        emit progressReleased(released_at);
         if (state_.list_play_active && hooks_.advance)
             hooks_.advance();
     }
 }
 
 void PlaybackController::trbarProgressChange(int position_ms) {
+    // Only playing comes to the end here: a step, a move or Stop while paused only shows
+    // another picture, and at the end the player says so itself.
+    if (player_.state() != PlaybackState::Playing)
+        return;
     const auto tick = static_cast<std::uint32_t>(std::max(0, position_ms) / 100);
     if (tick == last_tick_ || tick == 0 || progress_dragging_)
         return;
@@ -357,8 +441,21 @@ void PlaybackController::trbarProgressChange(int position_ms) {
     }
 }
 
+void PlaybackController::addSeekBar(QSlider& bar) {
+    seek_bars_.push_back(&bar);
+    bar.installEventFilter(this);
+    connect(&bar, &QObject::destroyed, this, [this, bar = &bar] {
+        seek_bars_.erase(std::remove(seek_bars_.begin(), seek_bars_.end(), bar), seek_bars_.end());
+    });
+}
+
 bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != controls_.trbarProgress)
+    auto* bar = static_cast<QSlider*>(nullptr);
+    if (watched == controls_.trbarProgress)
+        bar = controls_.trbarProgress;
+    else if (std::find(seek_bars_.begin(), seek_bars_.end(), watched) != seek_bars_.end())
+        bar = static_cast<QSlider*>(watched);
+    if (!bar || !controls_.trbarProgress)
         return QObject::eventFilter(watched, event);
     QSlider& progress = *controls_.trbarProgress;
     if (!progress.isEnabled())
@@ -370,13 +467,13 @@ bool PlaybackController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         trbarProgressMouseDown();
         // The bar moves to the click point and then follows the mouse.
-        progress.setValue(sliderValueAt(progress, mouse->position().toPoint().x()));
+        progress.setValue(sliderValueAt(*bar, mouse->position().toPoint().x()));
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (progress_dragging_ && (mouse->buttons() & Qt::LeftButton))
-            progress.setValue(sliderValueAt(progress, mouse->position().toPoint().x()));
+            progress.setValue(sliderValueAt(*bar, mouse->position().toPoint().x()));
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -412,15 +509,15 @@ void PlaybackController::onPosition(quint32 position_ms) {
     // At the end the read-outs show the end (onEnded), not the last picture's time.
     if (state == PlaybackState::Idle || state == PlaybackState::Ended)
         return;
+    // The bar and the play time follow the pictures themselves (showPicturePosition).
     updateTimeReadouts(duration_ms_, position_ms);
-    time_text_ = PlayTime::format(position_ms);
-    if (state == PlaybackState::Playing && controls_.trbarProgress)
-        controls_.trbarProgress->setValue(static_cast<int>(position_ms));
 }
 
 void PlaybackController::onEnded() {
     // The end of the recording: the last pictures stay, every read-out shows the end and
-    // the button offers Play, which starts over.
+    // the button offers Play, which starts over. A picture shown before the end may still
+    // be on its way here; it must not take the bar back from the end.
+    ++picture_generation_;
     showPauseButton(false);
     if (controls_.lblMoviePlayEndTime)
         time_text_ = controls_.lblMoviePlayEndTime->text();

@@ -22,6 +22,11 @@ struct AppState;
 // progress bar become calls on the recording's player; the player's news becomes
 // labels, the bar's position and the Play/Pause button. The player keeps the views
 // in step and decides when the recording has ended.
+//
+// The bar and the play time follow the picture on screen: the front view's pictures (or,
+// when the front view did not open, the first view's that did), whatever brought them,
+// playing, a step, a move while paused or Stop. The sensor read-outs follow the same
+// pictures (frame_shown) and the bar, so everything the window shows is of one moment.
 class PlaybackController : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +36,8 @@ public:
 
     // What other parts of the window supply.
     struct Hooks {
-        // Called on the player's thread for every frame the front view shows.
+        // Called on the player's thread for every picture the front view shows (the
+        // first view that plays, when the front view did not open), in every state.
         std::function<void(std::uint32_t time_ms)> frame_shown;
         // Called on the UI thread when every view of a recording shows its first picture.
         std::function<void()> reset_last_shown_second;
@@ -75,6 +81,11 @@ public:
     int brightness(int view) const;
     // One frame forward or back while paused.
     void stepFrame(StepDirection direction);
+    // Another bar that seeks as the progress bar does (a press moves the progress bar to the
+    // point pressed, the release seeks there); its owner keeps it showing the same values.
+    void addSeekBar(QSlider& bar);
+    // The view whose pictures set the bar, the play time and the sensor read-outs.
+    int pictureView() const { return picture_view_.load(); }
 
     RecordingPlayer& player() { return player_; }
     const RecordingPlayer& player() const { return player_; }
@@ -95,6 +106,11 @@ signals:
     void layoutRequested();
     // The playback speed changed (50–150 %, 100 after a reset).
     void speedChanged(int percent);
+    // The button offers Pause (true) or Play (false).
+    void pauseOffered(bool pause_offered);
+    // The mouse let go of the progress bar at that position: playback goes there, and
+    // what was held back while the bar was held shows that place now.
+    void progressReleased(int position_ms);
 
 public slots:
     void btnCtrlPlayClick();
@@ -115,10 +131,17 @@ protected:
 private:
     void speedReset();
     void showSpeedPictures();
+    void describeSpeed();
     void changeSpeed(bool faster);
     void showPauseButton(bool pause_visible);
     void updateTimeReadouts(std::uint32_t duration_ms, std::uint32_t position_ms);
     bool seekWithRetries(std::uint32_t position_ms);
+    void jump(bool forward);
+    // On the player's thread, for each picture of the picture view: keeps the latest and
+    // has it shown on the UI thread, once per burst.
+    void pictureShown(std::uint32_t time_ms);
+    Q_INVOKABLE void deliverPicture();
+    void showPicturePosition(std::uint32_t position_ms);
 
     // The player's news.
     void onOpened(const RecordingInfo& info);
@@ -146,6 +169,13 @@ private:
     bool ever_started_ = false;
     bool progress_dragging_ = false;
     bool players_open_ = false;
+    std::vector<QSlider*> seek_bars_; // besides the progress bar
+    std::atomic<int> picture_view_{kFrontView};
+    // The latest picture's time (low 32 bits) with the opening it belongs to (high 32 bits):
+    // a picture of a recording closed since is not shown.
+    std::atomic<std::uint64_t> latest_picture_{0};
+    std::atomic<bool> picture_posted_{false};
+    std::atomic<std::uint32_t> picture_generation_{0};
 };
 
 } // namespace trevano

@@ -58,10 +58,6 @@ ViewLayoutController::ViewLayoutController(Views views, AppState& state, Playbac
                 &ViewLayoutController::AdvTrackBar_VolumeClick);
 }
 
-QWidget* ViewLayoutController::panelWidget(ViewPanel panel) const {
-    return panel == ViewPanel::Main ? views_.pnlMainView : views_.pnlSubView;
-}
-
 QWidget* ViewLayoutController::viewPanel(int view) const {
     if (view == 0)
         return views_.pnlMainView;
@@ -86,42 +82,125 @@ int ViewLayoutController::viewOfPanel(const QWidget* panel) const {
 }
 
 void ViewLayoutController::resetSteps() {
-    main_step_ = ViewLayoutStep::Medium;
-    sub_step_ = ViewLayoutStep::Medium;
+    step_ = PairLayoutStep::SideBySide;
+    focus_ = ViewPanel::Main;
 }
 
-void ViewLayoutController::apply(ViewPanel panel) {
-    ViewLayoutStep& step = panel == ViewPanel::Main ? main_step_ : sub_step_;
-    // The corner shapes stay hidden whatever the table says: they sit at fixed places
-    // that the rear view covers in the two-file layouts, where they painted black boxes
-    // over its picture (one on its top edge, one over the recorder's time stamp).
+void ViewLayoutController::applyPairLayout() {
+    // The corner shapes stay hidden: they sat at fixed places that the rear view covers,
+    // where they painted black boxes over its picture.
     for (QWidget* shape : {views_.Shape1, views_.Shape3})
         if (shape)
             shape->hide();
-    if (panel == ViewPanel::Main && views_.ViewIGuide_Shp)
-        views_.ViewIGuide_Shp->hide();
-    const int guide_left =
-        views_.ViewIGuide_Shp ? views_.ViewIGuide_Shp->x() : ViewLayoutTable::kGuideDefaultLeft;
-    const ViewTableKind kind = ViewLayoutTable::kindFor(state_.rear_files, state_.single_file_mode);
-    const ViewLayout layout = ViewLayoutTable::layout(kind, panel, step, guide_left);
-    if (QWidget* widget = panelWidget(panel))
-        widget->setGeometry(layout.geometry);
-    if (layout.show_guide && views_.ViewIGuide_Shp) {
-        views_.ViewIGuide_Shp->move(layout.guide_left, views_.ViewIGuide_Shp->y());
-        views_.ViewIGuide_Shp->show();
+    const ViewGuide guide = state_.rear_files ? ViewGuide::Shown : ViewGuide::Hidden;
+    // A recording of one view has no second picture to share the area with: it takes the
+    // area alone rather than leaving an empty black half beside it.
+    PairLayoutStep step = step_;
+    ViewPanel focus = focus_;
+    if (oneView() && step != PairLayoutStep::FullScreen) {
+        step = PairLayoutStep::Alone;
+        focus = ViewPanel::Main;
     }
-    step = ViewLayoutTable::next(step);
+    const PairLayout layout = PairViewGeometry::layout(area_, margins_, step, focus, guide);
+    const struct {
+        QWidget* panel;
+        QRect rect;
+    } places[] = {{views_.pnlMainView, layout.main}, {views_.pnlSubView, layout.sub}};
+    for (const auto& place : places) {
+        if (!place.panel)
+            continue;
+        if (!place.rect.isEmpty())
+            place.panel->setGeometry(place.rect);
+        // The panels show from the first opening on; until then only their places change.
+        if (laid_out_)
+            place.panel->setVisible(!place.rect.isEmpty());
+    }
+    if (QWidget* line = views_.ViewIGuide_Shp) {
+        if (!layout.guide.isEmpty())
+            line->setGeometry(layout.guide);
+        line->setVisible(laid_out_ && !layout.guide.isEmpty());
+    }
+    // The names painted where the two views go sit in their middles, seen only where no
+    // view covers them.
+    const QRect name_rects[] = {layout.main, layout.sub};
+    QWidget* names[] = {views_.Label32, views_.Label33};
+    for (int i = 0; i < 2; ++i)
+        if (names[i] && !name_rects[i].isEmpty())
+            names[i]->move(name_rects[i].center() - names[i]->rect().center());
+}
+
+void ViewLayoutController::relayout() {
+    if (shared_view_count_ > 0)
+        applySharedLayout();
+    else
+        applyPairLayout();
+}
+
+bool ViewLayoutController::oneView() const {
+    return laid_out_ && playback_.player().viewCount() == 1;
+}
+
+void ViewLayoutController::doubleClick(ViewPanel panel) {
+    laid_out_ = true;
+    if (oneView()) {
+        // One view fills the window's area already: a double-click takes it to the whole
+        // screen and back.
+        step_ = step_ == PairLayoutStep::FullScreen ? PairLayoutStep::SideBySide : PairLayoutStep::FullScreen;
+        focus_ = ViewPanel::Main;
+    } else if (step_ == PairLayoutStep::Emphasised && focus_ != panel) {
+        // The smaller view double-clicked takes the larger side; the step stays.
+        focus_ = panel;
+        applyPairLayout();
+        return;
+    } else {
+        step_ = PairViewGeometry::next(step_);
+        focus_ = panel;
+    }
+    applyPairLayout();
+    if (step_ == PairLayoutStep::FullScreen && !full_screen_)
+        emit fullScreenRequested(true);
+    else if (step_ == PairLayoutStep::SideBySide && full_screen_)
+        emit fullScreenRequested(false);
 }
 
 void ViewLayoutController::pnlMainViewDblClick() {
-    apply(ViewPanel::Main);
+    doubleClick(ViewPanel::Main);
 }
 
 void ViewLayoutController::pnlSubViewDblClick() {
-    apply(ViewPanel::Sub);
+    doubleClick(ViewPanel::Sub);
+}
+
+void ViewLayoutController::setViewArea(QRect area, QMargins margins) {
+    if (area == area_ && margins == margins_)
+        return;
+    area_ = area;
+    margins_ = margins;
+    dragged_panel_ = nullptr;
+    relayout();
+}
+
+void ViewLayoutController::setFullScreenShown(bool full_screen) {
+    if (full_screen == full_screen_)
+        return;
+    full_screen_ = full_screen;
+    // Back in the window by Esc or F11: the view stays alone there, a step before the end.
+    if (!full_screen && step_ == PairLayoutStep::FullScreen)
+        step_ = PairLayoutStep::Alone;
+    relayout();
+}
+
+void ViewLayoutController::toggleFullScreen() {
+    emit fullScreenRequested(!full_screen_);
+}
+
+void ViewLayoutController::leaveFullScreen() {
+    if (full_screen_)
+        emit fullScreenRequested(false);
 }
 
 void ViewLayoutController::applyLayoutMessage() {
+    laid_out_ = true;
     // Views beyond the window's panels have nowhere to draw and are left out.
     const int shared = std::min(playback_.player().viewCount(), panelCount());
     if (shared >= MultiViewGeometry::kFewestViews && shared <= MultiViewGeometry::kMostViews) {
@@ -135,7 +214,7 @@ void ViewLayoutController::applyLayoutMessage() {
         applySharedBrightness();
         return;
     }
-    // One or two views: the two panels as they were, their steps untouched meanwhile.
+    // One or two views: the two panels in the step they were left in.
     shared_view_count_ = 0;
     for (QWidget* panel : views_.further_panels)
         if (panel)
@@ -144,10 +223,8 @@ void ViewLayoutController::applyLayoutMessage() {
         if (label)
             label->show();
     markMainView();
-    main_step_ = ViewLayoutTable::previous(main_step_);
-    apply(ViewPanel::Main);
-    sub_step_ = ViewLayoutTable::previous(sub_step_);
-    apply(ViewPanel::Sub);
+    dragged_panel_ = nullptr;
+    applyPairLayout();
 }
 
 void ViewLayoutController::applySharedLayout() {
@@ -155,8 +232,7 @@ void ViewLayoutController::applySharedLayout() {
          {views_.ViewIGuide_Shp, views_.Shape1, views_.Shape3, views_.Label32, views_.Label33})
         if (decoration)
             decoration->hide();
-    const QRect area =
-        MultiViewGeometry::videoArea(ViewLayoutTable::kindFor(state_.rear_files, state_.single_file_mode));
+    const QRect area = videoArea();
     const QList<QRect> rects = MultiViewGeometry::layout(area, shared_view_count_, main_view_, arrangement_);
     for (int view = 0; view < panelCount(); ++view) {
         QWidget* panel = viewPanel(view);

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/playback/MultiViewArrangement.h"
-#include "core/playback/ViewLayoutTable.h"
+#include "core/playback/PairViewGeometry.h"
 
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -18,8 +19,17 @@ namespace trevano {
 class PlaybackController;
 struct AppState;
 
-// The two view panels' sizes (three per panel, cycled by double-click), dragging a
-// panel by mouse with its top kept, and the brightness and volume bars.
+// Where the view panels go in the window's video area, whatever the window's size, and
+// the brightness and volume bars.
+//
+// The two views of a recording share the area side by side; double-clicks on a view step
+// through that view emphasised, that view alone, and that view on the whole screen, then
+// back to side by side (PairViewGeometry); a recording of one view fills the area, and
+// its double-click goes to the whole screen and back. No step puts one view over the
+// other, and every step but the last leaves the window's controls where they are; on the
+// whole screen a bar over the picture holds them, and Esc or a double-click comes back.
+// F11 shows the views as they are on the whole screen and back. A panel may be dragged
+// sideways by mouse, its top kept, until the next layout.
 //
 // A recording of three or more views shares the area the two panels cover between all
 // its views instead: the main view large with the others in a column beside it, or all
@@ -49,8 +59,15 @@ public:
     ViewLayoutController(Views views, AppState& state, PlaybackController& playback,
                          QObject* parent = nullptr);
 
-    ViewLayoutStep step(ViewPanel panel) const { return panel == ViewPanel::Main ? main_step_ : sub_step_; }
+    // The step of the two views' cycle and the view it is about.
+    PairLayoutStep step() const { return step_; }
+    ViewPanel focus() const { return focus_; }
+    // Back to side by side (first showing).
     void resetSteps();
+    // Whether the window shows the views on the whole screen.
+    bool fullScreen() const { return full_screen_; }
+    // The area the views share, margins taken off.
+    QRect videoArea() const { return area_.marginsRemoved(margins_); }
     int volumePercent() const { return volume_percent_; }
     // Sets the volume bar to its full position and applies 100 % (first showing).
     void resetVolume();
@@ -62,11 +79,25 @@ public:
     // The panel of a view: the main panel, the rear panel, then the further ones.
     QWidget* viewPanel(int view) const;
 
+signals:
+    // The views should fill the whole screen, or come back into the window; the window
+    // answers with setFullScreenShown() and setViewArea().
+    void fullScreenRequested(bool full_screen);
+
 public slots:
     void pnlMainViewDblClick();
     void pnlSubViewDblClick();
-    // Each panel gets again the layout it last received, recomputed for the current mode.
+    // Every panel gets again the layout of the current step (a recording was opened).
     void applyLayoutMessage();
+    // The window's video area and the room the views keep free inside it (at each resize
+    // and at each change to or from the whole screen).
+    void setViewArea(QRect area, QMargins margins);
+    // The window now shows the views on the whole screen, or no longer does.
+    void setFullScreenShown(bool full_screen);
+    // F11: the views on the whole screen, or back into the window.
+    void toggleFullScreen();
+    // Esc: back into the window.
+    void leaveFullScreen();
     void AdvTrackBar_brightMouseUp();
     void AdvTrackBar_bright2MouseUp();
     void AdvTrackBar_VolumeClick();
@@ -78,8 +109,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void apply(ViewPanel panel);
-    QWidget* panelWidget(ViewPanel panel) const;
+    void doubleClick(ViewPanel panel);
+    // The recording laid out has a single view (one file without its partner, another
+    // camera's single picture).
+    bool oneView() const;
+    void applyPairLayout();
+    void relayout();
     int panelCount() const;
     int viewOfPanel(const QWidget* panel) const;
     void applySharedLayout();
@@ -92,8 +127,14 @@ private:
     Views views_;
     AppState& state_;
     PlaybackController& playback_;
-    ViewLayoutStep main_step_ = ViewLayoutStep::Medium;
-    ViewLayoutStep sub_step_ = ViewLayoutStep::Medium;
+    PairLayoutStep step_ = PairLayoutStep::SideBySide;
+    ViewPanel focus_ = ViewPanel::Main;
+    // The window's video area at its first size, until the window says otherwise.
+    QRect area_{0, 23, 1018, 382};
+    QMargins margins_ = PairViewGeometry::kWindowMargins;
+    bool full_screen_ = false;
+    // A recording has been laid out: the panels are shown from then on.
+    bool laid_out_ = false;
     int volume_percent_ = 100;
     QWidget* dragged_panel_ = nullptr;
     QPoint drag_offset_;

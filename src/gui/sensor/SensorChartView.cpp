@@ -162,6 +162,12 @@ void SensorChartView::fitTimeAxis() {
         QDateTime::fromMSecsSinceEpoch(origin_ms_ + static_cast<qint64>(begin + steps * step)));
 }
 
+std::optional<uint32_t> SensorChartView::cursorTimeMs() const {
+    if (!cursor_set_)
+        return std::nullopt;
+    return static_cast<uint32_t>(std::llround(cursor_day_fraction_ * kMsPerDay));
+}
+
 void SensorChartView::setCursorTime(uint32_t time_ms) {
     const double day_fraction = time_ms / kMsPerDay;
     if (cursor_set_ && day_fraction == cursor_day_fraction_)

@@ -6,6 +6,7 @@
 #include <QPointF>
 
 #include <cstdint>
+#include <optional>
 
 class QDateTimeAxis;
 class QLineSeries;
@@ -40,6 +41,8 @@ public:
     // while the time lies inside the time axis.
     void setCursorTime(uint32_t time_ms);
     bool isCursorShown() const;
+    // The time the cursor line was last moved to (none before the first move).
+    std::optional<uint32_t> cursorTimeMs() const;
     // Where the cursor line lies, in the viewport's coordinates.
     qreal cursorViewX() const;
 

@@ -49,8 +49,7 @@ std::optional<double> courseOf(const GpsInfo& info) {
 
 SensorDisplayController::SensorDisplayController(SensorDisplayServices services, QObject* parent)
     : QObject(parent)
-    , services_(std::move(services))
-    , playing_([] { return false; }) {
+    , services_(std::move(services)) {
     Ui::InfoPage& ui = services_.page.ui();
     MapWidget& map = mapWidget();
     map.setTileSource(services_.map_tiles);
@@ -69,10 +68,6 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
 }
 
 SensorDisplayController::~SensorDisplayController() = default;
-
-void SensorDisplayController::setPlayingSource(std::function<bool()> playing) {
-    playing_ = std::move(playing);
-}
 
 void SensorDisplayController::setProgressDragSource(std::function<bool()> dragging) {
     progress_dragging_ = std::move(dragging);
@@ -95,15 +90,15 @@ void SensorDisplayController::showPlaybackSpeed(int percent) {
 void SensorDisplayController::frameShown(uint32_t frame_time_ms) {
     // The samples are replaced (and may move) only while the players are stopped, when no
     // frame is shown; the lookup still tolerates times that change under it, and the count
-    // is re-read once per frame.
+    // is re-read once per frame. A picture shown while paused (a step, a move, Stop) is the
+    // picture on screen as much as one shown while playing: its sample is shown too.
     const std::vector<SensorMoment>& moments = services_.data.moments;
     const int32_t count = static_cast<int32_t>(moments.size());
     const int32_t found = lookup_.find(
         frame_time_ms, count, [&moments](int32_t i) { return moments[static_cast<size_t>(i)].time_ms; });
     if (found == FrameSampleLookup::kNoSample)
         return;
-    if (playing_ && playing_())
-        services_.display_update.request(found);
+    services_.display_update.request(found);
 }
 
 void SensorDisplayController::displaySampleIndex(int32_t sample_index) {
@@ -115,8 +110,8 @@ void SensorDisplayController::accelerationIndicatorUpdate(int32_t sample_index) 
     const SensorData& data = services_.data;
     if (sample_index < 0 || static_cast<size_t>(sample_index) >= data.moments.size())
         return;
+    // The chart cursors follow the slider, which follows the same pictures.
     const SensorMoment& moment = data.moments[static_cast<size_t>(sample_index)];
-    setPlayPosition(moment.time_ms);
     if (!moment.isGSensor() || static_cast<size_t>(moment.gsensor_index) >= data.gsensor.size())
         return;
     const GSensorRecord& record = data.gsensor[static_cast<size_t>(moment.gsensor_index)];
@@ -181,7 +176,7 @@ void SensorDisplayController::trbarProgressChange(int position_ms) {
     setPlayPosition(position);
     const uint32_t second = position / 1000;
     const bool dragging = progress_dragging_ && progress_dragging_();
-    if (second == last_shown_second_ || second == 0 || dragging || !timeline_ready_)
+    if (second == last_shown_second_ || dragging || !timeline_ready_)
         return;
 
     Ui::InfoPage& ui = services_.page.ui();
@@ -191,27 +186,49 @@ void SensorDisplayController::trbarProgressChange(int position_ms) {
     // rather than reading "Data Not Valid" and 000 as if a receiver had been there.
     if (sensor_data_ == SensorDataPresence::Absent)
         return;
+    showSecond(second);
+}
+
+void SensorDisplayController::showSecond(uint32_t second) {
+    // Second 0 is shown like any other: a recording of a second or less has no other, and
+    // the start of every recording is a moment on screen too.
     applyGpsReadout(GpsSecondReadout::forSecond(second, services_.data.timeline, services_.data.gps,
-                                                services_.state.decimal_comma_mode),
-                    services_.data.timeline.at(second, services_.data.gps));
+                                                services_.state.decimal_comma_mode));
+    placeCarAt(second);
     services_.map_update.request(static_cast<int32_t>(second));
 }
 
-void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout, const GpsInfo& fix) {
+void SensorDisplayController::applyGpsReadout(const GpsSecondReadout& readout) {
     Ui::InfoPage& ui = services_.page.ui();
     ui.lblInfo_Latitude->setText(readout.latitude_text);
     ui.lblInfo_Longitude->setText(readout.longitude_text);
     ui.lblInfo_Time->setText(readout.time_text);
-    if (readout.speed_mph) {
-        speed_mph_ = *readout.speed_mph;
-        speed_knots_ = readout.speed_knots.value_or(0);
-        showSpeed();
-    }
-    if (readout.map_position) {
-        map_position_ = *readout.map_position;
-        map_course_deg_ = courseOf(fix);
-        map_position_known_ = true;
-    }
+    // Before the receiver's first fix there is no speed: the read-out is blank rather
+    // than keeping the speed of a moment shown before (another place, or another recording).
+    speed_mph_ = readout.speed_mph;
+    speed_knots_ = readout.speed_knots;
+    showSpeed();
+}
+
+void SensorDisplayController::placeCarAt(uint32_t second) {
+    // The car stands at the fix of the moment on screen: the second's own fix, or the last
+    // one before it when the receiver had none then, or the first one when the moment
+    // comes before every fix (where the opening put it). Where it stood before plays no
+    // part, so a step, a move back or a new start shows it where the picture is.
+    const int32_t record = services_.data.timeline.recordIndex(second);
+    int32_t fix = first_map_fix_;
+    if (record >= 0 && static_cast<size_t>(record) < map_fix_at_or_before_.size() &&
+        map_fix_at_or_before_[static_cast<size_t>(record)] >= 0)
+        fix = map_fix_at_or_before_[static_cast<size_t>(record)];
+    if (fix < 0 || static_cast<size_t>(fix) >= services_.data.gps.size())
+        return;
+    placeCar(services_.data.gps[static_cast<size_t>(fix)]);
+}
+
+void SensorDisplayController::placeCar(const GpsInfo& fix) {
+    map_position_ = {fix.latitude, fix.longitude};
+    map_course_deg_ = courseOf(fix);
+    map_position_known_ = true;
 }
 
 QString SensorDisplayController::defaultTimeText(int position_ms) const {
@@ -246,6 +263,17 @@ void SensorDisplayController::initializeMap() {
 void SensorDisplayController::recordingOpened() {
     timeline_ready_ = true;
     const SensorData& data = services_.data;
+    map_fix_at_or_before_.assign(data.gps.size(), -1);
+    first_map_fix_ = -1;
+    int32_t last_map_fix = -1;
+    for (size_t i = 0; i < data.gps.size(); ++i) {
+        if (isMapFix(data.gps[i])) {
+            last_map_fix = static_cast<int32_t>(i);
+            if (first_map_fix_ < 0)
+                first_map_fix_ = last_map_fix;
+        }
+        map_fix_at_or_before_[i] = last_map_fix;
+    }
     sensor_data_ =
         data.gsensor.empty() && data.gps.empty() ? SensorDataPresence::Absent : SensorDataPresence::Present;
     Ui::InfoPage& ui = services_.page.ui();
@@ -276,9 +304,7 @@ void SensorDisplayController::showTrack(const GpsInfo& first_fix) {
         if (isMapFix(info))
             track.points.push_back({info.latitude, info.longitude});
     }
-    map_position_ = {first_fix.latitude, first_fix.longitude};
-    map_course_deg_ = courseOf(first_fix);
-    map_position_known_ = true;
+    placeCar(first_fix);
 
     MapWidget& map = mapWidget();
     map.setTracks({std::move(track)});
@@ -318,11 +344,7 @@ void SensorDisplayController::showEmptyReadouts() {
         label->clear();
     speed_mph_.reset();
     speed_knots_.reset();
-    if (services_.speed_display) {
-        services_.speed_display->setProperty(kSpeedMphProperty, QVariant());
-        services_.speed_display->setProperty(kSpeedKnotsProperty, QVariant());
-        services_.speed_display->display(QString());
-    }
+    showSpeed();
 }
 
 void SensorDisplayController::setSpeedUnit(SpeedUnit unit) {
@@ -349,19 +371,25 @@ void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
 
 void SensorDisplayController::showSpeed() {
     QLCDNumber* display = services_.speed_display;
-    // Before the first speed the read-out keeps what it shows.
-    if (!display || !speed_mph_)
+    if (!display)
         return;
+    if (!speed_mph_) {
+        display->setProperty(kSpeedMphProperty, QVariant());
+        display->setProperty(kSpeedKnotsProperty, QVariant());
+        display->display(QString());
+        emit speedShown(QString());
+        return;
+    }
     // The speed stays on the display as the fix gave it, so what reads it (the reports)
     // writes it as the display shows it, whatever the unit.
     display->setProperty(kSpeedMphProperty, *speed_mph_);
     display->setProperty(kSpeedKnotsProperty, speed_knots_.value_or(0));
     const int32_t speed = ReadoutText::wholeSpeed(speed_knots_.value_or(0), speed_unit_).value_or(0);
     display->display(QStringLiteral("%1").arg(speed, 3, 10, QLatin1Char('0')));
+    emit speedShown(QStringLiteral("%1 %2").arg(speed).arg(ReadoutText::unitName(speed_unit_)));
 }
 
 void SensorDisplayController::showRecordingStart() {
-    last_shown_second_ = 0;
     setPlayPosition(0);
     const std::vector<SensorMoment>& moments = services_.data.moments;
     for (size_t i = 0; i < moments.size(); ++i) {
@@ -370,20 +398,10 @@ void SensorDisplayController::showRecordingStart() {
             break;
         }
     }
-    if (!timeline_ready_)
+    if (!timeline_ready_ || sensor_data_ == SensorDataPresence::Absent)
         return;
-    const GpsSecondReadout readout = GpsSecondReadout::forSecond(
-        0, services_.data.timeline, services_.data.gps, services_.state.decimal_comma_mode);
-    applyGpsReadout(readout, services_.data.timeline.at(0, services_.data.gps));
-    if (!readout.map_position) {
-        // No fix in the first second: the marker goes back to where the opening put it.
-        const auto first_fix = std::find_if(services_.data.gps.begin(), services_.data.gps.end(), isMapFix);
-        if (first_fix != services_.data.gps.end()) {
-            map_position_ = {first_fix->latitude, first_fix->longitude};
-            map_course_deg_ = courseOf(*first_fix);
-            map_position_known_ = true;
-        }
-    }
+    last_shown_second_ = 0;
+    showSecond(0);
     mapMarkerMove();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLCDNumber;
 class QLabel;
@@ -56,10 +57,14 @@ struct SensorDisplayServices {
 // second, the G-sensor chart strip and the Big Chart window, with a cursor line at the
 // play position on both charts.
 //
-// Two paths feed it. Per frame, the player calls frameShown() on its own thread; the
-// slot found there reaches the UI through display_update (latest index wins) and ends in
-// accelerationIndicatorUpdate(). Per second, the slider's trbarProgressChange() shows the
-// second's GPS entry and wakes map_update, which moves the car on the map.
+// Everything it shows is of the picture on screen, whether the recording plays, is paused,
+// was stepped, moved or has ended. Two paths feed it, both from the front view's pictures.
+// Per picture, the player calls frameShown() on its own thread; the slot found there
+// reaches the UI through display_update (latest index wins) and ends in
+// accelerationIndicatorUpdate(). The slider follows the same pictures: its change,
+// trbarProgressChange(), moves the chart cursors and, for each new whole second (the first
+// one included), shows that second's GPS entry and wakes map_update, which puts the car
+// on the map at the fix of that moment.
 //
 // The map (wbrGoogleMap, a MapWidget) shows the open recording's track, fitted to the
 // map, with the car at the played fix; while it follows the car, each move recentres it.
@@ -72,7 +77,6 @@ struct SensorDisplayServices {
 //     map_update:     CoalescedUpdate([&](int32_t) { sensor_display->mapMarkerMove(); })
 //     sensor_display->initializeMap();                        // shows the map
 //     tile service's sourceChanged -> sensor_display->setMapTileSource(source)
-//     sensor_display->setPlayingSource(...);                   // playback: playing now, thread-safe
 //     sensor_display->setProgressDragSource(...);              // playback: mouse down on the slider
 //     SensorTrackExtractor::extract(..., [&](auto& g, auto& p) { sensor_display->refreshCharts(g, p); });
 //     sensor_display->recordingOpened();                       // when the outcome is Extracted
@@ -96,16 +100,14 @@ public:
     explicit SensorDisplayController(SensorDisplayServices services, QObject* parent = nullptr);
     ~SensorDisplayController() override;
 
-    // Where the main player's status code comes from (7 = playing). Read on the player's
-    // thread, so it must be safe to call there; set it before playback starts.
-    void setPlayingSource(std::function<bool()> playing);
     // Whether the mouse button is down on the slider (the playback side owns the flag).
     void setProgressDragSource(std::function<bool()> dragging);
     // The player's position text "hh:mm:ss"; by default it is made from the slider.
     void setTimeTextSource(std::function<QString()> time_text);
 
-    // Per-frame entry, on the player's thread: finds the slot at the frame's time and,
-    // while the main player plays, hands its index to the display. Never touches controls.
+    // Per-picture entry, on the player's thread: finds the slot at the picture's time and
+    // hands its index to the display, in every state of playback (a picture shown while
+    // paused comes from a step or a move). Never touches controls.
     void frameShown(uint32_t frame_time_ms);
 
     // Shows the map (wbrGoogleMap), with or without a connection.
@@ -119,7 +121,7 @@ public:
     // saying it carries no G-sensor or GPS data.
     void recordingOpened();
     // The player reported the file open: the next whole second is shown again.
-    void resetLastShownSecond() { last_shown_second_ = 0; }
+    void resetLastShownSecond() { last_shown_second_.reset(); }
     // Stop took playback back to the start: the date, position, speed, g values, chart
     // cursors and map marker show the recording's start, not where it was stopped.
     void showRecordingStart();
@@ -128,7 +130,8 @@ public:
     // The course at the map position, when the fix gave one.
     std::optional<double> mapCourse() const { return map_course_deg_; }
     SpeedUnit speedUnit() const { return speed_unit_; }
-    uint32_t lastShownSecond() const { return last_shown_second_; }
+    // The whole second the GPS read-outs show; none before the first.
+    std::optional<uint32_t> lastShownSecond() const { return last_shown_second_; }
     const FrameSampleLookup& lookup() const { return lookup_; }
 
 public slots:
@@ -138,8 +141,9 @@ public slots:
     void accelerationIndicatorUpdate(int32_t sample_index);
     // The slider's change: cursor lines, and once per new whole second the GPS values.
     void trbarProgressChange(int position_ms);
-    // Moves the map marker to the map position (the last valid fix), pointing along its
-    // course; the map recentres on it while it follows the car.
+    // Moves the map marker to the map position (the fix of the second shown, or the last
+    // one before it when that second has none), pointing along its course; the map
+    // recentres on it while it follows the car.
     void mapMarkerMove();
     // The map's tiles from now on (the tile service's sourceChanged); may be null.
     void setMapTileSource(trevano::TileSource* source);
@@ -161,11 +165,16 @@ public slots:
 signals:
     // The unit speeds are shown (and typed) in changed; also for the unit read at start.
     void speedUnitChanged(SpeedUnit unit);
+    // The speed read-out changed: the speed with its unit ("39 mph"), empty when blank.
+    void speedShown(const QString& text);
 
 private:
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
-    void applyGpsReadout(const GpsSecondReadout& readout, const GpsInfo& fix);
+    void showSecond(uint32_t second);
+    void applyGpsReadout(const GpsSecondReadout& readout);
+    void placeCarAt(uint32_t second);
+    void placeCar(const GpsInfo& fix);
     void showEmptyReadouts();
     void showEmptyGSensorReadouts();
     void hideMap();
@@ -178,16 +187,19 @@ private:
 
     // Player thread only.
     FrameSampleLookup lookup_;
-    std::function<bool()> playing_;
 
     // UI thread only.
     std::function<bool()> progress_dragging_;
     std::function<QString()> time_text_;
-    uint32_t last_shown_second_ = 0;
+    std::optional<uint32_t> last_shown_second_;
     bool timeline_ready_ = false;
     GpsSecondReadout::Position map_position_;
     std::optional<double> map_course_deg_;
     bool map_position_known_ = false;
+    // For each record of the GPS list, the index of the last fix the map can show at or
+    // before it (-1: none yet); and the first such fix, where the car stands before it.
+    std::vector<int32_t> map_fix_at_or_before_;
+    int32_t first_map_fix_ = -1;
     enum class SensorDataPresence { Unknown, Present, Absent };
     SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
     SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;

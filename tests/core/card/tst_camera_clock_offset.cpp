@@ -109,12 +109,25 @@ void TestCameraClockOffset::fixesShowTheCamerasTimeWithUtcBeside() {
     const GpsSecondReadout readout = GpsSecondReadout::forSecond(1, timeline, gps, DecimalCommaMode::Point);
     QCOMPARE(readout.time_text, QStringLiteral("23-05-01 14:00:01   UTC 12:00:01 (camera UTC+02:00)"));
 
-    // Without the camera's offset the fix is in the computer's zone, as before, and alone.
+    // Without the camera's offset nothing tells the zone: the fix's own UTC, said to be UTC
+    // (whatever the computer's zone), and nothing beside it.
     TelemetryLists::fill(telemetry, gsensor, gps, moments);
     QVERIFY(!gps[1].camera_utc_offset_min);
     timeline.build(gps);
-    QVERIFY(
-        !GpsSecondReadout::forSecond(1, timeline, gps, DecimalCommaMode::Point).time_text.contains("UTC"));
+    QCOMPARE(GpsSecondReadout::forSecond(1, timeline, gps, DecimalCommaMode::Point).time_text,
+             QStringLiteral("23-05-01 12:00:01 UTC"));
+
+    // Fixes without a time of their own: the camera's clock, from the start its name gives.
+    Telemetry untimed;
+    untimed.fixes = {fixAt(0, std::nullopt), fixAt(1000, std::nullopt)};
+    TelemetryLists::fill(untimed, gsensor, gps, moments, std::nullopt,
+                         QDateTime(QDate(2019, 11, 30), QTime(12, 1, 56)));
+    QCOMPARE(gps[0].date_time, QStringLiteral("19-11-30 12:01:56"));
+    QCOMPARE(gps[1].date_time, QStringLiteral("19-11-30 12:01:57"));
+    // Nor a name: no time to show.
+    TelemetryLists::fill(untimed, gsensor, gps, moments);
+    QVERIFY(gps[1].date_time.isEmpty());
+    QVERIFY(gps[1].isValid());
 }
 
 QTEST_GUILESS_MAIN(TestCameraClockOffset)

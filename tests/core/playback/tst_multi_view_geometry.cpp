@@ -5,7 +5,6 @@
 using namespace trevano;
 
 Q_DECLARE_METATYPE(MultiViewArrangement)
-Q_DECLARE_METATYPE(ViewTableKind)
 
 namespace {
 
@@ -133,22 +132,6 @@ private slots:
     void toggles() {
         QCOMPARE(MultiViewGeometry::toggled(MultiViewArrangement::MainWithStrip), MultiViewArrangement::Grid);
         QCOMPARE(MultiViewGeometry::toggled(MultiViewArrangement::Grid), MultiViewArrangement::MainWithStrip);
-    }
-
-    void videoArea_data() {
-        QTest::addColumn<ViewTableKind>("kind");
-        QTest::addColumn<QRect>("area");
-        // Left of the main panel to the right of the rear panel, the taller one's height.
-        QTest::newRow("front and rear files") << ViewTableKind::TwoFile << QRect(5, 26, 1008, 375);
-        QTest::newRow("single files") << ViewTableKind::SingleFile << QRect(2, 27, 1016, 376);
-        QTest::newRow("plain") << ViewTableKind::Plain << kPlainArea;
-    }
-    void videoArea() {
-        QFETCH(ViewTableKind, kind);
-        QFETCH(QRect, area);
-        QCOMPARE(MultiViewGeometry::videoArea(kind), area);
-        // Inside the video background, above the page pictures below it.
-        QVERIFY(QRect(0, 23, 1020, 382).contains(area));
     }
 };
 

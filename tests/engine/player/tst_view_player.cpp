@@ -265,6 +265,22 @@ void TestViewPlayer::stepFrame_movesOnePictureWhilePaused() {
     QTRY_VERIFY_WITH_TIMEOUT(
         std::abs(static_cast<int>(player.probe.lastFrame()) - (start - kFrameIntervalMs)) <= 1, kTimeoutMs);
     QCOMPARE(player.engine.status().state, PlaybackState::Paused);
+
+    // Steps coming faster than pictures: each is one picture all the same, either way.
+    const int before = static_cast<int>(player.probe.lastFrame());
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(player.engine.stepFrame(StepDirection::Forward));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) -
+                                      (before + 12 * 1000 / EngineTestClips::kFramesPerSecond)) <= 1,
+                             kTimeoutMs);
+    QTest::qWait(100);
+    QVERIFY(std::abs(static_cast<int>(player.probe.lastFrame()) -
+                     (before + 12 * 1000 / EngineTestClips::kFramesPerSecond)) <= 1);
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(player.engine.stepFrame(StepDirection::Backward));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(static_cast<int>(player.probe.lastFrame()) - before) <= 1, kTimeoutMs);
+    QTest::qWait(100);
+    QVERIFY(std::abs(static_cast<int>(player.probe.lastFrame()) - before) <= 1);
 }
 
 void TestViewPlayer::end_haltsWithOneStopCallbackAndResumePlaysAgain() {

@@ -142,6 +142,11 @@ private slots:
         ClipExportProgressWindow& progress = exports.progressWindow();
         QVERIFY(progress.isVisible());
         QVERIFY(!progress.isModal());
+        // Over the middle of the main window, not in a corner of the screen.
+        const QPoint off_centre =
+            progress.frameGeometry().center() - window.windows.main().frameGeometry().center();
+        QVERIFY2(off_centre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(off_centre.x()).arg(off_centre.y())));
         QVERIFY(progress.ui().lblFile->text().endsWith(QStringLiteral("_clip_00-01_00-03.mp4")));
         QVERIFY(!window.ui().btnExportClip->isEnabled());
         QCOMPARE(window.ui().btnExportClip->text(), QStringLiteral("Exporting…"));

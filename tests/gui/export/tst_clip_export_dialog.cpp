@@ -72,7 +72,10 @@ private slots:
         QTest::addColumn<unsigned>("to_ms");
         QTest::addColumn<QString>("range");
         QTest::newRow("half a minute") << 12000u << 42000u << "From 00:12 to 00:42 (00:30 long)";
-        QTest::newRow("past an hour") << 3599000u << 3661500u << "From 59:59 to 01:01:01 (01:02 long)";
+        QTest::newRow("past an hour") << 3599000u << 3661500u << "From 59:59 to 01:01:01.5 (01:02.5 long)";
+        // The length agrees with the ends as shown, not with the parts of a second left off.
+        QTest::newRow("parts of seconds") << 6540u << 12360u << "From 00:06.5 to 00:12.3 (00:05.8 long)";
+        QTest::newRow("whole ends of parts") << 6990u << 12040u << "From 00:06.9 to 00:12 (00:05.1 long)";
     }
 
     void showsTheRangeAndThePlace() {

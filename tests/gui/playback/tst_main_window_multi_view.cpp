@@ -32,11 +32,7 @@ struct PlaybackWindow : test::PlaybackWindow {
     ViewLayoutController& layout() { return controllers().viewLayout(); }
     QWidget& panel(int view) { return windows.main().viewPanel(view); }
     VideoView& view(int view) { return windows.main().view(view); }
-    QRect area() {
-        const AppState& state = windows.main().state();
-        return MultiViewGeometry::videoArea(
-            ViewLayoutTable::kindFor(state.rear_files, state.single_file_mode));
-    }
+    QRect area() { return layout().videoArea(); }
     QList<QRect> panelRects(int count) {
         QList<QRect> rects;
         for (int view = 0; view < count; ++view)

@@ -236,10 +236,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.playback->player().positionMs() < 200, 3000);
         rig.playback->btnCtrlPauseClick();
         QTRY_VERIFY(!(rig.playback->player().state() == PlaybackState::Playing));
-        const auto paused_at = rig.playback->player().positionMs();
-        rig.playback->btnCtrlFastForwardClick(); // not playing: nothing
+        // Paused, the jumps move the picture and the bar and playback stays paused: 5 s on
+        // from the start of this 3 s recording is its end, which reads as the end.
+        rig.playback->btnCtrlFastForwardClick();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.playback->player().state(), PlaybackState::Ended, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.main_sink.lastTimeMs() >= 2900, 3000);
+        QCOMPARE(rig.window.progress.value(), rig.window.progress.maximum());
+        QCOMPARE(rig.window.current_time.text(), rig.window.end_time.text());
+        QVERIFY(!rig.window.play.isHidden() && rig.window.pause.isHidden());
+        // Back 5 s from the end: the start, paused, the bar with the picture.
+        rig.playback->btnCtrlFastRewindClick();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.main_sink.lastTimeMs() < 100, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window.progress.value() < 100, 3000);
+        QCOMPARE(rig.playback->player().state(), PlaybackState::Paused);
         QTest::qWait(300);
-        QVERIFY(rig.playback->player().positionMs() <= paused_at + 100);
+        QVERIFY(rig.main_sink.lastTimeMs() < 100);
+        QVERIFY(!rig.window.play.isHidden() && rig.window.pause.isHidden());
     }
 
     void speedStepsReachTheEngine() {

@@ -38,7 +38,6 @@ struct SensorDisplayFixture {
     std::unique_ptr<SensorDisplayController> controller;
     QList<int32_t> display_runs;
     int map_runs = 0;
-    std::atomic<bool> playing{true};
     bool dragging = false;
     CoalescedUpdate display_update{[this](int32_t index) {
         display_runs << index;
@@ -54,7 +53,6 @@ struct SensorDisplayFixture {
         chart_big.setSensorLists(&data->gsensor, &data->gps);
         controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
             page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, &tiles});
-        controller->setPlayingSource([this] { return playing.load(); });
         controller->setProgressDragSource([this] { return dragging; });
         display_update.start();
         map_update.start();

@@ -46,6 +46,17 @@ QString indicatorState(const SkinLibrary& skin, QLabel* left, QLabel* right) {
 
 using test::validFix;
 
+// Whether the speed read-out shows nothing (not 000): it looks as one of its size that
+// was given nothing to show.
+bool showsBlank(QLCDNumber& speed) {
+    // Grabbed first: a read-out never shown takes its size then.
+    const QImage shown = speed.grab().toImage();
+    QLCDNumber blank(speed.digitCount());
+    blank.resize(speed.size());
+    blank.display(QString());
+    return shown == blank.grab().toImage();
+}
+
 QByteArray rmc(int second, char status, double latitude, double longitude, double knots) {
     return SensorSampleEncoder::gps(SensorSampleEncoder::rmcSentence(
         QDateTime(QDate(2014, 5, 23), QTime(12, 35, second), QTimeZone::utc()), status, latitude, longitude,
@@ -176,24 +187,23 @@ private slots:
         QCOMPARE(f.page.ui().lblGY->text(), QStringLiteral("0.0000")); // not reached
     }
 
-    void framesReachTheDisplayOnlyWhilePlaying() {
+    // Every picture shown reaches the display, while playing and while paused alike: a step
+    // or a move shows another picture, and the values shown are that picture's.
+    void everyShownFrameReachesTheDisplay() {
         SensorDisplayFixture f;
         for (size_t i = 0; i < 5; ++i)
             f.setGSensorSlot(i, uint32_t(i) * 100, uint8_t(130 + i), 127, 127);
         f.setSampleCount(5);
-        f.playing = false; // paused
-        f.controller->frameShown(0);
-        f.controller->frameShown(250);
-        QCoreApplication::processEvents();
-        QVERIFY(f.display_runs.isEmpty());
-        QCOMPARE(f.page.ui().lblGX->text(), QStringLiteral("0.0000"));
-
-        f.playing = true;
         f.controller->frameShown(350);
         QTRY_COMPARE(f.display_runs, QList<int32_t>{3});
         QCOMPARE(f.state.shown_sample_index, 3);
         QCOMPARE(f.page.ui().lblGX->text(),
                  AccelerationReadout::text(AccelerationReadout::valueForCount(133), DecimalCommaMode::Point));
+        // A step back: the earlier picture's slot.
+        f.controller->frameShown(150);
+        QTRY_COMPARE(f.display_runs, (QList<int32_t>{3, 1}));
+        QCOMPARE(f.page.ui().lblGX->text(),
+                 AccelerationReadout::text(AccelerationReadout::valueForCount(131), DecimalCommaMode::Point));
     }
 
     void burstOfFramesGivesOneUpdateWithTheLatestSlot() {
@@ -227,20 +237,29 @@ private slots:
         Ui::InfoPage& ui = f.page.ui();
         f.controller->recordingOpened();
 
-        // Second 0 never updates.
+        // Second 0 is shown like any other second (a recording may last no longer). Before
+        // the first record: empty texts, no speed (not the one shown before), and the car
+        // at the first fix, where the opening put it.
+        QVERIFY(!f.controller->lastShownSecond());
+        ui.lblInfo_Time->setText("old");
+        ui.lblMovieCurrentTime->setText("old");
         f.controller->trbarProgressChange(900);
         QCOMPARE(ui.lblMovieCurrentTime->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(f.controller->lastShownSecond(), 0u);
+        QCOMPARE(f.controller->lastShownSecond(), std::optional<uint32_t>(0));
+        QCOMPARE(ui.lblInfo_Time->text(), QString());
+        QCOMPARE(ui.lblInfo_Latitude->text(), QString());
+        QCOMPARE(ui.lblInfo_Longitude->text(), QString());
+        QVERIFY(!f.speed.property(SensorDisplayController::kSpeedMphProperty).isValid());
+        QVERIFY(showsBlank(f.speed));
+        QTRY_COMPARE(f.map_runs, 1);
+        QVERIFY(f.controller->mapWidget().marker());
+        QCOMPARE(f.controller->mapWidget().marker()->position, (GeoPoint{37.387458, -121.97236}));
 
-        // Before the first fix: empty texts, the speed stays, no marker position yet.
         ui.lblInfo_Time->setText("old");
         f.controller->trbarProgressChange(1200);
         QCOMPARE(ui.lblMovieCurrentTime->text(), QStringLiteral("00:00:01"));
         QCOMPARE(ui.lblInfo_Time->text(), QString());
-        QCOMPARE(ui.lblInfo_Latitude->text(), QString());
-        QCOMPARE(ui.lblInfo_Longitude->text(), QString());
-        QCOMPARE(f.speed.intValue(), 42);
-        QTRY_COMPARE(f.map_runs, 1);
+        QTRY_COMPARE(f.map_runs, 2);
 
         // The same second again does nothing.
         ui.lblMovieCurrentTime->setText("unchanged");
@@ -263,11 +282,23 @@ private slots:
         QCOMPARE(f.speed.digitCount(), 3);
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
 
-        // Not valid again (second 5 was skipped): the marker keeps the last shown fix.
+        // Not valid again (second 5 was skipped over): the car stands at the last fix of the
+        // recording before that moment, second 5's, wherever it stood before.
         f.controller->trbarProgressChange(6500);
         QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(f.controller->mapPosition().latitude, 37.3875);
+        QCOMPARE(f.controller->mapPosition().longitude, -121.9723);
+        // Back to a second without a valid fix before any fix (a step or a move back): the
+        // car goes back to the first fix, where the opening put it; the speed is 0 again.
+        f.controller->trbarProgressChange(3400);
+        QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("Data Not Valid"));
+        QCOMPARE(f.speed.intValue(), 0);
         QCOMPARE(f.controller->mapPosition().latitude, 37.387458);
         QCOMPARE(f.controller->mapPosition().longitude, -121.97236);
+        f.controller->trbarProgressChange(5100);
+        QCOMPARE(ui.lblInfo_Time->text(), QStringLiteral("14-05-23 12:35:20"));
+        QCOMPARE(f.speed.intValue(), 12);
+        QCOMPARE(f.controller->mapPosition().latitude, 37.3875);
 
         // Long after the last record (the panel once went blank from second 211 on): the
         // last record still shows, here a fix that is not valid.
