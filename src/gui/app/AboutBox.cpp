@@ -18,6 +18,7 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {"Ctrl+T", "play the chosen row's trip"},
         {"I / O", "mark the clip's start / end"},
         {"Ctrl+E", "export the marked clip"},
+        {"F11 / Esc", "full screen / back"},
         {"F1", "this box"},
     };
     return kShortcuts;

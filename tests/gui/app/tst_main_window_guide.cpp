@@ -68,6 +68,8 @@ private slots:
                                << "mark the clip's start / end";
         QTest::newRow("export") << "Ctrl+E"
                                 << "export the marked clip";
+        QTest::newRow("full screen") << "F11 / Esc"
+                                     << "full screen / back";
     }
 
     void f1ShowsTheKeyboardShortcuts() {
@@ -91,6 +93,9 @@ private slots:
         const qsizetype line = key_lines.indexOf(keys);
         QVERIFY2(line >= 0, qPrintable(ui.ShortcutKeys->text()));
         QCOMPARE(action_lines[line], action);
+        // Every line shows: none is cut off at the bottom of the box's labels.
+        QVERIFY2(ui.ShortcutKeys->height() >= ui.ShortcutKeys->fontMetrics().lineSpacing() * key_lines.size(),
+                 qPrintable(QString::number(ui.ShortcutKeys->height())));
 
         // The "?" button opens the same box.
         main.ui().btnHelp->click();
