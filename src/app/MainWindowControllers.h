@@ -34,6 +34,7 @@ class RecordingOpener;
 class ScreenPrintController;
 class SensorDisplayController;
 class SettingsController;
+struct LibrarySetting;
 class ViewLayoutController;
 
 // Composes the controllers of the main window once every window exists, and wires
@@ -66,6 +67,8 @@ private:
     // be moved.
     void moveLibraryFromProgramFolder(const QString& program_folder);
     bool startUpdate(CoalescedUpdate& update);
+    // The other windows read the library the search page reads.
+    void useLibrary(const LibrarySetting& setting);
     void formShown();
     void closing();
     void addShortcuts();
