@@ -11,6 +11,7 @@
 #include <QList>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 // Libraries of several vehicles for the viewer's tests, in a file or on a private
@@ -75,7 +76,8 @@ inline void saveScreenshot(const QString& name, QWidget& shown) {
         return;
     shown.raise();
     shown.activateWindow();
-    QCoreApplication::processEvents();
+    // The X server draws what the program sent a moment ago.
+    QTest::qWait(500);
     QScreen* screen = shown.screen() ? shown.screen() : QGuiApplication::primaryScreen();
     QPixmap picture = screen->grabWindow(0);
     if (picture.isNull() || picture.size().width() < 100)

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QStandardItemModel>
 
 namespace trevano {
@@ -23,6 +24,11 @@ VehicleChoiceBox::VehicleChoiceBox(QWidget* parent)
     : QComboBox(parent)
     , model_(new QStandardItemModel(this)) {
     setModel(model_);
+    // The summary is the box's placeholder: drawn as its text, not greyed as a hint.
+    QPalette shown = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        shown.setColor(group, QPalette::PlaceholderText, shown.color(group, QPalette::ButtonText));
+    setPalette(shown);
     auto* all = new QStandardItem(allVehiclesText());
     all->setFlags(Qt::ItemIsEnabled);
     model_->appendRow(all);

@@ -229,6 +229,9 @@ void TestVehicleFilter::vehicleChoiceNarrowsTheList() {
     if (store == FleetStore::Server && checked.size() == 2) {
         box.showPopup();
         saveScreenshot(QStringLiteral("vehicle-filter"), *page_);
+        if (!qEnvironmentVariableIsEmpty("TREVANO_SCREENSHOT_DIR"))
+            box.view()->window()->grab().save(qEnvironmentVariable("TREVANO_SCREENSHOT_DIR") +
+                                              QStringLiteral("/vehicle-filter-list.png"));
         box.hidePopup();
     }
 
