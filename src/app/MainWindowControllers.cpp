@@ -12,6 +12,7 @@
 #include "gui/export/ClipRangeMarks.h"
 #include "gui/export/ClipRequestBuilder.h"
 #include "gui/library/LibraryController.h"
+#include "gui/library/LibrarySetting.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/TraceMapWindow.h"
 #include "gui/map/MapTilesDialog.h"
@@ -92,6 +93,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
                                             LibraryLocation::databasePath(LibraryLocation::dataFolder()));
     windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
+    // The library the user chose (the file, or a server's), for every window that reads it.
+    library_->setLibrarySetting(LibrarySetting::load(library_->librarySetting().file_path));
+    useLibrary(library_->librarySetting());
+    connect(library_.get(), &LibraryController::librarySettingChanged, this,
+            [this](const LibrarySetting& setting) { useLibrary(setting); });
 
     // The acceleration display and the map marker are updated on the UI thread, one update
     // per burst of requests with the latest value.
@@ -243,6 +249,12 @@ void MainWindowControllers::offerFullScreen() {
 
 MainWindowControllers::~MainWindowControllers() {
     closing();
+}
+
+void MainWindowControllers::useLibrary(const LibrarySetting& setting) {
+    windows_.traceMap().setLibrary(setting.address(), setting.path_map);
+    // The ECO Drive Report reads the file it always read unless a server is chosen.
+    windows_.dataPrint().setLibraryAddress(setting.isServer() ? setting.address() : QString());
 }
 
 bool MainWindowControllers::startUpdate(CoalescedUpdate& update) {

@@ -36,6 +36,7 @@ class ScreenPrintController;
 class SensorDisplayController;
 class SettingsController;
 class VehicleSignalPanel;
+struct LibrarySetting;
 class ViewLayoutController;
 
 // Composes the controllers of the main window once every window exists, and wires
@@ -70,6 +71,8 @@ private:
     // be moved.
     void moveLibraryFromProgramFolder(const QString& program_folder);
     bool startUpdate(CoalescedUpdate& update);
+    // The other windows read the library the search page reads.
+    void useLibrary(const LibrarySetting& setting);
     void formShown();
     void closing();
     void addShortcuts();

@@ -31,10 +31,12 @@ public:
     QQueue<QString> selected_filter_answers; // optional, for the chosen filter
     QQueue<QString> folder_answers;
     QQueue<QMessageBox::StandardButton> question_answers;
+    QQueue<QString> text_answers; // for askText; empty queue = cancelled
     std::function<int(QDialog*)> modal_handler;
 
     QList<Message> messages;
     QStringList questions;
+    QStringList text_questions; // the labels askText showed
     QList<FileRequest> file_requests;
     QList<QDialog*> modal_dialogs;
 
@@ -80,6 +82,12 @@ public:
                                     QMessageBox::StandardButton default_button) override {
         questions << text;
         return question_answers.isEmpty() ? default_button : question_answers.dequeue();
+    }
+    std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override {
+        text_questions << label;
+        if (text_answers.isEmpty())
+            return std::nullopt;
+        return text_answers.dequeue();
     }
     int runModal(QDialog* dialog) override {
         modal_dialogs << dialog;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 
 namespace trevano {
 
@@ -74,6 +76,21 @@ QMessageBox::StandardButton QtUserDialogs::ask(QWidget* parent, const QString& t
     if (box.exec() == -1)
         return QMessageBox::Cancel;
     return box.standardButton(box.clickedButton());
+}
+
+std::optional<QString> QtUserDialogs::askText(QWidget* parent, const QString& caption, const QString& label,
+                                              const QString& proposed) {
+    QInputDialog dialog(owningWindow(parent));
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    // The label may hold a folder's or a vehicle's name: text, never markup.
+    dialog.setLabelText(DisplayName::multiLine(label));
+    if (auto* shown = dialog.findChild<QLabel*>())
+        shown->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(proposed);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 int QtUserDialogs::runModal(QDialog* dialog) {

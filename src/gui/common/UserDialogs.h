@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 class QWidget;
 
@@ -28,6 +30,11 @@ public:
     virtual QMessageBox::StandardButton ask(QWidget* parent, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton default_button) = 0;
+
+    // A line of text from the user (an input dialog): none when cancelled. The label is
+    // shown as plain text; proposed is what the line holds at first.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& label,
+                                           const QString& proposed) = 0;
 
     // Shows a window modally and returns its result (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog* dialog) = 0;

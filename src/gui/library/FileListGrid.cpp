@@ -1,5 +1,6 @@
 #include "gui/library/FileListGrid.h"
 
+#include "core/common/DisplayName.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/RecordingName.h"
 #include "gui/common/SkinLibrary.h"
@@ -19,6 +20,9 @@ namespace trevano {
 namespace {
 
 constexpr int kTimeRole = Qt::UserRole + 1;
+constexpr int kVehicleRole = Qt::UserRole + 2; // the name as the library holds it
+constexpr int kNameWidth_px = 295;
+constexpr int kVehicleWidth_px = 105;
 constexpr int kRowHeight = 22;
 const QColor kBackground(28, 38, 61);
 const QColor kFixedColour(79, 93, 124);
@@ -52,13 +56,15 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     table_.setItemDelegate(delegate_);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString()});
-    const int widths[] = {20, 46, 295, 122};
+    const int widths[] = {20, 46, kNameWidth_px, 122};
     for (int column = 0; column < 4; ++column) {
         table_.setColumnWidth(column, widths[column]);
         header_->setSectionResizeMode(column, QHeaderView::Fixed);
     }
     for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn})
         table_.setColumnHidden(column, true);
+    header_->setSectionResizeMode(kVehicleColumn, QHeaderView::Fixed);
+    showVehicleColumn(false);
     header_->setFixedHeight(kRowHeight);
     table_.verticalHeader()->setVisible(false);
     table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -125,7 +131,7 @@ void FileListGrid::fillFromFolderList(const FolderList& list, const QString& dat
                     // The scan's kind: another make's kind is in its folder, not its name.
                     RecordingName::listKindText(record.kind), record.path, record.time,
                     ShortDatePattern::dateTimeText(record.time, date_pattern),
-                    QString::number(record.size_bytes)};
+                    QString::number(record.size_bytes), QString()};
     fill(rows);
 }
 
@@ -139,7 +145,8 @@ void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings,
                     recording.path,
                     LibraryDate::localDateTime(recording.ctime_date, recording.ctime_time),
                     ShortDatePattern::dateTimeText(recording.ctime_date, recording.ctime_time, date_pattern),
-                    recording.size};
+                    recording.size,
+                    recording.vehicle};
     fill(rows);
 }
 
@@ -227,6 +234,9 @@ void FileListGrid::setUpRecordingRow(int table_row, const Row& row, int number, 
     date_time->setData(kTimeRole, row.time);
     table_.setItem(table_row, kDateTimeColumn, date_time);
     table_.setItem(table_row, kSizeColumn, new QTableWidgetItem(row.size_text));
+    auto* vehicle = new QTableWidgetItem(DisplayName::singleLine(row.vehicle));
+    vehicle->setData(kVehicleRole, row.vehicle);
+    table_.setItem(table_row, kVehicleColumn, vehicle);
     for (int column = kNumberColumn; column < kColumnCount; ++column)
         table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
@@ -248,7 +258,7 @@ void FileListGrid::setUpTripRow(int table_row, int trip) {
     table_.setItem(table_row, kNameColumn, name);
     table_.setItem(table_row, kNumberColumn, new QTableWidgetItem);
     table_.setItem(table_row, kKindColumn, new QTableWidgetItem(tripKindText(trip)));
-    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn})
+    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn, kVehicleColumn})
         table_.setItem(table_row, column, new QTableWidgetItem);
     for (int column = kNumberColumn; column < kColumnCount; ++column)
         table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -287,7 +297,9 @@ void FileListGrid::finishFilling() {
     header_->setFixedColour(kFilledFixedColour);
     header_->setAllChecked(false);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
-                                      QStringLiteral("Event"), QString(), QString(), QString()});
+                                      QStringLiteral("Event"), QString(), QString(), QString(),
+                                      QStringLiteral("Vehicle")});
+    showVehicleColumn(showsVehicles());
     empty_hint_->setVisible(table_.rowCount() == 0);
     table_.viewport()->update();
 }
@@ -337,6 +349,23 @@ QString FileListGrid::dateTimeText(int row) const {
 
 QString FileListGrid::sizeText(int row) const {
     return cell(row, kSizeColumn);
+}
+
+QString FileListGrid::vehicle(int row) const {
+    const int table_row = tableRowOf(row);
+    const QTableWidgetItem* item = table_row >= 0 ? table_.item(table_row, kVehicleColumn) : nullptr;
+    return item ? item->data(kVehicleRole).toString() : QString();
+}
+
+bool FileListGrid::showsVehicles() const {
+    return std::any_of(rows_.cbegin(), rows_.cend(), [](const Row& row) { return !row.vehicle.isEmpty(); });
+}
+
+void FileListGrid::showVehicleColumn(bool shown) {
+    // The name gives the vehicle's column its room: the list keeps its width.
+    table_.setColumnHidden(kVehicleColumn, !shown);
+    table_.setColumnWidth(kNameColumn, shown ? kNameWidth_px - kVehicleWidth_px : kNameWidth_px);
+    table_.setColumnWidth(kVehicleColumn, kVehicleWidth_px);
 }
 
 QString FileListGrid::kindText(int row) const {

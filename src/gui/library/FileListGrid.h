@@ -35,6 +35,9 @@ public:
         kFolderColumn,
         kDateTimeColumn,
         kSizeColumn,
+        // Shown after the kind while the list holds recordings of named vehicles (a
+        // library on a server); hidden otherwise.
+        kVehicleColumn,
         kColumnCount
     };
 
@@ -63,6 +66,10 @@ public:
     QString dateTimeText(int row) const;
     QString sizeText(int row) const;
     QString kindText(int row) const;
+    // The vehicle the row's recording belongs to, as the library names it (empty for a
+    // folder's rows or a library without vehicles).
+    QString vehicle(int row) const;
+    bool showsVehicles() const;
     bool isChecked(int row) const override;
     void setChecked(int row, bool checked);
     void setAllChecked(bool checked);
@@ -115,6 +122,7 @@ private:
         QDateTime time;
         QString date_time_text;
         QString size_text;
+        QString vehicle;
     };
     // A trip of the list: its recordings (indexes into rows_) in time order.
     struct Trip {
@@ -132,6 +140,7 @@ private:
     void showTripRows();
     void updateTripCheck(int trip);
     void finishFilling();
+    void showVehicleColumn(bool shown);
     void showEmptyHint(const QString& text);
     QString cell(int row, int column) const;
     void groupTrips();

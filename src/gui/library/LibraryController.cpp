@@ -13,8 +13,10 @@
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
 #include "gui/library/FileListHeaderView.h"
+#include "gui/library/LibrarySettingsDialog.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/ThresholdKeyFilter.h"
+#include "gui/library/VehicleChoiceBox.h"
 #include "gui/sensor/SpeedUnitSetting.h"
 
 #include "ui_SearchPage.h"
@@ -47,10 +49,10 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
     , page_(page)
     , dialogs_(dialogs)
     , state_(state)
-    , database_path_(std::move(database_path))
     , reader_(std::move(reader))
     , file_list_(*page.ui().asgrdFileList, skin)
     , key_filter_(new ThresholdKeyFilter(this)) {
+    setting_.file_path = std::move(database_path);
     const QString locale_pattern = QLocale().dateFormat(QLocale::ShortFormat);
     date_pattern_ = ShortDatePattern::folderListPattern(locale_pattern);
     library_date_pattern_ = ShortDatePattern::libraryPattern(locale_pattern);
@@ -78,6 +80,9 @@ void LibraryController::connectPage() {
     connect(ui.btnMakeDB, &QPushButton::clicked, this, &LibraryController::btnMakeDBClick);
     connect(ui.btnSearch, &QPushButton::clicked, this, &LibraryController::btnSearchClick);
     connect(ui.btnInit, &QPushButton::clicked, this, &LibraryController::btnInitClick);
+    connect(ui.btnLibrary, &QPushButton::clicked, this, &LibraryController::btnLibraryClick);
+    connect(ui.cmbSearchVehicle, &VehicleChoiceBox::popupAboutToShow, this,
+            &LibraryController::refreshVehicles);
     connect(ui.btnContView, &QPushButton::clicked, this, &LibraryController::btnContViewClick);
     connect(&file_list_.header(), &QHeaderView::sectionClicked, this, &LibraryController::List_OnClickSort);
     connect(&file_list_.header(), &FileListHeaderView::checkAllClicked, this,
@@ -233,13 +238,51 @@ void LibraryController::showStatus(const QString& text) {
     page_.ui().lblStatus->setText(text);
 }
 
+std::optional<QString> LibraryController::cardVehicle(const QString& card_folder) {
+    const QString remembered = UserPreferences::cardVehicle(card_folder);
+    if (!remembered.isEmpty())
+        return remembered;
+    const auto answer = dialogs_.askText(
+        &page_, QStringLiteral("Vehicle"),
+        QStringLiteral(
+            "Which vehicle is the card in %1 from?\n\nIts recordings are added to the library on the "
+            "server under this vehicle's name (a number plate, a fleet number). It is asked once "
+            "for each card folder.")
+            .arg(QDir::toNativeSeparators(card_folder)),
+        QString());
+    if (!answer)
+        return std::nullopt;
+    const QString vehicle = answer->trimmed();
+    if (vehicle.isEmpty()) {
+        dialogs_.showMessage(
+            &page_, MessageKind::Information,
+            QStringLiteral("MakeDB adds a card to the library on the server under its vehicle: "
+                           "give the vehicle's name. %1")
+                .arg(LibraryMessages::keptUnchanged(setting_.address())));
+        return std::nullopt;
+    }
+    UserPreferences::setCardVehicle(card_folder, vehicle);
+    return vehicle;
+}
+
 void LibraryController::btnMakeDBClick() {
     emit haltPlaybackRequested();
     auto& ui = page_.ui();
-    BusyCursor busy;
+    const QString address = setting_.address();
 
     const bool filled = file_list_.rowCount() > 1 && !file_list_.fileName(1).isEmpty();
     const QList<BuildEntry> entries = filled ? file_list_.checkedEntries() : QList<BuildEntry>{};
+    // A library on a server holds many vehicles' cards: each card is added under its own.
+    BuildOptions options;
+    options.path_map = setting_.path_map;
+    if (setting_.isServer() && !entries.isEmpty()) {
+        const QString card_folder = last_folder_.isEmpty() ? entries.first().folder : last_folder_;
+        const auto vehicle = cardVehicle(card_folder);
+        if (!vehicle)
+            return;
+        options.vehicle = *vehicle;
+    }
+    BusyCursor busy;
     // One step per recording and never an empty range: a range of 0..0 draws the busy
     // animation, which would never end with one recording or none.
     ui.prgMakeDB->setRange(0, std::max(1, int(entries.size())));
@@ -254,7 +297,7 @@ void LibraryController::btnMakeDBClick() {
             reader_ ? reader_
                     : LibraryRecordReader::reader(state_.single_file_mode ? RecordingFileMode::SingleFile
                                                                           : RecordingFileMode::TwoFile);
-        const BuildResult result = Library::build(database_path_, entries, reader, progress);
+        const BuildResult result = Library::build(address, entries, reader, options, progress);
         if (result.outcome != BuildResult::Outcome::NothingToBuild)
             ui.prgMakeDB->setValue(ui.prgMakeDB->maximum());
         if (result.outcome == BuildResult::Outcome::NothingToBuild) {
@@ -263,7 +306,7 @@ void LibraryController::btnMakeDBClick() {
                 QStringLiteral("There is no file for making database\n\n%1 %2")
                     .arg(filled ? QStringLiteral("No row of the file list is checked.")
                                 : QStringLiteral("The file list holds no recording: choose a folder first."),
-                         LibraryMessages::keptUnchanged(database_path_)));
+                         LibraryMessages::keptUnchanged(address)));
             return;
         }
         // The good recordings are in the library; say which ones are not, and why.
@@ -282,7 +325,7 @@ void LibraryController::btnMakeDBClick() {
                     .arg(entries.size())
                     .arg(
                         result.damaged_library_kept_as.isEmpty()
-                            ? LibraryMessages::keptUnchanged(database_path_)
+                            ? LibraryMessages::keptUnchanged(address)
                             : QStringLiteral("The damaged library could not be moved back and is kept as %1.")
                                   .arg(QDir::toNativeSeparators(result.damaged_library_kept_as)),
                         lines.join(QLatin1Char('\n'))));
@@ -291,10 +334,23 @@ void LibraryController::btnMakeDBClick() {
         const QString moved_aside = result.damaged_library_kept_as.isEmpty()
                                         ? QString()
                                         : QStringLiteral("\n\n%1").arg(LibraryMessages::movedAside(
-                                              database_path_, result.damaged_library_kept_as));
+                                              address, result.damaged_library_kept_as));
+        // A server's library keeps what it held: say what this card added, and to whom.
+        const QString added =
+            setting_.isServer()
+                ? QStringLiteral("\n\n%1 recording%2 of the vehicle \"%3\" added to %4; %5 %6 in the library "
+                                 "already.")
+                      .arg(result.recordings)
+                      .arg(result.recordings == 1 ? QString() : QStringLiteral("s"))
+                      .arg(DisplayName::singleLine(options.vehicle),
+                           LibraryAddress::parse(address).displayText())
+                      .arg(result.already_in_library)
+                      .arg(result.already_in_library == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                : QString();
+        refreshVehicles();
         if (result.skipped.isEmpty()) {
             dialogs_.showMessage(&page_, MessageKind::Information,
-                                 QStringLiteral("Make database complete") + moved_aside);
+                                 QStringLiteral("Make database complete") + added + moved_aside);
             return;
         }
         dialogs_.showMessage(
@@ -303,11 +359,19 @@ void LibraryController::btnMakeDBClick() {
                            "are not in the library:\n%3")
                 .arg(result.skipped.size())
                 .arg(entries.size())
-                .arg(lines.join(QLatin1Char('\n')), moved_aside));
+                .arg(lines.join(QLatin1Char('\n')), added + moved_aside));
     } catch (const LibraryBuildError& error) {
+        // A server keeps the recordings added before the failure; its message says so.
+        dialogs_.showMessage(
+            &page_, MessageKind::Error,
+            error.effect() == LibraryBuildError::Effect::LibraryUnchanged
+                ? QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")
+                      .arg(error.message())
+                : QStringLiteral("MakeDB failed: %1").arg(error.message()));
+    } catch (const DatabaseError& error) {
+        // A server lost in the midst of a card: each recording added before is whole.
         dialogs_.showMessage(&page_, MessageKind::Error,
-                             QStringLiteral("MakeDB failed: %1\n\nThe library was left as it was before.")
-                                 .arg(error.message()));
+                             QStringLiteral("MakeDB failed: %1").arg(error.message()));
     }
 }
 
@@ -343,6 +407,7 @@ void LibraryController::btnSearchClick() {
     // The list's items are in the order of the choices: Any, 1, 2, 3, 4+.
     criteria.views =
         SearchViewCount(std::clamp(ui.cmbSearchViews->currentIndex(), 0, int(SearchViewCount::FourOrMore)));
+    criteria.vehicles = ui.cmbSearchVehicle->checkedVehicles();
     if (ui.chkGSensor->isChecked()) {
         const auto x = threshold(ui.edtMGX->text(), QStringLiteral("G-sensor X"));
         if (!x)
@@ -373,18 +438,20 @@ void LibraryController::btnInitClick() {
 }
 
 void LibraryController::fillFromLibrary(const std::optional<SearchCriteria>& criteria) {
-    if (!QFileInfo::exists(database_path_)) {
+    if (!setting_.isServer() && !QFileInfo::exists(setting_.file_path)) {
         dialogs_.showMessage(&page_, MessageKind::Information, LibraryMessages::noDatabase());
         return;
     }
     QList<LibraryRecording> recordings;
     int library_size = 0;
     try {
-        Library library = Library::open(database_path_);
+        const BusyCursor busy;
+        Library library = Library::open(setting_.address());
         if (library.requireLibraryTables()) {
             recordings = criteria ? library.search(*criteria) : library.allRecordings();
             if (recordings.isEmpty())
                 library_size = library.recordingCount();
+            showVehicles(library);
         }
     } catch (const DatabaseError& error) {
         dialogs_.showMessage(&page_, MessageKind::Error, error.message());
@@ -397,7 +464,45 @@ void LibraryController::fillFromLibrary(const std::optional<SearchCriteria>& cri
         file_list_.clearRows(message);
         return;
     }
+    // A shared folder's recordings are played from where this computer mounts it.
+    for (LibraryRecording& recording : recordings)
+        recording.path = setting_.path_map.localPath(recording.path);
     file_list_.fillFromRecordings(recordings, library_date_pattern_);
+}
+
+void LibraryController::setLibrarySetting(const LibrarySetting& setting) {
+    setting_ = setting;
+    page_.ui().cmbSearchVehicle->setVehicles({});
+}
+
+void LibraryController::btnLibraryClick() {
+    LibrarySettingsDialog dialog(dialogs_, setting_, &page_);
+    if (dialogs_.runModal(&dialog) != QDialog::Accepted)
+        return;
+    const bool changed = dialog.setting().address() != setting_.address();
+    setLibrarySetting(dialog.setting());
+    showStatus(changed ? QStringLiteral("The library is now %1.")
+                             .arg(LibraryAddress::parse(setting_.address()).displayText())
+                       : QString());
+    emit librarySettingChanged(setting_);
+}
+
+void LibraryController::refreshVehicles() {
+    if (!setting_.isServer() && !QFileInfo::exists(setting_.file_path))
+        return;
+    try {
+        const BusyCursor busy;
+        Library library = Library::open(setting_.address());
+        if (library.hasTables())
+            showVehicles(library);
+    } catch (const DatabaseError& error) {
+        showStatus(error.message());
+    }
+}
+
+void LibraryController::showVehicles(Library& library) {
+    // A file of an earlier build keeps no vehicles: nothing to choose from.
+    page_.ui().cmbSearchVehicle->setVehicles(library.vehicles());
 }
 
 void LibraryController::setSpeedUnit(SpeedUnit unit) {

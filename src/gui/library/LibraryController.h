@@ -7,6 +7,7 @@
 #include "core/sensor/SensorUnits.h"
 #include "gui/app/AppState.h"
 #include "gui/library/FileListGrid.h"
+#include "gui/library/LibrarySetting.h"
 
 #include <QObject>
 
@@ -14,6 +15,7 @@
 
 namespace trevano {
 
+class Library;
 class SearchPage;
 class SkinLibrary;
 class ThresholdKeyFilter;
@@ -27,14 +29,20 @@ class LibraryController : public QObject {
     Q_OBJECT
 public:
     // Without a reader the build uses the sensor-track reader of playback, in the file
-    // mode of the last folder choice.
+    // mode of the last folder choice. The library is the file at database_path until
+    // setLibrarySetting() chooses another.
     LibraryController(SearchPage& page, UserDialogs& dialogs, const SkinLibrary& skin, AppState& state,
                       QString database_path, SampleRecordReader reader = {}, QObject* parent = nullptr);
     ~LibraryController() override;
 
     FileListGrid& fileList() { return file_list_; }
     const FolderList& folderList() const { return folder_list_; }
-    QString databasePath() const { return database_path_; }
+    // The library's address: the file's path, or a server's URL.
+    QString databasePath() const { return setting_.address(); }
+    const LibrarySetting& librarySetting() const { return setting_; }
+    // Another library (the Library setting, or the preferences at start); the vehicle
+    // choice is emptied until the new library's vehicles are read.
+    void setLibrarySetting(const LibrarySetting& setting);
     // The ten-character date pattern of the list and the date pickers.
     QString datePattern() const { return date_pattern_; }
 
@@ -51,6 +59,11 @@ public slots:
     void btnMakeDBClick();
     void btnSearchClick();
     void btnInitClick();
+    // "Library...": the Library setting, kept when the user accepts it.
+    void btnLibraryClick();
+    // Reads the library's vehicles into the vehicle choice (when its list opens); a
+    // library that cannot be read says why on the status line.
+    void refreshVehicles();
     void btnContViewClick();
     // Header click: column 2 sorts by time, column 3 by kind.
     void List_OnClickSort(int column);
@@ -75,19 +88,24 @@ signals:
     void playTripRowRequested(int row);
     // The continuous-view button (connect to RecordingOpener::firstCheckedRow).
     void firstCheckedRowRequested();
+    // The user chose another library (the other windows read it from now on).
+    void librarySettingChanged(const trevano::LibrarySetting& setting);
 
 private:
     void fillFromFolderList();
     // Without criteria: every recording (List All).
     void fillFromLibrary(const std::optional<SearchCriteria>& criteria);
     std::optional<double> threshold(const QString& text, const QString& what);
+    // The vehicle whose card the folder is: remembered, else asked (none: cancelled).
+    std::optional<QString> cardVehicle(const QString& card_folder);
+    void showVehicles(Library& library);
     void connectPage();
 
     SearchPage& page_;
     UserDialogs& dialogs_;
     AppState& state_;
     QString last_folder_; // where the folder dialog opens after the first choice
-    QString database_path_;
+    LibrarySetting setting_;
     SampleRecordReader reader_;
     FileListGrid file_list_;
     FolderList folder_list_;

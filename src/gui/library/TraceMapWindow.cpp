@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,9 +46,9 @@ QString pointCountText(qsizetype count) {
 
 // A track as the window shows it: on the map and as an entry of the list.
 struct TraceMapWindow::ShownTrack {
-    MapTrack map_track;
-    QString details; // when it was recorded and how many places it has
-    QString path;    // the recording's file
+    MapTrack map_track; // named as the library names the track (VEHICLE/NAME on a server)
+    QString details;    // when it was recorded and how many places it has
+    QString path;       // the recording's file
 };
 
 const std::vector<QColor>& TraceMapWindow::trackColours() {
@@ -66,6 +67,7 @@ TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSo
     , dialogs_(dialogs)
     , data_folder_(std::move(data_folder)) {
     ui_->setupUi(this);
+    library_address_ = QDir(data_folder_).filePath(QLatin1String(LibraryLocation::kDatabaseFileName));
     setFixedSize(878, 668);
     MapWidget& map = *ui_->wbrGoogleMap;
     map.setTileSource(tiles);
@@ -81,6 +83,8 @@ TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSo
     ui_->lstTracks->installEventFilter(this);
 
     connect(ui_->btnView, &QPushButton::clicked, this, &TraceMapWindow::btnViewClick);
+    connect(ui_->btnSearchArea, &QPushButton::toggled, this, &TraceMapWindow::btnSearchAreaClick);
+    connect(&map, &MapWidget::areaSelected, this, &TraceMapWindow::searchArea);
     connect(ui_->lstTracks, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ui_->wbrGoogleMap->fitTrack(ui_->lstTracks->row(item)); });
     // The keys move through the list as clicks do.
@@ -113,7 +117,12 @@ QString TraceMapWindow::kmlPath() const {
 }
 
 QString TraceMapWindow::databasePath() const {
-    return QDir(data_folder_).filePath(QLatin1String(LibraryLocation::kDatabaseFileName));
+    return library_address_;
+}
+
+void TraceMapWindow::setLibrary(const QString& library_address, const LibraryPathMap& path_map) {
+    library_address_ = library_address;
+    path_map_ = path_map;
 }
 
 void TraceMapWindow::setTileSource(TileSource* tiles) {
@@ -126,6 +135,9 @@ void TraceMapWindow::showEvent(QShowEvent* event) {
 }
 
 void TraceMapWindow::FormShow() {
+    ui_->btnSearchArea->setChecked(false);
+    ui_->lblSearchArea->clear();
+    ui_->wbrGoogleMap->setSelectedArea(std::nullopt);
     showTracks({});
     ui_->prgMakeDB->setValue(0);
     // The library's tracks as the window opens, once it is on the screen: "View" is for
@@ -147,7 +159,70 @@ void TraceMapWindow::showHint(const QString& text) {
 }
 
 void TraceMapWindow::btnViewClick() {
+    // Every track again: the area's choice ends.
+    ui_->btnSearchArea->setChecked(false);
+    ui_->lblSearchArea->clear();
+    ui_->wbrGoogleMap->setSelectedArea(std::nullopt);
     readTracks(Reading::View);
+}
+
+void TraceMapWindow::btnSearchAreaClick(bool checked) {
+    ui_->wbrGoogleMap->setDragMode(checked ? MapWidget::DragMode::SelectArea : MapWidget::DragMode::Pan);
+    if (checked)
+        ui_->lblSearchArea->setText(QStringLiteral("Drag a rectangle on the map around the area."));
+    else if (!ui_->wbrGoogleMap->selectedArea())
+        ui_->lblSearchArea->clear();
+}
+
+void TraceMapWindow::searchArea(const GeoBox& area) {
+    // One rectangle per click of the button: the map pans again at once.
+    ui_->btnSearchArea->setChecked(false);
+    const SearchPlace place = SearchPlace::rectangle(area);
+    if (const QString problem = place.problem(); !problem.isEmpty()) {
+        ui_->lblSearchArea->setText(problem);
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    QList<LibraryRecording> found;
+    try {
+        if (!LibraryAddress::looksLikeServer(library_address_) && !QFileInfo::exists(library_address_)) {
+            dialogs_.showMessage(this, MessageKind::Information,
+                                 QStringLiteral("blackbox.db does not exist. Click MakeDB to create it."));
+            return;
+        }
+        Library library = Library::open(library_address_);
+        if (library.requireLibraryTables()) {
+            SearchCriteria criteria;
+            criteria.place = place;
+            found = library.search(criteria);
+        }
+    } catch (const DatabaseError& error) {
+        dialogs_.showMessage(this, MessageKind::Error, error.message());
+        return;
+    }
+    // The tracks read when the window opened, of the recordings found: a track is named by
+    // its recording (VEHICLE/NAME where the library names vehicles).
+    QSet<QString> names;
+    for (const LibraryRecording& recording : found) {
+        names.insert(recording.fname);
+        if (!recording.vehicle.isEmpty())
+            names.insert(recording.vehicle + QLatin1Char('/') + recording.fname);
+    }
+    std::vector<ShownTrack> shown;
+    for (const ShownTrack& track : all_tracks_)
+        if (names.contains(track.map_track.name))
+            shown.push_back(track);
+    // Their colours and order as in the whole list, so a track keeps its colour.
+    showTracks(shown, Fit::KeepView);
+    const QString counted =
+        shown.size() == 1 ? QStringLiteral("1 recording") : QStringLiteral("%1 recordings").arg(shown.size());
+    ui_->lblSearchArea->setText(
+        shown.empty()
+            ? QStringLiteral("No recording has a place in this area. Click View for every track.")
+            : QStringLiteral("%1 with a place in this area. Click View for every track.").arg(counted));
+    showHint(shown.empty() ? QStringLiteral("No recording has a place in the area drawn on the map.")
+                           : QString());
 }
 
 void TraceMapWindow::readTracks(Reading reading) {
@@ -159,7 +234,8 @@ void TraceMapWindow::readTracks(Reading reading) {
         if (reading == Reading::View)
             dialogs_.showMessage(this, kind, message);
     };
-    if (!QFileInfo::exists(databasePath())) {
+    all_tracks_.clear();
+    if (!LibraryAddress::looksLikeServer(databasePath()) && !QFileInfo::exists(databasePath())) {
         tell(MessageKind::Information,
              QStringLiteral("blackbox.db does not exist. Click MakeDB to create it."),
              QStringLiteral("No library yet.\n\nChoose a folder on the SEARCH page and click MakeDB: the "
@@ -183,10 +259,14 @@ void TraceMapWindow::readTracks(Reading reading) {
         }
         // Where each recording is and when it was made, by its name (the name the tracks
         // carry).
+        // A track is named by its recording's name, or VEHICLE/NAME where the library
+        // names vehicles.
         QHash<QString, LibraryRecording> recordings;
         for (const LibraryRecording& recording : library.allRecordings()) {
             if (!recordings.contains(recording.fname))
                 recordings.insert(recording.fname, recording);
+            if (!recording.vehicle.isEmpty())
+                recordings.insert(recording.vehicle + QLatin1Char('/') + recording.fname, recording);
         }
         std::vector<ShownTrack> shown;
         shown.reserve(size_t(tracks.size()));
@@ -205,12 +285,14 @@ void TraceMapWindow::readTracks(Reading reading) {
                 if (start.isValid())
                     entry.details = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                                     QStringLiteral(" \u00b7 ") + entry.details;
-                entry.path = QDir(found->path).filePath(found->fname);
+                // Where this computer mounts a shared folder.
+                entry.path = QDir(path_map_.localPath(found->path)).filePath(found->fname);
             }
             shown.push_back(std::move(entry));
         }
         // The map needs no file: it shows the tracks even when trace.kml cannot be written.
         showHint(QString());
+        all_tracks_ = shown;
         showTracks(shown);
         emit traceShown();
         if (reading == Reading::View)
@@ -222,7 +304,7 @@ void TraceMapWindow::readTracks(Reading reading) {
     }
 }
 
-void TraceMapWindow::showTracks(const std::vector<ShownTrack>& tracks) {
+void TraceMapWindow::showTracks(const std::vector<ShownTrack>& tracks, Fit fit) {
     MapWidget& map = *ui_->wbrGoogleMap;
     std::vector<MapTrack> map_tracks;
     map_tracks.reserve(tracks.size());
@@ -249,6 +331,8 @@ void TraceMapWindow::showTracks(const std::vector<ShownTrack>& tracks) {
             ui_->lstTracks->addItem(item);
         }
     }
+    if (fit == Fit::KeepView)
+        return;
     if (tracks.empty()) {
         map.setZoom(kWorldZoom);
         map.setCentre(kWorldCentre);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/library/LibraryPathMap.h"
+#include "core/library/SearchPlace.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -40,12 +43,20 @@ public:
     // What the list says while it shows no track (empty while it shows tracks).
     QString hintText() const;
     QString kmlPath() const;
+    // The library's address: blackbox.db in the data folder, or the one chosen.
     QString databasePath() const;
+    // Reads this library from now on (a file's path or a server's URL), finding its
+    // recordings on this computer through the path map.
+    void setLibrary(const QString& library_address, const LibraryPathMap& path_map);
     // The recording file of each track on the map, in the order of the tracks and the list.
     const std::vector<QString>& recordingPaths() const { return recording_paths_; }
 
 public slots:
     void btnViewClick();
+    // "Search this area": while on, a drag on the map draws a rectangle instead of moving
+    // the map; the list and the map then show the recordings with a place inside it.
+    void btnSearchAreaClick(bool checked);
+    void searchArea(const trevano::GeoBox& area);
     void FormShow();
     // The map draws from the new source (the user chose other tiles).
     void setTileSource(trevano::TileSource* tiles);
@@ -67,13 +78,18 @@ private:
     enum class Reading { OnShow, View };
     void readTracks(Reading reading);
     void showHint(const QString& text);
-    void showTracks(const std::vector<ShownTrack>& tracks);
+    enum class Fit { Tracks, KeepView };
+    void showTracks(const std::vector<ShownTrack>& tracks, Fit fit = Fit::Tracks);
     void chooseTrack(int track_index);
     void markListEntry(std::optional<int> track_index);
 
     std::unique_ptr<Ui::TraceMapWindow> ui_;
     UserDialogs& dialogs_;
     QString data_folder_;
+    QString library_address_;
+    LibraryPathMap path_map_;
+    // Every track read from the library: the area search shows some of them.
+    std::vector<ShownTrack> all_tracks_;
     std::vector<QString> recording_paths_;
     QLabel* hint_ = nullptr;
 };

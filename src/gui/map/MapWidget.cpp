@@ -253,6 +253,56 @@ void MapWidget::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     QPainter painter(this);
     renderer_.render(painter, view(), scene_);
+    // The area: while it is drawn, the dragged rectangle; after, the selected box, which
+    // keeps its place on the ground as the map moves.
+    std::optional<QRectF> area_px;
+    if (dragged_rect_px_) {
+        area_px = QRectF(*dragged_rect_px_);
+    } else if (selected_area_) {
+        const MapView shown = view();
+        const QPointF north_west =
+            MapRenderer::screenPoint(shown, {selected_area_->north_deg, selected_area_->west_deg});
+        QPointF south_east =
+            MapRenderer::screenPoint(shown, {selected_area_->south_deg, selected_area_->east_deg});
+        // A box across the 180th meridian reaches east of its west side.
+        if (south_east.x() < north_west.x())
+            south_east.rx() += TileMath::worldSize_px(shown.zoom);
+        area_px = QRectF(north_west, south_east).normalized();
+    }
+    if (area_px) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(0x1a, 0x5f, 0xb4), 2, Qt::DashLine));
+        painter.setBrush(QColor(0x1a, 0x5f, 0xb4, 40));
+        painter.drawRect(*area_px);
+    }
+}
+
+void MapWidget::setDragMode(DragMode mode) {
+    drag_mode_ = mode;
+    setCursor(mode == DragMode::SelectArea ? Qt::CrossCursor : Qt::OpenHandCursor);
+}
+
+void MapWidget::setSelectedArea(std::optional<GeoBox> area) {
+    selected_area_ = area;
+    update();
+}
+
+GeoBox MapWidget::areaBetween(QPoint corner1_px, QPoint corner2_px) const {
+    const QRect rect = QRect(corner1_px, corner2_px).normalized();
+    const MapView shown = view();
+    const GeoPoint north_west = MapRenderer::geoPointAt(shown, QPointF(rect.topLeft()));
+    const GeoPoint south_east = MapRenderer::geoPointAt(shown, QPointF(rect.bottomRight()));
+    GeoBox box;
+    box.north_deg = north_west.latitude_deg;
+    box.west_deg = TileMath::wrapLongitude(north_west.longitude_deg);
+    box.south_deg = south_east.latitude_deg;
+    box.east_deg = TileMath::wrapLongitude(south_east.longitude_deg);
+    // A rectangle as wide as the world (or wider) is the whole width.
+    if (rect.width() >= TileMath::worldSize_px(shown.zoom)) {
+        box.west_deg = -180;
+        box.east_deg = 180;
+    }
+    return box;
 }
 
 void MapWidget::resizeEvent(QResizeEvent* event) {
@@ -275,13 +325,41 @@ void MapWidget::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+bool MapWidget::dragArea(QMouseEvent* event) {
+    const QPoint position_px = event->position().toPoint();
+    if (event->type() == QEvent::MouseMove) {
+        if (drag_state_ == DragState::Pressed && (position_px - press_px_).manhattanLength() < kClickSlop_px)
+            return true;
+        drag_state_ = DragState::Dragging;
+        dragged_rect_px_ = QRect(press_px_, position_px).normalized();
+        update();
+        return true;
+    }
+    // Released: a rectangle too small to be one is a click, which selects nothing.
+    const DragState state = drag_state_;
+    drag_state_ = DragState::None;
+    dragged_rect_px_.reset();
+    if (state == DragState::Dragging) {
+        selected_area_ = areaBetween(press_px_, position_px);
+        update();
+        emit areaSelected(*selected_area_);
+    }
+    return true;
+}
+
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position_px = event->position().toPoint();
     if (drag_state_ == DragState::None || !(event->buttons() & Qt::LeftButton)) {
         const std::optional<int> hovered = trackAt(position_px);
-        setCursor(hovered ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        setCursor(drag_mode_ == DragMode::SelectArea ? Qt::CrossCursor
+                  : hovered                          ? Qt::PointingHandCursor
+                                                     : Qt::OpenHandCursor);
         if (hover_highlight_ == HoverHighlight::On)
             setHighlightedTrack(hovered);
+        return;
+    }
+    if (drag_mode_ == DragMode::SelectArea) {
+        dragArea(event);
         return;
     }
     if (drag_state_ == DragState::Pressed) {
@@ -302,6 +380,11 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
 void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || drag_state_ == DragState::None) {
         QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (drag_mode_ == DragMode::SelectArea) {
+        dragArea(event);
+        event->accept();
         return;
     }
     const DragState state = drag_state_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/SearchPlace.h"
 #include "render/map/MapRenderer.h"
 #include "render/map/MapScene.h"
 #include "render/map/MapView.h"
@@ -29,6 +30,9 @@ class MapWidget : public QWidget {
 
 public:
     enum class HoverHighlight { Off, On };
+    // What a drag with the left button does: pan the map, or draw a rectangle whose
+    // area is then given by areaSelected (the map stays where it is).
+    enum class DragMode { Pan, SelectArea };
 
     // How far from a track's line, beyond its half width, the pointer still picks it.
     static constexpr double kHitTolerance_px = 5;
@@ -66,6 +70,15 @@ public:
     void setHoverHighlight(HoverHighlight hover);
     HoverHighlight hoverHighlight() const { return hover_highlight_; }
 
+    void setDragMode(DragMode mode);
+    DragMode dragMode() const { return drag_mode_; }
+    // The rectangle drawn over the map (the last area selected, or one set by a call);
+    // none hides it.
+    void setSelectedArea(std::optional<GeoBox> area);
+    const std::optional<GeoBox>& selectedArea() const { return selected_area_; }
+    // The area between two points of the widget (any two opposite corners).
+    GeoBox areaBetween(QPoint corner1_px, QPoint corner2_px) const;
+
     void setFollowMarker(bool follows);
     bool followsMarker() const { return follows_marker_; }
 
@@ -90,6 +103,8 @@ signals:
     void highlightedTrackChanged(std::optional<int> track_index);
     // Centre or zoom changed, by the user or by a call.
     void viewChanged();
+    // The user drew a rectangle (DragMode::SelectArea); it stays drawn as selectedArea().
+    void areaSelected(const trevano::GeoBox& area);
 
 protected:
     bool event(QEvent* event) override;
@@ -111,6 +126,8 @@ private:
     void refit();
     bool passesNear(int track_index, QPointF point) const;
     void userMovedMap();
+    // A press, move or release while drawing an area.
+    bool dragArea(QMouseEvent* event);
     void centreOnMarker();
     void placeButtons();
     void updateButtons();
@@ -123,6 +140,9 @@ private:
     FitState fit_state_ = FitState::Kept;
     std::optional<int> fitted_track_; // nothing: every track
     HoverHighlight hover_highlight_ = HoverHighlight::Off;
+    DragMode drag_mode_ = DragMode::Pan;
+    std::optional<GeoBox> selected_area_;
+    std::optional<QRect> dragged_rect_px_; // while a rectangle is being drawn
     DragState drag_state_ = DragState::None;
     QPoint press_px_;
     QPoint last_drag_px_;

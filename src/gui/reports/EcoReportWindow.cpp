@@ -2,6 +2,7 @@
 
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
+#include "core/library/LibraryAddress.h"
 #include "core/library/LibraryLocation.h"
 #include "core/library/LibraryMessages.h"
 #include "core/reports/EcoResultText.h"
@@ -66,7 +67,7 @@ void EcoReportWindow::btnDPCloseClick() {
 }
 
 QString EcoReportWindow::databasePath() const {
-    return LibraryLocation::databasePath(program_folder_);
+    return library_address_.isEmpty() ? LibraryLocation::databasePath(program_folder_) : library_address_;
 }
 
 std::array<double, kEcoAxisCount> EcoReportWindow::thresholds() const {
@@ -78,7 +79,7 @@ EcoReportInputs EcoReportWindow::inputs() const {
 }
 
 bool EcoReportWindow::databaseExists() {
-    if (QFileInfo::exists(databasePath()))
+    if (LibraryAddress::looksLikeServer(databasePath()) || QFileInfo::exists(databasePath()))
         return true;
     dialogs_.showMessage(this, MessageKind::Information, LibraryMessages::noDatabase());
     return false;

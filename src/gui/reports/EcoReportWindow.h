@@ -33,6 +33,10 @@ public:
     // The report as the preview shows it now.
     ReportDocument reportDocument() const;
 
+    // Reads this library from now on: a file's path or a server's URL (empty: blackbox.db
+    // of the program folder's data folder, as at the start).
+    void setLibraryAddress(const QString& library_address) { library_address_ = library_address; }
+
 public slots:
     void FormShow();
     void btnMakeReportClick();
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<Ui::EcoReportWindow> ui_;
     UserDialogs& dialogs_;
     QString program_folder_;
+    QString library_address_;
     std::unique_ptr<EcoCharts> charts_;
     EcoReportFigures figures_;
 };

@@ -7,6 +7,7 @@
 #include "render/map/TileMath.h"
 
 #include "CheckerboardTiles.h"
+#include "MouseDrag.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -22,6 +23,8 @@
 #include <limits>
 
 using namespace trevano;
+using trevano::test::drag;
+using trevano::test::sendMouse;
 
 namespace {
 
@@ -60,22 +63,6 @@ MapTrack diagonalThroughMiddle(const MapView& view, QString name = {}) {
     return track({MapRenderer::geoPointAt(view, middle - QPointF(60, 60)),
                   MapRenderer::geoPointAt(view, middle + QPointF(60, 60))},
                  std::move(name));
-}
-
-void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(position), QPointF(widget.mapToGlobal(position)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
-// Press, move in steps, release: a drag (or a click when the way is short).
-void drag(QWidget& widget, QPoint from, QPoint by) {
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    const int steps = 5;
-    for (int i = 1; i <= steps; ++i)
-        sendMouse(widget, QEvent::MouseMove, from + by * i / steps, Qt::NoButton, Qt::LeftButton);
-    sendMouse(widget, QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
 }
 
 void wheel(QWidget& widget, QPoint position, int delta) {
