@@ -36,7 +36,7 @@ ProgramWindows::~ProgramWindows() {
 
 QList<QWidget*> ProgramWindows::all() {
     return {&main_,      &about_,         &setting_,    &image_print_, &acc_print_,
-            &chart_big_, &collect_image_, &data_print_, &trace_map_,   &events_list_};
+            &chart_big_, &collect_image_, &data_print_, &trace_map_};
 }
 
 } // namespace trevano

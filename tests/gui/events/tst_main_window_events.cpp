@@ -84,7 +84,9 @@ class TestMainWindowEvents : public QObject {
     QTemporaryDir card_;
     QTemporaryDir settings_dir_;
     QString front_;
+    QStringList trip_;
     DriveScript drive_ = drive();
+    int file_seconds_ = 0;
 
     // Opens the recording and waits until it plays and its events are in.
     bool openAndWait(PlaybackWindow& window) {
@@ -112,7 +114,8 @@ private slots:
             VideoTrackOptions{192, 144, QStringLiteral("FRONT"), CameraFacing::Forward, {}}};
         front.frames_per_second = 10;
         front.keyframe_interval_frames = 10;
-        front.duration_ms = int(drive_.nowMs());
+        file_seconds_ = int((drive_.nowMs() + 999) / 1000);
+        front.duration_ms = file_seconds_ * 1000;
         test::SensorReadout readout;
         readout.noise_g = 0.03;
         front.sensor_samples = drive_.recorderSamples(readout);
@@ -126,6 +129,14 @@ private slots:
         QVERIFY2(RecordingWriter::writeFile(
                      QDir(card_.path()).filePath(QStringLiteral("rec_20141023_120700_2.mp4")), rear, &error),
                  qPrintable(error));
+        // The same drive twice, one file after the other: a trip of another make's card.
+        const QString movie = QDir(card_.path()).filePath(QStringLiteral("trip/DCIM/Movie"));
+        QVERIFY(QDir().mkpath(movie));
+        for (int file = 0; file < 2; ++file) {
+            const QString stamp = test::at(7).addSecs(file_seconds_ * file).toString("yyyy_MMdd_HHmmss");
+            trip_ << QDir(movie).filePath(stamp + QStringLiteral("_%1F.MP4").arg(file + 1, 3, 10, QChar('0')));
+            QVERIFY2(RecordingWriter::writeFile(trip_.back(), front, &error), qPrintable(error));
+        }
     }
 
     // The recording's events are the detector's, found on opening, and each has its mark
@@ -222,6 +233,41 @@ private slots:
             QVERIFY(landsNear(window, targets[targets.size() - 2], tolerance_ms));
             QCOMPARE(window.playback().player().state(), PlaybackState::Playing);
         }
+    }
+
+    // A trip's events are found off the window's thread, on the trip's timeline: the second
+    // file's braking is marked where that file plays on the bar, and N goes to it.
+    void tripEventsOnTheTripTimeline() {
+        PlaybackWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.windows.main()));
+        window.controllers().opener().playTrip(trip_.front());
+        DrivingEventsController& found = window.controllers().drivingEvents();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return window.playback().player().state() == PlaybackState::Playing && !found.detecting() &&
+                       !found.events().empty();
+            },
+            20000));
+        QVERIFY(window.info().trbarProgress->maximum() >= 2 * (file_seconds_ - 1) * 1000);
+        std::vector<std::uint32_t> braking;
+        for (const DrivingEvent& e : found.events())
+            if (e.kind == DrivingEventKind::HarshBraking)
+                braking.push_back(e.start_ms);
+        QCOMPARE(braking.size(), std::size_t(2));
+        QVERIFY(near(braking[0], 15000, 700));
+        QVERIFY(near(braking[1], std::uint32_t(file_seconds_ * 1000) + 15000, 700));
+        const DrivingEventMarks& marks = window.controllers().eventMarks();
+        QCOMPARE(marks.events().size(), found.events().size());
+        QVERIFY(marks.markCentre(int(marks.events().size()) - 1).x() > window.info().trbarProgress->width() / 2);
+        saveShot(window.info().trbarProgress->grab().scaled(window.info().trbarProgress->size() * 3),
+                 QStringLiteral("events-trip-bar-x3.png"));
+
+        window.ui().btnCtrlPause->click();
+        QVERIFY(QTest::qWaitFor([&] { return window.playback().player().state() == PlaybackState::Paused; }, 5000));
+        window.playback().seekTo(std::uint32_t(file_seconds_ * 1000) + 2000);
+        QVERIFY(landsNear(window, std::uint32_t(file_seconds_ * 1000) + 2000, 150));
+        QTest::keyClick(&window.windows.main(), Qt::Key_N);
+        QVERIFY(landsNear(window, braking[1] - DrivingEventsController::kLeadInMs, 150));
     }
 
     // A click on a row of the list and on a symbol of the map: 3 s before that event.
