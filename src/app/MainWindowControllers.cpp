@@ -450,6 +450,22 @@ void MainWindowControllers::offerDrivingEvents() {
     DrivingEventsWindow& list = windows_.eventsList();
     connect(&list, &DrivingEventsWindow::eventChosen, driving_events_.get(),
             &DrivingEventsController::jumpToEvent);
+    // The clip's marks around an event: Export clip then writes what led up to it and what followed.
+    connect(&list, &DrivingEventsWindow::clipAroundRequested, this, [this](int index, quint32 margin_ms) {
+        const std::vector<DrivingEvent>& events = driving_events_->events();
+        if (index < 0 || std::size_t(index) >= events.size() ||
+            playback_->player().state() == PlaybackState::Idle)
+            return;
+        const DrivingEvent& event = events[std::size_t(index)];
+        const auto timeline_end_ms =
+            std::uint32_t(std::max(0, windows_.main().infoPage().ui().trbarProgress->maximum()));
+        const std::uint32_t start_ms = event.start_ms > margin_ms ? event.start_ms - margin_ms : 0;
+        const std::uint32_t end_ms =
+            std::min<std::uint64_t>(std::uint64_t(event.end_ms) + margin_ms, timeline_end_ms);
+        clip_marks_->setMark(RangeMark::Start, start_ms);
+        if (end_ms > start_ms)
+            clip_marks_->setMark(RangeMark::End, end_ms);
+    });
     connect(info.btnEvents, &QToolButton::clicked, &list, [&list, &main] {
         if (list.isVisible()) {
             list.hide();

@@ -38,8 +38,15 @@ DrivingEventsWindow::DrivingEventsWindow(QWidget* parent)
     ui_->grdEvents->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui_->grdEvents->horizontalHeader()->setStretchLastSection(true);
     connect(ui_->cmbEventKind, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
-    connect(ui_->grdEvents, &QTableWidget::cellClicked, this,
-            [this](int row, int) { emit eventChosen(row); });
+    connect(ui_->grdEvents, &QTableWidget::cellClicked, this, [this](int row, int) {
+        chosen_ = row;
+        ui_->btnMarkClip->setEnabled(true);
+        emit eventChosen(row);
+    });
+    connect(ui_->btnMarkClip, &QPushButton::clicked, this, [this] {
+        if (chosen_)
+            emit clipAroundRequested(*chosen_, quint32(ui_->spnClipMargin->value()) * 1000);
+    });
     setEvents({}, NamedPlaces{}, DecimalCommaMode::Point);
 }
 
@@ -51,6 +58,8 @@ void DrivingEventsWindow::setEvents(const std::vector<DrivingEvent>& events, con
     grid.clearContents();
     grid.setRowCount(int(events.size()));
     row_kinds_.clear();
+    chosen_.reset();
+    ui_->btnMarkClip->setEnabled(false);
     for (int row = 0; row < int(events.size()); ++row) {
         const DrivingEvent& event = events[std::size_t(row)];
         row_kinds_.push_back(event.kind);

@@ -45,15 +45,23 @@ public:
     // Rows not hidden by the kind box.
     int shownRowCount() const;
 
+    // The event of the row chosen last (an index of the list given to setEvents()); none
+    // until a row is chosen and after new events.
+    std::optional<int> chosenEvent() const { return chosen_; }
+
 signals:
     // A row was clicked: the index of its event in the list given to setEvents().
     void eventChosen(int index);
+    // "Mark clip around it": a clip from margin_ms before the chosen event's start to
+    // margin_ms after its end.
+    void clipAroundRequested(int index, quint32 margin_ms);
 
 private:
     void applyFilter();
 
     std::unique_ptr<Ui::DrivingEventsWindow> ui_;
     std::vector<DrivingEventKind> row_kinds_;
+    std::optional<int> chosen_;
 };
 
 } // namespace trevano

@@ -176,12 +176,14 @@ private slots:
         clip.setMark(RangeMark::End, 40000);
         const int x = clip.xOf(20000);
         QCOMPARE(events.markCentre(0).x(), x);
-        QCOMPARE(clip.handleAt(QPoint(x, bar.slider.height() - 2)), std::optional<RangeMark>(RangeMark::Start));
+        QCOMPARE(clip.handleAt(QPoint(x, bar.slider.height() - 2)),
+                 std::optional<RangeMark>(RangeMark::Start));
         QCOMPARE(events.eventAt(QPoint(x, events.markCentre(0).y())).value_or(-1), 0);
         const QImage drawn = bar.slider.grab().toImage().convertToFormat(QImage::Format_RGB32);
         // The clip's band lies on the groove under the jolt's mark; its handle's line goes
         // over the middle of the braking's mark, which stands at the same place.
-        QCOMPARE(drawn.pixelColor(events.markCentre(1)), DrivingEventSymbols::colourOf(DrivingEventKind::Jolt));
+        QCOMPARE(drawn.pixelColor(events.markCentre(1)),
+                 DrivingEventSymbols::colourOf(DrivingEventKind::Jolt));
         QCOMPARE(drawn.pixelColor(events.markCentre(0)), QColor(255, 140, 0));
         QCOMPARE(drawn.pixelColor(events.markCentre(0) + QPoint(1, -3)).name(),
                  DrivingEventSymbols::colourOf(DrivingEventKind::HarshBraking).name());

@@ -6,7 +6,9 @@
 #include "ui_DrivingEventsWindow.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -143,6 +145,39 @@ private slots:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toInt(), row);
+    }
+
+    // "Mark clip around it" asks for the chosen event with the margin set, and only once
+    // a row is chosen; new events take the choice away.
+    void clipAroundTheChosenEvent_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("margin_s");
+        QTest::newRow("the default 10 s") << 1 << 10;
+        QTest::newRow("5 s") << 3 << 5;
+        QTest::newRow("none") << 0 << 0;
+    }
+    void clipAroundTheChosenEvent() {
+        QFETCH(int, row);
+        QFETCH(int, margin_s);
+        DrivingEventsWindow window;
+        window.setEvents(someEvents(), places(), DecimalCommaMode::Point);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.ui().spnClipMargin->value(), 10);
+        QVERIFY(!window.ui().btnMarkClip->isEnabled());
+        QSignalSpy asked(&window, &DrivingEventsWindow::clipAroundRequested);
+        QTableWidget& grid = *window.ui().grdEvents;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(grid.item(row, DrivingEventsWindow::kValueColumn)).center());
+        window.ui().spnClipMargin->setValue(margin_s);
+        QVERIFY(window.ui().btnMarkClip->isEnabled());
+        QTest::mouseClick(window.ui().btnMarkClip, Qt::LeftButton);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).toInt(), row);
+        QCOMPARE(asked.first().at(1).value<quint32>(), quint32(margin_s) * 1000);
+        window.setEvents(someEvents(), places(), DecimalCommaMode::Point);
+        QVERIFY(!window.ui().btnMarkClip->isEnabled());
+        QVERIFY(!window.chosenEvent());
     }
 };
 

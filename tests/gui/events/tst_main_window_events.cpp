@@ -11,6 +11,7 @@
 #include "gui/events/DrivingEventMarks.h"
 #include "gui/events/DrivingEventsController.h"
 #include "gui/events/DrivingEventsWindow.h"
+#include "gui/export/ClipRangeMarks.h"
 #include "gui/map/MapWidget.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/sensor/SensorDisplayController.h"
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QTableWidget>
@@ -134,7 +136,8 @@ private slots:
         QVERIFY(QDir().mkpath(movie));
         for (int file = 0; file < 2; ++file) {
             const QString stamp = test::at(7).addSecs(file_seconds_ * file).toString("yyyy_MMdd_HHmmss");
-            trip_ << QDir(movie).filePath(stamp + QStringLiteral("_%1F.MP4").arg(file + 1, 3, 10, QChar('0')));
+            trip_ << QDir(movie).filePath(stamp +
+                                          QStringLiteral("_%1F.MP4").arg(file + 1, 3, 10, QChar('0')));
             QVERIFY2(RecordingWriter::writeFile(trip_.back(), front, &error), qPrintable(error));
         }
     }
@@ -258,12 +261,14 @@ private slots:
         QVERIFY(near(braking[1], std::uint32_t(file_seconds_ * 1000) + 15000, 700));
         const DrivingEventMarks& marks = window.controllers().eventMarks();
         QCOMPARE(marks.events().size(), found.events().size());
-        QVERIFY(marks.markCentre(int(marks.events().size()) - 1).x() > window.info().trbarProgress->width() / 2);
+        QVERIFY(marks.markCentre(int(marks.events().size()) - 1).x() >
+                window.info().trbarProgress->width() / 2);
         saveShot(window.info().trbarProgress->grab().scaled(window.info().trbarProgress->size() * 3),
                  QStringLiteral("events-trip-bar-x3.png"));
 
         window.ui().btnCtrlPause->click();
-        QVERIFY(QTest::qWaitFor([&] { return window.playback().player().state() == PlaybackState::Paused; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window.playback().player().state() == PlaybackState::Paused; },
+                                5000));
         window.playback().seekTo(std::uint32_t(file_seconds_ * 1000) + 2000);
         QVERIFY(landsNear(window, std::uint32_t(file_seconds_ * 1000) + 2000, 150));
         QTest::keyClick(&window.windows.main(), Qt::Key_N);
@@ -288,6 +293,13 @@ private slots:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                           grid.visualItemRect(grid.item(row, DrivingEventsWindow::kKindColumn)).center());
         QVERIFY(landsNear(window, DrivingEventsController::jumpTargetOf(events[std::size_t(row)]), 150));
+        // The clip's marks from 10 s before the event to 10 s after it (the timeline's end at most).
+        list.ui().btnMarkClip->click();
+        const DrivingEvent& last = events[std::size_t(row)];
+        QCOMPARE(window.controllers().clipMarks().start().value_or(0), last.start_ms - 10000);
+        QCOMPARE(window.controllers().clipMarks().end().value_or(0),
+                 std::min<std::uint32_t>(last.end_ms + 10000,
+                                         std::uint32_t(window.info().trbarProgress->maximum())));
 
         MapWidget& map = window.controllers().sensor().mapWidget();
         QVERIFY(map.isVisible());
