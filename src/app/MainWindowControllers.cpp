@@ -2,12 +2,17 @@
 
 #include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
+#include "core/places/NamedPlaceStore.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
+#include "gui/events/DrivingEventMarks.h"
+#include "gui/events/DrivingEventText.h"
+#include "gui/events/DrivingEventsController.h"
+#include "gui/events/DrivingEventsWindow.h"
 #include "gui/export/ClipExportController.h"
 #include "gui/export/ClipRangeMarks.h"
 #include "gui/export/ClipRequestBuilder.h"
@@ -32,7 +37,9 @@
 #include "gui/sensor/SpeedUnitSetting.h"
 #include "gui/sensor/VehicleSignalPanel.h"
 #include "gui/settings/SettingsController.h"
+#include "render/map/DrivingEventSymbols.h"
 #include "render/map/TileDiskCache.h"
+#include "ui_DrivingEventsWindow.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
 #include "ui_TraceMapWindow.h"
@@ -45,6 +52,9 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace trevano {
 
@@ -220,6 +230,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     offerMapTilesChoice(info.wbrGoogleMap);
     offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
     offerPlayTrip(library_->fileList().table());
+    offerDrivingEvents();
     offerClipExport();
     offerFullScreen();
     addShortcuts();
@@ -297,11 +308,16 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
         // The car panel first: it takes part of the map's place, which the track is fitted to.
         vehicle_panel_->recordingOpened();
         sensor_->recordingOpened();
+        // The telemetry is read already; finding its events takes milliseconds.
+        driving_events_->setSettings(eventSettings());
+        driving_events_->detectRecording(sensor_data_.telemetry);
         return true;
     case SensorExtractionOutcome::Unreadable:
         // The lists stay as they were; the player says whether it can show the file.
+        driving_events_->clear();
         return true;
     case SensorExtractionOutcome::DecodeFailed:
+        driving_events_->clear();
         windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error, result.error);
         return false;
     }
@@ -319,6 +335,17 @@ bool MainWindowControllers::extractTripSensorTrack(const std::vector<SensorTrack
         state.two_video = *result.read.two_video;
     vehicle_panel_->recordingOpened();
     sensor_->recordingOpened();
+    // The trip's files are read again, joined on its timeline, off the window's thread. Each
+    // file plays up to where the next begins; the last one to its end.
+    std::vector<TimelinePart> timeline;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::uint32_t offset_ms = parts[i].offset_ms;
+        const std::uint32_t next_ms =
+            i + 1 < parts.size() ? parts[i + 1].offset_ms : std::numeric_limits<std::uint32_t>::max();
+        timeline.push_back({parts[i].path, offset_ms, next_ms > offset_ms ? next_ms - offset_ms : 0});
+    }
+    driving_events_->setSettings(eventSettings());
+    driving_events_->detectTrip(std::move(timeline));
     // The trip still plays: the other files' data is shown, and the user hears which file's
     // data stopped early.
     if (!result.error.isEmpty())
@@ -415,6 +442,92 @@ void MainWindowControllers::offerClipExport() {
             });
 }
 
+EventDetectionSettings MainWindowControllers::eventSettings() const {
+    // The documented defaults; speeding (off by default) in the unit the user reads speeds in.
+    EventDetectionSettings settings;
+    settings.speed_unit = SpeedUnitSetting::load();
+    return settings;
+}
+
+void MainWindowControllers::offerDrivingEvents() {
+    MainWindow& main = windows_.main();
+    auto& info = main.infoPage().ui();
+    driving_events_ = std::make_unique<DrivingEventsController>();
+    // Under the clip's marks, which are made after it: their handles stay on top.
+    event_marks_ = new DrivingEventMarks(*info.trbarProgress);
+    connect(driving_events_.get(), &DrivingEventsController::eventsChanged, this,
+            &MainWindowControllers::showDrivingEvents);
+    connect(driving_events_.get(), &DrivingEventsController::seekRequested, playback_.get(),
+            [this](quint32 position_ms) { playback_->seekTo(position_ms); });
+    DrivingEventsWindow& list = windows_.eventsList();
+    connect(&list, &DrivingEventsWindow::eventChosen, driving_events_.get(),
+            &DrivingEventsController::jumpToEvent);
+    // The clip's marks around an event: Export clip then writes what led up to it and what followed.
+    connect(&list, &DrivingEventsWindow::clipAroundRequested, this, [this](int index, quint32 margin_ms) {
+        const std::vector<DrivingEvent>& events = driving_events_->events();
+        if (index < 0 || std::size_t(index) >= events.size() ||
+            playback_->player().state() == PlaybackState::Idle)
+            return;
+        const DrivingEvent& event = events[std::size_t(index)];
+        const auto timeline_end_ms =
+            std::uint32_t(std::max(0, windows_.main().infoPage().ui().trbarProgress->maximum()));
+        const std::uint32_t start_ms = event.start_ms > margin_ms ? event.start_ms - margin_ms : 0;
+        const std::uint32_t end_ms =
+            std::min<std::uint64_t>(std::uint64_t(event.end_ms) + margin_ms, timeline_end_ms);
+        clip_marks_->setMark(RangeMark::Start, start_ms);
+        if (end_ms > start_ms)
+            clip_marks_->setMark(RangeMark::End, end_ms);
+    });
+    connect(info.btnEvents, &QToolButton::clicked, &list, [&list, &main] {
+        if (list.isVisible()) {
+            list.hide();
+            return;
+        }
+        // At the window's right, over the information page's map rather than the views.
+        const QRect frame = main.frameGeometry();
+        list.move(std::max(frame.left(), frame.right() - list.width() - 24), frame.top() + 80);
+        list.show();
+        list.raise();
+    });
+    MapWidget& map = sensor_->mapWidget();
+    connect(&map, &MapWidget::symbolClicked, driving_events_.get(), [this](int symbol) {
+        if (symbol >= 0 && std::size_t(symbol) < map_symbol_events_.size())
+            driving_events_->jumpToEvent(map_symbol_events_[std::size_t(symbol)]);
+    });
+    showDrivingEvents();
+}
+
+void MainWindowControllers::showDrivingEvents() {
+    MainWindow& main = windows_.main();
+    auto& info = main.infoPage().ui();
+    const std::vector<DrivingEvent>& events = driving_events_->events();
+    event_marks_->setEvents(events);
+    // The user's places are read each time: the command line may have changed them.
+    const NamedPlacesLoad places = NamedPlaceStore().load();
+    DrivingEventsWindow& list = windows_.eventsList();
+    if (driving_events_->detecting())
+        list.showDetecting();
+    else
+        list.setEvents(events, places.places, main.state().decimal_comma_mode);
+    info.btnEvents->setText(events.empty() ? QStringLiteral("Events")
+                                           : QStringLiteral("Events %1").arg(events.size()));
+    std::vector<MapSymbol> symbols;
+    map_symbol_events_.clear();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const DrivingEvent& event = events[i];
+        if (!event.position)
+            continue;
+        MapSymbol symbol;
+        symbol.position = GeoPoint{event.position->latitude_deg, event.position->longitude_deg};
+        symbol.shape = DrivingEventSymbols::shapeOf(event.kind);
+        symbol.colour = DrivingEventSymbols::colourOf(event.kind);
+        symbol.name = DrivingEventText::summary(event);
+        symbols.push_back(symbol);
+        map_symbol_events_.push_back(int(i));
+    }
+    sensor_->mapWidget().setSymbols(std::move(symbols));
+}
+
 void MainWindowControllers::markClipAtPosition(RangeMark mark) {
     if (playback_->player().state() == PlaybackState::Idle)
         return;
@@ -490,6 +603,17 @@ void MainWindowControllers::addShortcuts() {
     add(QKeySequence(Qt::Key_PageDown), [this] { opener_->btnCtrlNextFileClick(); });
     add(QKeySequence(Qt::Key_BracketLeft), [this] { playback_->imgSpeedLeftClick(); });
     add(QKeySequence(Qt::Key_BracketRight), [this] { playback_->imgSpeedRightClick(); });
+    // From the picture on screen, which the bar shows (the player's own position is not
+    // reported again after a move while paused).
+    QSlider* bar = main.infoPage().ui().trbarProgress;
+    add(QKeySequence(Qt::Key_N), [this, bar] {
+        if (playback_->player().state() != PlaybackState::Idle)
+            driving_events_->jumpToNext(quint32(std::max(0, bar->value())));
+    });
+    add(QKeySequence(Qt::SHIFT | Qt::Key_N), [this, bar] {
+        if (playback_->player().state() != PlaybackState::Idle)
+            driving_events_->jumpToPrevious(quint32(std::max(0, bar->value())));
+    });
     add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
     add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
     add(QKeySequence(Qt::Key_F11), [this] { view_layout_->toggleFullScreen(); });

@@ -6,6 +6,7 @@
 #error "src/app is the program's wiring: link trevano_app; src/gui must not include it"
 #endif
 
+#include "core/events/EventDetectionSettings.h"
 #include "core/sensor/SensorData.h"
 #include "core/sensor/SensorTrackExtractor.h"
 #include "gui/export/ClipRangeMarks.h"
@@ -24,6 +25,8 @@ enum class CommandLineOpen { AsGiven, Trip };
 class ClipExportController;
 class ClipRangeMarks;
 class CoalescedUpdate;
+class DrivingEventMarks;
+class DrivingEventsController;
 class EcoReportController;
 class EventReportController;
 class FullScreenControlBar;
@@ -57,6 +60,8 @@ public:
     ClipRangeMarks& clipMarks() { return *clip_marks_; }
     ClipExportController& clipExport() { return *clip_export_; }
     FullScreenControlBar& fullScreenBar() { return *full_screen_bar_; }
+    DrivingEventsController& drivingEvents() { return *driving_events_; }
+    DrivingEventMarks& eventMarks() { return *event_marks_; }
 
     // Command line: a file opens as File Open does, a folder is chosen as the folder list;
     // with Trip, the file's trip plays as one timeline.
@@ -80,6 +85,9 @@ private:
     void offerClipExport();
     void offerFullScreen();
     void markClipAtPosition(RangeMark mark);
+    void offerDrivingEvents();
+    EventDetectionSettings eventSettings() const;
+    void showDrivingEvents();
 
     ProgramWindows& windows_;
     SensorData sensor_data_;
@@ -101,6 +109,10 @@ private:
     ClipRangeMarks* clip_marks_ = nullptr;            // a child of the progress bar, which owns it
     FullScreenControlBar* full_screen_bar_ = nullptr; // a child of the main window, which owns it
     std::unique_ptr<ClipExportController> clip_export_;
+    std::unique_ptr<DrivingEventsController> driving_events_;
+    DrivingEventMarks* event_marks_ = nullptr; // a child of the progress bar, which owns it
+    // For each symbol on the map, the index of its event.
+    std::vector<int> map_symbol_events_;
 };
 
 } // namespace trevano

@@ -21,7 +21,8 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
     , chart_big_(&main_)
     , collect_image_(&main_, dialogs_, acc_print_)
     , data_print_(&main_, dialogs_, LibraryLocation::userDataFolder())
-    , trace_map_(dialogs_, LibraryLocation::userDataFolder(), map_tiles_.source(), &main_) {
+    , trace_map_(dialogs_, LibraryLocation::userDataFolder(), map_tiles_.source(), &main_)
+    , events_list_(&main_) {
     QObject::connect(&map_tiles_, &MapTileService::sourceChanged, &trace_map_,
                      &TraceMapWindow::setTileSource);
     QObject::connect(&main_, &MainWindow::aboutRequested, &about_, [this] { dialogs_.runModal(&about_); });

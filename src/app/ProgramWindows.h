@@ -8,6 +8,7 @@
 
 #include "gui/app/AboutBox.h"
 #include "gui/app/MainWindow.h"
+#include "gui/events/DrivingEventsWindow.h"
 #include "gui/library/TraceMapWindow.h"
 #include "gui/map/MapTileService.h"
 #include "gui/reports/EcoReportWindow.h"
@@ -41,11 +42,13 @@ public:
     ImageCaptureWindow& collectImage() { return collect_image_; }
     EcoReportWindow& dataPrint() { return data_print_; }
     TraceMapWindow& traceMap() { return trace_map_; }
+    DrivingEventsWindow& eventsList() { return events_list_; }
     MainWindowControllers& controllers() { return *controllers_; }
     // The tiles every map of the program draws from.
     MapTileService& mapTiles() { return map_tiles_; }
 
-    // Every window in creation order.
+    // The main window and its dialogs in creation order; the events list, a tool window of
+    // the main window, is not among them.
     QList<QWidget*> all();
 
 private:
@@ -61,6 +64,7 @@ private:
     ImageCaptureWindow collect_image_;
     EcoReportWindow data_print_;
     TraceMapWindow trace_map_;
+    DrivingEventsWindow events_list_;
     // Made last: they wire every window together.
     std::unique_ptr<MainWindowControllers> controllers_;
 };

@@ -16,6 +16,7 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {"Page Up / Page Down", "previous / next file"},
         {"[ / ]", "slower / faster (50-150 %)"},
         {"Ctrl+T", "play the chosen row's trip"},
+        {"N / Shift+N", "next / previous driving event"},
         {"I / O", "mark the clip's start / end"},
         {"Ctrl+E", "export the marked clip"},
         {"F11 / Esc", "full screen / back"},

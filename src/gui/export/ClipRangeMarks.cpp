@@ -1,12 +1,12 @@
 #include "gui/export/ClipRangeMarks.h"
 
+#include "gui/common/SliderPositions.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,16 +17,6 @@ namespace {
 
 const QColor kRangeColour(255, 170, 0, 170);
 const QColor kHandleColour(255, 140, 0);
-
-QRect handleRectOf(const QSlider& bar) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.minimum();
-    return bar.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &bar);
-}
 
 } // namespace
 
@@ -70,20 +60,13 @@ void ClipRangeMarks::clear() {
 }
 
 int ClipRangeMarks::xOf(std::uint32_t position_ms) const {
-    // The same sums the style uses to place the bar's own handle, so a mark set at the
-    // position shown sits under the handle's centre.
-    const QRect handle = handleRectOf(bar_);
-    const int span = std::max(1, bar_.width() - handle.width());
-    const int value = static_cast<int>(
-        std::min<std::uint32_t>(position_ms, static_cast<std::uint32_t>(std::max(0, bar_.maximum()))));
-    return handle.width() / 2 + QStyle::sliderPositionFromValue(bar_.minimum(), bar_.maximum(), value, span);
+    // Where the bar's own handle stands at the position, so a mark set at the position
+    // shown sits under the handle's centre.
+    return SliderPositions::xOf(bar_, position_ms);
 }
 
 std::uint32_t ClipRangeMarks::positionAt(int x) const {
-    const QRect handle = handleRectOf(bar_);
-    const int span = std::max(1, bar_.width() - handle.width());
-    return static_cast<std::uint32_t>(std::max(
-        0, QStyle::sliderValueFromPosition(bar_.minimum(), bar_.maximum(), x - handle.width() / 2, span)));
+    return SliderPositions::positionAt(bar_, x);
 }
 
 std::optional<RangeMark> ClipRangeMarks::handleAt(const QPoint& point) const {

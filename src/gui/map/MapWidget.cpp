@@ -105,6 +105,28 @@ void MapWidget::setTracks(std::vector<MapTrack> tracks) {
     setHighlightedTrack(std::nullopt);
 }
 
+void MapWidget::setSymbols(std::vector<MapSymbol> symbols) {
+    scene_.symbols = std::move(symbols);
+    update();
+}
+
+QPointF MapWidget::symbolCentre(int symbol_index) const {
+    if (symbol_index < 0 || size_t(symbol_index) >= scene_.symbols.size())
+        return {};
+    return MapRenderer::screenPoint(view(), scene_.symbols[size_t(symbol_index)].position);
+}
+
+std::optional<int> MapWidget::symbolAt(QPoint point_px) const {
+    // A little beyond the drawn outline, so a small symbol is easy to hit.
+    const double reach_px = MapRenderer::kSymbolSize_px / 2 + 2;
+    for (int index = int(scene_.symbols.size()) - 1; index >= 0; --index) {
+        const QPointF offset = QPointF(point_px) - symbolCentre(index);
+        if (std::abs(offset.x()) <= reach_px && std::abs(offset.y()) <= reach_px)
+            return index;
+    }
+    return std::nullopt;
+}
+
 void MapWidget::setMarker(std::optional<MapMarker> marker) {
     scene_.marker = std::move(marker);
     if (follows_marker_)
@@ -236,8 +258,15 @@ QImage MapWidget::renderToImage(QSize size_px) const {
 bool MapWidget::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const std::optional<int> index = trackAt(help->pos());
-        const QString text = index ? toolTipTextFor(*index) : QString();
+        QString text;
+        if (const std::optional<int> symbol = symbolAt(help->pos())) {
+            // Escaped as a track's name is: the text may hold a place the user named.
+            text = QStringLiteral("<p style='white-space:pre'>%1</p>")
+                       .arg(scene_.symbols[size_t(*symbol)].name.toHtmlEscaped());
+        } else {
+            const std::optional<int> index = trackAt(help->pos());
+            text = index ? toolTipTextFor(*index) : QString();
+        }
         if (text.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -352,7 +381,7 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
     if (drag_state_ == DragState::None || !(event->buttons() & Qt::LeftButton)) {
         const std::optional<int> hovered = trackAt(position_px);
         setCursor(drag_mode_ == DragMode::SelectArea ? Qt::CrossCursor
-                  : hovered                          ? Qt::PointingHandCursor
+                  : hovered || symbolAt(position_px) ? Qt::PointingHandCursor
                                                      : Qt::OpenHandCursor);
         if (hover_highlight_ == HoverHighlight::On)
             setHighlightedTrack(hovered);
@@ -391,7 +420,9 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
     drag_state_ = DragState::None;
     setCursor(Qt::OpenHandCursor);
     if (state == DragState::Pressed) {
-        if (const std::optional<int> index = trackAt(event->position().toPoint()))
+        if (const std::optional<int> symbol = symbolAt(event->position().toPoint()))
+            emit symbolClicked(*symbol);
+        else if (const std::optional<int> index = trackAt(event->position().toPoint()))
             emit trackClicked(*index);
     }
     event->accept();

@@ -51,6 +51,14 @@ public:
 
     void setTracks(std::vector<MapTrack> tracks);
     const std::vector<MapTrack>& tracks() const { return scene_.tracks; }
+    // Small symbols over the tracks (the driving events); resting the pointer on one shows
+    // its name, clicking it says which it was (symbolClicked), before any track under it.
+    void setSymbols(std::vector<MapSymbol> symbols);
+    const std::vector<MapSymbol>& symbols() const { return scene_.symbols; }
+    // The symbol drawn under the point (the topmost: the last of them); nothing when none is.
+    std::optional<int> symbolAt(QPoint point_px) const;
+    // Where a symbol is drawn in the widget, for hit tests and tests.
+    QPointF symbolCentre(int symbol_index) const;
     // The car's position and course; nothing hides it.
     void setMarker(std::optional<MapMarker> marker);
     const std::optional<MapMarker>& marker() const { return scene_.marker; }
@@ -100,6 +108,7 @@ public:
 signals:
     void followChanged(bool follows);
     void trackClicked(int track_index);
+    void symbolClicked(int symbol_index);
     void highlightedTrackChanged(std::optional<int> track_index);
     // Centre or zoom changed, by the user or by a call.
     void viewChanged();

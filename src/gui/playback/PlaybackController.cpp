@@ -374,6 +374,13 @@ void PlaybackController::jump(bool forward) {
     player_.seek(target, state == PlaybackState::Playing ? SeekMode::NearestKeyframe : SeekMode::ExactFrame);
 }
 
+void PlaybackController::seekTo(std::uint32_t position_ms) {
+    const PlaybackState state = player_.state();
+    if (state != PlaybackState::Playing && state != PlaybackState::Paused && state != PlaybackState::Ended)
+        return;
+    player_.seek(position_ms, SeekMode::ExactFrame);
+}
+
 void PlaybackController::trbarProgressMouseDown() {
     progress_dragging_ = true;
     player_.pause();

@@ -81,6 +81,9 @@ public:
     int brightness(int view) const;
     // One frame forward or back while paused.
     void stepFrame(StepDirection direction);
+    // Moves playback to exactly that picture, playing or paused, and leaves it playing or
+    // paused (a jump to a driving event); nothing happens while no recording is open.
+    void seekTo(std::uint32_t position_ms);
     // Another bar that seeks as the progress bar does (a press moves the progress bar to the
     // point pressed, the release seeks there); its owner keeps it showing the same values.
     void addSeekBar(QSlider& bar);

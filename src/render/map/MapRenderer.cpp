@@ -64,6 +64,9 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     }
     if (highlighted)
         drawTrack(painter, view, scene.tracks[size_t(*highlighted)], TrackEmphasis::Highlighted);
+    for (const MapSymbol& symbol : scene.symbols)
+        SymbolShapes::draw(painter, symbol.shape, symbol.colour, screenPoint(view, symbol.position),
+                           kSymbolSize_px);
     // Over the tracks, so none of them hides a word of it; the car alone goes over it, as
     // on a small map the notice may lie where the car is.
     if (result.tiles_drawn == 0)

@@ -50,6 +50,8 @@ public:
     static constexpr int kMaxFitZoom = 17;
     // How much wider than its own width a highlighted track is drawn.
     static constexpr double kHighlightExtraWidth_px = 4;
+    // The width and height of a MapSymbol.
+    static constexpr double kSymbolSize_px = 12;
 
     static double highlightedWidth_px(const MapTrack& track) {
         return track.width_px + kHighlightExtraWidth_px;

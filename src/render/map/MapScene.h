@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/map/GeoPoint.h"
+#include "render/map/SymbolShapes.h"
 
 #include <QColor>
 #include <QString>
@@ -25,13 +26,22 @@ struct MapMarker {
     QColor colour = QColor(0xd9, 0x30, 0x25);
 };
 
-// What is drawn over the tiles: tracks first, the marker on top.
+// A small symbol at a place (a driving event): drawn over the tracks, under the car.
+struct MapSymbol {
+    GeoPoint position;
+    SymbolShape shape = SymbolShape::Circle;
+    QColor colour = QColor(0x33, 0x33, 0x33);
+    QString name; // shown as plain text when the pointer rests on the symbol
+};
+
+// What is drawn over the tiles: tracks first, then the symbols, the marker on top.
 struct MapScene {
     std::vector<MapTrack> tracks;
     // The track the user points at (an index into tracks): drawn wider and over the others,
     // so it stands out where tracks share a road. Nothing is highlighted when it is out of
     // range.
     std::optional<int> highlighted_track;
+    std::vector<MapSymbol> symbols;
     std::optional<MapMarker> marker;
 };
 

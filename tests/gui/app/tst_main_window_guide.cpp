@@ -64,6 +64,8 @@ private slots:
                                << "slower / faster (50-150 %)";
         QTest::newRow("trip") << "Ctrl+T"
                               << "play the chosen row's trip";
+        QTest::newRow("events") << "N / Shift+N"
+                                << "next / previous driving event";
         QTest::newRow("marks") << "I / O"
                                << "mark the clip's start / end";
         QTest::newRow("export") << "Ctrl+E"

@@ -387,6 +387,72 @@ private slots:
         QCOMPARE(clicked.size(), 0);
     }
 
+    // Event symbols over a track: a click on one names the symbol (not the track under it),
+    // the topmost where two overlap; a click beside them falls through to the track.
+    void symbolAtAndClick_data() {
+        QTest::addColumn<QPointF>("offset_px"); // from the middle of the diagonal track
+        QTest::addColumn<int>("symbol");        // -1: none
+        QTest::addColumn<int>("track");         // -1: none
+        QTest::newRow("on the first symbol") << QPointF(-40, -40) << 0 << -1;
+        QTest::newRow("at its edge") << QPointF(-40 + 6, -40 + 6) << 0 << -1;
+        QTest::newRow("on the track beside it") << QPointF(-20, -20) << -1 << 0;
+        QTest::newRow("where two overlap: the top one") << QPointF(40, 40) << 2 << -1;
+        QTest::newRow("clear of all") << QPointF(60, -60) << -1 << -1;
+    }
+    void symbolAtAndClick() {
+        QFETCH(QPointF, offset_px);
+        QFETCH(int, symbol);
+        QFETCH(int, track);
+        MapWidget widget;
+        widget.resize(kWidgetSize);
+        widget.setZoom(14);
+        widget.setCentre({35.68, 139.76});
+        const MapView view = widget.view();
+        const QPointF middle(kWidgetSize.width() / 2.0, kWidgetSize.height() / 2.0);
+        widget.setTracks({diagonalThroughMiddle(view, QStringLiteral("diagonal"))});
+        const auto symbolAt = [&](QPointF offset, SymbolShape shape, QString name) {
+            MapSymbol s;
+            s.position = MapRenderer::geoPointAt(view, middle + offset);
+            s.shape = shape;
+            s.name = std::move(name);
+            return s;
+        };
+        widget.setSymbols({symbolAt({-40, -40}, SymbolShape::TriangleDown, QStringLiteral("first")),
+                           symbolAt({40, 40}, SymbolShape::Square, QStringLiteral("under")),
+                           symbolAt({42, 42}, SymbolShape::Circle, QStringLiteral("<b>top</b>"))});
+        const QPoint point = (middle + offset_px).toPoint();
+        QCOMPARE(widget.symbolAt(point).value_or(-1), symbol);
+
+        QSignalSpy symbol_clicked(&widget, &MapWidget::symbolClicked);
+        QSignalSpy track_clicked(&widget, &MapWidget::trackClicked);
+        drag(widget, point, QPoint(0, 0));
+        QCOMPARE(symbol_clicked.size(), symbol >= 0 ? 1 : 0);
+        if (symbol >= 0)
+            QCOMPARE(symbol_clicked.first().first().toInt(), symbol);
+        QCOMPARE(track_clicked.size(), track >= 0 ? 1 : 0);
+    }
+
+    // Symbols are drawn over the track, in their colour, where they are.
+    void symbolsAreDrawn() {
+        MapWidget widget;
+        widget.resize(kWidgetSize);
+        widget.setZoom(14);
+        widget.setCentre({35.68, 139.76});
+        const MapView view = widget.view();
+        const QPointF middle(kWidgetSize.width() / 2.0, kWidgetSize.height() / 2.0);
+        widget.setTracks({diagonalThroughMiddle(view)});
+        MapSymbol s;
+        s.position = MapRenderer::geoPointAt(view, middle);
+        s.shape = SymbolShape::Square;
+        s.colour = QColor(0xCC, 0x79, 0xA7);
+        widget.setSymbols({s});
+        const QImage image = widget.renderToImage(kWidgetSize);
+        QCOMPARE(pixel(image, widget.symbolCentre(0)), s.colour);
+        QCOMPARE(widget.symbolCentre(0).toPoint(), middle.toPoint());
+        widget.setSymbols({});
+        QCOMPARE(pixel(widget.renderToImage(kWidgetSize), middle), kTrackColour);
+    }
+
     void fitTrackShowsOneTrackAndRefitsIt_data() {
         QTest::addColumn<int>("index");
         QTest::newRow("the first") << 0;
