@@ -23,7 +23,7 @@ namespace {
 
 int usageError(const QString& message) {
     QTextStream(stderr) << "trevano-cli events: " << message << "\n"
-                        << "usage: trevano-cli " << findCommand(QStringLiteral("events"))->usage << "\n";
+                        << "usage: trevano-cli " << commandUsage(QStringLiteral("events")) << "\n";
     return 2;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 int usageError(const QString& message) {
     QTextStream(stderr) << "trevano-cli places: " << message << "\n"
-                        << "usage: trevano-cli " << findCommand(QStringLiteral("places"))->usage << "\n";
+                        << "usage: trevano-cli " << commandUsage(QStringLiteral("places")) << "\n";
     return 2;
 }
 

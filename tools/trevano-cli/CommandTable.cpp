@@ -247,6 +247,10 @@ ProgramHelp makeHelp() {
             .options =
                 {
                     {"--gpx", nullptr, ValueKind::None, "Print the fixes as a GPX document instead."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Move every fix and sample N ms later in the recording (earlier when N is "
+                     "negative; up to 600000 either way), as the viewer's data shift does; what falls "
+                     "before the start is left out."},
                 },
             .run = &runTelemetry,
             .details = "Files of cameras no reader of the program knows are read through ExifTool "
@@ -299,10 +303,17 @@ ProgramHelp makeHelp() {
                     {"--no-sound", nullptr, ValueKind::None, "Leave the sound out."},
                     {"--trip", "N", ValueKind::Text,
                      "FOLDER is a card: cut trip N, numbered as scan numbers them."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Move the clip's telemetry N ms later against the picture (earlier when N is "
+                     "negative; up to 600000 either way) instead of the shift kept for the recording."},
+                    {"--db", "PATH|URL", ValueKind::File,
+                     "The library whose kept shifts apply (the viewer's library unless given)."},
                 },
             .run = &runExport,
             .details = "The clip's telemetry goes into the front file's data track and beside it as a .gpx "
-                       "and a .csv file. Nothing is left behind by a failure or an interruption. Blurring "
+                       "and a .csv file, moved by the data shift the viewer kept for the recording (or the "
+                       "trip's first file): in the library when it holds the file, else in the viewer's "
+                       "preferences. Nothing is left behind by a failure or an interruption. Blurring "
                        "uses OpenCV's cascades from the opencv-data package.",
         },
         {
