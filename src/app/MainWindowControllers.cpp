@@ -2,7 +2,9 @@
 
 #include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
+#include "core/library/TelemetryShiftStore.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "core/telemetry/TelemetryShift.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/common/SkinLibrary.h"
@@ -28,6 +30,8 @@
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "gui/sensor/TelemetryShiftController.h"
+#include "gui/sensor/TelemetryShiftSpinBox.h"
 #include "gui/settings/SettingsController.h"
 #include "render/map/TileDiskCache.h"
 #include "ui_InfoPage.h"
@@ -109,6 +113,12 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
             &SensorDisplayController::showPlaybackSpeed);
+    // The data shift of the open recording, kept in the viewer's library or preferences.
+    telemetry_shift_ = std::make_unique<TelemetryShiftController>(TelemetryShiftServices{
+        *info.spnDataShift, sensor_data_, *sensor_, dialogs, &main,
+        [slider = info.trbarProgress] { return slider->value(); },
+        TelemetryShiftStore(LibraryLocation::databasePath(LibraryLocation::dataFolder()),
+                            TelemetryShiftPreferences::defaultPath())});
     connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
             &LibraryController::setSpeedUnit);
     // The GPS read-out of the new second first, then the end detection (which may open the next row).
@@ -251,12 +261,15 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
         state.two_video = *result.read.two_video;
     switch (result.outcome) {
     case SensorExtractionOutcome::Extracted:
+        telemetry_shift_->recordingRead(path);
         sensor_->recordingOpened();
         return true;
     case SensorExtractionOutcome::Unreadable:
         // The lists stay as they were; the player says whether it can show the file.
+        telemetry_shift_->recordingClosed();
         return true;
     case SensorExtractionOutcome::DecodeFailed:
+        telemetry_shift_->recordingClosed();
         windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error, result.error);
         return false;
     }
@@ -272,6 +285,8 @@ bool MainWindowControllers::extractTripSensorTrack(const std::vector<SensorTrack
         [this](const GSensorList& gsensor, const GpsList& gps) { sensor_->refreshCharts(gsensor, gps); });
     if (result.read.two_video)
         state.two_video = *result.read.two_video;
+    // A trip's shift is kept by its first file.
+    telemetry_shift_->recordingRead(parts.empty() ? QString() : parts.front().path);
     sensor_->recordingOpened();
     // The trip still plays: the other files' data is shown, and the user hears which file's
     // data stopped early.
@@ -343,6 +358,7 @@ void MainWindowControllers::offerClipExport() {
                     playing.camera_utc_offset_min = *fix.camera_utc_offset_min;
                     break;
                 }
+            playing.telemetry_shift_ms = telemetry_shift_->shiftMs();
             const TileSourceChoice& tiles = windows_.mapTiles().choice();
             playing.map_tiles = !tiles.mbtiles_path.isEmpty()
                                     ? tiles.mbtiles_path
@@ -444,6 +460,15 @@ void MainWindowControllers::addShortcuts() {
     add(QKeySequence(Qt::Key_PageDown), [this] { opener_->btnCtrlNextFileClick(); });
     add(QKeySequence(Qt::Key_BracketLeft), [this] { playback_->imgSpeedLeftClick(); });
     add(QKeySequence(Qt::Key_BracketRight), [this] { playback_->imgSpeedRightClick(); });
+    // The data against the picture: a tenth of a second, or a second with Shift.
+    add(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+        [this] { telemetry_shift_->stepBy(-TelemetryShift::kStepMs); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+        [this] { telemetry_shift_->stepBy(TelemetryShift::kStepMs); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft),
+        [this] { telemetry_shift_->stepBy(-1000); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight),
+        [this] { telemetry_shift_->stepBy(1000); });
     add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
     add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
 }

@@ -34,6 +34,7 @@ class RecordingOpener;
 class ScreenPrintController;
 class SensorDisplayController;
 class SettingsController;
+class TelemetryShiftController;
 class ViewLayoutController;
 
 // Composes the controllers of the main window once every window exists, and wires
@@ -50,6 +51,7 @@ public:
     LibraryController& library() { return *library_; }
     SensorDisplayController& sensor() { return *sensor_; }
     SensorData& sensorData() { return sensor_data_; }
+    TelemetryShiftController& telemetryShift() { return *telemetry_shift_; }
     ClipRangeMarks& clipMarks() { return *clip_marks_; }
     ClipExportController& clipExport() { return *clip_export_; }
 
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<CoalescedUpdate> display_update_;
     std::unique_ptr<CoalescedUpdate> map_update_;
     std::unique_ptr<SensorDisplayController> sensor_;
+    std::unique_ptr<TelemetryShiftController> telemetry_shift_;
     std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<MainWindowReportSource> report_source_;

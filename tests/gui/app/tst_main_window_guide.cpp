@@ -68,6 +68,10 @@ private slots:
                                << "mark the clip's start / end";
         QTest::newRow("export") << "Ctrl+E"
                                 << "export the marked clip";
+        QTest::newRow("data shift") << "Ctrl+[ / Ctrl+]"
+                                    << "data 0.1 s earlier / later";
+        QTest::newRow("data shift by seconds") << "Ctrl+Shift+[ / ]"
+                                               << "data 1 s earlier / later";
     }
 
     void f1ShowsTheKeyboardShortcuts() {
