@@ -2,7 +2,9 @@
 
 #include "core/telemetry/TelemetryShift.h"
 
+#include <QColor>
 #include <QLocale>
+#include <QPalette>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -31,6 +33,16 @@ TelemetryShiftSpinBox::TelemetryShiftSpinBox(QWidget* parent)
     setKeyboardTracking(false);
     setAccelerated(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The panel's dark value boxes, through the palette: a style-sheet border would take
+    // the arrows away.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Base, QColor(0x15, 0x18, 0x1c));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xed, 0xf5));
+    dark.setColor(QPalette::Button, QColor(0x1d, 0x21, 0x27));
+    dark.setColor(QPalette::ButtonText, QColor(0xc9, 0xd3, 0xde));
+    dark.setColor(QPalette::WindowText, QColor(0xc9, 0xd3, 0xde));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0xa8, 0xff));
+    setPalette(dark);
 }
 
 std::int32_t TelemetryShiftSpinBox::shiftMs() const {
