@@ -350,6 +350,9 @@ ProgramHelp makeHelp() {
                     {"--trip", "N", ValueKind::Text,
                      "FOLDER is a card: trip N, numbered as scan numbers them (default 1)."},
                     {"--json", nullptr, ValueKind::None, "Print the events as a JSON array instead."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Find the events on the telemetry moved N ms later against the picture (earlier when N "
+                     "is negative; up to 600000 either way), as the viewer's data shift moves it."},
                     {"--speed-limit", "N[mph]", ValueKind::Text,
                      "Report speeding above N km/h (or mph with the suffix); without it no speeding is "
                      "reported."},

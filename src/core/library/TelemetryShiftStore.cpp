@@ -29,21 +29,30 @@ TelemetryShiftStore::TelemetryShiftStore(QString library_address, QString prefer
 
 KeptShift TelemetryShiftStore::read(const QString& recording_path) const {
     KeptShift kept;
+    bool in_library = false;
     if (libraryThere(library_address_)) {
         try {
             Library library = Library::open(library_address_);
             if (library.hasTables())
                 if (const std::optional<std::int32_t> shift = library.telemetryShift(recording_path)) {
+                    in_library = true;
                     kept.shift_ms = TelemetryShift::clamped(*shift);
                     kept.keeper = ShiftKeeper::Library;
-                    return kept;
+                    if (kept.shift_ms != 0)
+                        return kept;
                 }
         } catch (const DatabaseError& error) {
             kept.problem = error.message();
         }
     }
-    kept.shift_ms = preferences_.shift(recording_path);
-    kept.keeper = kept.shift_ms != 0 ? ShiftKeeper::Preferences : ShiftKeeper::None;
+    // A shift kept while the library did not hold the file yet stays until one is kept
+    // in the library (which forgets the preferences' one).
+    if (const std::int32_t preferred_ms = preferences_.shift(recording_path); preferred_ms != 0) {
+        kept.shift_ms = preferred_ms;
+        kept.keeper = ShiftKeeper::Preferences;
+    } else if (!in_library) {
+        kept.keeper = ShiftKeeper::None;
+    }
     return kept;
 }
 

@@ -36,6 +36,8 @@ public:
     // or a server's address; empty for none.
     TelemetryShiftStore(QString library_address, QString preferences_path);
 
+    // The library's shift for the recording; where the library keeps none (0, or it does not
+    // hold the file), the preferences' (kept before the library held the file, say).
     KeptShift read(const QString& recording_path) const;
     // Keeps the (clamped) shift where the recording belongs. Empty, or why it could not be
     // kept (a sentence naming the library or the preferences file).

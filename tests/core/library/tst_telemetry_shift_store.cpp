@@ -147,19 +147,23 @@ private slots:
                  0);
     }
 
-    // A shift the preferences kept while the library did not hold the file goes once the
-    // library keeps one for it.
+    // A shift the preferences kept while the library did not hold the file (it was added
+    // later) still holds, until the library keeps one for it: then the preferences forget it.
     void theLibraryTakesOverFromThePreferences() {
         const QString preferences = dir_.filePath(QStringLiteral("takeover.conf"));
         const QString file = dir_.filePath(QStringLiteral("card/rec_141023_100100_1.mp4"));
         QVERIFY(TelemetryShiftStore({}, preferences).keep(file, 800).isEmpty());
         QCOMPARE(TelemetryShiftStore({}, preferences).read(file).shift_ms, 800);
         const TelemetryShiftStore store(library_, preferences);
-        QCOMPARE(store.read(file).keeper, ShiftKeeper::Library); // the library's 0 holds
+        QCOMPARE(store.read(file).keeper, ShiftKeeper::Preferences);
+        QCOMPARE(store.read(file).shift_ms, 800);
         QVERIFY(store.keep(file, 900).isEmpty());
         QCOMPARE(TelemetryShiftStore({}, preferences).read(file).shift_ms, 0);
         QCOMPARE(store.read(file).shift_ms, 900);
+        QCOMPARE(store.read(file).keeper, ShiftKeeper::Library);
         QVERIFY(store.keep(file, 0).isEmpty());
+        QCOMPARE(store.read(file).keeper, ShiftKeeper::Library);
+        QCOMPARE(store.read(file).shift_ms, 0);
     }
 
     void aPreferencesFileThatCannotBeWrittenIsSaid() {
