@@ -2,8 +2,10 @@
 
 #include "app/ProgramWindows.h"
 #include "core/library/LibraryLocation.h"
+#include "core/library/TelemetryShiftStore.h"
 #include "core/places/NamedPlaceStore.h"
 #include "core/sensor/SensorTrackExtractor.h"
+#include "core/telemetry/TelemetryShift.h"
 #include "gui/app/CoalescedUpdate.h"
 #include "gui/app/PageSelector.h"
 #include "gui/common/SkinLibrary.h"
@@ -35,6 +37,8 @@
 #include "gui/sensor/InfoPage.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "gui/sensor/SpeedUnitSetting.h"
+#include "gui/sensor/TelemetryShiftController.h"
+#include "gui/sensor/TelemetryShiftSpinBox.h"
 #include "gui/sensor/VehicleSignalPanel.h"
 #include "gui/settings/SettingsController.h"
 #include "render/map/DrivingEventSymbols.h"
@@ -126,6 +130,12 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
             &SensorDisplayController::showPlaybackSpeed);
+    // The data shift of the open recording, kept in the viewer's library or preferences.
+    telemetry_shift_ = std::make_unique<TelemetryShiftController>(TelemetryShiftServices{
+        *info.spnDataShift, sensor_data_, *sensor_, dialogs, &main,
+        [slider = info.trbarProgress] { return slider->value(); },
+        TelemetryShiftStore(LibraryLocation::databasePath(LibraryLocation::dataFolder()),
+                            TelemetryShiftPreferences::defaultPath())});
     connect(sensor_.get(), &SensorDisplayController::speedUnitChanged, library_.get(),
             &LibraryController::setSpeedUnit);
     // A car's own signals beside the G values, when the recording has them.
@@ -307,6 +317,7 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
     case SensorExtractionOutcome::Extracted:
         // The car panel first: it takes part of the map's place, which the track is fitted to.
         vehicle_panel_->recordingOpened();
+        telemetry_shift_->recordingRead(path);
         sensor_->recordingOpened();
         // The telemetry is read already; finding its events takes milliseconds.
         driving_events_->setSettings(eventSettings());
@@ -315,9 +326,11 @@ bool MainWindowControllers::extractSensorTrack(const QString& path) {
     case SensorExtractionOutcome::Unreadable:
         // The lists stay as they were; the player says whether it can show the file.
         driving_events_->clear();
+        telemetry_shift_->recordingClosed();
         return true;
     case SensorExtractionOutcome::DecodeFailed:
         driving_events_->clear();
+        telemetry_shift_->recordingClosed();
         windows_.main().dialogs().showMessage(&windows_.main(), MessageKind::Error, result.error);
         return false;
     }
@@ -334,6 +347,8 @@ bool MainWindowControllers::extractTripSensorTrack(const std::vector<SensorTrack
     if (result.read.two_video)
         state.two_video = *result.read.two_video;
     vehicle_panel_->recordingOpened();
+    // A trip's shift is kept by its first file.
+    telemetry_shift_->recordingRead(parts.empty() ? QString() : parts.front().path);
     sensor_->recordingOpened();
     // The trip's files are read again, joined on its timeline, off the window's thread. Each
     // file plays up to where the next begins; the last one to its end.
@@ -416,6 +431,7 @@ void MainWindowControllers::offerClipExport() {
                     playing.camera_utc_offset_min = *fix.camera_utc_offset_min;
                     break;
                 }
+            playing.telemetry_shift_ms = telemetry_shift_->shiftMs();
             const TileSourceChoice& tiles = windows_.mapTiles().choice();
             playing.map_tiles = !tiles.mbtiles_path.isEmpty()
                                     ? tiles.mbtiles_path
@@ -614,6 +630,15 @@ void MainWindowControllers::addShortcuts() {
         if (playback_->player().state() != PlaybackState::Idle)
             driving_events_->jumpToPrevious(quint32(std::max(0, bar->value())));
     });
+    // The data against the picture: a tenth of a second, or a second with Shift.
+    add(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+        [this] { telemetry_shift_->stepBy(-TelemetryShift::kStepMs); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+        [this] { telemetry_shift_->stepBy(TelemetryShift::kStepMs); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft),
+        [this] { telemetry_shift_->stepBy(-1000); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight),
+        [this] { telemetry_shift_->stepBy(1000); });
     add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
     add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
     add(QKeySequence(Qt::Key_F11), [this] { view_layout_->toggleFullScreen(); });

@@ -40,6 +40,7 @@ class SensorDisplayController;
 class SettingsController;
 class VehicleSignalPanel;
 struct LibrarySetting;
+class TelemetryShiftController;
 class ViewLayoutController;
 
 // Composes the controllers of the main window once every window exists, and wires
@@ -57,6 +58,7 @@ public:
     SensorDisplayController& sensor() { return *sensor_; }
     SensorData& sensorData() { return sensor_data_; }
     VehicleSignalPanel& vehiclePanel() { return *vehicle_panel_; }
+    TelemetryShiftController& telemetryShift() { return *telemetry_shift_; }
     ClipRangeMarks& clipMarks() { return *clip_marks_; }
     ClipExportController& clipExport() { return *clip_export_; }
     FullScreenControlBar& fullScreenBar() { return *full_screen_bar_; }
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<CoalescedUpdate> map_update_;
     std::unique_ptr<SensorDisplayController> sensor_;
     std::unique_ptr<VehicleSignalPanel> vehicle_panel_;
+    std::unique_ptr<TelemetryShiftController> telemetry_shift_;
     std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<MainWindowReportSource> report_source_;

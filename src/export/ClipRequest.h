@@ -50,6 +50,10 @@ struct ClipRequest {
     int sound_view = 0;          // whose sound is kept (ClipSound::On)
     std::uint32_t from_ms = 0;   // the start mark
     std::uint32_t to_ms = 0;     // the end mark (after from_ms)
+    // How far views[0]'s telemetry is moved against the pictures (TelemetryShift: positive
+    // shows it later), over the whole timeline: the overlay, the data track, the motion
+    // track and the side files take the readings at their shifted times.
+    std::int32_t telemetry_shift_ms = 0;
     ClipLayout layout = ClipLayout::SideBySide;
     ClipQuality quality = ClipQuality::Exact;
     ClipOverlay overlay = ClipOverlay::Off;

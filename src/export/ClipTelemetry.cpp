@@ -9,6 +9,7 @@
 #include "core/telemetry/Mp4Movie.h"
 #include "core/telemetry/Mp4SampleTable.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/TelemetryShift.h"
 #include "core/telemetry/TelemetryText.h"
 #include "core/telemetry/readers/RecorderTelemetryReader.h"
 #include "export/ClipCammTrack.h"
@@ -25,16 +26,28 @@ namespace trevano {
 
 namespace {
 
-// Where one part lies on the timeline and which of its own times fall into the clip.
+// Where one part lies on the timeline and which of its own times fall into the clip once
+// the telemetry shift moves them.
 struct PartWindow {
-    std::uint64_t offset_ms = 0; // the part's start on the timeline
-    std::uint64_t from_ms = 0;   // of the part's own time: the first kept
-    std::uint64_t to_ms = 0;     // the first past the clip
-    std::uint64_t clip_start_ms = 0;
+    std::int64_t offset_ms = 0; // the part's start on the timeline
+    std::int64_t shift_ms = 0;  // the telemetry's shift against the pictures
+    std::int64_t clip_start_ms = 0;
+    std::int64_t clip_end_ms = 0;
+    // Only what lies within the part's own span counts, so a file that runs a little long
+    // does not overlap the next.
+    std::uint64_t part_length_ms = UINT64_MAX;
 
-    bool keeps(std::uint64_t part_time_ms) const { return part_time_ms >= from_ms && part_time_ms < to_ms; }
+    std::int64_t timelineTime(std::uint64_t part_time_ms) const {
+        return offset_ms + std::int64_t(part_time_ms) + shift_ms;
+    }
+    bool keeps(std::uint64_t part_time_ms) const {
+        if (part_time_ms >= part_length_ms)
+            return false;
+        const std::int64_t at = timelineTime(part_time_ms);
+        return at >= clip_start_ms && at < clip_end_ms;
+    }
     std::uint32_t clipTime(std::uint64_t part_time_ms) const {
-        return std::uint32_t(offset_ms + part_time_ms - clip_start_ms);
+        return std::uint32_t(timelineTime(part_time_ms) - clip_start_ms);
     }
 };
 
@@ -106,22 +119,27 @@ ClipTelemetry ClipTelemetry::read(const ClipRequest& request, std::uint32_t star
     bool any_part = false;
     Telemetry other;
     std::uint64_t offset_ms = 0;
+    // A part's readings lie on the timeline moved by the shift: a part ending before the
+    // clip may still reach into it, and one starting after it too.
+    const std::int64_t shift_ms = TelemetryShift::clamped(request.telemetry_shift_ms);
     for (std::size_t p = 0; p < view.parts.size(); ++p) {
         const ClipViewPart& part = view.parts[p];
         const bool last = p + 1 == view.parts.size();
         // A part of unknown length runs to the end of the clip; only the last may.
         const std::uint64_t part_end = part.duration_ms || !last ? offset_ms + part.duration_ms : UINT64_MAX;
-        if (part_end <= start_ms) {
+        if (part_end != UINT64_MAX && std::int64_t(part_end) + shift_ms <= std::int64_t(start_ms)) {
             offset_ms = part_end;
             continue;
         }
-        if (offset_ms >= end_ms)
+        if (std::int64_t(offset_ms) + shift_ms >= std::int64_t(end_ms))
             break;
         PartWindow window;
-        window.offset_ms = offset_ms;
+        window.offset_ms = std::int64_t(offset_ms);
+        window.shift_ms = shift_ms;
         window.clip_start_ms = start_ms;
-        window.from_ms = start_ms > offset_ms ? start_ms - offset_ms : 0;
-        window.to_ms = std::min<std::uint64_t>(end_ms, part_end) - offset_ms;
+        window.clip_end_ms = end_ms;
+        if (part_end != UINT64_MAX)
+            window.part_length_ms = part_end - offset_ms;
         any_part = true;
 
         QString problem;

@@ -5,6 +5,7 @@
 #include "core/events/DrivingEventNames.h"
 #include "core/events/TripTelemetry.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/TelemetryShift.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +98,7 @@ int runEvents(const QStringList& arguments) {
     QString source;
     std::optional<int> trip;
     bool as_json = false;
+    std::int32_t shift_ms = 0;
     EventDetectionSettings settings;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -108,6 +110,17 @@ int runEvents(const QStringList& arguments) {
             if (!ok || n < 1)
                 return usageError(QStringLiteral("--trip takes a trip number, 1 or more, as scan prints it"));
             trip = n;
+        } else if (a == QLatin1String("--shift-ms")) {
+            QString problem;
+            const std::optional<std::int32_t> shift =
+                i + 1 < arguments.size() ? TelemetryShift::parseMs(arguments.at(++i), &problem)
+                                         : std::nullopt;
+            if (!shift)
+                return usageError(
+                    problem.isEmpty()
+                        ? QStringLiteral("--shift-ms needs a number of milliseconds")
+                        : QStringLiteral("--shift-ms: %1").arg(DisplayName::singleLine(problem)));
+            shift_ms = *shift;
         } else if (a == QLatin1String("--speed-limit")) {
             if (i + 1 >= arguments.size() || !parseSpeedLimit(arguments.at(++i), settings))
                 return usageError(QStringLiteral("--speed-limit takes a speed from 1 to 1000, in km/h unless "
@@ -161,6 +174,8 @@ int runEvents(const QStringList& arguments) {
         telemetry = result.telemetry;
     }
 
+    // Events are found on the telemetry as the viewer shows it against the picture.
+    telemetry = TelemetryShift::applied(std::move(telemetry), shift_ms);
     const DrivingEventDetection detection = DrivingEventDetector(settings).detect(telemetry);
     if (detection.manoeuvres_from == EventMeasurement::GpsSpeed)
         err << "trevano-cli events: "

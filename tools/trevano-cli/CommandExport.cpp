@@ -2,8 +2,11 @@
 
 #include "core/card/CameraClockOffset.h"
 #include "core/common/DisplayName.h"
+#include "core/library/LibraryLocation.h"
+#include "core/library/TelemetryShiftStore.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
+#include "core/telemetry/TelemetryShift.h"
 #include "export/ClipExporter.h"
 #include "export/RecordingViews.h"
 
@@ -110,6 +113,8 @@ int runExport(const QStringList& arguments) {
     std::optional<std::uint32_t> to_ms;
     std::optional<ClipLayout> layout;
     std::optional<int> trip;
+    std::optional<std::int32_t> shift_ms;
+    QString library_address = LibraryLocation::databasePath();
     ClipRequest request;
     request.quality = ClipQuality::Fast;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -168,6 +173,16 @@ int runExport(const QStringList& arguments) {
             if (!ok || n < 1)
                 return usageError(QStringLiteral("--trip needs a trip number from 1"));
             trip = n;
+        } else if (a == QLatin1String("--shift-ms")) {
+            if (!value(v))
+                return usageError(QStringLiteral("--shift-ms needs a number of milliseconds"));
+            QString problem;
+            shift_ms = TelemetryShift::parseMs(v, &problem);
+            if (!shift_ms)
+                return usageError(QStringLiteral("--shift-ms: %1").arg(DisplayName::singleLine(problem)));
+        } else if (a == QLatin1String("--db")) {
+            if (!value(library_address) || library_address.isEmpty())
+                return usageError(QStringLiteral("--db needs the library's path or address"));
         } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             if (!value(output) || output.isEmpty())
                 return usageError(QStringLiteral("-o needs the file to write"));
@@ -207,6 +222,21 @@ int runExport(const QStringList& arguments) {
     }
     request.views = list.views;
     request.timeline_start = list.start_time;
+    // The data shift the viewer kept for the recording (a trip's: for its first file), unless given.
+    if (shift_ms) {
+        request.telemetry_shift_ms = *shift_ms;
+    } else if (!request.views.empty() && !request.views.front().parts.empty()) {
+        const KeptShift kept = TelemetryShiftStore(library_address, TelemetryShiftPreferences::defaultPath())
+                                   .read(request.views.front().parts.front().path);
+        if (!kept.problem.isEmpty())
+            err << "trevano-cli export: the library's data shift cannot be read: "
+                << DisplayName::singleLine(kept.problem) << "\n";
+        request.telemetry_shift_ms = kept.shift_ms;
+        if (kept.shift_ms != 0)
+            err << "trevano-cli export: the telemetry is shifted by " << TelemetryShift::text(kept.shift_ms)
+                << " (kept "
+                << (kept.keeper == ShiftKeeper::Library ? "in the library" : "in the preferences") << ")\n";
+    }
     // The overlay shows the camera's clock: its zone from the name's time against the GPS's UTC.
     if (request.overlay == ClipOverlay::On && list.start_time.isValid()) {
         const TelemetryResult first =

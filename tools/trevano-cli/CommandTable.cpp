@@ -249,6 +249,10 @@ ProgramHelp makeHelp() {
             .options =
                 {
                     {"--gpx", nullptr, ValueKind::None, "Print the fixes as a GPX document instead."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Move every fix and sample N ms later in the recording (earlier when N is "
+                     "negative; up to 600000 either way), as the viewer's data shift does; what falls "
+                     "before the start is left out."},
                 },
             .run = &runTelemetry,
             .details = "Files of cameras no reader of the program knows are read through ExifTool "
@@ -301,10 +305,17 @@ ProgramHelp makeHelp() {
                     {"--no-sound", nullptr, ValueKind::None, "Leave the sound out."},
                     {"--trip", "N", ValueKind::Text,
                      "FOLDER is a card: cut trip N, numbered as scan numbers them."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Move the clip's telemetry N ms later against the picture (earlier when N is "
+                     "negative; up to 600000 either way) instead of the shift kept for the recording."},
+                    {"--db", "PATH|URL", ValueKind::File,
+                     "The library whose kept shifts apply (the viewer's library unless given)."},
                 },
             .run = &runExport,
             .details = "The clip's telemetry goes into the front file's data track and beside it as a .gpx "
-                       "and a .csv file. Nothing is left behind by a failure or an interruption. Blurring "
+                       "and a .csv file, moved by the data shift the viewer kept for the recording (or the "
+                       "trip's first file): in the library when it holds the file, else in the viewer's "
+                       "preferences. Nothing is left behind by a failure or an interruption. Blurring "
                        "uses OpenCV's cascades from the opencv-data package.",
         },
         {
@@ -341,6 +352,9 @@ ProgramHelp makeHelp() {
                     {"--trip", "N", ValueKind::Text,
                      "FOLDER is a card: trip N, numbered as scan numbers them (default 1)."},
                     {"--json", nullptr, ValueKind::None, "Print the events as a JSON array instead."},
+                    {"--shift-ms", "N", ValueKind::Text,
+                     "Find the events on the telemetry moved N ms later against the picture (earlier when N "
+                     "is negative; up to 600000 either way), as the viewer's data shift moves it."},
                     {"--speed-limit", "N[mph]", ValueKind::Text,
                      "Report speeding above N km/h (or mph with the suffix); without it no speeding is "
                      "reported."},

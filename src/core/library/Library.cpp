@@ -6,6 +6,10 @@
 #include "core/library/server/ServerIngest.h"
 #include "core/library/server/ServerLibraryStore.h"
 #include "core/reports/ReportNumberText.h"
+#include "core/telemetry/TelemetryShift.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace trevano {
 
@@ -16,6 +20,32 @@ LibraryAddress usableAddress(const QString& text) {
     if (!address.problem().isEmpty())
         throw DatabaseError(address.problem(), DatabaseProblem::BadAddress);
     return address;
+}
+
+// The same file: both paths lead to it (links resolved where the file is there), or
+// they name it alike once made absolute and clean.
+bool sameFile(const QString& a, const QString& b) {
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+// The library's recordings that are this computer's file.
+QList<LibraryStore::ShiftedRecording> recordingsOfFile(LibraryStore& store, const LibraryPathMap& path_map,
+                                                       const QString& file_path) {
+    QList<LibraryStore::ShiftedRecording> matching;
+    // A link is looked up as the file it leads to, whose name the library holds.
+    const QFileInfo file(file_path);
+    const QString real_path = file.exists() ? file.canonicalFilePath() : file_path;
+    const QString fname = QFileInfo(real_path).fileName();
+    if (fname.isEmpty())
+        return matching;
+    for (const LibraryStore::ShiftedRecording& held : store.telemetryShifts(fname))
+        if (sameFile(path_map.localPath(held.recording.filePath()), real_path))
+            matching << held;
+    return matching;
 }
 
 } // namespace
@@ -131,6 +161,21 @@ EcoReportFigures Library::ecoFigures(const std::array<double, kEcoAxisCount>& th
 EcoReportFigures Library::ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
                                      const QStringList& vehicles, const Progress& progress) {
     return store_->ecoFigures(thresholds_g, vehicles, progress);
+}
+
+std::optional<std::int32_t> Library::telemetryShift(const QString& file_path) {
+    const QList<LibraryStore::ShiftedRecording> held = recordingsOfFile(*store_, path_map_, file_path);
+    if (held.isEmpty())
+        return std::nullopt;
+    return held.front().telemetry_shift_ms;
+}
+
+bool Library::setTelemetryShift(const QString& file_path, std::int32_t shift_ms) {
+    const QList<LibraryStore::ShiftedRecording> held = recordingsOfFile(*store_, path_map_, file_path);
+    // Several vehicles' rows naming one file are that one file: they shift together.
+    for (const LibraryStore::ShiftedRecording& recording : held)
+        store_->setTelemetryShift(recording.recording, TelemetryShift::clamped(shift_ms));
+    return !held.isEmpty();
 }
 
 RecordingLocation Library::locate(const LibraryRecording& recording) const {

@@ -14,8 +14,10 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace trevano {
 
@@ -99,6 +101,15 @@ public:
                                 const Progress& progress = {});
     EcoReportFigures ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
                                 const QStringList& vehicles, const Progress& progress = {});
+
+    // The telemetry shift (ms) the library keeps for the recording of a file on this
+    // computer (found through the path map): 0 when it keeps none; nothing when the library
+    // does not hold the file (the same name in another folder is another recording).
+    std::optional<std::int32_t> telemetryShift(const QString& file_path);
+    // Keeps a shift for the recording of that file, clamped to TelemetryShift's range
+    // (0 forgets it); false, and nothing changed, when the library does not hold the file.
+    // Throws DatabaseError when it cannot be kept.
+    bool setTelemetryShift(const QString& file_path, std::int32_t shift_ms);
 
     // Where this computer finds the library's recordings (a server's paths point into a
     // shared folder each computer mounts where it likes).

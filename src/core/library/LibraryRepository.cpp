@@ -194,6 +194,42 @@ QList<LibraryRecording> LibraryRepository::recordings(const SearchStatement& sta
     return rows;
 }
 
+std::optional<std::pair<LibraryRecording, std::int32_t>>
+LibraryRepository::recordingWithShift(const QString& fname) {
+    const bool shifts = database_.tableExists(QStringLiteral("telemetry_shift"));
+    SqliteStatement query = database_.prepare(
+        shifts ? QStringLiteral("select i.fname, i.ctime_date, i.ctime_time, i.size, i.path, i.evttype, "
+                                "coalesce(s.shift_ms, 0) from file_info i left join telemetry_shift s on "
+                                "s.fname = i.fname where i.fname = ?;")
+               : QStringLiteral("select fname, ctime_date, ctime_time, size, path, evttype, 0 from file_info "
+                                "where fname = ?;"));
+    query.bind(1, fname);
+    if (!query.step())
+        return std::nullopt;
+    LibraryRecording row;
+    row.fname = query.text(0);
+    row.ctime_date = query.integer(1);
+    row.ctime_time = query.integer(2);
+    row.size = query.text(3);
+    row.path = query.text(4);
+    row.evttype = int(query.integer(5));
+    return std::make_pair(row, std::int32_t(query.integer(6)));
+}
+
+void LibraryRepository::setTelemetryShift(const QString& fname, std::int32_t shift_ms) {
+    database_.execute(QLatin1String(kCreateTelemetryShift));
+    SqliteStatement statement =
+        shift_ms == 0
+            ? database_.prepare(QStringLiteral("DELETE FROM telemetry_shift WHERE fname = ?;"))
+            : database_.prepare(QStringLiteral(
+                  "INSERT INTO telemetry_shift(fname, shift_ms) VALUES (?, ?) ON CONFLICT(fname) DO "
+                  "UPDATE SET shift_ms = excluded.shift_ms;"));
+    statement.bind(1, fname);
+    if (shift_ms != 0)
+        statement.bind(2, std::int64_t(shift_ms));
+    statement.run();
+}
+
 int LibraryRepository::recordingCount() {
     SqliteStatement query = database_.prepare(QStringLiteral("select count(*) from file_info;"));
     return query.step() ? int(query.integer(0)) : 0;

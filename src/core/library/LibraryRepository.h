@@ -11,7 +11,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace trevano {
 
@@ -40,6 +42,13 @@ public:
         "NULL, start_utc_ms INTEGER NOT NULL, end_utc_ms INTEGER NOT NULL, time_source INTEGER NOT NULL);";
     static constexpr const char* kCreateRecordingPlace =
         "CREATE VIRTUAL TABLE recording_place USING rtree(id, min_lat, max_lat, min_lon, max_lon);";
+
+    // The telemetry shift the user gave a recording (ms; positive shows its data later), by
+    // the recording's name as file_info keys it. Made when the first shift is kept and never
+    // emptied by a build, so a recording added again keeps its shift.
+    static constexpr const char* kCreateTelemetryShift =
+        "CREATE TABLE IF NOT EXISTS telemetry_shift (fname TEXT NOT NULL PRIMARY KEY, shift_ms INTEGER NOT "
+        "NULL);";
 
     // A recording's vehicle and time span, as recording_facts holds them.
     struct Facts {
@@ -74,6 +83,11 @@ public:
     QStringList vehicles();
 
     QList<LibraryRecording> recordings(const SearchStatement& statement);
+    // The recording of that name (file_info's key) with the telemetry shift kept for it
+    // (0 when none is); nothing when the library does not hold it.
+    std::optional<std::pair<LibraryRecording, std::int32_t>> recordingWithShift(const QString& fname);
+    // Keeps a recording's telemetry shift (0 forgets it).
+    void setTelemetryShift(const QString& fname, std::int32_t shift_ms);
     // How many recordings the library holds, whatever a search matches.
     int recordingCount();
     int sampleCount();

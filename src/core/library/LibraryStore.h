@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace trevano {
@@ -23,6 +24,12 @@ namespace trevano {
 class LibraryStore {
 public:
     using Progress = std::function<void(int index, int count)>;
+
+    // A recording the library holds and the telemetry shift it keeps for it (0: none).
+    struct ShiftedRecording {
+        LibraryRecording recording; // fname, path (as the library holds it) and vehicle
+        std::int32_t telemetry_shift_ms = 0;
+    };
 
     virtual ~LibraryStore() = default;
 
@@ -44,6 +51,12 @@ public:
     virtual QStringList recordingsWithGSensor(const QStringList& vehicles) = 0;
     virtual EcoReportFigures ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
                                         const QStringList& vehicles, const Progress& progress) = 0;
+
+    // Every recording of that file name (any folder, any vehicle) with its telemetry shift.
+    virtual QList<ShiftedRecording> telemetryShifts(const QString& fname) = 0;
+    // Keeps the shift for a recording telemetryShifts() gave (0 forgets it). Throws
+    // DatabaseError when it cannot be kept.
+    virtual void setTelemetryShift(const LibraryRecording& recording, std::int32_t shift_ms) = 0;
 };
 
 } // namespace trevano

@@ -75,4 +75,19 @@ EcoReportFigures SqliteLibraryStore::ecoFigures(const std::array<double, kEcoAxi
     return ecoQuery().run(thresholds_g, progress, vehicles);
 }
 
+QList<LibraryStore::ShiftedRecording> SqliteLibraryStore::telemetryShifts(const QString& fname) {
+    QList<ShiftedRecording> found;
+    if (!repository_.hasTables())
+        return found;
+    const auto row = repository_.recordingWithShift(fname);
+    if (!row)
+        return found;
+    found << ShiftedRecording{row->first, row->second};
+    return found;
+}
+
+void SqliteLibraryStore::setTelemetryShift(const LibraryRecording& recording, std::int32_t shift_ms) {
+    repository_.setTelemetryShift(recording.fname, shift_ms);
+}
+
 } // namespace trevano

@@ -15,6 +15,8 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {", / .", "frame back / forward (paused)"},
         {"Page Up / Page Down", "previous / next file"},
         {"[ / ]", "slower / faster (50-150 %)"},
+        {"Ctrl+[ / Ctrl+]", "data 0.1 s earlier / later"},
+        {"Ctrl+Shift+[ / ]", "data 1 s earlier / later"},
         {"Ctrl+T", "play the chosen row's trip"},
         {"N / Shift+N", "next / previous driving event"},
         {"I / O", "mark the clip's start / end"},

@@ -129,6 +129,7 @@ ClipRequest ClipRequestBuilder::build(const ClipPlayingState& playing, Range ran
         request.timeline_start = timelineStartOf(playing.views.front());
     request.camera_utc_offset_min = playing.camera_utc_offset_min.value_or(0);
     request.map_tiles = playing.map_tiles;
+    request.telemetry_shift_ms = playing.telemetry_shift_ms;
     request.output_path = choices.output_path;
     return request;
 }

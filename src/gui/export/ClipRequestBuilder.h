@@ -25,6 +25,7 @@ struct ClipPlayingState {
     SpeedUnit speed_unit = SpeedUnit::KilometresPerHour;
     std::optional<int> camera_utc_offset_min; // known when the names and the GPS agree on a zone
     QString map_tiles;                        // the map's MBTiles file or tile cache folder
+    std::int32_t telemetry_shift_ms = 0;      // the data's shift against the pictures, as shown
 };
 
 // What the export dialog lets the user choose.

@@ -229,6 +229,37 @@ private slots:
     }
 
     // The JSON array holds what the CSV lines hold.
+    // --shift-ms: the same events, each moved by the shift, at the same places.
+    void shiftMovesTheEvents_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("shift_ms");
+        QTest::newRow("a recording") << QStringList{"events", "{braking}", "--json"} << 1500;
+        QTest::newRow("a trip") << QStringList{"events", "{card}", "--trip", "1", "--json"} << 2000;
+    }
+    void shiftMovesTheEvents() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, shift_ms);
+        const test::CliOutput read = cli(resolved(arguments));
+        const test::CliOutput shifted =
+            cli(resolved(arguments) + QStringList{QStringLiteral("--shift-ms"), QString::number(shift_ms)});
+        QCOMPARE(read.exit_code, 0);
+        QCOMPARE(shifted.exit_code, 0);
+        const QJsonArray before = QJsonDocument::fromJson(read.out).array();
+        const QJsonArray after = QJsonDocument::fromJson(shifted.out).array();
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QJsonObject moved = after[i].toObject();
+            QCOMPARE(moved[QStringLiteral("start_ms")].toInteger(),
+                     before[i].toObject()[QStringLiteral("start_ms")].toInteger() + shift_ms);
+            QCOMPARE(moved[QStringLiteral("end_ms")].toInteger(),
+                     before[i].toObject()[QStringLiteral("end_ms")].toInteger() + shift_ms);
+            moved[QStringLiteral("start_ms")] = before[i].toObject()[QStringLiteral("start_ms")];
+            moved[QStringLiteral("end_ms")] = before[i].toObject()[QStringLiteral("end_ms")];
+            QCOMPARE(moved, before[i].toObject());
+        }
+    }
+
     void json() {
         const QStringList arguments = resolved({"events", "{braking}", "--speed-limit", "60"});
         const test::CliOutput csv = cli(arguments);

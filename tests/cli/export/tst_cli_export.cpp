@@ -4,6 +4,7 @@
 #include "DataTrackSamples.h"
 #include "RecordingFixtures.h"
 
+#include "core/library/TelemetryShiftPreferences.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/sensor/SensorTrackReader.h"
 
@@ -142,6 +143,58 @@ private slots:
         QVERIFY(telemetry_gpx.out.contains("<trkpt")); // the receiver has its fix by then
     }
 
+    // The data shift: the one given, else the one the viewer kept for the recording (here in
+    // its preferences, the recording being in no library). The clip's data track holds the
+    // recording's samples moved by it, the first dated at the clip's start.
+    void exportsWithTheDataShift_data() {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<int>("kept_ms"); // in the preferences; 0: none
+        QTest::addColumn<int>("applied_ms");
+        QTest::newRow("given") << QStringList{"--shift-ms", "1000"} << 0 << 1000;
+        QTest::newRow("kept") << QStringList{} << 1500 << 1500;
+        QTest::newRow("given wins") << QStringList{"--shift-ms", "-500"} << 1500 << -500;
+        QTest::newRow("none") << QStringList{} << 0 << 0;
+    }
+    void exportsWithTheDataShift() {
+        QFETCH(QStringList, given);
+        QFETCH(int, kept_ms);
+        QFETCH(int, applied_ms);
+        const QString tag =
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString out = freshFolder(QStringLiteral("shift_") + tag);
+        test::CliOptions options;
+        options.timeout_ms = 120000;
+        options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                                   freshFolder(QStringLiteral("config_") + tag));
+        options.environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                                   freshFolder(QStringLiteral("data_") + tag));
+        if (kept_ms != 0)
+            QCOMPARE(TelemetryShiftPreferences(options.environment.value(QStringLiteral("XDG_CONFIG_HOME")) +
+                                               QStringLiteral("/Trevano/Trevano.conf"))
+                         .setShift(m_first.front_path, kept_ms),
+                     QString());
+        const Cli c = test::runCliInUtc(QStringLiteral(TREVANO_CLI_PATH),
+                                        QStringList{QStringLiteral("export"), m_first.front_path,
+                                                    QStringLiteral("--from"), QStringLiteral("1"),
+                                                    QStringLiteral("--to"), QStringLiteral("4"),
+                                                    QStringLiteral("-o"), out + QStringLiteral("/clip.mp4")} +
+                                            given,
+                                        options);
+        QCOMPARE(c.exit_code, 0);
+        QCOMPARE(c.err.contains("the telemetry is shifted by +1.5 s (kept in the preferences)"),
+                 given.isEmpty() && kept_ms != 0);
+
+        std::vector<SensorSample> expected;
+        for (const SensorSample& sample : test::dataTrackSamples(m_first.front_path)) {
+            const qint64 at = qint64(sample.time_ms) + applied_ms;
+            if (at >= 1000 && at < 4000)
+                expected.push_back({std::uint32_t(at - 1000), sample.bytes});
+        }
+        QVERIFY(expected.size() > 20);
+        expected.front().time_ms = 0;
+        QCOMPARE(test::dataTrackSamples(out + QStringLiteral("/clip_front.mp4")), expected);
+    }
+
     // A folder's trip: the files of the drive play one after another; the clip runs from
     // the first into the second, its data track continued.
     void exportsATripOfAFolder() {
@@ -241,6 +294,11 @@ private slots:
                                      << QByteArray("unknown blur target 'cats'");
         QTest::newRow("trip number") << QStringList{"f.mp4", "--trip", "0"} + marks
                                      << QByteArray("--trip needs a trip number from 1");
+        QTest::newRow("shift in seconds")
+            << QStringList{"f.mp4", "--shift-ms", "1.5"} + marks
+            << QByteArray("--shift-ms: '1.5' is not a whole number of milliseconds");
+        QTest::newRow("shift too far") << QStringList{"f.mp4", "--shift-ms", "-600001"} + marks
+                                       << QByteArray("--shift-ms: -600001 ms lies beyond");
         QTest::newRow("unknown switch")
             << QStringList{"f.mp4", "--fast"} + marks << QByteArray("unexpected argument '--fast'");
     }

@@ -263,7 +263,7 @@ void TestCliLibraryServer::newerLibraryIsRefused() {
         QCOMPARE(run.exit_code, 1);
         QVERIFY2(
             run.err.contains("was made by a newer Trevano (its tables are of version 5; this Trevano knows "
-                             "versions up to 1). Update Trevano to use it"),
+                             "versions up to 2). Update Trevano to use it"),
             qPrintable(run.err));
     }
     QCOMPARE(count(QStringLiteral("newer"), QStringLiteral("select count(*) from trevano.recordings")),

@@ -138,6 +138,69 @@ private slots:
         QVERIFY(c.lines.isEmpty());
     }
 
+    // --shift-ms moves every fix and sample (the receiver's UTC stays); what falls before the
+    // start is left out; a shift that is no whole number or beyond ten minutes is refused.
+    void shifted_data() {
+        QTest::addColumn<QStringList>("shift");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QByteArray>("error");
+
+        QTest::newRow("later") << QStringList{"--shift-ms", "150"} << 0
+                               << QList<QByteArray>{
+                                      "Recorder data track",
+                                      "time_ms,utc,latitude,longitude,altitude_m,speed_kmh,course_deg",
+                                      "200,,,,,,",
+                                      "1150,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,18.52,84.40",
+                                      "2050,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,102.42,84.40",
+                                      "",
+                                      "time_ms,x_g,y_g,z_g",
+                                      "150,0.000000,-2.000000,2.015748",
+                                      "250,1.007874,-1.496063,0.000000",
+                                  }
+                               << QByteArray();
+        QTest::newRow("earlier") << QStringList{"--shift-ms", "-60"} << 0
+                                 << QList<QByteArray>{
+                                        "Recorder data track",
+                                        "time_ms,utc,latitude,longitude,altitude_m,speed_kmh,course_deg",
+                                        "940,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,18.52,84.40",
+                                        "1840,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,102.42,84.40",
+                                        "",
+                                        "time_ms,x_g,y_g,z_g",
+                                        "40,1.007874,-1.496063,0.000000",
+                                    }
+                                 << QByteArray();
+        QTest::newRow("none") << QStringList{"--shift-ms", "0"} << 0
+                              << QList<QByteArray>{
+                                     "Recorder data track",
+                                     "time_ms,utc,latitude,longitude,altitude_m,speed_kmh,course_deg",
+                                     "50,,,,,,",
+                                     "1000,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,18.52,84.40",
+                                     "1900,2014-05-23T12:35:19.000Z,37.3874583,-121.9723600,,102.42,84.40",
+                                     "",
+                                     "time_ms,x_g,y_g,z_g",
+                                     "0,0.000000,-2.000000,2.015748",
+                                     "100,1.007874,-1.496063,0.000000",
+                                 }
+                              << QByteArray();
+        QTest::newRow("beyond ten minutes") << QStringList{"--shift-ms", "600001"} << 2 << QList<QByteArray>{}
+                                            << QByteArray("600001 ms lies beyond the 600000 ms");
+        QTest::newRow("seconds") << QStringList{"--shift-ms", "1.5"} << 2 << QList<QByteArray>{}
+                                 << QByteArray("'1.5' is not a whole number of milliseconds");
+        QTest::newRow("no value") << QStringList{"--shift-ms"} << 2 << QList<QByteArray>{}
+                                  << QByteArray("--shift-ms needs a number of milliseconds");
+    }
+    void shifted() {
+        QFETCH(QStringList, shift);
+        QFETCH(int, exit_code);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QByteArray, error);
+        const Cli c = cli(QStringList{QStringLiteral("telemetry"), m_known} + shift);
+        QCOMPARE(c.exit_code, exit_code);
+        QCOMPARE(c.lines, lines);
+        QVERIFY2(error.isEmpty() ? c.err.isEmpty() : c.err.contains(error), c.err.constData());
+    }
+
     void badArguments() {
         QCOMPARE(cli({QStringLiteral("telemetry")}).exit_code, 2);
         QCOMPARE(cli({QStringLiteral("telemetry"), m_known, QStringLiteral("--kml")}).exit_code, 2);

@@ -85,6 +85,12 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The shift the library keeps for a file, as text ("none" when it does not hold the file).
+QString shiftText(Library& library, const QString& file_path) {
+    const std::optional<std::int32_t> shift = library.telemetryShift(file_path);
+    return shift ? QString::number(*shift) : QStringLiteral("none");
+}
+
 } // namespace
 
 // The library facade over a real file: opening what is at the path (nothing, an empty
@@ -117,6 +123,8 @@ private slots:
     void ecoFigures();
     void ecoThresholdText_data();
     void ecoThresholdText();
+    void telemetryShiftIsKeptWithTheRecording_data();
+    void telemetryShiftIsKeptWithTheRecording();
 
 private:
     QTemporaryDir dir_;
@@ -578,6 +586,60 @@ void TestLibrary::ecoThresholdText() {
 
     QCOMPARE(Library::ecoThresholdText(threshold), text);
     QCOMPARE(Library::ecoComparedThreshold(threshold), text.toDouble());
+}
+
+void TestLibrary::telemetryShiftIsKeptWithTheRecording_data() {
+    QTest::addColumn<Store>("store");
+    for (const Store store : kStores)
+        QTest::newRow(storeName(store)) << store;
+}
+
+// A recording's telemetry shift is kept beside its row, read back by its file on this
+// computer (through the path map), clamped, forgotten at 0, kept over a build of the same
+// card, and never given to a file of the same name elsewhere.
+void TestLibrary::telemetryShiftIsKeptWithTheRecording() {
+    QFETCH(Store, store);
+    builtAddress(store);
+    const QString address = newAddress(store, QStringLiteral("shifted"));
+    QCOMPARE(Library::build(address, threeEntries(), threeRecordings().reader(), BuildOptions{kVehicle, {}})
+                 .outcome,
+             BuildResult::Outcome::Built);
+    const QString rec = QStringLiteral("/card/DCIM/rec_141023_100000_1.mp4");
+    const QString evt = QStringLiteral("/card/DCIM/evt_141024_100000_1.mp4");
+    {
+        Library library = Library::open(address);
+        QCOMPARE(shiftText(library, rec), QStringLiteral("0"));
+        QVERIFY(library.setTelemetryShift(rec, -1500));
+        QVERIFY(library.setTelemetryShift(evt, 900000)); // beyond the limit: the limit
+        // Another folder's file of the same name is not the library's recording.
+        QCOMPARE(shiftText(library, QStringLiteral("/elsewhere/rec_141023_100000_1.mp4")),
+                 QStringLiteral("none"));
+        QVERIFY(!library.setTelemetryShift(QStringLiteral("/elsewhere/rec_141023_100000_1.mp4"), 100));
+        QCOMPARE(shiftText(library, QStringLiteral("/card/DCIM/rec_141023_999999_1.mp4")),
+                 QStringLiteral("none"));
+    }
+    {
+        Library library = Library::open(address);
+        QCOMPARE(shiftText(library, rec), QStringLiteral("-1500"));
+        QCOMPARE(shiftText(library, QStringLiteral("/card/./DCIM/../DCIM/rec_141023_100000_1.mp4")),
+                 QStringLiteral("-1500"));
+        QCOMPARE(shiftText(library, evt), QStringLiteral("600000"));
+        QCOMPARE(shiftText(library, QStringLiteral("/card/DCIM/emg_141025_100000_1.mp4")),
+                 QStringLiteral("0"));
+        // The library's folders where this computer mounts them.
+        library.setPathMap(LibraryPathMap({{QStringLiteral("/card"), QStringLiteral("/mnt/sd")}}));
+        QCOMPARE(shiftText(library, QStringLiteral("/mnt/sd/DCIM/rec_141023_100000_1.mp4")),
+                 QStringLiteral("-1500"));
+        QVERIFY(library.setTelemetryShift(QStringLiteral("/mnt/sd/DCIM/evt_141024_100000_1.mp4"), 0));
+    }
+    // The same card built (file) or added (server) again keeps the shifts.
+    QCOMPARE(Library::build(address, threeEntries(), threeRecordings().reader(), BuildOptions{kVehicle, {}})
+                 .recordings,
+             store == Store::File ? 3 : 0);
+    Library library = Library::open(address);
+    QCOMPARE(shiftText(library, rec), QStringLiteral("-1500"));
+    QCOMPARE(shiftText(library, evt), QStringLiteral("0"));
+    QCOMPARE(library.recordingCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)

@@ -65,6 +65,7 @@ private slots:
     void rolesKeepToTheirRights();
     void twoIngestsOfOneCardAtOnceAddItOnce();
     void rowsLieInTheirMonthsPartitions();
+    void telemetryShiftOfAnOlderLibraryAndItsRoles();
 
 private:
     QString newLibrary(const QString& name, bool with_postgis = true);
@@ -176,7 +177,7 @@ void TestLibraryServer::refusedIngestChangesNothing_data() {
     QTest::newRow("newer library")
         << "newer"
         << "was made by a newer Trevano (its tables are of version 7; this Trevano knows "
-           "versions up to 1)";
+           "versions up to 2)";
     QTest::newRow("password in the address") << "password"
                                              << "The library address holds a password";
     QTest::newRow("role that may not create the tables")
@@ -290,7 +291,7 @@ void TestLibraryServer::connectionTestSaysWhatIsWrong() {
                  2);
         cluster_->exec(
             QStringLiteral("checked_newer"),
-            QStringLiteral("insert into trevano.schema_version (version, program) values (2, 'next')"));
+            QStringLiteral("insert into trevano.schema_version (version, program) values (3, 'next')"));
         cluster_->exec(QStringLiteral("postgres"),
                        QStringLiteral("create role mallory login; create role pat login "
                                       "password 'pat-pass-42'"));
@@ -454,6 +455,53 @@ void TestLibraryServer::rowsLieInTheirMonthsPartitions() {
                                       "'trevano' and table_name in ('recordings', 'fixes', 'samples') and "
                                       "column_name = 'vehicle_id' and is_nullable = 'NO'")),
         QStringList{"3"});
+}
+
+// A library made before telemetry shifts is brought up to date on opening; the ingest role
+// keeps shifts through the library's function, the viewer role may not, and no shift beyond
+// ten minutes can be stored.
+void TestLibraryServer::telemetryShiftOfAnOlderLibraryAndItsRoles() {
+    const QString owner = newLibrary(QStringLiteral("shifts"));
+    const FakeRecordings recordings = card(2);
+    QCOMPARE(
+        Library::build(owner, entriesOf(recordings), recordings.reader(), BuildOptions{"cab", {}}).recordings,
+        2);
+    QCOMPARE(
+        cluster_->exec(QStringLiteral("shifts"),
+                       QStringLiteral("alter table trevano.recordings drop column telemetry_shift_ms; drop "
+                                      "function trevano.set_telemetry_shift(text, text, text, integer); "
+                                      "delete from trevano.schema_version where version = 2")),
+        QString());
+    const QString file = QStringLiteral("/card/DCIM/rec_141023_100000_1.mp4");
+    {
+        Library library = Library::open(owner);
+        QCOMPARE(count(QStringLiteral("shifts"),
+                       QStringLiteral("select max(version) from trevano.schema_version")),
+                 qint64(2));
+        QCOMPARE(library.telemetryShift(file).value_or(-1), 0);
+        QVERIFY(library.setTelemetryShift(file, 1500));
+    }
+    cluster_->exec(QStringLiteral("postgres"),
+                   QStringLiteral("create role dave login; create role erin login"));
+    LibraryRoles::create(owner, {QStringLiteral("dave")}, {QStringLiteral("erin")});
+    Library as_dave = Library::open(cluster_->url(QStringLiteral("shifts"), QStringLiteral("dave")));
+    QCOMPARE(as_dave.telemetryShift(file).value_or(-1), 1500);
+    QVERIFY(as_dave.setTelemetryShift(file, -700));
+    Library as_erin = Library::open(cluster_->url(QStringLiteral("shifts"), QStringLiteral("erin")));
+    QCOMPARE(as_erin.telemetryShift(file).value_or(-1), -700);
+    bool refused = false;
+    try {
+        as_erin.setTelemetryShift(file, 100);
+    } catch (const DatabaseError& error) {
+        refused = true;
+        QCOMPARE(int(error.problem()), int(DatabaseProblem::NoPermission));
+    }
+    QVERIFY(refused);
+    QCOMPARE(Library::open(owner).telemetryShift(file).value_or(-1), -700);
+    QVERIFY(cluster_
+                ->exec(QStringLiteral("shifts"),
+                       QStringLiteral("update trevano.recordings set telemetry_shift_ms = 600100"))
+                .contains(QLatin1String("recordings_telemetry_shift_range")));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryServer)

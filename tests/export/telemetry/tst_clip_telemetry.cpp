@@ -18,6 +18,9 @@
 
 using namespace trevano;
 
+Q_DECLARE_METATYPE(std::vector<std::uint32_t>)
+Q_DECLARE_METATYPE(std::vector<QByteArray>)
+
 namespace {
 
 // Another camera's GPS as NMEA text in a text track, a fix per second moving north, and
@@ -182,6 +185,61 @@ private slots:
         QCOMPARE(times, (std::vector<std::uint32_t>{0, 800, 1300}));
         QCOMPARE(clip.data_samples[0].bytes, SensorSampleEncoder::gSensor(15, 1, 2)); // the one of 1.5 s
         QCOMPARE(clip.telemetry.acceleration.front().time_ms, 0u);
+    }
+
+    // The telemetry shift moves the recorder's samples on the trip's timeline before the
+    // range is cut: earlier brings the second file's into the range, later the first's, and a
+    // shift beyond the limit is the limit (nothing of a 10 s trip is left in its range).
+    void shiftMovesTheSamplesOnTheTimeline_data() {
+        QTest::addColumn<qint32>("shift_ms");
+        QTest::addColumn<std::vector<std::uint32_t>>("times");
+        QTest::addColumn<std::vector<QByteArray>>("first_three");
+
+        QTest::newRow("none") << 0 << std::vector<std::uint32_t>{0, 500, 1000, 1500, 2000, 2500}
+                              << std::vector<QByteArray>{SensorSampleEncoder::gSensor(40, 1, 2),
+                                                         SensorSampleEncoder::gSensor(45, 1, 2),
+                                                         SensorSampleEncoder::gSensor(200, 3, 4)};
+        QTest::newRow("a second earlier")
+            << -1000 << std::vector<std::uint32_t>{0, 500, 1000, 1500, 2000, 2500}
+            << std::vector<QByteArray>{SensorSampleEncoder::gSensor(200, 3, 4),
+                                       SensorSampleEncoder::gSensor(201, 3, 4),
+                                       SensorSampleEncoder::gSensor(202, 3, 4)};
+        QTest::newRow("a second later") << 1000 << std::vector<std::uint32_t>{0, 500, 1000, 1500, 2000, 2500}
+                                        << std::vector<QByteArray>{SensorSampleEncoder::gSensor(30, 1, 2),
+                                                                   SensorSampleEncoder::gSensor(35, 1, 2),
+                                                                   SensorSampleEncoder::gSensor(40, 1, 2)};
+        QTest::newRow("a tenth later") << 100 << std::vector<std::uint32_t>{0, 600, 1100, 1600, 2100}
+                                       << std::vector<QByteArray>{SensorSampleEncoder::gSensor(40, 1, 2),
+                                                                  SensorSampleEncoder::gSensor(45, 1, 2),
+                                                                  SensorSampleEncoder::gSensor(200, 3, 4)};
+        QTest::newRow("beyond the limit")
+            << 900000 << std::vector<std::uint32_t>{} << std::vector<QByteArray>{};
+    }
+    void shiftMovesTheSamplesOnTheTimeline() {
+        QFETCH(qint32, shift_ms);
+        QFETCH(std::vector<std::uint32_t>, times);
+        QFETCH(std::vector<QByteArray>, first_three);
+        RecordingOptions o;
+        o.video_tracks.clear();
+        o.duration_ms = 0;
+        for (std::uint32_t t = 0; t < 5000; t += 500)
+            o.sensor_samples.push_back({t, SensorSampleEncoder::gSensor(std::uint8_t(t / 100), 1, 2)});
+        const QString first = m_dir.write(QStringLiteral("shift_a.mp4"), o);
+        for (SensorSample& s : o.sensor_samples)
+            s.bytes = SensorSampleEncoder::gSensor(std::uint8_t(200 + s.time_ms / 500), 3, 4);
+        const QString second = m_dir.write(QStringLiteral("shift_b.mp4"), o);
+
+        ClipRequest request = requestOf({{first, 5000}, {second, 5000}});
+        request.telemetry_shift_ms = shift_ms;
+        const ClipTelemetry clip = ClipTelemetry::read(request, 4000, 6600);
+        std::vector<std::uint32_t> got;
+        for (const SensorSample& s : clip.data_samples)
+            got.push_back(s.time_ms);
+        QCOMPARE(got, times);
+        for (std::size_t i = 0; i < first_three.size(); ++i)
+            QCOMPARE(clip.data_samples[i].bytes, first_three[i]);
+        // The overlay's and the side files' telemetry is the same readings.
+        QCOMPARE(clip.telemetry.acceleration.size(), times.size());
     }
 
     void noTelemetryIsEmpty() {

@@ -72,6 +72,10 @@ private slots:
                                 << "export the marked clip";
         QTest::newRow("full screen") << "F11 / Esc"
                                      << "full screen / back";
+        QTest::newRow("data shift") << "Ctrl+[ / Ctrl+]"
+                                    << "data 0.1 s earlier / later";
+        QTest::newRow("data shift by seconds") << "Ctrl+Shift+[ / ]"
+                                               << "data 1 s earlier / later";
     }
 
     void f1ShowsTheKeyboardShortcuts() {

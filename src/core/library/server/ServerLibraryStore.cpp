@@ -294,4 +294,39 @@ EcoReportFigures ServerLibraryStore::ecoFigures(const std::array<double, kEcoAxi
     return report;
 }
 
+QList<LibraryStore::ShiftedRecording> ServerLibraryStore::telemetryShifts(const QString& fname) {
+    QList<ShiftedRecording> found;
+    if (version_ == 0)
+        return found;
+    const PgResult rows = connection_.execute(
+        QStringLiteral("select v.name, r.fname, r.ctime_date, r.ctime_time, r.size_bytes, r.path, r.evttype, "
+                       "r.telemetry_shift_ms from trevano.recordings r join trevano.vehicles v on "
+                       "v.vehicle_id = r.vehicle_id where r.fname = $1 order by v.name collate \"C\", "
+                       "r.card_path collate \"C\""),
+        {fname});
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        ShiftedRecording shifted;
+        shifted.recording.vehicle = rows.text(row, 0);
+        shifted.recording.fname = rows.text(row, 1);
+        shifted.recording.ctime_date = rows.integer(row, 2);
+        shifted.recording.ctime_time = rows.integer(row, 3);
+        shifted.recording.size = rows.text(row, 4);
+        shifted.recording.path = rows.text(row, 5);
+        shifted.recording.evttype = int(rows.integer(row, 6));
+        shifted.telemetry_shift_ms = std::int32_t(rows.integer(row, 7));
+        found << shifted;
+    }
+    return found;
+}
+
+void ServerLibraryStore::setTelemetryShift(const LibraryRecording& recording, std::int32_t shift_ms) {
+    const PgResult changed = connection_.execute(
+        QStringLiteral("select trevano.set_telemetry_shift($1::text, $2::text, $3::text, $4::integer)"),
+        {recording.vehicle, recording.path, recording.fname, std::int64_t(shift_ms)});
+    if (changed.integer(0, 0) == 0)
+        throw DatabaseError(QStringLiteral("The library %1 no longer holds %2 of vehicle %3: its telemetry "
+                                           "shift was not kept.")
+                                .arg(connection_.serverText(), recording.fname, recording.vehicle));
+}
+
 } // namespace trevano

@@ -26,6 +26,8 @@ public:
     QStringList recordingsWithGSensor(const QStringList& vehicles) override;
     EcoReportFigures ecoFigures(const std::array<double, kEcoAxisCount>& thresholds_g,
                                 const QStringList& vehicles, const Progress& progress) override;
+    QList<ShiftedRecording> telemetryShifts(const QString& fname) override;
+    void setTelemetryShift(const LibraryRecording& recording, std::int32_t shift_ms) override;
 
     // The search's statement and its values, as sent (for the tests and the benchmark).
     struct Statement {

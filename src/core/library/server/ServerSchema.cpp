@@ -155,6 +155,31 @@ const QList<Migration>& migrations() {
              "integer, "
              "integer, integer, geography) from public",
          }},
+        // Version 2: the telemetry shift the user gives a recording (ms; positive shows its
+        // data later in the picture), within the ten minutes either way the program allows.
+        // A rewritten recording (claim_recording) keeps it. It changes only through
+        // set_telemetry_shift, which runs with the owner's rights, so a role that may add
+        // recordings may shift them without any right to change their rows otherwise; it
+        // gives the number of recordings it changed (0: the library holds none of that name).
+        {2,
+         {
+             "alter table trevano.recordings add column telemetry_shift_ms integer not null default 0 "
+             "constraint recordings_telemetry_shift_range check (telemetry_shift_ms between -600000 and "
+             "600000)",
+             "create function trevano.set_telemetry_shift(p_vehicle text, p_path text, p_fname text, "
+             "p_shift_ms integer) returns integer "
+             "language plpgsql security definer set search_path from current as $$\n"
+             "declare\n"
+             "    v_count integer;\n"
+             "begin\n"
+             "    update trevano.recordings r set telemetry_shift_ms = p_shift_ms from trevano.vehicles v "
+             "where v.vehicle_id = r.vehicle_id and v.name = p_vehicle and r.path = p_path and r.fname = "
+             "p_fname;\n"
+             "    get diagnostics v_count = row_count;\n"
+             "    return v_count;\n"
+             "end $$",
+             "revoke all on function trevano.set_telemetry_shift(text, text, text, integer) from public",
+         }},
     };
     return list;
 }

@@ -16,12 +16,12 @@ class PgConnection;
 // partitioned by month of their time, so a library can later be spread over several
 // servers by vehicle without a new schema. Later migrations add to the list: a
 // recording's further tables (its events, say) key their rows by (vehicle_id,
-// recording_id) like fixes and samples, and a per-recording value (a time shift, say)
-// is a column of trevano.recordings.
+// recording_id) like fixes and samples, and a per-recording value (the telemetry shift
+// of version 2) is a column of trevano.recordings.
 class ServerSchema {
 public:
     // The newest version this program knows.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     // The roles "trevano-cli roles" creates: the first may add recordings (through
     // trevano.claim_recording and COPY into fixes and samples), never change or delete
     // what others added outside a changed file's own rows; the second may only read.
