@@ -194,4 +194,52 @@ inline QByteArray damagedCopy(const QByteArray& original, QRandomGenerator& rand
     return bytes;
 }
 
+// A place for damage: three times in four inside [at, at + size) (the bytes a reader
+// looks at), else anywhere in the file.
+inline DamagePlace mostlyWithin(qsizetype at, qsizetype size) {
+    return [at, size](QRandomGenerator& random, qsizetype file_size) {
+        return random.bounded(4) == 0 ? qsizetype(random.bounded(int(file_size)))
+                                      : at + qsizetype(random.bounded(int(size)));
+    };
+}
+
+// What the native readers promise for any bytes: they read at most eight times the file,
+// give at most a fix per bytes_per_fix and a sample per bytes_per_sample of it (not
+// checked when 0), and give them in time order.
+struct DamageBounds {
+    std::size_t bytes_per_fix = 1;
+    std::size_t bytes_per_sample = 0;
+};
+
+struct DamagedReads {
+    int claimed = 0; // copies the named reader still read
+    QString broken;  // the first promise broken, with its round; empty when none was
+};
+
+// The native readers on rounds damaged copies of original (seeded, so a run repeats).
+inline DamagedReads readDamagedCopies(const QByteArray& original, quint32 seed, const QString& reader,
+                                      const DamageBounds& bounds, const DamagePlace& place = {},
+                                      int rounds = 3000) {
+    QRandomGenerator random(seed);
+    DamagedReads result;
+    for (int round = 0; round < rounds && result.broken.isEmpty(); ++round) {
+        const QByteArray bytes = damagedCopy(original, random, place);
+        const TelemetryResult r = readNative(bytes);
+        result.claimed += r.telemetry.format_name == reader;
+        const std::size_t size = std::size_t(bytes.size());
+        if (r.bytes_read > 8 * (r.file_size + 1024))
+            result.broken = QStringLiteral("read %1 bytes of %2").arg(r.bytes_read).arg(r.file_size);
+        else if (r.telemetry.fixes.size() > size / bounds.bytes_per_fix)
+            result.broken = QStringLiteral("%1 fixes from %2 bytes").arg(r.telemetry.fixes.size()).arg(size);
+        else if (bounds.bytes_per_sample && r.telemetry.acceleration.size() > size / bounds.bytes_per_sample)
+            result.broken =
+                QStringLiteral("%1 samples from %2 bytes").arg(r.telemetry.acceleration.size()).arg(size);
+        else if (!inTimeOrder(r.telemetry.fixes) || !inTimeOrder(r.telemetry.acceleration))
+            result.broken = QStringLiteral("readings out of time order");
+        if (!result.broken.isEmpty())
+            result.broken += QStringLiteral(" (round %1)").arg(round);
+    }
+    return result;
+}
+
 } // namespace trevano::test

@@ -228,10 +228,13 @@ void RecordingOpener::openFile(const QString& path) {
     // A front file with its rear file beside it (the file list's pairing) plays as the pair,
     // and another make's main view with every view its camera wrote beside it; any other file
     // opened by itself is one file, its rear view its second video track, if any.
-    const QString rear = rearFileOf(file.absolutePath(), file.fileName());
-    const bool pair = RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
+    // Another make's cameras are its card layout's views, never the recorder's pair.
+    const bool other_make = FolderScanner::otherMakeFile(file.absolutePath(), file.fileName()).has_value();
+    const QString rear = other_make ? QString() : rearFileOf(file.absolutePath(), file.fileName());
+    const bool pair =
+        !other_make && RecordingName::side(file.fileName()) == ViewSide::Front && QFileInfo(rear).isFile();
     const std::vector<ViewSource> other_views =
-        pair ? std::vector<ViewSource>{} : otherMakeViewsOf(file.absolutePath(), file.fileName());
+        other_make ? otherMakeViewsOf(file.absolutePath(), file.fileName()) : std::vector<ViewSource>{};
     state_.single_file_mode = !pair && other_views.empty();
     const QString full_path = file.absoluteFilePath();
     // Another camera of a car's recording plays by itself, with the data its main view holds.

@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(help.exit_code, 0);
         QVERIFY2(help.out.contains("the named places (places): " + placesFile(config.path()).toUtf8()),
                  help.out.constData());
-        QVERIFY(help.out.contains("places list | places add NAME LAT,LON RADIUS_M | places remove NAME"));
+        for (const char* form : {"places list\n", "places add NAME LAT,LON RADIUS_M\n", "places remove NAME\n"})
+            QVERIFY2(help.out.contains(form), form);
         QVERIFY(help.out.contains("events FILE|FOLDER [--trip N] [--json]"));
     }
 };

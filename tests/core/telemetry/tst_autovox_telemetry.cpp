@@ -9,7 +9,6 @@
 #include "core/telemetry/readers/AutoVoxTelemetryReader.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace trevano;
@@ -264,23 +263,11 @@ private slots:
         const QByteArray original = test::readWholeFile(write(QStringLiteral("random.mp4"), trailer));
         QVERIFY(!original.isEmpty());
         const qsizetype trailer_at = original.size() - trailer.size();
-        QRandomGenerator random(20261216);
-        int claimed = 0;
-        const auto mostlyInTheTrailer = [trailer_at, &trailer](QRandomGenerator& random, qsizetype size) {
-            return random.bounded(4) == 0 ? qsizetype(random.bounded(int(size)))
-                                          : trailer_at + qsizetype(random.bounded(int(trailer.size())));
-        };
-        for (int round = 0; round < 3000; ++round) {
-            const QByteArray bytes = test::damagedCopy(original, random, mostlyInTheTrailer);
-            const TelemetryResult r = test::readNative(bytes);
-            claimed += r.telemetry.format_name == AutoVoxTelemetryReader::kName;
-            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
-            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 40);
-            QVERIFY(r.telemetry.acceleration.size() <= std::size_t(bytes.size()) / 12);
-            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
-            QVERIFY(test::inTimeOrder(r.telemetry.acceleration));
-        }
-        QVERIFY(claimed > 1000);
+        const test::DamagedReads reads =
+            test::readDamagedCopies(original, 20261216, AutoVoxTelemetryReader::kName, {40, 12},
+                                    test::mostlyWithin(trailer_at, trailer.size()));
+        QVERIFY2(reads.broken.isEmpty(), qPrintable(reads.broken));
+        QVERIFY(reads.claimed > 1000);
     }
 };
 

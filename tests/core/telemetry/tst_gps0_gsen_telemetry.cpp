@@ -9,7 +9,6 @@
 #include "core/telemetry/readers/Gps0GsenTelemetryReader.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace trevano;
@@ -309,23 +308,11 @@ private slots:
         QVERIFY(!original.isEmpty());
         const qsizetype boxes_at = original.indexOf("gps0") - 4;
         QVERIFY(boxes_at > 0);
-        QRandomGenerator random(20261215);
-        int claimed = 0;
-        const auto mostlyInTheBoxes = [boxes_at, &boxes](QRandomGenerator& random, qsizetype size) {
-            return random.bounded(4) == 0 ? qsizetype(random.bounded(int(size)))
-                                          : boxes_at + qsizetype(random.bounded(int(boxes.size())));
-        };
-        for (int round = 0; round < 3000; ++round) {
-            const QByteArray bytes = test::damagedCopy(original, random, mostlyInTheBoxes);
-            const TelemetryResult r = test::readNative(bytes);
-            claimed += r.telemetry.format_name == Gps0GsenTelemetryReader::kName;
-            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
-            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 32);
-            QVERIFY(r.telemetry.acceleration.size() <= std::size_t(bytes.size()) / 3);
-            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
-            QVERIFY(test::inTimeOrder(r.telemetry.acceleration));
-        }
-        QVERIFY(claimed > 1000);
+        const test::DamagedReads reads =
+            test::readDamagedCopies(original, 20261215, Gps0GsenTelemetryReader::kName, {32, 3},
+                                    test::mostlyWithin(boxes_at, boxes.size()));
+        QVERIFY2(reads.broken.isEmpty(), qPrintable(reads.broken));
+        QVERIFY(reads.claimed > 1000);
     }
 };
 

@@ -9,7 +9,6 @@
 #include "core/telemetry/readers/KenwoodTelemetryReader.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace trevano;
@@ -287,23 +286,11 @@ private slots:
         const qsizetype udta_at = original.indexOf("udta") - 4;
         QVERIFY(udta_at > 0);
         const qsizetype udta_size = test::kenwoodBox(records).size();
-        QRandomGenerator random(20261214);
-        int claimed = 0;
-        const auto mostlyInTheBox = [udta_at, udta_size](QRandomGenerator& random, qsizetype size) {
-            return random.bounded(4) == 0 ? qsizetype(random.bounded(int(size)))
-                                          : udta_at + qsizetype(random.bounded(int(udta_size)));
-        };
-        for (int round = 0; round < 3000; ++round) {
-            const QByteArray bytes = test::damagedCopy(original, random, mostlyInTheBox);
-            const TelemetryResult r = test::readNative(bytes);
-            claimed += r.telemetry.format_name == KenwoodTelemetryReader::kName;
-            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
-            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 30);
-            QVERIFY(r.telemetry.acceleration.size() <= std::size_t(bytes.size()) / 6);
-            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
-            QVERIFY(test::inTimeOrder(r.telemetry.acceleration));
-        }
-        QVERIFY(claimed > 1000);
+        const test::DamagedReads reads =
+            test::readDamagedCopies(original, 20261214, KenwoodTelemetryReader::kName, {30, 6},
+                                    test::mostlyWithin(udta_at, udta_size));
+        QVERIFY2(reads.broken.isEmpty(), qPrintable(reads.broken));
+        QVERIFY(reads.claimed > 1000);
     }
 };
 

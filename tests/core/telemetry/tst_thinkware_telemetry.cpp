@@ -9,7 +9,6 @@
 #include "core/telemetry/readers/TextTrackTelemetryReader.h"
 #include "core/telemetry/readers/ThinkwareTelemetryReader.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace trevano;
@@ -174,17 +173,10 @@ private slots:
             samples.push_back(test::thinkwareSample(rmc(10 + s)));
         const QByteArray original = test::readWholeFile(write(QStringLiteral("random.mp4"), samples));
         QVERIFY(!original.isEmpty());
-        QRandomGenerator random(20261218);
-        int claimed = 0;
-        for (int round = 0; round < 3000; ++round) {
-            const QByteArray bytes = test::damagedCopy(original, random);
-            const TelemetryResult r = test::readNative(bytes);
-            claimed += r.telemetry.format_name == ThinkwareTelemetryReader::kName;
-            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
-            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 20);
-            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
-        }
-        QVERIFY(claimed > 1000);
+        const test::DamagedReads reads =
+            test::readDamagedCopies(original, 20261218, ThinkwareTelemetryReader::kName, {20, 0});
+        QVERIFY2(reads.broken.isEmpty(), qPrintable(reads.broken));
+        QVERIFY(reads.claimed > 1000);
     }
 };
 

@@ -9,7 +9,6 @@
 #include "core/telemetry/readers/GoProGpmfTelemetryReader.h"
 #include "core/telemetry/readers/VantrueTelemetryReader.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace trevano;
@@ -207,18 +206,10 @@ private slots:
         const QByteArray original =
             test::readWholeFile(writeRecords(m_dir, QStringLiteral("random.mp4"), records));
         QVERIFY(!original.isEmpty());
-        QRandomGenerator random(20261219);
-        int claimed = 0;
-        for (int round = 0; round < 3000; ++round) {
-            const QByteArray bytes = test::damagedCopy(original, random);
-            const TelemetryResult r = test::readNative(bytes);
-            claimed += r.telemetry.format_name == VantrueTelemetryReader::kName;
-            QVERIFY(r.bytes_read <= 8 * (r.file_size + 1024));
-            QVERIFY(r.telemetry.fixes.size() <= std::size_t(bytes.size()) / 0x88);
-            QVERIFY(test::inTimeOrder(r.telemetry.fixes));
-            QVERIFY(test::inTimeOrder(r.telemetry.acceleration));
-        }
-        QVERIFY(claimed > 1000);
+        const test::DamagedReads reads =
+            test::readDamagedCopies(original, 20261219, VantrueTelemetryReader::kName, {0x88, 0});
+        QVERIFY2(reads.broken.isEmpty(), qPrintable(reads.broken));
+        QVERIFY(reads.claimed > 1000);
     }
 };
 

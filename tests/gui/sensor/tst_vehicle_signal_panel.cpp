@@ -23,8 +23,8 @@ namespace {
 
 // Three seconds of a car's clip, 30 pictures a second: driving at 20 m/s in drive, the
 // left blinker on in the first second, braking in the second, Autosteer in the third.
-// Speeds show as the dashboard's read-out shows them: whole miles per hour, truncated
-// (20 m/s is 44.7 mph), and kilometres per hour made from those.
+// Speeds show as the dashboard's read-out shows them: the unit's whole number, truncated
+// (20 m/s is 44.7 mph; 12.5 m/s is 45 km/h).
 std::vector<test::TeslaPicture> threeSeconds() {
     std::vector<test::TeslaPicture> pictures(90);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -118,7 +118,7 @@ private slots:
             << Shown{"D", "44 mph", "23 %", "-12.5" + degree, "Off", true, false, false};
         QTest::newRow("braking, in km/h")
             << 1500 << SpeedUnit::KilometresPerHour
-            << Shown{"D", "43 km/h", "0 %", "3.0" + degree, "Off", false, false, true};
+            << Shown{"D", "45 km/h", "0 %", "3.0" + degree, "Off", false, false, true};
         QTest::newRow("on Autosteer")
             << 2500 << SpeedUnit::MilesPerHour << Shown{"D", "27 mph", "0 %", "3.0" + degree, "Autosteer"};
         QTest::newRow("the last picture: parked, hazard lights")

@@ -150,23 +150,28 @@ void TestDamagedCli::indexListsSkippedRecordings() {
 
 void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames_data() {
     // Each make's name for the n-th file (MM: n as two digits), and a name of that make
-    // that is cut short or carries a letter the camera never writes.
+    // that is cut short or carries a letter the camera never writes. A name the viewer's
+    // file list takes (a recorder's kind and ".mp4" in it) is listed by the scan too, as
+    // a recording without a start time; any other is skipped with the reason.
     QTest::addColumn<QString>("name_pattern");
     QTest::addColumn<QString>("half_named");
+    QTest::addColumn<bool>("listed");
     QTest::newRow("recorder") << "rec_230501_12MM00_1.mp4"
-                              << "rec_230501_12xx00_1.mp4";
+                              << "rec_230501_12xx00_1.mp4" << true;
+    QTest::newRow("recorder, no kind") << "rec_230501_12MM00_1.mp4"
+                                       << "xyz_230501_120000_1.mp4" << false;
     QTest::newRow("novatek") << "Movie/2023_0501_12MM00_0MMF.MP4"
-                             << "Movie/2023_0501_1200_001F.MP4";
+                             << "Movie/2023_0501_1200_001F.MP4" << false;
     QTest::newRow("blackvue") << "Record/20230501_12MM00_NF.mp4"
-                              << "Record/20230501_120000_ZF.mp4";
+                              << "Record/20230501_120000_ZF.mp4" << false;
     QTest::newRow("70mai") << "Normal/NO20230501-12MM00-0000MM.MP4"
-                           << "Normal/NO20230501-1200-000001.MP4";
+                           << "Normal/NO20230501-1200-000001.MP4" << false;
     QTest::newRow("thinkware") << "cont_rec/REC_2023_05_01_12_MM_00_F.MP4"
-                               << "cont_rec/REC_2023_05_01_12_00_F.MP4";
+                               << "cont_rec/REC_2023_05_01_12_00_F.MP4" << true;
     QTest::newRow("tesla") << "TeslaCam/RecentClips/2023-05-01_12-MM-00-front.mp4"
-                           << "TeslaCam/RecentClips/2023-05-01_12-00-00-bonnet.mp4";
+                           << "TeslaCam/RecentClips/2023-05-01_12-00-00-bonnet.mp4" << false;
     QTest::newRow("gopro") << "DCIM/100GOPRO/GH01MMMM.MP4"
-                           << "DCIM/100GOPRO/GH0X0001.MP4";
+                           << "DCIM/100GOPRO/GH0X0001.MP4" << false;
 }
 
 // The card scan reads names, folders and movie headers: a damaged file under any make's
@@ -175,6 +180,7 @@ void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames_data() {
 void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames() {
     QFETCH(QString, name_pattern);
     QFETCH(QString, half_named);
+    QFETCH(bool, listed);
     QTemporaryDir card;
     QVERIFY(card.isValid());
     QStringList placed;
@@ -205,9 +211,12 @@ void TestDamagedCli::scanTakesDamagedFilesUnderEveryMakesNames() {
         QVERIFY2(run.out.contains(QLatin1Char('=') + relative + QLatin1Char('\t')) ||
                      run.out.contains(QLatin1Char('=') + relative + QLatin1Char('\n')),
                  qPrintable(relative + QStringLiteral(" is not a view of any recording:\n") + run.out));
-    QVERIFY2(lines.contains(
-                 QStringLiteral("skipped\t%1\tnot a recording name of any known camera").arg(half_named)),
-             qPrintable(run.out));
+    if (listed)
+        QVERIFY2(run.out.contains(QLatin1Char('=') + half_named + QLatin1Char('\n')), qPrintable(run.out));
+    else
+        QVERIFY2(lines.contains(
+                     QStringLiteral("skipped\t%1\tnot a recording name of any known camera").arg(half_named)),
+                 qPrintable(run.out));
 }
 
 void TestDamagedCli::killedIndexKeepsPreviousLibrary() {
