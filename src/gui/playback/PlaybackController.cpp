@@ -95,11 +95,11 @@ PlaybackController::~PlaybackController() {
 void PlaybackController::setHooks(Hooks hooks) {
     hooks_ = std::move(hooks);
     // The read-outs follow the pictures of one view, the front one unless it did not open.
-    player_.setFrameHook([this, frame_shown = hooks_.frame_shown](int view, std::uint32_t time_ms) {
+    // The read-outs take the latest picture on the window's thread, as the bar does, so a
+    // picture from before a Stop or a seek never overwrites what the new one shows.
+    player_.setFrameHook([this](int view, std::uint32_t time_ms) {
         if (view != picture_view_.load())
             return;
-        if (frame_shown)
-            frame_shown(time_ms);
         pictureShown(time_ms);
     });
 }
@@ -116,7 +116,10 @@ void PlaybackController::deliverPicture() {
     const std::uint64_t picture = latest_picture_.load();
     if (std::uint32_t(picture >> 32) != picture_generation_.load())
         return;
-    showPicturePosition(std::uint32_t(picture & 0xFFFFFFFFu));
+    const std::uint32_t time_ms = std::uint32_t(picture & 0xFFFFFFFFu);
+    if (hooks_.frame_shown)
+        hooks_.frame_shown(time_ms);
+    showPicturePosition(time_ms);
 }
 
 void PlaybackController::showPicturePosition(std::uint32_t position_ms) {

@@ -36,8 +36,9 @@ public:
 
     // What other parts of the window supply.
     struct Hooks {
-        // Called on the player's thread for every picture the front view shows (the
-        // first view that plays, when the front view did not open), in every state.
+        // Called on the UI thread with the latest picture the front view showed (the first
+        // view that plays, when the front view did not open), in every state; a picture
+        // from before a Stop or a seek is not passed on.
         std::function<void(std::uint32_t time_ms)> frame_shown;
         // Called on the UI thread when every view of a recording shows its first picture.
         std::function<void()> reset_last_shown_second;

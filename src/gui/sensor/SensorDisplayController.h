@@ -105,9 +105,10 @@ public:
     // The player's position text "hh:mm:ss"; by default it is made from the slider.
     void setTimeTextSource(std::function<QString()> time_text);
 
-    // Per-picture entry, on the player's thread: finds the slot at the picture's time and
-    // hands its index to the display, in every state of playback (a picture shown while
-    // paused comes from a step or a move). Never touches controls.
+    // Per-picture entry, on the window's thread with the latest picture shown: finds the
+    // slot at the picture's time and hands its index to the display, in every state of
+    // playback (a picture shown while paused comes from a step or a move). Never touches
+    // controls.
     void frameShown(uint32_t frame_time_ms);
 
     // Shows the map (wbrGoogleMap), with or without a connection.

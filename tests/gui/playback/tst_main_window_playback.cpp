@@ -438,9 +438,10 @@ private slots:
             QCOMPARE(views.size(), std::size_t(1));
             QCOMPARE(window.dialogs.messages.size(), 1);
             QCOMPARE(window.dialogs.messages.first().kind, MessageKind::Warning);
-            QVERIFY2(window.dialogs.messages.first().text.startsWith("The rear view cannot be opened: ") &&
-                         window.dialogs.messages.first().text.contains("rec_141023_081204_2.mp4 is not there"),
-                     qPrintable(window.dialogs.messages.first().text));
+            QVERIFY2(
+                window.dialogs.messages.first().text.startsWith("The rear view cannot be opened: ") &&
+                    window.dialogs.messages.first().text.contains("rec_141023_081204_2.mp4 is not there"),
+                qPrintable(window.dialogs.messages.first().text));
         } else {
             QCOMPARE(views.size(), std::size_t(2));
             QCOMPARE(QFileInfo(views[1].path).fileName(), rear);
@@ -751,15 +752,20 @@ private slots:
         QCOMPARE(info.lblInfo_Longitude->text(), GpsSecondReadout::kDataNotValid);
 
         const SensorData& data = window.controllers().sensorData();
-        const SampleStore::Slot* first_g = nullptr;
-        for (size_t i = 0; i < data.store.sampleCount() && !first_g; ++i)
+        // The G values of the picture at the start: the frame at 0 ms lies in the window of
+        // the first sample and of the second (the lookup gives a frame at the very start the
+        // second, whose window includes the first's time); Stop shows the first until that
+        // picture's report comes through the queue.
+        QStringList start_texts;
+        for (size_t i = 0; i < data.store.sampleCount() && start_texts.size() < 2; ++i)
             if (data.store.slot(i).data[0] == SensorSampleFormat::kGSensorKind)
-                first_g = &data.store.slot(i);
-        QVERIFY(first_g);
-        QCOMPARE(info.lblGX->text(),
-                 AccelerationReadout::text(
-                     AccelerationReadout::valueForCount(first_g->data[SensorSampleFormat::kAxisXOffset]),
-                     DecimalCommaMode::Point));
+                start_texts << AccelerationReadout::text(
+                    AccelerationReadout::valueForCount(
+                        data.store.slot(i).data[SensorSampleFormat::kAxisXOffset]),
+                    DecimalCommaMode::Point);
+        QCOMPARE(start_texts.size(), 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(start_texts.contains(info.lblGX->text()),
+                                  qPrintable(info.lblGX->text() + " / " + start_texts.join(", ")), 3000);
         const auto first_fix = std::find_if(data.gps.begin(), data.gps.end(), [](const GpsInfo& gps) {
             return gps.isValid() && gps.latitude != 0;
         });
