@@ -143,28 +143,12 @@ RecordingViewList RecordingViews::ofTrip(const QString& folder, int trip_number)
         return list;
     }
     const CardFolderIndex index = CardFolderIndex::read(folder);
-    int trips = 0;
-    const CardRecording* first = nullptr;
-    for (const CardRecording& recording : index.recordings()) {
-        trips = std::max(trips, recording.trip);
-        if (!first && recording.trip == trip_number)
-            first = &recording;
-    }
-    if (!first) {
-        list.error = trips == 0 ? QStringLiteral("%1 holds no recordings").arg(shown(folder))
-                                : QStringLiteral("%1 has no trip %2 (its trips are 1 to %3)")
-                                      .arg(shown(folder))
-                                      .arg(trip_number)
-                                      .arg(trips);
+    const CardTripByNumber found = index.tripNumbered(trip_number, folder);
+    if (!found.error.isEmpty()) {
+        list.error = found.error;
         return list;
     }
-    const CardTripTimeline trip = index.tripTimelineOf(*first);
-    if (trip.views.empty()) {
-        list.error = QStringLiteral("the lengths of trip %1's files in %2 cannot be read")
-                         .arg(trip_number)
-                         .arg(shown(folder));
-        return list;
-    }
+    const CardTripTimeline& trip = found.timeline;
     for (const CardTripView& trip_view : trip.views) {
         ClipView view{roleName(trip_view.role), {}, 0};
         for (const CardTripView::Part& part : trip_view.parts)

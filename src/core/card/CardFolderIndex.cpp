@@ -130,4 +130,31 @@ CardTripTimeline CardFolderIndex::tripTimelineOf(const CardRecording& recording)
     return timeline;
 }
 
+CardTripByNumber CardFolderIndex::tripNumbered(int trip_number, const QString& folder_shown) const {
+    CardTripByNumber found;
+    const CardRecording* first = nullptr;
+    for (const CardRecording& recording : m_recordings) {
+        found.trip_count = std::max(found.trip_count, recording.trip);
+        if (!first && recording.trip == trip_number)
+            first = &recording;
+    }
+    const QString shown = QDir::toNativeSeparators(folder_shown);
+    if (!first) {
+        found.missing = found.trip_count == 0 ? CardTripMissing::NoRecordings : CardTripMissing::NoSuchTrip;
+        found.error = found.trip_count == 0 ? QStringLiteral("%1 holds no recordings").arg(shown)
+                                            : QStringLiteral("%1 has no trip %2 (its trips are 1 to %3)")
+                                                  .arg(shown)
+                                                  .arg(trip_number)
+                                                  .arg(found.trip_count);
+        return found;
+    }
+    found.timeline = tripTimelineOf(*first);
+    if (found.timeline.views.empty()) {
+        found.missing = CardTripMissing::NoLengths;
+        found.error =
+            QStringLiteral("the lengths of trip %1's files in %2 cannot be read").arg(trip_number).arg(shown);
+    }
+    return found;
+}
+
 } // namespace trevano

@@ -29,6 +29,22 @@ struct CardTripTimeline {
     qint64 duration_ms = 0;
 };
 
+// Why a trip asked for by its number is not there.
+enum class CardTripMissing {
+    None,
+    NoRecordings, // no layout rule reads any file of the folder
+    NoSuchTrip,   // the folder's trips do not reach that number
+    NoLengths,    // the lengths of the trip's files cannot be read
+};
+
+// A trip asked for by its number, as the card scan numbers them.
+struct CardTripByNumber {
+    CardTripTimeline timeline; // empty unless the trip is there; points into its index
+    int trip_count = 0;
+    CardTripMissing missing = CardTripMissing::None;
+    QString error; // why the trip is not there, in words; empty when it is
+};
+
 // The recordings and trips of the files in one folder (not its subfolders), as the layout
 // rules read them: what plays with a file the user opened. Each rule sees a file's whole
 // path, so it finds the folders it looks for (Record, TeslaCam/RecentClips, …) whichever
@@ -56,6 +72,9 @@ public:
     // from the drive it is part of), and the views
     // that every recording has.
     CardTripTimeline tripTimelineOf(const CardRecording& recording) const;
+    // Trip trip_number (1 for the first) as one timeline, with the folder's trip count;
+    // the error names the folder as folder_shown (the path the user gave).
+    CardTripByNumber tripNumbered(int trip_number, const QString& folder_shown) const;
     // The view of that role of the recording a file of the folder belongs to (its whole
     // path), as the card scan joins the folder's files: the rear file the recorder's front
     // file plays with, say. Empty when the recording has no such view. Reads names only.

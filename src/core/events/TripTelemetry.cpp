@@ -28,31 +28,16 @@ TripTelemetryReading TripTelemetry::read(const QString& folder, int trip_number,
         return reading;
     }
     const CardFolderIndex index = CardFolderIndex::read(folder);
-    int trips = 0;
-    const CardRecording* first = nullptr;
-    for (const CardRecording& recording : index.recordings()) {
-        trips = std::max(trips, recording.trip);
-        if (!first && recording.trip == trip_number)
-            first = &recording;
-    }
-    reading.trip_count = trips;
-    if (!first) {
-        reading.failure = trips == 0 ? TripReadFailure::NoRecordings : TripReadFailure::NoSuchTrip;
-        reading.error = trips == 0 ? QStringLiteral("%1 holds no recordings").arg(shown(folder))
-                                   : QStringLiteral("%1 has no trip %2 (its trips are 1 to %3)")
-                                         .arg(shown(folder))
-                                         .arg(trip_number)
-                                         .arg(trips);
+    const CardTripByNumber found = index.tripNumbered(trip_number, folder);
+    reading.trip_count = found.trip_count;
+    if (found.missing != CardTripMissing::None) {
+        reading.error = found.error;
+        reading.failure = found.missing == CardTripMissing::NoRecordings ? TripReadFailure::NoRecordings
+                          : found.missing == CardTripMissing::NoSuchTrip ? TripReadFailure::NoSuchTrip
+                                                                         : TripReadFailure::NoLengths;
         return reading;
     }
-    const CardTripTimeline trip = index.tripTimelineOf(*first);
-    if (trip.views.empty()) {
-        reading.error = QStringLiteral("the lengths of trip %1's files in %2 cannot be read")
-                            .arg(trip_number)
-                            .arg(shown(folder));
-        reading.failure = TripReadFailure::NoLengths;
-        return reading;
-    }
+    const CardTripTimeline& trip = found.timeline;
     std::vector<TimelinePart> parts;
     std::uint64_t offset_ms = 0;
     for (const CardTripView::Part& part : trip.views.front().parts) {
@@ -63,7 +48,7 @@ TripTelemetryReading TripTelemetry::read(const QString& folder, int trip_number,
         offset_ms += duration_ms;
     }
     TripTelemetryReading joined = join(parts, registry);
-    joined.trip_count = trips;
+    joined.trip_count = found.trip_count;
     return joined;
 }
 
