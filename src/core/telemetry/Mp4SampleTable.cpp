@@ -247,4 +247,15 @@ QByteArray Mp4SampleTable::readSample(ByteSource& file, const Mp4Sample& sample)
     return bytes;
 }
 
+std::size_t Mp4SampleTable::countWithinFile(const std::vector<Mp4Sample>& samples, std::uint64_t file_bytes) {
+    std::size_t count = 0;
+    for (const Mp4Sample& sample : samples) {
+        if (sample.size > file_bytes)
+            break;
+        file_bytes -= sample.size;
+        ++count;
+    }
+    return count;
+}
+
 } // namespace trevano

@@ -52,6 +52,11 @@ public:
     // a track.
     static std::vector<Mp4Sample> readFirst(ByteSource& file, const Mp4Track& track, std::uint32_t count);
 
+    // How many of the samples, from the first, fit in a file of file_bytes together. Real
+    // samples lie one after another: a table whose samples share their bytes would make
+    // readings out of all proportion to the file, so a reader reads no more than these.
+    static std::size_t countWithinFile(const std::vector<Mp4Sample>& samples, std::uint64_t file_bytes);
+
     // The sample's bytes (fewer when the file ends first; none past kMaxSampleBytes).
     static QByteArray readSample(ByteSource& file, const Mp4Sample& sample);
 };

@@ -159,15 +159,11 @@ TelemetryReadResult CammTelemetryReader::read(TelemetryFile& file) const {
         result.error = QStringLiteral("the file has no CAMM track");
         return result;
     }
-    // Samples do not overlap in a real file: a table that makes them add up to more than
-    // the file holds repeats bytes, and is read no further than the file's size.
-    std::uint64_t budget_bytes = file.bytes().size();
-    for (const Mp4Sample& sample : Mp4SampleTable::read(file.bytes(), *track)) {
-        if (sample.size > budget_bytes)
-            break;
-        budget_bytes -= sample.size;
-        decodeSample(Mp4SampleTable::readSample(file.bytes(), sample), sample.time_ms, result.telemetry);
-    }
+    const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file.bytes(), *track);
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i)
+        decodeSample(Mp4SampleTable::readSample(file.bytes(), samples[i]), samples[i].time_ms,
+                     result.telemetry);
     const auto byTime = [](const auto& a, const auto& b) { return a.time_ms < b.time_ms; };
     std::stable_sort(result.telemetry.fixes.begin(), result.telemetry.fixes.end(), byTime);
     std::stable_sort(result.telemetry.acceleration.begin(), result.telemetry.acceleration.end(), byTime);

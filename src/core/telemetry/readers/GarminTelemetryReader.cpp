@@ -70,18 +70,9 @@ TelemetryReadResult GarminTelemetryReader::read(TelemetryFile& file) const {
         return result;
     }
     const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file.bytes(), *track);
-    // Real samples lie one after another: a table whose samples share their bytes would
-    // make fixes out of all proportion to the file.
-    std::uint64_t budget_bytes = file.bytes().size();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i) {
         const Mp4Sample& sample = samples[i];
-        if (sample.size > budget_bytes) {
-            if (!telemetry.defect)
-                telemetry.defect = TelemetryDefect{QStringLiteral("the text track's samples overlap"),
-                                                   telemetry.fixes.size(), 0};
-            break;
-        }
-        budget_bytes -= sample.size;
         const QByteArray bytes = Mp4SampleTable::readSample(file.bytes(), sample);
         const std::optional<qsizetype> at = recordStart(bytes, std::uint64_t(bytes.size()));
         if (!at) {
@@ -116,6 +107,9 @@ TelemetryReadResult GarminTelemetryReader::read(TelemetryFile& file) const {
             fix.speed_mps = be16(p + 8) * kMetresPerSecondPerMph;
         telemetry.fixes.push_back(fix);
     }
+    if (readable < samples.size() && !telemetry.defect)
+        telemetry.defect =
+            TelemetryDefect{QStringLiteral("the text track's samples overlap"), telemetry.fixes.size(), 0};
     std::stable_sort(telemetry.fixes.begin(), telemetry.fixes.end(),
                      [](const GpsFix& a, const GpsFix& b) { return a.time_ms < b.time_ms; });
     if (telemetry.empty())

@@ -31,13 +31,9 @@ TelemetryReadResult GoProGpmfTelemetryReader::read(TelemetryFile& file) const {
     }
     const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file.bytes(), *track);
     GpmfPayloadDecoder decoder;
-    // Payloads do not overlap in a real file: a table that makes them add up to more than
-    // the file holds repeats bytes, and is read no further than the file's size.
-    std::uint64_t budget_bytes = file.bytes().size();
-    for (const Mp4Sample& sample : samples) {
-        if (sample.size > budget_bytes)
-            break;
-        budget_bytes -= sample.size;
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i) {
+        const Mp4Sample& sample = samples[i];
         std::uint32_t duration_ms = sample.duration_ms;
         // The last payload's duration is often a whole second although the movie ends
         // sooner; its samples are spread over the time that plays.

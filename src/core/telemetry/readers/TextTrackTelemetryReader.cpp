@@ -106,18 +106,9 @@ TelemetryReadResult TextTrackTelemetryReader::read(TelemetryFile& file) const {
     }
     Telemetry& telemetry = result.telemetry;
     NmeaFixBuilder builder;
-    std::uint64_t sample_bytes = 0;
-    for (const Mp4Sample& sample : samples) {
-        // Real samples lie one after another; a table whose samples share their bytes
-        // would make fixes out of all proportion to the file.
-        sample_bytes += sample.size;
-        if (sample_bytes > file.bytes().size()) {
-            if (!telemetry.defect)
-                telemetry.defect = TelemetryDefect{QStringLiteral("the text track's samples overlap"),
-                                                   builder.fixCount() + telemetry.fixes.size(),
-                                                   telemetry.acceleration.size()};
-            break;
-        }
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i) {
+        const Mp4Sample& sample = samples[i];
         const QByteArray text = TextTrackSample::text(Mp4SampleTable::readSample(file.bytes(), sample));
         const std::size_t fixes_before = builder.fixCount() + telemetry.fixes.size();
         const std::size_t acceleration_before = telemetry.acceleration.size();
@@ -128,6 +119,10 @@ TelemetryReadResult TextTrackTelemetryReader::read(TelemetryFile& file) const {
                     .arg(*reading.defect),
                 fixes_before, acceleration_before};
     }
+    if (readable < samples.size() && !telemetry.defect)
+        telemetry.defect =
+            TelemetryDefect{QStringLiteral("the text track's samples overlap"),
+                            builder.fixCount() + telemetry.fixes.size(), telemetry.acceleration.size()};
     // Sentences and the camera's own lines are not mixed in one track; were they, the
     // fixes are merged by time.
     std::vector<GpsFix> sentences = builder.finish();

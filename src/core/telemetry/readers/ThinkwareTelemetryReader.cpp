@@ -89,18 +89,9 @@ TelemetryReadResult ThinkwareTelemetryReader::read(TelemetryFile& file) const {
     }
     const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file.bytes(), *track);
     NmeaFixBuilder builder;
-    std::uint64_t budget_bytes = file.bytes().size();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i) {
         const Mp4Sample& sample = samples[i];
-        // Real samples lie one after another: a table whose samples share their bytes
-        // would make fixes out of all proportion to the file.
-        if (sample.size > budget_bytes) {
-            if (!telemetry.defect)
-                telemetry.defect = TelemetryDefect{QStringLiteral("the text track's samples overlap"),
-                                                   builder.fixCount(), 0};
-            break;
-        }
-        budget_bytes -= sample.size;
         const QByteArray text = TextTrackSample::text(Mp4SampleTable::readSample(file.bytes(), sample));
         const std::optional<QByteArray> sentence = rmcSentence(text);
         if (!sentence) {
@@ -118,6 +109,9 @@ TelemetryReadResult ThinkwareTelemetryReader::read(TelemetryFile& file) const {
                 builder.fixCount(), 0};
         }
     }
+    if (readable < samples.size() && !telemetry.defect)
+        telemetry.defect =
+            TelemetryDefect{QStringLiteral("the text track's samples overlap"), builder.fixCount(), 0};
     telemetry.fixes = builder.finish();
     if (telemetry.empty())
         result.error = telemetry.defect ? telemetry.defect->message

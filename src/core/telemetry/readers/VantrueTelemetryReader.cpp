@@ -91,25 +91,19 @@ TelemetryReadResult VantrueTelemetryReader::read(TelemetryFile& file) const {
         result.error = QStringLiteral("the file has no track of the camera's GPS records");
         return result;
     }
-    // Real samples lie one after another: a table whose samples share their bytes would
-    // make fixes out of all proportion to the file.
-    std::uint64_t budget_bytes = file.bytes().size();
     const std::vector<Mp4Sample> samples = Mp4SampleTable::read(file.bytes(), *track);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t readable = Mp4SampleTable::countWithinFile(samples, file.bytes().size());
+    for (std::size_t i = 0; i < readable; ++i) {
         const Mp4Sample& sample = samples[i];
-        if (sample.size > budget_bytes) {
-            if (!telemetry.defect)
-                telemetry.defect = TelemetryDefect{QStringLiteral("the track's samples overlap"),
-                                                   telemetry.fixes.size(), telemetry.acceleration.size()};
-            break;
-        }
-        budget_bytes -= sample.size;
         if (!decodeSample(Mp4SampleTable::readSample(file.bytes(), sample), sample.time_ms, telemetry) &&
             !telemetry.defect)
             telemetry.defect =
                 TelemetryDefect{QStringLiteral("the GPS record of sample %1 does not read").arg(i + 1),
                                 telemetry.fixes.size(), telemetry.acceleration.size()};
     }
+    if (readable < samples.size() && !telemetry.defect)
+        telemetry.defect = TelemetryDefect{QStringLiteral("the track's samples overlap"),
+                                           telemetry.fixes.size(), telemetry.acceleration.size()};
     const auto byTime = [](const auto& a, const auto& b) { return a.time_ms < b.time_ms; };
     std::stable_sort(telemetry.fixes.begin(), telemetry.fixes.end(), byTime);
     std::stable_sort(telemetry.acceleration.begin(), telemetry.acceleration.end(), byTime);
