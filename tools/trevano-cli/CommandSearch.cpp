@@ -6,7 +6,9 @@
 #include "core/library/DatabaseError.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryMessages.h"
+#include "core/events/DrivingEventNames.h"
 #include "core/library/SearchCriteria.h"
+#include "core/places/NamedPlaceStore.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -51,10 +53,20 @@ std::optional<QList<double>> parseNumbers(const QString& text, int count) {
     return numbers;
 }
 
+// "harsh-braking=2,jolt=1": the kinds a recording holds, in the kinds' order.
+QString eventCountsText(const DrivingEventCounts& counts) {
+    QStringList kinds;
+    for (const DrivingEventKind kind : DrivingEventNames::allKinds())
+        if (counts.of(kind) > 0)
+            kinds << QStringLiteral("%1=%2").arg(DrivingEventNames::kindName(kind)).arg(counts.of(kind));
+    return kinds.join(QLatin1Char(','));
+}
+
 constexpr const char* kUsage =
     "usage: trevano-cli search --db PATH|URL [--kinds normal,event,manual,parking] [--from T] [--to T] "
     "[--g X,Y,Z] [--speed S] [--layout NAME] [--views 1|2|3|4+] [--vehicle NAME]... [--near LAT,LON "
-    "--radius-m R | --bbox SOUTH,WEST,NORTH,EAST] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]...\n"
+    "--radius-m R | --bbox SOUTH,WEST,NORTH,EAST] [--path-map LIBRARY_PREFIX=LOCAL_PREFIX]... [--event "
+    "KIND[:MIN][,KIND[:MIN]]...] [--starts-or-ends-at PLACE] [--not-parked-at PLACE]...\n"
     "  T is a date YYYY-MM-DD (the recording's own date) or a date-time YYYY-MM-DDTHH:MM[:SS][Z] (GPS "
     "time: UTC with Z, else this computer's time)\n";
 
@@ -173,6 +185,31 @@ int runSearch(const QStringList& arguments) {
                 return 2;
             }
             path_map.add(*rule);
+        } else if (option == QLatin1String("--event")) {
+            QString problem;
+            const std::optional<QList<SearchEventCondition>> events =
+                SearchEventCondition::parseList(value, &problem);
+            if (!events) {
+                err << "trevano-cli search: --event: " << problem << "\n";
+                return 2;
+            }
+            criteria.events << *events;
+        } else if (option == QLatin1String("--starts-or-ends-at") || option == QLatin1String("--not-parked-at")) {
+            const NamedPlacesLoad places = NamedPlaceStore().load();
+            if (!places.ok()) {
+                err << "trevano-cli search: " << DisplayName::singleLine(places.error) << "\n";
+                return 1;
+            }
+            const NamedPlace* place = places.places.find(value);
+            if (!place) {
+                err << "trevano-cli search: " << option << ": no place is named '" << DisplayName::singleLine(value)
+                    << "' (trevano-cli places list shows them)\n";
+                return 2;
+            }
+            if (option == QLatin1String("--starts-or-ends-at"))
+                criteria.starts_or_ends_at = *place;
+            else
+                criteria.not_parked_at << *place;
         } else if (option == QLatin1String("--g")) {
             const QStringList parts = value.split(QLatin1Char(','));
             std::optional<double> x, y, z;
@@ -265,14 +302,16 @@ int runSearch(const QStringList& arguments) {
                     err << DisplayName::singleLine(location.problem) << "\n";
             }
             if (!names_vehicles) {
-                out << DisplayName::singleLine(recording.fname) << "\n";
-                continue;
+                out << DisplayName::singleLine(recording.fname);
+            } else {
+                out << DisplayName::singleLine(recording.vehicle) << '\t'
+                    << DisplayName::singleLine(QDir::toNativeSeparators(path_map.localPath(recording.filePath())))
+                    << '\t'
+                    << QDateTime::fromMSecsSinceEpoch(recording.start_utc_ms, Qt::UTC).toString(Qt::ISODateWithMs);
             }
-            out << DisplayName::singleLine(recording.vehicle) << '\t'
-                << DisplayName::singleLine(QDir::toNativeSeparators(path_map.localPath(recording.filePath())))
-                << '\t'
-                << QDateTime::fromMSecsSinceEpoch(recording.start_utc_ms, Qt::UTC).toString(Qt::ISODateWithMs)
-                << "\n";
+            if (criteria.needsDrivingEvents())
+                out << '\t' << eventCountsText(recording.event_counts.value_or(DrivingEventCounts{}));
+            out << "\n";
         }
         return 0;
     } catch (const DatabaseError& error) {

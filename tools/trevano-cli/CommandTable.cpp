@@ -199,6 +199,19 @@ ProgramHelp makeHelp() {
                      nullptr, &layoutNames},
                     {"--views", "1|2|3|4+", ValueKind::Choice, "Recordings with this many views.",
                      "1 2 3 4+"},
+                    {"--event", "KIND[:MIN][,KIND[:MIN]]...", ValueKind::Text,
+                     "Recordings holding a driving event of one of these kinds (harsh-braking, "
+                     "harsh-acceleration, sharp-turn-left, sharp-turn-right, jolt, speeding, stop, gps-lost) "
+                     "as the library's build found them, at least MIN strong where given (g; seconds for "
+                     "stop and gps-lost; km/h for speeding, or mph after the number): "
+                     "harsh-braking:0.45,jolt. Each line then ends with a tab and the recording's events by "
+                     "kind (harsh-braking=2,jolt=1)."},
+                    {"--starts-or-ends-at", "PLACE", ValueKind::Text,
+                     "Recordings whose first or last valid fix lies in this named place (trevano-cli "
+                     "places)."},
+                    {"--not-parked-at", "PLACE", ValueKind::Text,
+                     "Leave out recordings that start and end in this named place, such as a car parked at "
+                     "home (repeatable)."},
                 },
             .run = &runSearch,
         },

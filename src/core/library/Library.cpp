@@ -91,8 +91,8 @@ BuildResult Library::build(const QString& library_address, const QList<BuildEntr
     if (!address.problem().isEmpty())
         throw LibraryBuildError(address.problem());
     if (address.isServer())
-        return ServerIngest(reader, options.vehicle, options.path_map).add(address, entries, progress);
-    return LibraryBuilder(reader, options.vehicle).build(library_address, entries, progress);
+        return ServerIngest(reader, options.vehicle, options.path_map, options.event_detection).add(address, entries, progress);
+    return LibraryBuilder(reader, options.vehicle, options.event_detection).build(library_address, entries, progress);
 }
 
 QString Library::path() const {

@@ -30,6 +30,10 @@ struct BuildOptions {
     QString vehicle;
     // This computer's folders as the library keeps them (see LibraryPathMap).
     LibraryPathMap path_map;
+    // What counts as a driving event: the build finds each recording's events with these
+    // settings and keeps them for the searches by event. Nothing: no events are looked for
+    // (the library then keeps none).
+    std::optional<EventDetectionSettings> event_detection = EventDetectionSettings{};
 };
 
 // The library: the one owner of its store, which the address picks. A path names the

@@ -1,5 +1,6 @@
 #include "core/library/LibraryBuilder.h"
 
+#include "core/events/DrivingEventDetector.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/LibraryDate.h"
@@ -108,9 +109,11 @@ QString putBack(const QString& aside, const QString& database_path) {
 
 } // namespace
 
-LibraryBuilder::LibraryBuilder(SampleRecordReader reader, QString vehicle)
+LibraryBuilder::LibraryBuilder(SampleRecordReader reader, QString vehicle,
+                               std::optional<EventDetectionSettings> event_detection)
     : reader_(std::move(reader))
-    , vehicle_(std::move(vehicle)) {}
+    , vehicle_(std::move(vehicle))
+    , event_detection_(std::move(event_detection)) {}
 
 BuildResult LibraryBuilder::build(const QString& database_path, const QList<BuildEntry>& entries,
                                   const Progress& progress) const {
@@ -153,6 +156,11 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
         LibraryRepository repository(database);
         SqliteTransaction transaction(database);
         repository.emptyTables();
+        const std::optional<DrivingEventDetector> detector =
+            event_detection_ ? std::optional<DrivingEventDetector>(DrivingEventDetector(*event_detection_))
+                             : std::nullopt;
+        if (!detector)
+            database.execute(QStringLiteral("DROP TABLE driving_event;"));
         QHash<QString, QString> added_from; // fname -> folder of the copy in the library
         for (int i = 0; i < entries.size(); ++i) {
             const BuildEntry& entry = entries[i];
@@ -193,6 +201,8 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
                     ++result.unusable_samples;
                 }
             }
+            if (detector)
+                repository.insertDrivingEvents(entry.name, detector->detect(samples.telemetry).events);
             result.unusable_samples += static_cast<qint64>(samples.telemetry.unknown_records);
             ++result.recordings;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/EventDetectionSettings.h"
 #include "core/telemetry/Telemetry.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace trevano {
@@ -94,8 +96,10 @@ public:
     using Progress = std::function<void(int done, int total, const QString& name)>;
 
     // vehicle: the name every recording of the build is kept under (the file's side table
-    // recording_facts); empty for none.
-    explicit LibraryBuilder(SampleRecordReader reader, QString vehicle = {});
+    // recording_facts); empty for none. event_detection: the settings each recording's
+    // driving events are found with (side table driving_event); nothing to find none.
+    explicit LibraryBuilder(SampleRecordReader reader, QString vehicle = {},
+                            std::optional<EventDetectionSettings> event_detection = EventDetectionSettings{});
 
     // With no entries the library is left as it was and NothingToBuild returned. Throws
     // LibraryBuildError with a sentence naming the file (read-only, cannot be moved aside).
@@ -105,6 +109,7 @@ public:
 private:
     SampleRecordReader reader_;
     QString vehicle_;
+    std::optional<EventDetectionSettings> event_detection_;
 };
 
 } // namespace trevano

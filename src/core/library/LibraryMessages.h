@@ -49,6 +49,13 @@ struct LibraryMessages {
                    "to search by them.")
             .arg(QDir::toNativeSeparators(database_path));
     }
+    static QString builtWithoutEvents(const QString& database_path) {
+        return QStringLiteral(
+                   "The library %1 was built by an earlier version of Trevano, which kept no driving "
+                   "events of its recordings: build it again (MakeDB, or trevano-cli index) to search by "
+                   "them.")
+            .arg(QDir::toNativeSeparators(database_path));
+    }
     static QString keptUnchanged(const QString& database_path) {
         return QStringLiteral("The library %1 was left as it was.")
             .arg(QDir::toNativeSeparators(database_path));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/events/DrivingEventCounts.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace trevano {
 
@@ -19,6 +23,9 @@ struct LibraryRecording {
     // from its own clock; 0 where the library does not hold it (a file of an older build).
     qint64 start_utc_ms = 0;
     qint64 end_utc_ms = 0;
+    // The driving events the build found in it, by kind; nothing where the library keeps
+    // no events (a file built before Trevano found them, a server's recording added then).
+    std::optional<DrivingEventCounts> event_counts;
 
     // The file's path as the library holds it (folder and name).
     QString filePath() const {

@@ -1,5 +1,6 @@
 #include "core/library/LibraryRepository.h"
 
+#include "core/events/DrivingEventNames.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/SqliteDatabase.h"
@@ -83,8 +84,10 @@ void LibraryRepository::emptyTables() {
     // The side tables are made anew: a file of an older build gets them here.
     database_.execute(QStringLiteral("DROP TABLE IF EXISTS recording_place;"));
     database_.execute(QStringLiteral("DROP TABLE IF EXISTS recording_facts;"));
+    database_.execute(QStringLiteral("DROP TABLE IF EXISTS driving_event;"));
     database_.execute(QLatin1String(kCreateRecordingFacts));
     database_.execute(QLatin1String(kCreateRecordingPlace));
+    database_.execute(QLatin1String(kCreateDrivingEvent));
 }
 
 void LibraryRepository::createIndexes() {
@@ -97,6 +100,48 @@ void LibraryRepository::createIndexes() {
         database_.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS recording_facts_by_vehicle ON "
                                          "recording_facts (vehicle, start_utc_ms);"));
     }
+    if (hasDrivingEvents())
+        database_.execute(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS driving_event_by_fname ON driving_event (fname, kind);"));
+}
+
+bool LibraryRepository::hasDrivingEvents() {
+    return database_.tableExists(QStringLiteral("driving_event"));
+}
+
+void LibraryRepository::insertDrivingEvents(const QString& fname, const std::vector<DrivingEvent>& events) {
+    if (events.empty())
+        return;
+    if (!insert_event_)
+        insert_event_.emplace(database_.prepare(
+            QStringLiteral("INSERT INTO driving_event(fname, kind, start_ms, end_ms, peak, unit, latitude, "
+                           "longitude) VALUES (?,?,?,?,?,?,?,?);")));
+    for (const DrivingEvent& event : events) {
+        insert_event_->bindAll(
+            {fname, DrivingEventNames::kindName(event.kind), std::int64_t(event.start_ms),
+             std::int64_t(event.end_ms), event.peak, DrivingEventNames::unitText(event.unit),
+             event.position ? SqlValue(event.position->latitude_deg) : SqlValue(),
+             event.position ? SqlValue(event.position->longitude_deg) : SqlValue()});
+        insert_event_->run();
+    }
+}
+
+QHash<QString, DrivingEventCounts> LibraryRepository::drivingEventCounts() {
+    QHash<QString, DrivingEventCounts> counts;
+    if (!hasDrivingEvents())
+        return counts;
+    SqliteStatement recordings = database_.prepare(QStringLiteral("select fname from file_info;"));
+    while (recordings.step())
+        counts.insert(recordings.text(0), DrivingEventCounts{});
+    SqliteStatement query =
+        database_.prepare(QStringLiteral("select fname, kind, count(*) from driving_event group by fname, kind;"));
+    while (query.step()) {
+        const auto recording = counts.find(query.text(0));
+        const std::optional<DrivingEventKind> kind = DrivingEventNames::kindFromName(query.text(1));
+        if (recording != counts.end() && kind)
+            recording->add(*kind, int(query.integer(2)));
+    }
+    return counts;
 }
 
 bool LibraryRepository::hasRecordingFacts() {

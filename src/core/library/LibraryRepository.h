@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/events/DrivingEvent.h"
+#include "core/events/DrivingEventCounts.h"
 #include "core/library/LibraryRecording.h"
 #include "core/library/LibrarySample.h"
 #include "core/library/RecordingFacts.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace trevano {
 
@@ -42,6 +45,15 @@ public:
         "NULL, start_utc_ms INTEGER NOT NULL, end_utc_ms INTEGER NOT NULL, time_source INTEGER NOT NULL);";
     static constexpr const char* kCreateRecordingPlace =
         "CREATE VIRTUAL TABLE recording_place USING rtree(id, min_lat, max_lat, min_lon, max_lon);";
+
+    // The driving events the build found in each recording (kind as the events command names
+    // it; start and end in ms from the recording's start; the peak in its unit: g, s, km/h
+    // or mph; the place of the peak where a fix tells). Made anew by every build, like the
+    // other side tables; a file an older build made has none, and the searches by event
+    // then ask for a new build.
+    static constexpr const char* kCreateDrivingEvent =
+        "CREATE TABLE driving_event (fname TEXT NOT NULL, kind TEXT NOT NULL, start_ms INTEGER NOT NULL, "
+        "end_ms INTEGER NOT NULL, peak REAL NOT NULL, unit TEXT NOT NULL, latitude REAL, longitude REAL);";
 
     // The telemetry shift the user gave a recording (ms; positive shows its data later), by
     // the recording's name as file_info keys it. Made when the first shift is kept and never
@@ -74,9 +86,15 @@ public:
     void insertRecording(const LibraryRecording& recording);
     void insertSample(const QString& fname, const LibrarySample& sample);
     void insertRecordingFacts(const QString& fname, const QString& vehicle, const RecordingFacts& facts);
+    void insertDrivingEvents(const QString& fname, const std::vector<DrivingEvent>& events);
 
     // Whether the file has the side tables (a build by this version made it).
     bool hasRecordingFacts();
+    // Whether the file keeps the recordings' driving events (a build by this version made it).
+    bool hasDrivingEvents();
+    // Every recording's events by kind, by name: all zero for a recording without events;
+    // empty when the file keeps none.
+    QHash<QString, DrivingEventCounts> drivingEventCounts();
     // Every recording's facts by name; empty without the side tables.
     QHash<QString, Facts> recordingFacts();
     // The distinct vehicle names, sorted; empty without the side tables.
@@ -108,6 +126,7 @@ private:
     std::optional<SqliteStatement> insert_sample_;
     std::optional<SqliteStatement> insert_facts_;
     std::optional<SqliteStatement> insert_place_;
+    std::optional<SqliteStatement> insert_event_;
     QString insert_sample_fname_;
     QByteArray insert_sample_fname_utf8_;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/library/SearchEventCondition.h"
 #include "core/library/SearchPlace.h"
+#include "core/places/NamedPlace.h"
 #include "core/sensor/SensorUnits.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -58,9 +61,24 @@ struct SearchCriteria {
     // Recordings with a valid fix inside the place.
     SearchPlace place;
 
+    // Recordings holding a driving event of one of these kinds (each with its least peak,
+    // where given), as the build detected them; empty for any.
+    QList<SearchEventCondition> events;
+
+    // Recordings whose first or last valid fix lies in this place (one of the user's named
+    // places): those that start or end there.
+    std::optional<NamedPlace> starts_or_ends_at;
+    // Recordings that did not stay in any of these places: a recording whose first and last
+    // valid fixes both lie in one of them (parked at home all along) is left out. One with
+    // no valid fix is kept (nothing says where it was).
+    QList<NamedPlace> not_parked_at;
+
     // Whether a condition needs what only the vehicle, time and place facts of a library
     // hold (a file built by an older Trevano has none).
     bool needsRecordingFacts() const { return !vehicles.isEmpty() || time_filter || place.isSet(); }
+    // Whether a condition needs the events a library keeps (a file built before Trevano
+    // found events has none).
+    bool needsDrivingEvents() const { return !events.isEmpty(); }
 
     // A threshold as typed in the search form ("." as decimal point; blanks around it
     // allowed); none when it is not a number.

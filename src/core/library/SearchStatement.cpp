@@ -1,5 +1,6 @@
 #include "core/library/SearchStatement.h"
 
+#include "core/events/DrivingEventNames.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/LibraryRepository.h"
 
@@ -22,6 +23,47 @@ private:
     bool any_ = false;
 };
 
+// "the row's latitude and longitude lie within radius_m of the point": the great-circle
+// distance on the sphere of the earth's mean radius (haversine), as the server measures.
+void appendWithin(const QString& row, double latitude_deg, double longitude_deg, double radius_m,
+                  SearchStatement& statement) {
+    statement.sql +=
+        QStringLiteral("2 * ? * asin(min(1, sqrt(power(sin(radians(%1latitude - ?) / 2), 2) + cos(radians(?)) * "
+                       "cos(radians(%1latitude)) * power(sin(radians(%1longitude - ?) / 2), 2)))) <= ?")
+            .arg(row);
+    statement.values << SqlValue(SearchPlace::kEarthRadius_m) << SqlValue(latitude_deg) << SqlValue(latitude_deg)
+                     << SqlValue(longitude_deg) << SqlValue(radius_m);
+}
+
+// "the recording's first (last) valid fix lies in the place", 1 or 0; null without a fix.
+// file_data keeps each recording's rows in the order they were recorded.
+void appendEndIn(bool first, const NamedPlace& place, SearchStatement& statement) {
+    statement.sql += QStringLiteral("(select ");
+    appendWithin(QString(), place.latitude_deg, place.longitude_deg, place.radius_m, statement);
+    statement.sql += QStringLiteral(" from file_data where file_data.fname = file_info.fname and datatype = "
+                                    "'G' order by rowid %1 limit 1)")
+                         .arg(first ? QStringLiteral("asc") : QStringLiteral("desc"));
+}
+
+// "the recording holds an event of one of the kinds, at least as strong as asked": speeds
+// are compared in km/h, whatever unit the event was kept in.
+void appendEvents(const QList<SearchEventCondition>& events, SearchStatement& statement) {
+    statement.sql += QStringLiteral("exists (select 1 from driving_event e where e.fname = file_info.fname and (");
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (i > 0)
+            statement.sql += QStringLiteral(" or ");
+        statement.sql += QStringLiteral("(e.kind = ?");
+        statement.values << SqlValue(DrivingEventNames::kindName(events[i].kind));
+        if (events[i].min_peak) {
+            statement.sql += QStringLiteral(" and (case when e.unit = 'mph' then e.peak * 1.609344 else e.peak "
+                                            "end) >= ?");
+            statement.values << SqlValue(*events[i].min_peak);
+        }
+        statement.sql += QLatin1Char(')');
+    }
+    statement.sql += QStringLiteral("))");
+}
+
 // "a recording whose box meets the place's box, with a valid fix inside the place": the
 // R*Tree finds the candidates, file_data's own rows decide.
 void appendPlace(const SearchPlace& place, SearchStatement& statement) {
@@ -36,13 +78,8 @@ void appendPlace(const SearchPlace& place, SearchStatement& statement) {
     statement.sql += QStringLiteral(" and exists (select 1 from file_data d where d.fname = f.fname and "
                                     "d.datatype = 'G' and ");
     if (place.kind == SearchPlace::Kind::Circle) {
-        // The great-circle distance on the sphere of the earth's mean radius (haversine).
-        statement.sql += QStringLiteral(
-            "2 * ? * asin(min(1, sqrt(power(sin(radians(d.latitude - ?) / 2), 2) + cos(radians(?)) * "
-            "cos(radians(d.latitude)) * power(sin(radians(d.longitude - ?) / 2), 2)))) <= ?))");
-        statement.values << SqlValue(SearchPlace::kEarthRadius_m) << SqlValue(place.latitude_deg)
-                         << SqlValue(place.latitude_deg) << SqlValue(place.longitude_deg)
-                         << SqlValue(place.radius_m);
+        appendWithin(QStringLiteral("d."), place.latitude_deg, place.longitude_deg, place.radius_m, statement);
+        statement.sql += QStringLiteral("))");
     } else {
         statement.sql += QStringLiteral("d.latitude >= ? and d.latitude <= ? and ");
         statement.values << SqlValue(place.box.south_deg) << SqlValue(place.box.north_deg);
@@ -116,6 +153,26 @@ SearchStatement SearchStatement::build(const SearchCriteria& criteria) {
         conditions.open();
         appendPlace(criteria.place, statement);
         sql += QLatin1Char(')');
+    }
+    if (!criteria.events.isEmpty()) {
+        conditions.open();
+        appendEvents(criteria.events, statement);
+        sql += QLatin1Char(')');
+    }
+    if (criteria.starts_or_ends_at) {
+        conditions.open();
+        appendEndIn(true, *criteria.starts_or_ends_at, statement);
+        sql += QStringLiteral(" = 1 or ");
+        appendEndIn(false, *criteria.starts_or_ends_at, statement);
+        sql += QStringLiteral(" = 1)");
+    }
+    for (const NamedPlace& parked : criteria.not_parked_at) {
+        conditions.open();
+        sql += QStringLiteral("not (coalesce(");
+        appendEndIn(true, parked, statement);
+        sql += QStringLiteral(", 0) = 1 and coalesce(");
+        appendEndIn(false, parked, statement);
+        sql += QStringLiteral(", 0) = 1))");
     }
     sql += QLatin1Char(';');
     return statement;

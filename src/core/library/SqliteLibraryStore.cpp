@@ -28,9 +28,14 @@ QList<LibraryRecording> SqliteLibraryStore::search(const SearchCriteria& criteri
         throw DatabaseError(problem);
     if (criteria.needsRecordingFacts() && !repository_.hasRecordingFacts())
         throw DatabaseError(LibraryMessages::olderBuild(database_.path()));
+    if (criteria.needsDrivingEvents() && !repository_.hasDrivingEvents())
+        throw DatabaseError(LibraryMessages::builtWithoutEvents(database_.path()));
     QList<LibraryRecording> found = repository_.recordings(SearchStatement::build(criteria));
     const QHash<QString, LibraryRepository::Facts> facts = repository_.recordingFacts();
+    const QHash<QString, DrivingEventCounts> events = repository_.drivingEventCounts();
     for (LibraryRecording& recording : found) {
+        if (const auto counts = events.constFind(recording.fname); counts != events.constEnd())
+            recording.event_counts = *counts;
         const auto fact = facts.constFind(recording.fname);
         if (fact == facts.constEnd())
             continue;

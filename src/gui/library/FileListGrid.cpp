@@ -1,6 +1,7 @@
 #include "gui/library/FileListGrid.h"
 
 #include "core/common/DisplayName.h"
+#include "core/events/DrivingEventNames.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/RecordingName.h"
 #include "gui/common/SkinLibrary.h"
@@ -23,6 +24,7 @@ constexpr int kTimeRole = Qt::UserRole + 1;
 constexpr int kVehicleRole = Qt::UserRole + 2; // the name as the library holds it
 constexpr int kNameWidth_px = 295;
 constexpr int kVehicleWidth_px = 105;
+constexpr int kEventsWidth_px = 52;
 constexpr int kRowHeight = 22;
 const QColor kBackground(28, 38, 61);
 const QColor kFixedColour(79, 93, 124);
@@ -41,6 +43,15 @@ QString pictureName(ListKind kind) {
         break;
     }
     return {};
+}
+
+// "Harsh braking: 1\nJolt: 2": the kinds a recording holds, one a line.
+QString eventCountsTip(const DrivingEventCounts& counts) {
+    QStringList lines;
+    for (const DrivingEventKind kind : DrivingEventNames::allKinds())
+        if (counts.of(kind) > 0)
+            lines << QStringLiteral("%1: %2").arg(DrivingEventNames::caption(kind)).arg(counts.of(kind));
+    return lines.isEmpty() ? QStringLiteral("No driving events") : lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -64,6 +75,8 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn})
         table_.setColumnHidden(column, true);
     header_->setSectionResizeMode(kVehicleColumn, QHeaderView::Fixed);
+    header_->setSectionResizeMode(kEventsColumn, QHeaderView::Fixed);
+    table_.setColumnHidden(kEventsColumn, true);
     showVehicleColumn(false);
     header_->setFixedHeight(kRowHeight);
     table_.verticalHeader()->setVisible(false);
@@ -131,7 +144,7 @@ void FileListGrid::fillFromFolderList(const FolderList& list, const QString& dat
                     // The scan's kind: another make's kind is in its folder, not its name.
                     RecordingName::listKindText(record.kind), record.path, record.time,
                     ShortDatePattern::dateTimeText(record.time, date_pattern),
-                    QString::number(record.size_bytes), QString()};
+                    QString::number(record.size_bytes), QString(), std::nullopt};
     fill(rows);
 }
 
@@ -146,7 +159,8 @@ void FileListGrid::fillFromRecordings(const QList<LibraryRecording>& recordings,
                     LibraryDate::localDateTime(recording.ctime_date, recording.ctime_time),
                     ShortDatePattern::dateTimeText(recording.ctime_date, recording.ctime_time, date_pattern),
                     recording.size,
-                    recording.vehicle};
+                    recording.vehicle,
+                    recording.event_counts};
     fill(rows);
 }
 
@@ -237,6 +251,11 @@ void FileListGrid::setUpRecordingRow(int table_row, const Row& row, int number, 
     auto* vehicle = new QTableWidgetItem(DisplayName::singleLine(row.vehicle));
     vehicle->setData(kVehicleRole, row.vehicle);
     table_.setItem(table_row, kVehicleColumn, vehicle);
+    auto* events = new QTableWidgetItem(row.events ? QString::number(row.events->total()) : QString());
+    events->setTextAlignment(Qt::AlignCenter);
+    if (row.events)
+        events->setToolTip(eventCountsTip(*row.events));
+    table_.setItem(table_row, kEventsColumn, events);
     for (int column = kNumberColumn; column < kColumnCount; ++column)
         table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
@@ -258,7 +277,7 @@ void FileListGrid::setUpTripRow(int table_row, int trip) {
     table_.setItem(table_row, kNameColumn, name);
     table_.setItem(table_row, kNumberColumn, new QTableWidgetItem);
     table_.setItem(table_row, kKindColumn, new QTableWidgetItem(tripKindText(trip)));
-    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn, kVehicleColumn})
+    for (int column : {kFolderColumn, kDateTimeColumn, kSizeColumn, kVehicleColumn, kEventsColumn})
         table_.setItem(table_row, column, new QTableWidgetItem);
     for (int column = kNumberColumn; column < kColumnCount; ++column)
         table_.item(table_row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -298,8 +317,8 @@ void FileListGrid::finishFilling() {
     header_->setAllChecked(false);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString(),
-                                      QStringLiteral("Vehicle")});
-    showVehicleColumn(showsVehicles());
+                                      QStringLiteral("Vehicle"), QStringLiteral("Events")});
+    showOptionalColumns();
     empty_hint_->setVisible(table_.rowCount() == 0);
     table_.viewport()->update();
 }
@@ -359,6 +378,16 @@ QString FileListGrid::vehicle(int row) const {
 
 bool FileListGrid::showsVehicles() const {
     return std::any_of(rows_.cbegin(), rows_.cend(), [](const Row& row) { return !row.vehicle.isEmpty(); });
+}
+
+void FileListGrid::showOptionalColumns() {
+    const bool events =
+        std::any_of(rows_.cbegin(), rows_.cend(), [](const Row& row) { return row.events.has_value(); });
+    showVehicleColumn(showsVehicles());
+    table_.setColumnHidden(kEventsColumn, !events);
+    table_.setColumnWidth(kEventsColumn, kEventsWidth_px);
+    if (events)
+        table_.setColumnWidth(kNameColumn, table_.columnWidth(kNameColumn) - kEventsWidth_px);
 }
 
 void FileListGrid::showVehicleColumn(bool shown) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/card/CardTripRows.h"
+#include "core/events/DrivingEventCounts.h"
 #include "core/library/LibraryBuilder.h"
 #include "core/library/LibraryRecording.h"
 #include "core/library/RecordingFileRecord.h"
@@ -38,6 +39,9 @@ public:
         // Shown after the kind while the list holds recordings of named vehicles (a
         // library on a server); hidden otherwise.
         kVehicleColumn,
+        // The driving events the library keeps for the recording (how many; the kinds in its
+        // tip), shown while the list holds recordings of a library that keeps events.
+        kEventsColumn,
         kColumnCount
     };
 
@@ -123,6 +127,7 @@ private:
         QString date_time_text;
         QString size_text;
         QString vehicle;
+        std::optional<DrivingEventCounts> events;
     };
     // A trip of the list: its recordings (indexes into rows_) in time order.
     struct Trip {
@@ -141,6 +146,7 @@ private:
     void updateTripCheck(int trip);
     void finishFilling();
     void showVehicleColumn(bool shown);
+    void showOptionalColumns();
     void showEmptyHint(const QString& text);
     QString cell(int row, int column) const;
     void groupTrips();

@@ -9,11 +9,13 @@
 #include "core/library/LibraryMessages.h"
 #include "core/library/LibraryRecordReader.h"
 #include "core/library/SearchCriteria.h"
+#include "core/places/NamedPlaceStore.h"
 #include "gui/common/BusyCursor.h"
 #include "gui/common/UserDialogs.h"
 #include "gui/common/UserPreferences.h"
 #include "gui/library/FileListHeaderView.h"
 #include "gui/library/LibrarySettingsDialog.h"
+#include "gui/library/SearchConditionsPanel.h"
 #include "gui/library/SearchPage.h"
 #include "gui/library/ThresholdKeyFilter.h"
 #include "gui/library/VehicleChoiceBox.h"
@@ -51,7 +53,8 @@ LibraryController::LibraryController(SearchPage& page, UserDialogs& dialogs, con
     , state_(state)
     , reader_(std::move(reader))
     , file_list_(*page.ui().asgrdFileList, skin)
-    , key_filter_(new ThresholdKeyFilter(this)) {
+    , key_filter_(new ThresholdKeyFilter(this))
+    , conditions_(new SearchConditionsPanel(&page)) {
     setting_.file_path = std::move(database_path);
     const QString locale_pattern = QLocale().dateFormat(QLocale::ShortFormat);
     date_pattern_ = ShortDatePattern::folderListPattern(locale_pattern);
@@ -79,6 +82,13 @@ void LibraryController::connectPage() {
     connect(ui.btnFolderChoice, &QPushButton::clicked, this, &LibraryController::btnFolderChoiceClick);
     connect(ui.btnMakeDB, &QPushButton::clicked, this, &LibraryController::btnMakeDBClick);
     connect(ui.btnSearch, &QPushButton::clicked, this, &LibraryController::btnSearchClick);
+    connect(ui.btnSearchMore, &QPushButton::clicked, this, &LibraryController::btnSearchMoreClick);
+    // The button is down, and says how many, while further conditions are on.
+    connect(conditions_, &SearchConditionsPanel::conditionsChanged, this, [this] {
+        const int on = conditions_->conditionsOn();
+        page_.ui().btnSearchMore->setChecked(on > 0);
+        page_.ui().btnSearchMore->setText(on > 0 ? QStringLiteral("More (%1)").arg(on) : QStringLiteral("More"));
+    });
     connect(ui.btnInit, &QPushButton::clicked, this, &LibraryController::btnInitClick);
     connect(ui.btnLibrary, &QPushButton::clicked, this, &LibraryController::btnLibraryClick);
     connect(ui.cmbSearchVehicle, &VehicleChoiceBox::popupAboutToShow, this,
@@ -430,6 +440,10 @@ void LibraryController::btnSearchClick() {
         criteria.speed_filter = true;
         criteria.speed_above_mph = SearchCriteria::speedThresholdMph(*speed, SpeedUnitSetting::load());
     }
+    if (const QString problem = conditions_->addTo(criteria); !problem.isEmpty()) {
+        dialogs_.showMessage(&page_, MessageKind::Information, problem);
+        return;
+    }
     fillFromLibrary(criteria);
 }
 
@@ -507,6 +521,23 @@ void LibraryController::showVehicles(Library& library) {
 
 void LibraryController::setSpeedUnit(SpeedUnit unit) {
     page_.ui().lblSpeedUnit->setText(SpeedUnitSetting::labelText(unit));
+    conditions_->setSpeedUnit(unit);
+}
+
+void LibraryController::btnSearchMoreClick() {
+    QPushButton& button = *page_.ui().btnSearchMore;
+    // The button shows whether conditions are on, not whether it was clicked.
+    button.setChecked(conditions_->conditionsOn() > 0);
+    const NamedPlacesLoad places = NamedPlaceStore().load();
+    conditions_->setPlaces(places.places);
+    if (!places.ok())
+        showStatus(places.error);
+    conditions_->adjustSize();
+    // Under the button, kept on the screen by the window system.
+    const QPoint below = button.mapToGlobal(QPoint(button.width() - conditions_->width(), button.height()));
+    conditions_->move(below);
+    conditions_->show();
+    conditions_->activateWindow();
 }
 
 } // namespace trevano

@@ -16,6 +16,7 @@
 namespace trevano {
 
 class Library;
+class SearchConditionsPanel;
 class SearchPage;
 class SkinLibrary;
 class ThresholdKeyFilter;
@@ -76,6 +77,10 @@ public slots:
     void FormShow();
     // The word beside the speed threshold follows the unit the threshold is typed in.
     void setSpeedUnit(SpeedUnit unit);
+    // "More": the further conditions (driving events, named places) under the button, with
+    // the user's places as they are now.
+    void btnSearchMoreClick();
+    SearchConditionsPanel& conditionsPanel() { return *conditions_; }
 
 signals:
     // MakeDB halts playback before it touches the library (connect directly).
@@ -113,6 +118,7 @@ private:
     QString date_pattern_;
     QString library_date_pattern_;
     ThresholdKeyFilter* key_filter_;
+    SearchConditionsPanel* conditions_;
 };
 
 } // namespace trevano

@@ -4,6 +4,7 @@
 #include "core/library/Library.h"
 #include "core/library/LibraryConnectionTest.h"
 #include "core/library/LibraryRoles.h"
+#include "core/library/server/ServerSchema.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,8 +177,9 @@ void TestLibraryServer::refusedIngestChangesNothing_data() {
         << "takes no new recordings through this connection: the session is read-only";
     QTest::newRow("newer library")
         << "newer"
-        << "was made by a newer Trevano (its tables are of version 7; this Trevano knows "
-           "versions up to 2)";
+        << QStringLiteral("was made by a newer Trevano (its tables are of version 7; this Trevano knows "
+                          "versions up to %1)")
+               .arg(ServerSchema::kVersion);
     QTest::newRow("password in the address") << "password"
                                              << "The library address holds a password";
     QTest::newRow("role that may not create the tables")
@@ -291,7 +293,8 @@ void TestLibraryServer::connectionTestSaysWhatIsWrong() {
                  2);
         cluster_->exec(
             QStringLiteral("checked_newer"),
-            QStringLiteral("insert into trevano.schema_version (version, program) values (3, 'next')"));
+            QStringLiteral("insert into trevano.schema_version (version, program) values (%1, 'next')")
+                .arg(ServerSchema::kVersion + 1));
         cluster_->exec(QStringLiteral("postgres"),
                        QStringLiteral("create role mallory login; create role pat login "
                                       "password 'pat-pass-42'"));
@@ -457,7 +460,7 @@ void TestLibraryServer::rowsLieInTheirMonthsPartitions() {
         QStringList{"3"});
 }
 
-// A library made before telemetry shifts is brought up to date on opening; the ingest role
+// A library made before telemetry shifts and driving events is brought up to date on opening; the ingest role
 // keeps shifts through the library's function, the viewer role may not, and no shift beyond
 // ten minutes can be stored.
 void TestLibraryServer::telemetryShiftOfAnOlderLibraryAndItsRoles() {
@@ -468,16 +471,21 @@ void TestLibraryServer::telemetryShiftOfAnOlderLibraryAndItsRoles() {
         2);
     QCOMPARE(
         cluster_->exec(QStringLiteral("shifts"),
-                       QStringLiteral("alter table trevano.recordings drop column telemetry_shift_ms; drop "
+                       QStringLiteral("drop table trevano.driving_events; alter table trevano.recordings drop "
+                                      "column events_found; drop function trevano.claim_recording(text, text, "
+                                      "text, text, bigint, timestamp, integer, integer, smallint, timestamptz, "
+                                      "timestamptz, smallint, integer, integer, real, integer, integer, integer, "
+                                      "geography, boolean); alter table trevano.recordings drop column "
+                                      "telemetry_shift_ms; drop "
                                       "function trevano.set_telemetry_shift(text, text, text, integer); "
-                                      "delete from trevano.schema_version where version = 2")),
+                                      "delete from trevano.schema_version where version >= 2")),
         QString());
     const QString file = QStringLiteral("/card/DCIM/rec_141023_100000_1.mp4");
     {
         Library library = Library::open(owner);
         QCOMPARE(count(QStringLiteral("shifts"),
                        QStringLiteral("select max(version) from trevano.schema_version")),
-                 qint64(2));
+                 qint64(ServerSchema::kVersion));
         QCOMPARE(library.telemetryShift(file).value_or(-1), 0);
         QVERIFY(library.setTelemetryShift(file, 1500));
     }

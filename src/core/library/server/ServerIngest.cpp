@@ -1,5 +1,7 @@
 #include "core/library/server/ServerIngest.h"
 
+#include "core/events/DrivingEventDetector.h"
+#include "core/events/DrivingEventNames.h"
 #include "core/library/LibraryMessages.h"
 #include "core/library/RecordingFacts.h"
 #include "core/library/RecordingIntake.h"
@@ -23,10 +25,13 @@ constexpr const char* kCopyFixes =
     "copy trevano.fixes (recorded_at, recording_id, vehicle_id, seq, speed_mph, position) from stdin";
 constexpr const char* kCopySamples =
     "copy trevano.samples (recorded_at, recording_id, vehicle_id, gx_e4, gy_e4, gz_e4) from stdin";
+constexpr const char* kCopyEvents =
+    "copy trevano.driving_events (vehicle_id, recording_id, seq, kind, start_ms, end_ms, peak, unit, "
+    "position) from stdin";
 
 // What the library holds of a folder of the card, to leave alone what it holds as it is.
 constexpr const char* kHeldStatement =
-    "select r.card_path, r.size_bytes, to_char(r.local_start, 'YYYY-MM-DD HH24:MI:SS') from "
+    "select r.card_path, r.size_bytes, to_char(r.local_start, 'YYYY-MM-DD HH24:MI:SS'), r.events_found from "
     "trevano.recordings r "
     "join trevano.vehicles v on v.vehicle_id = r.vehicle_id where v.name = $1 and r.path = $2";
 
@@ -35,7 +40,7 @@ constexpr const char* kClaimStatement =
     "$4::text, "
     "$5::bigint, $6::timestamp, $7::integer, $8::integer, $9::smallint, $10::timestamptz, $11::timestamptz, "
     "$12::smallint, $13::integer, $14::integer, $15::real, $16::integer, $17::integer, $18::integer, "
-    "$19::geography)";
+    "$19::geography, $20::boolean)";
 
 // Ten-thousandths of g: the four decimals the library stores, as a whole number
 // (absurd values from a damaged file are held at the integer's limits).
@@ -50,16 +55,49 @@ qint64 monthKey(qint64 utc_ms) {
     return qint64(date.year()) * 12 + date.month() - 1;
 }
 
+// The COPY rows of a recording's driving events (kinds and units as the events command
+// writes them; the position of the peak, or null).
+QByteArray eventRows(const std::vector<DrivingEvent>& events, qint64 vehicle_id, qint64 recording_id) {
+    QByteArray out;
+    int seq = 0;
+    for (const DrivingEvent& event : events) {
+        PgCopyText::appendInteger(out, vehicle_id);
+        out.append('\t');
+        PgCopyText::appendInteger(out, recording_id);
+        out.append('\t');
+        PgCopyText::appendInteger(out, seq++);
+        out.append('\t');
+        out.append(DrivingEventNames::kindName(event.kind).toLatin1());
+        out.append('\t');
+        PgCopyText::appendInteger(out, event.start_ms);
+        out.append('\t');
+        PgCopyText::appendInteger(out, event.end_ms);
+        out.append('\t');
+        PgCopyText::appendReal(out, event.peak);
+        out.append('\t');
+        out.append(DrivingEventNames::unitText(event.unit).toUtf8());
+        out.append('\t');
+        if (event.position)
+            PgCopyText::appendPointHex(out, event.position->latitude_deg, event.position->longitude_deg);
+        else
+            out.append("\\N");
+        out.append('\n');
+    }
+    return out;
+}
+
 QString localStartText(const LibraryRecording& recording) {
     return RecordingIntake::localStart(recording).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
 
-ServerIngest::ServerIngest(SampleRecordReader reader, QString vehicle, LibraryPathMap path_map)
+ServerIngest::ServerIngest(SampleRecordReader reader, QString vehicle, LibraryPathMap path_map,
+                           std::optional<EventDetectionSettings> event_detection)
     : reader_(std::move(reader))
     , vehicle_(std::move(vehicle))
-    , path_map_(std::move(path_map)) {}
+    , path_map_(std::move(path_map))
+    , event_detection_(std::move(event_detection)) {}
 
 void ServerIngest::requireWritable(PgConnection& connection) {
     const PgResult state = connection.execute(
@@ -86,7 +124,8 @@ void ServerIngest::requireRightToAdd(PgConnection& connection) {
             connection
                 .execute(QStringLiteral(
                     "select has_table_privilege('trevano.fixes', 'INSERT') and "
-                    "has_table_privilege('trevano.samples', 'INSERT') and (select count(*) = 2 and "
+                    "has_table_privilege('trevano.samples', 'INSERT') and "
+                    "has_table_privilege('trevano.driving_events', 'INSERT') and (select count(*) = 2 and "
                     "bool_and(has_function_privilege(p.oid, 'EXECUTE')) from pg_catalog.pg_proc p join "
                     "pg_catalog.pg_namespace n on n.oid = p.pronamespace where n.nspname = 'trevano' and "
                     "p.proname in ('claim_recording', 'ensure_months'))"))
@@ -137,6 +176,7 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
     struct Held {
         qint64 size_bytes = 0;
         QString local_start;
+        bool events_found = false;
     };
     QHash<QString, QHash<QString, Held>> held_by_folder;
     const auto heldIn = [&](const QString& folder) -> const QHash<QString, Held>& {
@@ -146,9 +186,12 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
         QHash<QString, Held>& held = held_by_folder[folder];
         const PgResult rows = connection->executePrepared("trevano_held", kHeldStatement, {vehicle_, folder});
         for (int row = 0; row < rows.rowCount(); ++row)
-            held.insert(rows.text(row, 0), Held{rows.integer(row, 1), rows.text(row, 2)});
+            held.insert(rows.text(row, 0), Held{rows.integer(row, 1), rows.text(row, 2), rows.boolean(row, 3)});
         return held;
     };
+    const std::optional<DrivingEventDetector> detector =
+        event_detection_ ? std::optional<DrivingEventDetector>(DrivingEventDetector(*event_detection_))
+                         : std::nullopt;
     QString current;
     try {
         for (int i = 0; i < entries.size(); ++i) {
@@ -169,8 +212,10 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
             // A recording the library holds as it is is not read again.
             const QHash<QString, Held>& held = heldIn(recording.path);
             const auto present = held.constFind(card_path);
+            // A recording added before its events were looked for is read again for them.
             const bool changed = present != held.constEnd() &&
-                                 (present->size_bytes != size_bytes || present->local_start != local_start);
+                                 (present->size_bytes != size_bytes || present->local_start != local_start ||
+                                  (!present->events_found && detector));
             if (present != held.constEnd() && !changed) {
                 ++result.already_in_library;
                 continue;
@@ -229,7 +274,8 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
                  tenThousandths(facts.max_g[0]), tenThousandths(facts.max_g[1]),
                  tenThousandths(facts.max_g[2]),
                  track.isEmpty() ? SqlValue()
-                                 : SqlValue(QString::fromLatin1(PgCopyText::multiPointHex(track)))});
+                                 : SqlValue(QString::fromLatin1(PgCopyText::multiPointHex(track))),
+                 std::int64_t(detector ? 1 : 0)});
             if (claim.isNull(0, 1)) {
                 // Another ingest added the same recording meanwhile.
                 ++result.already_in_library;
@@ -267,6 +313,12 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
                 connection->copyIn(kCopyFixes, fix_rows);
             if (!sample_rows.isEmpty())
                 connection->copyIn(kCopySamples, sample_rows);
+            if (detector) {
+                const QByteArray event_rows =
+                    eventRows(detector->detect(samples.telemetry).events, vehicle_id, recording_id);
+                if (!event_rows.isEmpty())
+                    connection->copyIn(kCopyEvents, event_rows);
+            }
             transaction.commit();
 
             ++result.recordings;

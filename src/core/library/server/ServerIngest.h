@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace trevano {
 
 class PgConnection;
@@ -22,7 +24,10 @@ class ServerIngest {
 public:
     // path_map: the card's path on this computer is stored as the library's (so another
     // computer finds it through its own rule).
-    ServerIngest(SampleRecordReader reader, QString vehicle, LibraryPathMap path_map = {});
+    // event_detection: the settings each recording's driving events are found with
+    // (trevano.driving_events); nothing to find none.
+    ServerIngest(SampleRecordReader reader, QString vehicle, LibraryPathMap path_map = {},
+                 std::optional<EventDetectionSettings> event_detection = EventDetectionSettings{});
 
     // NothingToBuild without entries, NothingRead when none could be read and none was
     // already there. Throws LibraryBuildError with a sentence: a server that cannot be
@@ -40,6 +45,7 @@ private:
     SampleRecordReader reader_;
     QString vehicle_;
     LibraryPathMap path_map_;
+    std::optional<EventDetectionSettings> event_detection_;
 };
 
 } // namespace trevano

@@ -1,5 +1,6 @@
 #include "core/library/server/ServerLibraryStore.h"
 
+#include "core/events/DrivingEventNames.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryDate.h"
 #include "core/library/server/ServerSchema.h"
@@ -65,6 +66,33 @@ QString placeCondition(StatementWriter& writer, const SearchPlace& place) {
            envelope(-180.0, place.box.east_deg);
 }
 
+// "the recording's first (last) valid fix lies in the place": the track keeps the fixes in
+// the order they were recorded. False for a recording without a fix.
+QString endIn(StatementWriter& writer, bool first, const NamedPlace& place) {
+    return QStringLiteral("coalesce(ST_DWithin(ST_GeometryN(r.track::geometry, %1)::geography, "
+                          "ST_SetSRID(ST_MakePoint(%2::float8, %3::float8), 4326)::geography, %4::float8, "
+                          "false), false)")
+        .arg(first ? QStringLiteral("1") : QStringLiteral("ST_NumGeometries(r.track::geometry)"),
+             writer.bind(place.longitude_deg), writer.bind(place.latitude_deg), writer.bind(place.radius_m));
+}
+
+// "the recording holds an event of one of the kinds, at least as strong as asked": speeds
+// compared in km/h, whatever unit the event was kept in.
+QString eventCondition(StatementWriter& writer, const QList<SearchEventCondition>& events) {
+    QStringList kinds;
+    for (const SearchEventCondition& event : events) {
+        QString kind = QStringLiteral("(e.kind = %1").arg(writer.bind(DrivingEventNames::kindName(event.kind)));
+        if (event.min_peak)
+            kind += QStringLiteral(" and (case when e.unit = 'mph' then e.peak::float8 * 1.609344 else "
+                                   "e.peak::float8 end) >= %1::float8")
+                        .arg(writer.bind(*event.min_peak));
+        kinds << kind + QLatin1Char(')');
+    }
+    return QStringLiteral("exists (select 1 from trevano.driving_events e where e.vehicle_id = r.vehicle_id and "
+                          "e.recording_id = r.recording_id and (%1))")
+        .arg(kinds.join(QStringLiteral(" or ")));
+}
+
 QString label(const QString& vehicle, const QString& fname) {
     return vehicle + QLatin1Char('/') + fname;
 }
@@ -99,8 +127,11 @@ bool ServerLibraryStore::requireLibraryTables() {
 ServerLibraryStore::Statement ServerLibraryStore::searchStatement(const SearchCriteria& criteria) {
     StatementWriter writer(QStringLiteral(
         "select v.name, r.fname, r.ctime_date, r.ctime_time, r.size_bytes, r.path, r.evttype, (extract(epoch "
-        "from r.started_at) * 1000)::bigint, (extract(epoch from r.ended_at) * 1000)::bigint from "
-        "trevano.recordings r join trevano.vehicles v on v.vehicle_id = r.vehicle_id"));
+        "from r.started_at) * 1000)::bigint, (extract(epoch from r.ended_at) * 1000)::bigint, "
+        "r.events_found, (select string_agg(e.kind || '=' || e.n, ',') from (select kind, count(*) n from "
+        "trevano.driving_events e where e.vehicle_id = r.vehicle_id and e.recording_id = r.recording_id "
+        "group by kind) e) from trevano.recordings r join trevano.vehicles v on v.vehicle_id = "
+        "r.vehicle_id"));
     if (criteria.kind_filter && !criteria.all_kinds) {
         // Kinds are the program's own numbers; parking recordings are stored as 0 and
         // told apart by their names afterwards (SearchPathFilter).
@@ -145,6 +176,14 @@ ServerLibraryStore::Statement ServerLibraryStore::searchStatement(const SearchCr
                          .arg(writer.bindTime(criteria.from_time), writer.bindTime(criteria.to_time)));
     if (criteria.place.isSet())
         writer.where(placeCondition(writer, criteria.place));
+    if (!criteria.events.isEmpty())
+        writer.where(eventCondition(writer, criteria.events));
+    if (criteria.starts_or_ends_at)
+        writer.where(endIn(writer, true, *criteria.starts_or_ends_at) + QStringLiteral(" or ") +
+                     endIn(writer, false, *criteria.starts_or_ends_at));
+    for (const NamedPlace& parked : criteria.not_parked_at)
+        writer.where(QStringLiteral("not (%1 and %2)")
+                         .arg(endIn(writer, true, parked), endIn(writer, false, parked)));
     writer.append(QStringLiteral(" order by r.started_at, v.name collate \"C\", r.card_path collate \"C\""));
     return writer.statement();
 }
@@ -169,6 +208,16 @@ QList<LibraryRecording> ServerLibraryStore::search(const SearchCriteria& criteri
         recording.evttype = int(rows.integer(row, 6));
         recording.start_utc_ms = rows.integer(row, 7);
         recording.end_utc_ms = rows.integer(row, 8);
+        if (rows.boolean(row, 9)) {
+            DrivingEventCounts counts;
+            for (const QString& kind_count : rows.text(row, 10).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const std::optional<DrivingEventKind> kind =
+                    DrivingEventNames::kindFromName(kind_count.section(QLatin1Char('='), 0, 0));
+                if (kind)
+                    counts.add(*kind, kind_count.section(QLatin1Char('='), 1).toInt());
+            }
+            recording.event_counts = counts;
+        }
         found << recording;
     }
     return found;

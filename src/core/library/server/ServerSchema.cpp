@@ -3,7 +3,10 @@
 #include "core/library/server/PgConnection.h"
 #include "core/library/server/PgTransaction.h"
 
+#include <QByteArray>
 #include <QList>
+
+#include <utility>
 
 namespace trevano {
 
@@ -12,6 +15,59 @@ namespace {
 // Held for the length of a migration's transaction: programs that start at once apply
 // each migration once.
 constexpr std::int64_t kMigrationLock = 0x7472657661'6e6f; // "trevano"
+
+// The recording's row: a new one, nothing (o_recording_id null) when the library holds the
+// same recording, or the old row rewritten and its old fixes and samples gone when the
+// file changed. Called inside the recording's transaction. (Version 3 replaces it.)
+constexpr const char* kClaimRecordingVersion1 =
+    "create function trevano.claim_recording(p_vehicle text, p_card_path text, p_fname text, p_path "
+    "text, p_size_bytes bigint, p_local_start timestamp, p_ctime_date integer, p_ctime_time "
+    "integer, "
+    "p_evttype smallint, p_started_at timestamptz, p_ended_at timestamptz, p_time_source smallint, "
+    "p_fix_count integer, p_sample_count integer, p_max_speed_mph real, p_max_gx_e4 integer, "
+    "p_max_gy_e4 integer, p_max_gz_e4 integer, p_track geography, out o_vehicle_id integer, out "
+    "o_recording_id bigint) "
+    "language plpgsql security definer set search_path from current as $$\n"
+    "declare\n"
+    "    v_old trevano.recordings%rowtype;\n"
+    "begin\n"
+    "    if p_vehicle is null or length(btrim(p_vehicle)) = 0 then\n"
+    "        raise exception 'a recording needs a vehicle';\n"
+    "    end if;\n"
+    "    select vehicle_id into o_vehicle_id from trevano.vehicles where name = p_vehicle;\n"
+    "    if o_vehicle_id is null then\n"
+    "        insert into trevano.vehicles (name) values (p_vehicle) on conflict (name) do nothing;\n"
+    "        select vehicle_id into strict o_vehicle_id from trevano.vehicles where name = "
+    "p_vehicle;\n"
+    "    end if;\n"
+    "    insert into trevano.recordings (vehicle_id, card_path, fname, path, size_bytes, "
+    "local_start, "
+    "ctime_date, ctime_time, evttype, started_at, ended_at, time_source, fix_count, sample_count, "
+    "max_speed_mph, max_gx_e4, max_gy_e4, max_gz_e4, track) values (o_vehicle_id, p_card_path, "
+    "p_fname, p_path, p_size_bytes, p_local_start, p_ctime_date, p_ctime_time, p_evttype, "
+    "p_started_at, p_ended_at, p_time_source, p_fix_count, p_sample_count, p_max_speed_mph, "
+    "p_max_gx_e4, p_max_gy_e4, p_max_gz_e4, p_track) on conflict (vehicle_id, card_path) do nothing "
+    "returning recording_id into o_recording_id;\n"
+    "    if o_recording_id is not null then\n"
+    "        return;\n"
+    "    end if;\n"
+    "    select * into strict v_old from trevano.recordings where vehicle_id = o_vehicle_id and "
+    "card_path = p_card_path for update;\n"
+    "    if v_old.size_bytes = p_size_bytes and v_old.local_start = p_local_start then\n"
+    "        return;\n"
+    "    end if;\n"
+    "    delete from trevano.fixes where vehicle_id = o_vehicle_id and recording_id = "
+    "v_old.recording_id and recorded_at between v_old.started_at and v_old.ended_at;\n"
+    "    delete from trevano.samples where vehicle_id = o_vehicle_id and recording_id = "
+    "v_old.recording_id and recorded_at between v_old.started_at and v_old.ended_at;\n"
+    "    update trevano.recordings set fname = p_fname, path = p_path, size_bytes = p_size_bytes, "
+    "local_start = p_local_start, ctime_date = p_ctime_date, ctime_time = p_ctime_time, evttype = "
+    "p_evttype, started_at = p_started_at, ended_at = p_ended_at, time_source = p_time_source, "
+    "fix_count = p_fix_count, sample_count = p_sample_count, max_speed_mph = p_max_speed_mph, "
+    "max_gx_e4 = p_max_gx_e4, max_gy_e4 = p_max_gy_e4, max_gz_e4 = p_max_gz_e4, track = p_track, "
+    "added_at = now() where vehicle_id = o_vehicle_id and recording_id = v_old.recording_id;\n"
+    "    o_recording_id := v_old.recording_id;\n"
+    "end $$";
 
 struct Migration {
     int version;
@@ -36,6 +92,32 @@ struct Migration {
 // - Adding goes through two functions that run with the owner's rights, so a role that
 //   may add needs no right to change or delete rows: claim_recording (the recording's
 //   row, or nothing when the library holds it) and ensure_months (partitions).
+// Version 1's claim_recording with events_found: set from p_events_found, a reason to
+// rewrite a recording whose events were not looked for, and old events deleted with the
+// old rows.
+const char* claimRecordingVersion3() {
+    static const QByteArray text = [] {
+        QByteArray sql(kClaimRecordingVersion1);
+        const QList<std::pair<QByteArray, QByteArray>> changes = {
+            {"p_track geography, out o_vehicle_id", "p_track geography, p_events_found boolean, out o_vehicle_id"},
+            {"max_gz_e4, track) values (", "max_gz_e4, track, events_found) values ("},
+            {"p_max_gz_e4, p_track) on conflict", "p_max_gz_e4, p_track, p_events_found) on conflict"},
+            {"v_old.local_start = p_local_start then",
+             "v_old.local_start = p_local_start and (v_old.events_found or not p_events_found) then"},
+            {"    delete from trevano.samples ",
+             "    delete from trevano.driving_events where vehicle_id = o_vehicle_id and recording_id = "
+             "v_old.recording_id;\n    delete from trevano.samples "},
+            {"track = p_track, ", "track = p_track, events_found = p_events_found, "},
+        };
+        for (const auto& [from, to] : changes) {
+            Q_ASSERT(sql.count(from) == 1);
+            sql.replace(from, to);
+        }
+        return sql;
+    }();
+    return text.constData();
+}
+
 const QList<Migration>& migrations() {
     static const QList<Migration> list = {
         {1,
@@ -98,57 +180,7 @@ const QList<Migration>& migrations() {
              "        v_month := v_month + interval '1 month';\n"
              "    end loop;\n"
              "end $$",
-             // The recording's row: a new one, nothing (o_recording_id null) when the library
-             // holds the same recording, or the old row rewritten and its old fixes and
-             // samples gone when the file changed. Called inside the recording's transaction.
-             "create function trevano.claim_recording(p_vehicle text, p_card_path text, p_fname text, p_path "
-             "text, p_size_bytes bigint, p_local_start timestamp, p_ctime_date integer, p_ctime_time "
-             "integer, "
-             "p_evttype smallint, p_started_at timestamptz, p_ended_at timestamptz, p_time_source smallint, "
-             "p_fix_count integer, p_sample_count integer, p_max_speed_mph real, p_max_gx_e4 integer, "
-             "p_max_gy_e4 integer, p_max_gz_e4 integer, p_track geography, out o_vehicle_id integer, out "
-             "o_recording_id bigint) "
-             "language plpgsql security definer set search_path from current as $$\n"
-             "declare\n"
-             "    v_old trevano.recordings%rowtype;\n"
-             "begin\n"
-             "    if p_vehicle is null or length(btrim(p_vehicle)) = 0 then\n"
-             "        raise exception 'a recording needs a vehicle';\n"
-             "    end if;\n"
-             "    select vehicle_id into o_vehicle_id from trevano.vehicles where name = p_vehicle;\n"
-             "    if o_vehicle_id is null then\n"
-             "        insert into trevano.vehicles (name) values (p_vehicle) on conflict (name) do nothing;\n"
-             "        select vehicle_id into strict o_vehicle_id from trevano.vehicles where name = "
-             "p_vehicle;\n"
-             "    end if;\n"
-             "    insert into trevano.recordings (vehicle_id, card_path, fname, path, size_bytes, "
-             "local_start, "
-             "ctime_date, ctime_time, evttype, started_at, ended_at, time_source, fix_count, sample_count, "
-             "max_speed_mph, max_gx_e4, max_gy_e4, max_gz_e4, track) values (o_vehicle_id, p_card_path, "
-             "p_fname, p_path, p_size_bytes, p_local_start, p_ctime_date, p_ctime_time, p_evttype, "
-             "p_started_at, p_ended_at, p_time_source, p_fix_count, p_sample_count, p_max_speed_mph, "
-             "p_max_gx_e4, p_max_gy_e4, p_max_gz_e4, p_track) on conflict (vehicle_id, card_path) do nothing "
-             "returning recording_id into o_recording_id;\n"
-             "    if o_recording_id is not null then\n"
-             "        return;\n"
-             "    end if;\n"
-             "    select * into strict v_old from trevano.recordings where vehicle_id = o_vehicle_id and "
-             "card_path = p_card_path for update;\n"
-             "    if v_old.size_bytes = p_size_bytes and v_old.local_start = p_local_start then\n"
-             "        return;\n"
-             "    end if;\n"
-             "    delete from trevano.fixes where vehicle_id = o_vehicle_id and recording_id = "
-             "v_old.recording_id and recorded_at between v_old.started_at and v_old.ended_at;\n"
-             "    delete from trevano.samples where vehicle_id = o_vehicle_id and recording_id = "
-             "v_old.recording_id and recorded_at between v_old.started_at and v_old.ended_at;\n"
-             "    update trevano.recordings set fname = p_fname, path = p_path, size_bytes = p_size_bytes, "
-             "local_start = p_local_start, ctime_date = p_ctime_date, ctime_time = p_ctime_time, evttype = "
-             "p_evttype, started_at = p_started_at, ended_at = p_ended_at, time_source = p_time_source, "
-             "fix_count = p_fix_count, sample_count = p_sample_count, max_speed_mph = p_max_speed_mph, "
-             "max_gx_e4 = p_max_gx_e4, max_gy_e4 = p_max_gy_e4, max_gz_e4 = p_max_gz_e4, track = p_track, "
-             "added_at = now() where vehicle_id = o_vehicle_id and recording_id = v_old.recording_id;\n"
-             "    o_recording_id := v_old.recording_id;\n"
-             "end $$",
+             kClaimRecordingVersion1,
              "revoke all on function trevano.ensure_months(timestamptz, timestamptz) from public",
              "revoke all on function trevano.claim_recording(text, text, text, text, bigint, timestamp, "
              "integer, integer, smallint, timestamptz, timestamptz, smallint, integer, integer, real, "
@@ -179,6 +211,29 @@ const QList<Migration>& migrations() {
              "    return v_count;\n"
              "end $$",
              "revoke all on function trevano.set_telemetry_shift(text, text, text, integer) from public",
+         }},
+        // Version 3: the driving events found in each recording, kept beside it in the
+        // recording's own transaction; recordings.events_found tells a recording whose
+        // events were looked for (none found is not "not looked for"). claim_recording takes
+        // it too: a recording added before events were kept is rewritten when its card is
+        // indexed again, and a rewritten recording's old events go with its old rows.
+        {3,
+         {
+             "alter table trevano.recordings add column events_found boolean not null default false",
+             "create table trevano.driving_events (vehicle_id integer not null, recording_id bigint not "
+             "null, seq integer not null, kind text not null, start_ms bigint not null, end_ms bigint not "
+             "null, peak double precision not null, unit text not null, position geography(Point, 4326), "
+             "primary key (vehicle_id, recording_id, seq), foreign key (vehicle_id, recording_id) "
+             "references trevano.recordings (vehicle_id, recording_id))",
+             "create index driving_events_by_kind on trevano.driving_events (kind, peak)",
+             "drop function if exists trevano.claim_recording(text, text, text, text, bigint, timestamp, "
+             "integer, "
+             "integer, smallint, timestamptz, timestamptz, smallint, integer, integer, real, integer, "
+             "integer, integer, geography)",
+             claimRecordingVersion3(),
+             "revoke all on function trevano.claim_recording(text, text, text, text, bigint, timestamp, "
+             "integer, integer, smallint, timestamptz, timestamptz, smallint, integer, integer, real, "
+             "integer, integer, integer, geography, boolean) from public",
          }},
     };
     return list;
@@ -311,8 +366,12 @@ void ServerSchema::grantRoles(PgConnection& connection) {
     connection.execute(QStringLiteral("grant select on all tables in schema trevano to %1").arg(to));
     if (!ingest)
         return;
-    connection.execute(QStringLiteral("grant insert on trevano.fixes, trevano.samples to %1")
-                           .arg(QLatin1String(kIngestRole)));
+    // The events' table came with version 3.
+    const bool events =
+        connection.execute(QStringLiteral("select to_regclass('trevano.driving_events') is not null")).boolean(0, 0);
+    connection.execute(QStringLiteral("grant insert on trevano.fixes, trevano.samples%1 to %2")
+                           .arg(events ? QStringLiteral(", trevano.driving_events") : QString(),
+                                QLatin1String(kIngestRole)));
     connection.execute(QStringLiteral("grant execute on all functions in schema trevano to %1")
                            .arg(QLatin1String(kIngestRole)));
 }

@@ -21,7 +21,7 @@ class PgConnection;
 class ServerSchema {
 public:
     // The newest version this program knows.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     // The roles "trevano-cli roles" creates: the first may add recordings (through
     // trevano.claim_recording and COPY into fixes and samples), never change or delete
     // what others added outside a changed file's own rows; the second may only read.
