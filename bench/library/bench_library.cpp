@@ -81,18 +81,23 @@ QList<BuildEntry> entriesOf(const FolderList& records, qint64* total_bytes) {
     return entries;
 }
 
-// The folder scan and the whole build, as MakeDB with every row checked.
+// The folder scan and the whole build, as MakeDB with every row checked; with the
+// argument 0 without looking for driving events (what finding them costs the build).
 void BM_IndexFolder(benchmark::State& state) {
     const QString folder = recordingFolder();
     const QString database = dataFolder() + QStringLiteral("/index.db");
+    BuildOptions options;
+    if (state.range(0) == 0)
+        options.event_detection.reset();
     BuildResult result;
     qint64 file_bytes = 0;
     for (auto _ : state) {
         qint64 total = 0;
         const QList<BuildEntry> entries = entriesOf(FolderScanner::scan(folder), &total);
         file_bytes = total;
-        result = Library::build(database, entries, LibraryRecordReader::reader());
+        result = Library::build(database, entries, LibraryRecordReader::reader(), options);
     }
+    state.counters["driving_events"] = double(result.driving_events);
     state.counters["recordings"] = result.recordings;
     state.counters["rows"] = double(result.samples);
     state.counters["rows_per_s"] =
@@ -101,7 +106,7 @@ void BM_IndexFolder(benchmark::State& state) {
     state.counters["file_bytes"] = double(file_bytes);
     state.counters["read_ratio"] = double(result.bytes_read) / double(file_bytes);
 }
-BENCHMARK(BM_IndexFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IndexFolder)->ArgName("with_events")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The old way for comparison: every file read whole into memory and searched for its
 // chunk offset table, before a single row is written.

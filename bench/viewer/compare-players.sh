@@ -2,6 +2,11 @@
 # Plays the same recordings in Trevano, in mpv and in ffplay (one mpv or ffplay process per
 # view, side by side, as a user without Trevano would watch them) under one virtual X
 # server, in interleaved rounds, and prints CPU time, memory (PSS) and start-up of each.
+# Like for like: each mpv and ffplay window is made the size of the picture Trevano paints
+# for that view in the same round (its largest view for the front file, the others for the
+# other views), read from the running viewer (TREVANO_VIEW_SIZES); the table prints them.
+# Every program is ended with TERM, then KILL after 3 s, and waited for; the script stops
+# with an error if a process or a window of one is left when the next is to start.
 #
 # usage: bench/viewer/compare-players.sh [--seconds S] [--rounds R] [--speed X]
 #            [--sets pair,hevc,three,four] [--page info|search] [--settle S]
@@ -24,6 +29,7 @@
 #   --data DIR      where the test recordings are written once and kept
 #                   (default build/bench-sets)
 #   --keep-screens DIR  saves a screenshot of every program and set of the first round
+#                   (each player's windows show the sizes they were given)
 #   --leak-minutes N    plays a trip of N+1 one-minute pairs in Trevano alone, prints
 #                   PSS each minute and the growth from the first minute to the last
 #
@@ -176,17 +182,45 @@ tree_ticks() {
 
 hz="$(getconf CLK_TCK)"
 results="$(mktemp)"
+sizes_file="$(mktemp)"      # set <TAB> the sizes the other players' windows were given
+view_sizes_file="$(mktemp)" # what the running viewer writes (TREVANO_VIEW_SIZES)
 running=()  # map-wait processes (each the parent of one measured program)
 programs=() # the measured programs
+# The measured programs' names: none of them may outlive its turn.
+player_names="trevano|mpv|ffplay"
 stop_all() {
-  local p
-  for p in "${programs[@]}" "${running[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p waited=0
+  for p in "${programs[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  # A player that ignores TERM (an ffplay stuck in its decoder has been seen playing on an
+  # hour after its turn) is killed after a grace period.
+  while [ $waited -lt 30 ]; do
+    local alive=0
+    for p in "${programs[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  for p in "${programs[@]}" "${running[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   for p in "${running[@]}"; do wait "$p" 2>/dev/null || true; done
   running=() programs=()
   # The next program's start-up should not pay for this one's ending.
   sleep 2
+  require_nothing_left
 }
-trap 'stop_all; rm -f "$results"' EXIT
+# Fails loudly when a player's process or a window is still there.
+require_nothing_left() {
+  local left windows
+  left="$(pgrep -a -x "$player_names" 2>/dev/null || true)"
+  windows="$(xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    xdotool getwindowname "$w" 2>/dev/null; done || true)"
+  if [ -n "$left" ] || [ -n "$windows" ]; then
+    echo "compare-players: a player outlived its turn; the measurements after it would be wrong" >&2
+    [ -n "$left" ] && echo "processes: $left" >&2
+    [ -n "$windows" ] && echo "windows: $windows" >&2
+    exit 1
+  fi
+}
+trap 'stop_all; rm -f "$results" "$sizes_file" "$view_sizes_file"' EXIT
 
 # Starts a program through map-wait; sets started_pid and started_ms (-1: no window).
 started_pid="" started_ms=""
@@ -247,12 +281,21 @@ drive_trevano() {
   return 0
 }
 
+# The sizes Trevano painted each view at in its last turn, largest first ("500x281 ...").
+view_sizes=()
 run_trevano() { # round set
-  start_program "$viewer" "$set_open"
+  : >"$view_sizes_file"
+  TREVANO_VIEW_SIZES="$view_sizes_file" start_program "$viewer" "$set_open"
   record "$1" "$2" trevano start_ms "$started_ms"
   [ -n "$started_pid" ] && [ "$seconds" -gt 0 ] || { stop_all; return; }
   drive_trevano "$started_pid"
   sleep "$settle"
+  read -r -d '' -a view_sizes <"$view_sizes_file" || true
+  if [ ${#view_sizes[@]} -ne ${#set_views[@]} ]; then
+    echo "compare-players: Trevano showed ${#view_sizes[@]} views of $2 (${view_sizes[*]:-none}), not ${#set_views[@]}" >&2
+    exit 1
+  fi
+  printf '%s\t%s\n' "$2" "${view_sizes[*]}" >>"$sizes_file"
   screenshot "$1" "$2" trevano
   measured=("$started_pid")
   measure
@@ -261,18 +304,24 @@ run_trevano() { # round set
   stop_all
 }
 
-# One process per view, 640x360 windows side by side (three to a row).
+# One process per view, each window the size of Trevano's picture for that view (the front
+# file takes the largest), side by side, three to a row.
 run_others() { # round set program
-  local i=0 file x y pids=()
+  local i=0 file x=0 y=0 row_height=0 pids=() w h
   for file in "${set_views[@]}"; do
-    x=$((640 * (i % 3))) y=$((400 * (i / 3)))
+    w="${view_sizes[$i]%x*}" h="${view_sizes[$i]#*x}"
+    if [ $((i % 3)) -eq 0 ] && [ $i -gt 0 ]; then
+      x=0 y=$((y + row_height + 40)) row_height=0
+    fi
     if [ "$3" = mpv ]; then
       start_program mpv --no-config --really-quiet --vo=x11 --ao=null --loop=inf --speed="$speed" \
-        --geometry=640x360+$x+$y "$file"
+        --geometry=${w}x${h}+$x+$y "$file"
     else
       SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy start_program ffplay -hide_banner -loglevel error \
-        -loop 0 -x 640 -y 360 -left $x -top $y "$file"
+        -loop 0 -x "$w" -y "$h" -left $x -top $y "$file"
     fi
+    x=$((x + w + 10))
+    [ "$h" -gt $row_height ] && row_height=$h
     [ $i -eq 0 ] && record "$1" "$2" "$3" start_ms "$started_ms"
     [ -n "$started_pid" ] && pids+=("$started_pid")
     i=$((i + 1))
@@ -293,6 +342,7 @@ run_others() { # round set program
 }
 
 run_without_file() { # round
+  require_nothing_left
   start_program "$viewer"
   record "$1" nofile trevano start_ms "$started_ms"
   sleep 1
@@ -337,6 +387,7 @@ IFS=, read -r -a set_names <<<"$sets"
 for name in "${set_names[@]}"; do make_set "$name" "$length_s"; done
 
 echo "playing ${set_names[*]} for ${seconds}s each, $rounds rounds, speed $speed, page $page" >&2
+require_nothing_left
 for round in $(seq "$rounds"); do
   for name in "${set_names[@]}"; do
     make_set "$name" "$length_s"
@@ -349,7 +400,7 @@ for round in $(seq "$rounds"); do
 done
 
 # ---------------------------------------------------------------- the tables
-python3 - "$results" "$speed" <<'EOF'
+python3 - "$results" "$speed" "$sizes_file" <<'EOF'
 import collections, statistics, sys
 
 rows = collections.defaultdict(dict)  # (set, program, metric) -> {round: value}
@@ -358,6 +409,13 @@ for line in open(sys.argv[1]):
     rows[(name, program, metric)][rnd] = float(value)
 speed = sys.argv[2]
 sets = list(dict.fromkeys(k[0] for k in rows if k[0] != "nofile"))
+# The window sizes of each set, as Trevano painted its views (the last round's; a change
+# between rounds is shown as both).
+window_sizes = collections.defaultdict(list)
+for line in open(sys.argv[3]):
+    name, sizes = line.rstrip("\n").split("\t")
+    if sizes not in window_sizes[name]:
+        window_sizes[name].append(sizes)
 
 def values(name, program, metric):
     return rows.get((name, program, metric), {})
@@ -381,16 +439,16 @@ print()
 print("medians of the rounds; (ratio) = Trevano / that player within a round")
 if speed != "1":
     print("speed %s: Trevano and mpv play at %s, ffplay (no speed control) at 1" % (speed, speed))
-header = ["set", "Trevano CPU-s", "mpv CPU-s", "ffplay CPU-s", "Trevano PSS MB", "mpv PSS MB",
-          "ffplay PSS MB", "start s: Trevano", "mpv"]
+header = ["set", "view sizes (px)", "Trevano CPU-s", "mpv CPU-s", "ffplay CPU-s", "Trevano PSS MB",
+          "mpv PSS MB", "ffplay PSS MB", "start s: Trevano", "mpv"]
 table = [header]
 for name in sets + ["nofile"]:
     if name == "nofile":
         if not values("nofile", "trevano", "start_ms"):
             continue
-        row = ["(no file)", "", "", "", "", "", ""]
+        row = ["(no file)", "", "", "", "", "", "", ""]
     else:
-        row = [name,
+        row = [name, " / ".join(window_sizes.get(name, ["-"])),
                cell(med(name, "trevano", "cpu_s"), ".2f"),
                cell(med(name, "mpv", "cpu_s"), ".2f", ratio(name, "mpv", "cpu_s")),
                cell(med(name, "ffplay", "cpu_s"), ".2f", ratio(name, "ffplay", "cpu_s")),

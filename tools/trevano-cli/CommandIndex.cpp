@@ -132,6 +132,7 @@ int runIndex(const QStringList& arguments) {
             << "replaced: " << result.replaced << "\n"
             << "samples: " << result.samples << "\n"
             << "unusable samples: " << result.unusable_samples << "\n"
+            << "driving events: " << result.driving_events << "\n"
             << "skipped: " << result.skipped.size() << "\n";
         printSkipped(out, result.skipped);
         out << "rear files: " << (rear_files ? "yes" : "no") << "\n"

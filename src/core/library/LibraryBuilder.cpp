@@ -201,8 +201,11 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
                     ++result.unusable_samples;
                 }
             }
-            if (detector)
-                repository.insertDrivingEvents(entry.name, detector->detect(samples.telemetry).events);
+            if (detector) {
+                const std::vector<DrivingEvent> events = detector->detect(samples.telemetry).events;
+                repository.insertDrivingEvents(entry.name, events);
+                result.driving_events += qint64(events.size());
+            }
             result.unusable_samples += static_cast<qint64>(samples.telemetry.unknown_records);
             ++result.recordings;
         }
@@ -213,6 +216,7 @@ BuildResult LibraryBuilder::build(const QString& database_path, const QList<Buil
             result.outcome = BuildResult::Outcome::NothingRead;
             result.samples = 0;
             result.unusable_samples = 0;
+            result.driving_events = 0;
         } else {
             repository.createIndexes();
             transaction.commit();

@@ -51,6 +51,7 @@ struct BuildResult {
     int replaced = 0;
     qint64 samples = 0;          // file_data rows written
     qint64 unusable_samples = 0; // records that stored nothing (invalid fix, other kinds, bad numbers)
+    qint64 driving_events = 0;   // events found in the recordings added and kept with them
     qint64 bytes_read = 0;
     QList<SkippedRecording> skipped; // in list order; they have no row in the library
     // Where a damaged library (or another program's database) found at the library's path

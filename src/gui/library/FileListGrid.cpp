@@ -24,7 +24,8 @@ constexpr int kTimeRole = Qt::UserRole + 1;
 constexpr int kVehicleRole = Qt::UserRole + 2; // the name as the library holds it
 constexpr int kNameWidth_px = 295;
 constexpr int kVehicleWidth_px = 105;
-constexpr int kEventsWidth_px = 52;
+constexpr int kEventsWidth_px = 48;
+constexpr int kKindWidth_px = 122;
 constexpr int kRowHeight = 22;
 const QColor kBackground(28, 38, 61);
 const QColor kFixedColour(79, 93, 124);
@@ -67,7 +68,7 @@ FileListGrid::FileListGrid(QTableWidget& table, const SkinLibrary& skin)
     table_.setItemDelegate(delegate_);
     table_.setHorizontalHeaderLabels({QString(), QStringLiteral("No"), QStringLiteral("Date"),
                                       QStringLiteral("Event"), QString(), QString(), QString()});
-    const int widths[] = {20, 46, kNameWidth_px, 122};
+    const int widths[] = {20, 46, kNameWidth_px, kKindWidth_px};
     for (int column = 0; column < 4; ++column) {
         table_.setColumnWidth(column, widths[column]);
         header_->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -384,10 +385,11 @@ void FileListGrid::showOptionalColumns() {
     const bool events =
         std::any_of(rows_.cbegin(), rows_.cend(), [](const Row& row) { return row.events.has_value(); });
     showVehicleColumn(showsVehicles());
+    // The kind column gives the events' column its room (its picture and three letters
+    // need far less than its width): the name keeps its own.
     table_.setColumnHidden(kEventsColumn, !events);
     table_.setColumnWidth(kEventsColumn, kEventsWidth_px);
-    if (events)
-        table_.setColumnWidth(kNameColumn, table_.columnWidth(kNameColumn) - kEventsWidth_px);
+    table_.setColumnWidth(kKindColumn, events ? kKindWidth_px - kEventsWidth_px : kKindWidth_px);
 }
 
 void FileListGrid::showVehicleColumn(bool shown) {

@@ -1,5 +1,7 @@
 #include "gui/playback/VideoView.h"
 
+#include "gui/playback/ViewSizeLog.h"
+
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
@@ -114,6 +116,7 @@ void VideoView::paintEvent(QPaintEvent* event)
     bars -= target;
     for (const QRect& bar : bars)
         painter.fillRect(bar, Qt::black);
+    ViewSizeLog::noteShown(*this, target.size());
     if (target.size() == frame.size())
         painter.drawImage(target.topLeft(), frame);
     else

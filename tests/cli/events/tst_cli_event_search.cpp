@@ -69,6 +69,7 @@ private slots:
         m_file_library = m_dir.filePath(QStringLiteral("blackbox.db"));
         test::CliOutput run = cli({"index", m_card, "--db", m_file_library});
         QVERIFY2(run.exit_code == 0, run.err.constData());
+        QVERIFY2(run.out.contains("driving events: 2\n"), run.out.constData());
         if (!test::PostgresCluster::available())
             return;
         m_cluster = std::make_unique<test::PostgresCluster>();
@@ -77,6 +78,7 @@ private slots:
         m_server_library = m_cluster->url(QStringLiteral("fleet"));
         run = cli({"index", m_card, "--db", m_server_library, "--vehicle", "van 7"});
         QVERIFY2(run.exit_code == 0, run.err.constData());
+        QVERIFY2(run.out.contains("driving events: 2\n"), run.out.constData());
     }
 
     void search_data() {
@@ -85,7 +87,7 @@ private slots:
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("printed"); // the recordings' times and what follows the path, or stderr's words
         for (const char* store : {"file", "server"}) {
-            const auto row = [store](const char* name) { return QTest::addRow("%s: %s", store, name) << QString::fromLatin1(store); };
+            const auto row = [store](const char* name) -> QTestData& { return QTest::addRow("%s: %s", store, name) << QString::fromLatin1(store); };
             row("harsh braking") << QStringList{"--event", "harsh-braking"} << 0 << "221320 harsh-braking=1";
             row("braking of 0.8 g") << QStringList{"--event", "harsh-braking:0.8"} << 0 << "";
             row("braking or a stop") << QStringList{"--event", "stop,harsh-braking:0.4"} << 0

@@ -159,7 +159,7 @@ void TestSearchMoreConditions::search_data() {
     QTest::addColumn<QStringList>("found");
     QTest::addColumn<QString>("button");
     for (const bool server : {false, true}) {
-        const auto row = [server](const char* name) {
+        const auto row = [server](const char* name) -> QTestData& {
             return QTest::addRow("%s: %s", server ? "server" : "file", name) << server;
         };
         row("nothing more") << "" << "" << "" << "" << QStringList{"08 1", "09 1", "10 1"} << "More";
@@ -205,11 +205,17 @@ void TestSearchMoreConditions::search() {
         ui.cmbSearchNotParkedAt->setCurrentIndex(ui.cmbSearchNotParkedAt->findData(parked));
         ui.chkSearchNotParkedAt->setChecked(true);
     }
+    // With TREVANO_SCREENSHOT_DIR set, the panel and the page it gave are kept for a person to look at.
+    const QString screens = qEnvironmentVariable("TREVANO_SCREENSHOT_DIR");
+    if (!screens.isEmpty())
+        panel.grab().save(screens + QStringLiteral("/search-more-panel.png"));
     panel.hide();
     QCOMPARE(page_->ui().btnSearchMore->text(), button);
     QCOMPARE(page_->ui().btnSearchMore->isChecked(), button != QLatin1String("More"));
 
     QTest::mouseClick(page_->ui().btnSearch, Qt::LeftButton);
+    if (!screens.isEmpty())
+        page_->grab().save(screens + QStringLiteral("/search-more-page.png"));
     QCOMPARE(listed(), found);
     if (!found.isEmpty()) {
         QVERIFY(!page_->ui().asgrdFileList->isColumnHidden(FileListGrid::kEventsColumn));

@@ -313,11 +313,12 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
                 connection->copyIn(kCopyFixes, fix_rows);
             if (!sample_rows.isEmpty())
                 connection->copyIn(kCopySamples, sample_rows);
+            qint64 events_found = 0;
             if (detector) {
-                const QByteArray event_rows =
-                    eventRows(detector->detect(samples.telemetry).events, vehicle_id, recording_id);
-                if (!event_rows.isEmpty())
-                    connection->copyIn(kCopyEvents, event_rows);
+                const std::vector<DrivingEvent> events = detector->detect(samples.telemetry).events;
+                events_found = qint64(events.size());
+                if (!events.empty())
+                    connection->copyIn(kCopyEvents, eventRows(events, vehicle_id, recording_id));
             }
             transaction.commit();
 
@@ -325,6 +326,7 @@ BuildResult ServerIngest::add(const LibraryAddress& address, const QList<BuildEn
             if (changed)
                 ++result.replaced;
             result.samples += facts.fix_count + facts.sample_count;
+            result.driving_events += events_found;
             result.unusable_samples += unusable + qint64(samples.telemetry.unknown_records);
             result.bytes_read += samples.bytes_read;
         }
