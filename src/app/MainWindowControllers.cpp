@@ -1,6 +1,7 @@
 #include "app/MainWindowControllers.h"
 
 #include "app/ProgramWindows.h"
+#include "core/events/EventSettingsStore.h"
 #include "core/library/LibraryLocation.h"
 #include "core/library/TelemetryShiftStore.h"
 #include "core/places/NamedPlaceStore.h"
@@ -15,6 +16,7 @@
 #include "gui/events/DrivingEventText.h"
 #include "gui/events/DrivingEventsController.h"
 #include "gui/events/DrivingEventsWindow.h"
+#include "gui/events/EventThresholdsDialog.h"
 #include "gui/export/ClipExportController.h"
 #include "gui/export/ClipRangeMarks.h"
 #include "gui/export/ClipRequestBuilder.h"
@@ -24,6 +26,7 @@
 #include "gui/library/TraceMapWindow.h"
 #include "gui/map/MapTilesDialog.h"
 #include "gui/map/MapWidget.h"
+#include "gui/places/NamedPlacesDialog.h"
 #include "gui/playback/FullScreenControlBar.h"
 #include "gui/playback/PlaybackController.h"
 #include "gui/playback/RecordingOpener.h"
@@ -241,6 +244,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     offerMapTilesChoice(windows_.traceMap().ui().wbrGoogleMap);
     offerPlayTrip(library_->fileList().table());
     offerDrivingEvents();
+    offerPlacesAndThresholds();
     offerClipExport();
     offerFullScreen();
     addShortcuts();
@@ -459,10 +463,36 @@ void MainWindowControllers::offerClipExport() {
 }
 
 EventDetectionSettings MainWindowControllers::eventSettings() const {
-    // The documented defaults; speeding (off by default) in the unit the user reads speeds in.
-    EventDetectionSettings settings;
-    settings.speed_unit = SpeedUnitSetting::load();
-    return settings;
+    // The user's thresholds (the documented defaults until changed); speeding in the unit the
+    // user reads speeds in.
+    return EventSettingsStore::load().withSpeedUnit(SpeedUnitSetting::load());
+}
+
+void MainWindowControllers::offerPlacesAndThresholds() {
+    DrivingEventsWindow& list = windows_.eventsList();
+    connect(&list, &DrivingEventsWindow::placesRequested, this, [this, &list] { openPlaces(&list); });
+    connect(&list, &DrivingEventsWindow::thresholdsRequested, this, [this, &list] { openThresholds(&list); });
+    TraceMapWindow& road_track = windows_.traceMap();
+    connect(&road_track, &TraceMapWindow::placesRequested, this,
+            [this, &road_track] { openPlaces(&road_track); });
+}
+
+void MainWindowControllers::openPlaces(QWidget* parent) {
+    UserDialogs& dialogs = windows_.main().dialogs();
+    NamedPlacesDialog dialog(dialogs, NamedPlaceStore(), windows_.mapTiles().source(), parent);
+    connect(&windows_.mapTiles(), &MapTileService::sourceChanged, &dialog.map(), &MapWidget::setTileSource);
+    // The list reads the places file again and names the events in them.
+    connect(&dialog, &NamedPlacesDialog::placesChanged, this, &MainWindowControllers::showDrivingEvents);
+    dialogs.runModal(&dialog);
+}
+
+void MainWindowControllers::openThresholds(QWidget* parent) {
+    UserDialogs& dialogs = windows_.main().dialogs();
+    EventThresholdsDialog dialog(dialogs, SpeedUnitSetting::load(), parent);
+    if (dialogs.runModal(&dialog) != QDialog::Accepted)
+        return;
+    driving_events_->setSettings(eventSettings());
+    driving_events_->detectAgain();
 }
 
 void MainWindowControllers::offerDrivingEvents() {
@@ -642,6 +672,7 @@ void MainWindowControllers::addShortcuts() {
     add(QKeySequence(Qt::Key_I), [this] { markClipAtPosition(RangeMark::Start); });
     add(QKeySequence(Qt::Key_O), [this] { markClipAtPosition(RangeMark::End); });
     add(QKeySequence(Qt::Key_F11), [this] { view_layout_->toggleFullScreen(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { openPlaces(&windows_.main()); });
     // Esc belongs to the whole screen only: elsewhere it stays the focused control's.
     auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), &main);
     leave->setContext(Qt::WindowShortcut);

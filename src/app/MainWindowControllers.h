@@ -65,6 +65,12 @@ public:
     DrivingEventsController& drivingEvents() { return *driving_events_; }
     DrivingEventMarks& eventMarks() { return *event_marks_; }
 
+    // The named places (modal over parent); the events list shows their names after a change.
+    void openPlaces(QWidget* parent);
+    // What counts as an event (modal over parent); after OK the open recording's (or
+    // trip's) events are found again with the new settings.
+    void openThresholds(QWidget* parent);
+
     // Command line: a file opens as File Open does, a folder is chosen as the folder list;
     // with Trip, the file's trip plays as one timeline.
     void openFromCommandLine(const QString& path, CommandLineOpen how = CommandLineOpen::AsGiven);
@@ -88,6 +94,8 @@ private:
     void offerFullScreen();
     void markClipAtPosition(RangeMark mark);
     void offerDrivingEvents();
+    // "Places…" and "Thresholds…" of the events list, "Places…" of Road Track.
+    void offerPlacesAndThresholds();
     EventDetectionSettings eventSettings() const;
     void showDrivingEvents();
 

@@ -3,6 +3,7 @@
 #include "core/common/DisplayName.h"
 #include "core/events/DrivingEventDetector.h"
 #include "core/events/DrivingEventNames.h"
+#include "core/events/EventSettingsStore.h"
 #include "core/events/TripTelemetry.h"
 #include "core/telemetry/TelemetryReaderRegistry.h"
 #include "core/telemetry/TelemetryShift.h"
@@ -99,7 +100,9 @@ int runEvents(const QStringList& arguments) {
     std::optional<int> trip;
     bool as_json = false;
     std::int32_t shift_ms = 0;
-    EventDetectionSettings settings;
+    // The thresholds the user set in the viewer (Event detection); --speed-limit overrides
+    // the limit.
+    EventDetectionSettings settings = EventSettingsStore::load();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--json")) {

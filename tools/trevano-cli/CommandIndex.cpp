@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "core/common/DisplayName.h"
+#include "core/events/EventSettingsStore.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryAddress.h"
@@ -33,6 +34,9 @@ int runIndex(const QStringList& arguments) {
     QString folder;
     QString database_path = QStringLiteral("blackbox.db");
     BuildOptions options;
+    // The events kept with each recording are found with the thresholds the user set in
+    // the viewer (Event detection), the documented defaults where none are set.
+    options.event_detection = EventSettingsStore::load();
     bool vehicle_given = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];

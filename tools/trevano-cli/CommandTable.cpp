@@ -162,7 +162,9 @@ ProgramHelp makeHelp() {
             .details = "On a server each recording is added in one transaction: an index stopped at any "
                        "point leaves every recording whole or absent, and running it again completes the "
                        "card. A recording already there (same vehicle, path, size and start) is not added "
-                       "again.",
+                       "again. Each recording's driving events are found with the thresholds set in the "
+                       "viewer (Event detection; the defaults of trevano-cli events otherwise) and kept with "
+                       "it for search --event.",
         },
         {
             .name = "search",

@@ -34,14 +34,30 @@ QString EventDetectionSettings::problem() const {
         return QStringLiteral("the noise factor must be between 0 and 100");
     if (!within(stop_speed_kmh, 0.5, 30))
         return QStringLiteral("the stop speed must be between 0.5 and 30 km/h");
-    if (stop_min_ms < 1000)
+    if (stop_min_ms < kShortestDurationMs)
         return QStringLiteral("a stop must last at least 1 s");
-    if (gps_lost_min_ms < 1000)
+    if (stop_min_ms > kLongestDurationMs)
+        return QStringLiteral("a stop must last at most 3600 s");
+    if (gps_lost_min_ms < kShortestDurationMs)
         return QStringLiteral("a GPS outage must last at least 1 s");
-    if (speed_limit && !within(*speed_limit, 1, 1000))
-        return QStringLiteral("the speed limit must be between 1 and 1000 %1")
+    if (gps_lost_min_ms > kLongestDurationMs)
+        return QStringLiteral("a GPS outage must last at most 3600 s");
+    if (speed_limit && !within(*speed_limit, kLeastSpeedLimit, kGreatestSpeedLimit))
+        return QStringLiteral("the speed limit must be between %1 and %2 %3")
+            .arg(kLeastSpeedLimit)
+            .arg(kGreatestSpeedLimit)
             .arg(SensorUnits::speedUnitText(speed_unit));
     return {};
+}
+
+EventDetectionSettings EventDetectionSettings::withSpeedUnit(SpeedUnit unit) const {
+    EventDetectionSettings converted = *this;
+    converted.speed_unit = unit;
+    if (speed_limit && unit != speed_unit)
+        converted.speed_limit = unit == SpeedUnit::KilometresPerHour
+                                    ? *speed_limit * SensorUnits::kKilometresPerMile
+                                    : *speed_limit / SensorUnits::kKilometresPerMile;
+    return converted;
 }
 
 } // namespace trevano

@@ -52,8 +52,17 @@ struct EventDetectionSettings {
     // command line can show ("the harsh braking threshold must be between 0.05 and 2 g").
     QString problem() const;
 
+    // The same settings with the speed limit in another unit (converted, not rounded).
+    EventDetectionSettings withSpeedUnit(SpeedUnit unit) const;
+
     static constexpr double kLeastThresholdG = 0.05;
     static constexpr double kGreatestThresholdG = 2.0;
+    // A stop and a GPS outage last from a second to an hour.
+    static constexpr std::uint32_t kShortestDurationMs = 1000;
+    static constexpr std::uint32_t kLongestDurationMs = 3600000;
+    // In speed_unit.
+    static constexpr double kLeastSpeedLimit = 1;
+    static constexpr double kGreatestSpeedLimit = 1000;
 };
 
 } // namespace trevano

@@ -1,5 +1,7 @@
 #include "core/library/TelemetryShiftPreferences.h"
 
+#include "core/common/ViewerPreferencesFile.h"
+
 #include "core/library/LibraryLocation.h"
 #include "core/telemetry/TelemetryShift.h"
 
@@ -27,13 +29,7 @@ TelemetryShiftPreferences::TelemetryShiftPreferences(QString settings_path)
     : settings_path_(std::move(settings_path)) {}
 
 QString TelemetryShiftPreferences::defaultPath() {
-    // The viewer runs as the application "Trevano" without an organisation, which QSettings
-    // files under the application's name; the command line runs under its own name. The
-    // user's native settings file is an INI file on the systems the program runs on.
-    const QString organisation = QCoreApplication::organizationName();
-    const QString application = QLatin1String(LibraryLocation::kApplicationName);
-    return QSettings(QSettings::UserScope, organisation.isEmpty() ? application : organisation, application)
-        .fileName();
+    return ViewerPreferencesFile::path();
 }
 
 QString TelemetryShiftPreferences::keyOf(const QString& recording_path) {

@@ -86,6 +86,15 @@ QString NamedPlaceStore::add(const NamedPlace& place) const {
     return save(current.places);
 }
 
+QString NamedPlaceStore::replace(const QString& name, const NamedPlace& place) const {
+    NamedPlacesLoad current = load();
+    if (!current.ok())
+        return current.error;
+    if (const QString problem = current.places.replace(name, place); !problem.isEmpty())
+        return problem;
+    return save(current.places);
+}
+
 QString NamedPlaceStore::remove(const QString& name) const {
     NamedPlacesLoad current = load();
     if (!current.ok())

@@ -37,6 +37,9 @@ public:
 
     // Load, add, save: empty when done, else why not.
     QString add(const NamedPlace& place) const;
+    // Load, replace the place of that name (NamedPlaces::replace), save: empty when done,
+    // else why not.
+    QString replace(const QString& name, const NamedPlace& place) const;
     // Load, remove, save: empty when done, else why not (no such place among them).
     QString remove(const QString& name) const;
 

@@ -51,6 +51,21 @@ QString NamedPlaces::add(NamedPlace place) {
     return {};
 }
 
+QString NamedPlaces::replace(const QString& name, NamedPlace place) {
+    const NamedPlace* old = find(name);
+    if (!old)
+        return QStringLiteral("there is no place named \"%1\"").arg(DisplayName::singleLine(name.trimmed()));
+    place.name = place.name.trimmed();
+    if (const QString problem = problemWith(place); !problem.isEmpty())
+        return problem;
+    const NamedPlace* taken = find(place.name);
+    if (taken && taken != old)
+        return QStringLiteral("there is already a place named \"%1\"")
+            .arg(DisplayName::singleLine(taken->name));
+    m_places[std::size_t(old - m_places.data())] = std::move(place);
+    return {};
+}
+
 bool NamedPlaces::remove(const QString& name) {
     const QString wanted = name.trimmed();
     for (auto it = m_places.begin(); it != m_places.end(); ++it) {

@@ -20,6 +20,10 @@ public:
     // Adds a place (its name trimmed); empty when added, else why not: the place does not
     // make sense (problemWith) or its name is taken.
     QString add(NamedPlace place);
+    // Puts the place (its name trimmed) where the place of that name (whatever its case)
+    // was, in the same row of the list: empty when done, else why not (no such place, the
+    // new place does not make sense, or its name is another place's).
+    QString replace(const QString& name, NamedPlace place);
     // Removes the place of that name (whatever its case); false when there is none.
     bool remove(const QString& name);
     const NamedPlace* find(const QString& name) const;

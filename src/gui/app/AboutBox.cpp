@@ -21,6 +21,7 @@ const QList<AboutBox::Shortcut>& AboutBox::shortcuts() {
         {"N / Shift+N", "next / previous driving event"},
         {"I / O", "mark the clip's start / end"},
         {"Ctrl+E", "export the marked clip"},
+        {"Ctrl+L", "named places"},
         {"F11 / Esc", "full screen / back"},
         {"F1", "this box"},
     };

@@ -22,6 +22,24 @@ DrivingEventsController::~DrivingEventsController() {
 }
 
 void DrivingEventsController::detectRecording(const Telemetry& telemetry) {
+    source_ = telemetry;
+    detectIn(telemetry);
+}
+
+void DrivingEventsController::detectTrip(std::vector<TimelinePart> parts) {
+    startTrip(parts);
+    source_ = std::move(parts);
+}
+
+void DrivingEventsController::detectAgain() {
+    // The source stays: detecting again does not change what is open.
+    if (const auto* telemetry = std::get_if<Telemetry>(&source_))
+        detectIn(*telemetry);
+    else if (const auto* parts = std::get_if<std::vector<TimelinePart>>(&source_))
+        startTrip(*parts);
+}
+
+void DrivingEventsController::detectIn(const Telemetry& telemetry) {
     const DrivingEventDetection found = DrivingEventDetector(settings_).detect(telemetry);
     ++generation_;
     pending_ = 0;
@@ -30,7 +48,7 @@ void DrivingEventsController::detectRecording(const Telemetry& telemetry) {
     emit eventsChanged();
 }
 
-void DrivingEventsController::detectTrip(std::vector<TimelinePart> parts) {
+void DrivingEventsController::startTrip(const std::vector<TimelinePart>& parts) {
     const std::uint64_t generation = ++generation_;
     events_.clear();
     problem_.clear();
@@ -38,7 +56,7 @@ void DrivingEventsController::detectTrip(std::vector<TimelinePart> parts) {
     workers_.clear();
     pending_ = 1;
     emit eventsChanged();
-    workers_.start([this, generation, parts = std::move(parts), settings = settings_] {
+    workers_.start([this, generation, parts, settings = settings_] {
         const TripTelemetryReading reading = TripTelemetry::join(parts, TelemetryReaderRegistry::standard());
         DrivingEventDetection found = DrivingEventDetector(settings).detect(reading.telemetry);
         QMetaObject::invokeMethod(
@@ -56,6 +74,7 @@ void DrivingEventsController::detectTrip(std::vector<TimelinePart> parts) {
 }
 
 void DrivingEventsController::setEvents(std::vector<DrivingEvent> events) {
+    source_ = std::monostate{};
     ++generation_;
     pending_ = 0;
     problem_.clear();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace trevano {
@@ -47,6 +48,10 @@ public:
     // Reads the trip's files on a worker and detects in their joined telemetry; the events
     // (none until then) arrive with eventsChanged.
     void detectTrip(std::vector<TimelinePart> parts);
+    // Detects again, with the settings set now, in what was detected in last (the
+    // recording's telemetry as it was given, or the trip's files, read again); nothing
+    // happens when there is none (nothing open, or events set from outside).
+    void detectAgain();
     // What was found, or none (a closed recording); a pending trip's result is dropped.
     void setEvents(std::vector<DrivingEvent> events);
     void clear() { setEvents({}); }
@@ -76,7 +81,12 @@ signals:
     void seekRequested(quint32 position_ms);
 
 private:
+    void detectIn(const Telemetry& telemetry);
+    void startTrip(const std::vector<TimelinePart>& parts);
+
     EventDetectionSettings settings_;
+    // What the events were found in, for detectAgain().
+    std::variant<std::monostate, Telemetry, std::vector<TimelinePart>> source_;
     std::vector<DrivingEvent> events_;
     QString problem_;
     // Each detection's number: a trip's result counts only while it is the latest.

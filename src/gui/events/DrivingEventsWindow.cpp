@@ -47,6 +47,8 @@ DrivingEventsWindow::DrivingEventsWindow(QWidget* parent)
         if (chosen_)
             emit clipAroundRequested(*chosen_, quint32(ui_->spnClipMargin->value()) * 1000);
     });
+    connect(ui_->btnPlaces, &QPushButton::clicked, this, &DrivingEventsWindow::placesRequested);
+    connect(ui_->btnThresholds, &QPushButton::clicked, this, &DrivingEventsWindow::thresholdsRequested);
     setEvents({}, NamedPlaces{}, DecimalCommaMode::Point);
 }
 

@@ -19,7 +19,8 @@ namespace trevano {
 // The "Events" list beside the main window: one row per driving event of what plays (its
 // kind, its time on the timeline, its value with the unit and where it was: the named
 // place it lies in, else its latitude and longitude), a box that shows one kind only, and
-// a click on a row that takes playback there (eventChosen). Every text is plain text in
+// a click on a row that takes playback there (eventChosen), and the doors to the named
+// places and the thresholds. Every text is plain text in
 // a table cell; a place's name is the user's own text, shown exactly as typed.
 // Closing it only hides it.
 class DrivingEventsWindow : public QDialog {
@@ -55,6 +56,10 @@ signals:
     // "Mark clip around it": a clip from margin_ms before the chosen event's start to
     // margin_ms after its end.
     void clipAroundRequested(int index, quint32 margin_ms);
+    // "Places…" and "Thresholds…": the user wants to change the named places or what
+    // counts as an event.
+    void placesRequested();
+    void thresholdsRequested();
 
 private:
     void applyFilter();

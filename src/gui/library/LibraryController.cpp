@@ -2,6 +2,7 @@
 
 #include "core/card/CardLayoutRegistry.h"
 #include "core/common/DisplayName.h"
+#include "core/events/EventSettingsStore.h"
 #include "core/library/DatabaseError.h"
 #include "core/library/FolderScanner.h"
 #include "core/library/Library.h"
@@ -285,6 +286,8 @@ void LibraryController::btnMakeDBClick() {
     // A library on a server holds many vehicles' cards: each card is added under its own.
     BuildOptions options;
     options.path_map = setting_.path_map;
+    // The events kept with each recording are found with the user's thresholds.
+    options.event_detection = EventSettingsStore::load();
     if (setting_.isServer() && !entries.isEmpty()) {
         const QString card_folder = last_folder_.isEmpty() ? entries.first().folder : last_folder_;
         const auto vehicle = cardVehicle(card_folder);

@@ -84,6 +84,7 @@ TraceMapWindow::TraceMapWindow(UserDialogs& dialogs, QString data_folder, TileSo
 
     connect(ui_->btnView, &QPushButton::clicked, this, &TraceMapWindow::btnViewClick);
     connect(ui_->btnSearchArea, &QPushButton::toggled, this, &TraceMapWindow::btnSearchAreaClick);
+    connect(ui_->btnPlaces, &QPushButton::clicked, this, &TraceMapWindow::placesRequested);
     connect(&map, &MapWidget::areaSelected, this, &TraceMapWindow::searchArea);
     connect(ui_->lstTracks, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ui_->wbrGoogleMap->fitTrack(ui_->lstTracks->row(item)); });

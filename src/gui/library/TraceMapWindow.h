@@ -27,7 +27,8 @@ class UserDialogs;
 // for each recording, with the list of them beside it (or, in the list's place, why there
 // is none); "View" reads them again, says what it finds, and writes them to "trace.kml". Pointing at a track
 // (on the map or in the list) highlights it; clicking an entry of the list zooms to its track; clicking a
-// track, or double-clicking its entry, chooses that recording to play and closes the window.
+// track, or double-clicking its entry, chooses that recording to play and closes the window;
+// "Places…" asks for the named places (placesRequested).
 class TraceMapWindow : public QDialog {
     Q_OBJECT
 public:
@@ -66,6 +67,8 @@ signals:
     void traceShown();
     // The user chose the recording at this path (the folder and name the library holds).
     void recordingChosen(const QString& path);
+    // "Places…": the user wants to change the named places.
+    void placesRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -105,6 +105,11 @@ void MapWidget::setTracks(std::vector<MapTrack> tracks) {
     setHighlightedTrack(std::nullopt);
 }
 
+void MapWidget::setCircles(std::vector<MapCircle> circles) {
+    scene_.circles = std::move(circles);
+    update();
+}
+
 void MapWidget::setSymbols(std::vector<MapSymbol> symbols) {
     scene_.symbols = std::move(symbols);
     update();
@@ -424,8 +429,16 @@ void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
             emit symbolClicked(*symbol);
         else if (const std::optional<int> index = trackAt(event->position().toPoint()))
             emit trackClicked(*index);
+        else
+            emit placeClicked(clickedPlace(event->position()));
     }
     event->accept();
+}
+
+GeoPoint MapWidget::clickedPlace(QPointF point_px) const {
+    GeoPoint place = MapRenderer::geoPointAt(view(), point_px);
+    place.longitude_deg = TileMath::wrapLongitude(place.longitude_deg);
+    return place;
 }
 
 void MapWidget::leaveEvent(QEvent* event) {

@@ -23,8 +23,8 @@ namespace trevano {
 // with the wheel (about the pointer) or the +/- buttons. In follow mode every new position
 // of the car recentres the map; panning by hand ends follow mode, so the user can look
 // around while the recording plays. Resting the pointer on a track shows its name; clicking
-// it says which track it was. One track may be highlighted (drawn wider, over the others):
-// by a call, or, where hover highlighting is on, by pointing at it.
+// it says which track it was, clicking elsewhere which place of the map it was. One track may be highlighted
+// (drawn wider, over the others): by a call, or, where hover highlighting is on, by pointing at it.
 class MapWidget : public QWidget {
     Q_OBJECT
 
@@ -59,6 +59,9 @@ public:
     std::optional<int> symbolAt(QPoint point_px) const;
     // Where a symbol is drawn in the widget, for hit tests and tests.
     QPointF symbolCentre(int symbol_index) const;
+    // Circles on the ground under the tracks (named places).
+    void setCircles(std::vector<MapCircle> circles);
+    const std::vector<MapCircle>& circles() const { return scene_.circles; }
     // The car's position and course; nothing hides it.
     void setMarker(std::optional<MapMarker> marker);
     const std::optional<MapMarker>& marker() const { return scene_.marker; }
@@ -109,6 +112,9 @@ signals:
     void followChanged(bool follows);
     void trackClicked(int track_index);
     void symbolClicked(int symbol_index);
+    // A click on the map where no symbol or track is: the place under the pointer. It works
+    // without tiles too (the plain background is the same map).
+    void placeClicked(trevano::GeoPoint place);
     void highlightedTrackChanged(std::optional<int> track_index);
     // Centre or zoom changed, by the user or by a call.
     void viewChanged();
@@ -138,6 +144,8 @@ private:
     // A press, move or release while drawing an area.
     bool dragArea(QMouseEvent* event);
     void centreOnMarker();
+    // The place under a point of the widget, its longitude in [-180, 180).
+    GeoPoint clickedPlace(QPointF point_px) const;
     void placeButtons();
     void updateButtons();
 

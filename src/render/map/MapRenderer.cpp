@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace trevano {
 
@@ -56,6 +58,8 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     painter.setClipRect(QRect(QPoint(0, 0), view.size_px));
     drawTiles(painter, view, result);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const MapCircle& circle : scene.circles)
+        drawCircle(painter, view, circle);
     // The highlighted track last, so no other track hides any of it.
     const std::optional<int> highlighted = validHighlight(scene);
     for (size_t index = 0; index < scene.tracks.size(); ++index) {
@@ -70,7 +74,7 @@ MapRenderResult MapRenderer::render(QPainter& painter, const MapView& view, cons
     // Over the tracks, so none of them hides a word of it; the car alone goes over it, as
     // on a small map the notice may lie where the car is.
     if (result.tiles_drawn == 0)
-        drawNotice(painter, view, result);
+        drawNotice(painter, view, scene, result);
     if (scene.marker)
         drawMarker(painter, view, *scene.marker);
     if (result.tiles_drawn > 0)
@@ -146,6 +150,64 @@ QPolygonF MapRenderer::screenLine(const MapView& view, const MapTrack& track) {
         QPointF(shift_px, 0) - centre_px + QPointF(view.size_px.width() / 2.0, view.size_px.height() / 2.0);
     line.translate(offset);
     return line;
+}
+
+double MapRenderer::circleRadius_px(const MapView& view, const MapCircle& circle) {
+    // The sphere Web Mercator is drawn on; along a parallel the map stretches by 1 / cos.
+    constexpr double kEarthRadiusM = 6378137.0;
+    const double latitude_rad =
+        TileMath::clampLatitude(circle.centre.latitude_deg) * std::numbers::pi / 180.0;
+    const double metres_per_px =
+        2 * std::numbers::pi * kEarthRadiusM * std::cos(latitude_rad) / TileMath::worldSize_px(view.zoom);
+    return circle.radius_m / metres_per_px;
+}
+
+MapView MapRenderer::fitCircles(const std::vector<MapCircle>& circles, QSize size_px) {
+    // Each circle's northernmost, southernmost, easternmost and westernmost points.
+    constexpr double kMetresPerDegree = 111320.0;
+    std::vector<GeoPoint> edges;
+    for (const MapCircle& circle : circles) {
+        const double latitude_step_deg = circle.radius_m / kMetresPerDegree;
+        const double longitude_step_deg =
+            latitude_step_deg /
+            std::max(0.01, std::cos(circle.centre.latitude_deg * std::numbers::pi / 180.0));
+        const GeoPoint& c = circle.centre;
+        edges.push_back({TileMath::clampLatitude(c.latitude_deg + latitude_step_deg), c.longitude_deg});
+        edges.push_back({TileMath::clampLatitude(c.latitude_deg - latitude_step_deg), c.longitude_deg});
+        edges.push_back({c.latitude_deg, TileMath::wrapLongitude(c.longitude_deg + longitude_step_deg)});
+        edges.push_back({c.latitude_deg, TileMath::wrapLongitude(c.longitude_deg - longitude_step_deg)});
+    }
+    return fitTrack(edges, size_px);
+}
+
+void MapRenderer::drawCircle(QPainter& painter, const MapView& view, const MapCircle& circle) const {
+    const QPointF centre = screenPoint(view, circle.centre);
+    // Seen from far off a circle is still a ring the user can find.
+    const double radius_px = std::max(4.0, circleRadius_px(view, circle));
+    QColor fill = circle.colour;
+    fill.setAlpha(50);
+    painter.setPen(QPen(circle.colour, 2));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius_px, radius_px);
+    painter.setBrush(circle.colour);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawEllipse(centre, 3.5, 3.5);
+    if (circle.name.isEmpty())
+        return;
+    // The name under the centre, on a light band so it reads over any tile.
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString text = metrics.elidedText(circle.name.simplified(), Qt::ElideRight, 240);
+    const double width_px = metrics.horizontalAdvance(text) + 8;
+    const QRectF band(centre.x() - width_px / 2, centre.y() + 7, width_px, metrics.height() + 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawRoundedRect(band, 3, 3);
+    painter.setPen(circle.colour.darker(130));
+    painter.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
 std::optional<int> MapRenderer::validHighlight(const MapScene& scene) {
@@ -246,8 +308,9 @@ void MapRenderer::drawAttribution(QPainter& painter, const MapView& view) const 
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void MapRenderer::drawNotice(QPainter& painter, const MapView& view, MapRenderResult& result) const {
-    const QString text = unavailableNotice();
+void MapRenderer::drawNotice(QPainter& painter, const MapView& view, const MapScene& scene,
+                             MapRenderResult& result) const {
+    const QString text = unavailableNotice(scene);
     QFont font = painter.font();
     font.setPixelSize(13);
     painter.setFont(font);

@@ -59,8 +59,10 @@ public:
     // The scene's highlighted track, when its index names one of the tracks.
     static std::optional<int> validHighlight(const MapScene& scene);
 
-    static QString unavailableNotice() {
-        return QStringLiteral("Map tiles unavailable — showing the track only");
+    // What the map says when it has no tile: with tracks, that they are shown all the same.
+    static QString unavailableNotice(const MapScene& scene) {
+        return scene.tracks.empty() ? QStringLiteral("Map tiles unavailable")
+                                    : QStringLiteral("Map tiles unavailable — showing the track only");
     }
     static QColor backgroundColour() { return QColor(0xee, 0xef, 0xea); }
     static QColor gridColour() { return QColor(0xd6, 0xd8, 0xd2); }
@@ -86,6 +88,11 @@ public:
     static QPolygonF screenLine(const MapView& view, const MapTrack& track);
     // The place under a pixel of the view's picture (for dragging and clicking).
     static GeoPoint geoPointAt(const MapView& view, QPointF screen_px);
+    // How many of the view's pixels a circle's radius is: Web Mercator keeps a small
+    // circle round, scaled by 1 / cos(latitude).
+    static double circleRadius_px(const MapView& view, const MapCircle& circle);
+    // The view of the given size that shows the circles whole.
+    static MapView fitCircles(const std::vector<MapCircle>& circles, QSize size_px);
 
 private:
     enum class TrackEmphasis { Normal, Highlighted };
@@ -93,9 +100,11 @@ private:
     void drawTiles(QPainter& painter, const MapView& view, MapRenderResult& result) const;
     void drawTrack(QPainter& painter, const MapView& view, const MapTrack& track,
                    TrackEmphasis emphasis) const;
+    void drawCircle(QPainter& painter, const MapView& view, const MapCircle& circle) const;
     void drawMarker(QPainter& painter, const MapView& view, const MapMarker& marker) const;
     void drawAttribution(QPainter& painter, const MapView& view) const;
-    void drawNotice(QPainter& painter, const MapView& view, MapRenderResult& result) const;
+    void drawNotice(QPainter& painter, const MapView& view, const MapScene& scene,
+                    MapRenderResult& result) const;
 
     TileSource* source_ = nullptr;
 };

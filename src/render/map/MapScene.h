@@ -34,8 +34,19 @@ struct MapSymbol {
     QString name; // shown as plain text when the pointer rests on the symbol
 };
 
-// What is drawn over the tiles: tracks first, then the symbols, the marker on top.
+// A named place: the ground within radius_m of its centre, shaded, with its name at the
+// centre.
+struct MapCircle {
+    GeoPoint centre;
+    double radius_m = 0;
+    QColor colour = QColor(0x2e, 0x7d, 0x32);
+    QString name; // drawn as plain text
+};
+
+// What is drawn over the tiles: the circles first, then the tracks, the symbols, the marker
+// on top.
 struct MapScene {
+    std::vector<MapCircle> circles;
     std::vector<MapTrack> tracks;
     // The track the user points at (an index into tracks): drawn wider and over the others,
     // so it stands out where tracks share a road. Nothing is highlighted when it is out of

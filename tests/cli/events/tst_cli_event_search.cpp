@@ -11,6 +11,7 @@
 #include "core/recording/RecordingWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,22 @@ private slots:
         run = cli({"index", m_card, "--db", m_server_library, "--vehicle", "van 7"});
         QVERIFY2(run.exit_code == 0, run.err.constData());
         QVERIFY2(run.out.contains("driving events: 2\n"), run.out.constData());
+    }
+
+    // index finds the events with the thresholds the user set in the viewer.
+    void indexTakesTheUsersThresholds() {
+        const QString config = m_options.environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/Trevano")));
+        QFile preferences(config + QStringLiteral("/Trevano/Trevano.conf"));
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write("[events]\nharsh_braking_g=0.7\n");
+        preferences.close();
+        const QString library = m_dir.filePath(QStringLiteral("strict.db"));
+        const test::CliOutput run = cli({"index", m_card, "--db", library});
+        QFile::remove(preferences.fileName());
+        QVERIFY2(run.exit_code == 0, run.err.constData());
+        QVERIFY2(run.out.contains("driving events: 1\n"), run.out.constData()); // the stop alone
+        QCOMPARE(cli({"search", "--db", library, "--event", "harsh-braking"}).lines.size(), 0);
     }
 
     void search_data() {

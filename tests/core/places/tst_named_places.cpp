@@ -102,6 +102,43 @@ private slots:
             QCOMPARE(places.places().back().name, candidate.name.trimmed());
     }
 
+    // Editing a place: it keeps its row; a name may change its case but not become another's.
+    void replacing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<NamedPlace>("changed");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("moved and widened") << "home" << place("Home", 52.3, 21.1, 900) << QString();
+        QTest::newRow("renamed") << "Home" << place(" House ", 52.2, 21.0, 150) << QString();
+        QTest::newRow("same name, other case") << "Home" << place("HOME", 52.2, 21.0, 150) << QString();
+        QTest::newRow("another's name") << "Home" << place("depot", 52.2, 21.0, 150)
+                                        << QStringLiteral("there is already a place named \"Depot\"");
+        QTest::newRow("no such place")
+            << "Work" << place("Work", 52.2, 21.0, 150) << QStringLiteral("there is no place named \"Work\"");
+        QTest::newRow("radius 0") << "Home" << place("Home", 52.2, 21.0, 0)
+                                  << QStringLiteral("a place's radius must be from 1 to 100000 m");
+    }
+    void replacing() {
+        QFETCH(QString, name);
+        QFETCH(NamedPlace, changed);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const NamedPlaceStore store(dir.filePath(QStringLiteral("places.json")));
+        QCOMPARE(store.add(place("Home", 52.2, 21.0, 150)), QString());
+        QCOMPARE(store.add(place("Depot", 50.0, 19.9, 400)), QString());
+        const QByteArray before = contents(store.path());
+        QCOMPARE(store.replace(name, changed), problem);
+        const NamedPlacesLoad loaded = store.load();
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.places.places().size(), std::size_t(2));
+        if (!problem.isEmpty()) {
+            QCOMPARE(contents(store.path()), before);
+            return;
+        }
+        changed.name = changed.name.trimmed();
+        QCOMPARE(loaded.places.places().front(), changed);
+        QCOMPARE(loaded.places.places().back().name, QStringLiteral("Depot"));
+    }
+
     void placeAt_data() {
         QTest::addColumn<double>("latitude");
         QTest::addColumn<double>("longitude");
@@ -189,6 +226,7 @@ private slots:
                  qPrintable(loaded.error));
         QCOMPARE(store.add(place("Work", 1, 1, 10)), loaded.error);
         QCOMPARE(store.remove(QStringLiteral("A")), loaded.error);
+        QCOMPARE(store.replace(QStringLiteral("A"), place("A", 1, 1, 10)), loaded.error);
         QCOMPARE(contents(path), bytes);
     }
 

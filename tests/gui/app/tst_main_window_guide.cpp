@@ -70,6 +70,8 @@ private slots:
                                << "mark the clip's start / end";
         QTest::newRow("export") << "Ctrl+E"
                                 << "export the marked clip";
+        QTest::newRow("places") << "Ctrl+L"
+                                << "named places";
         QTest::newRow("full screen") << "F11 / Esc"
                                      << "full screen / back";
         QTest::newRow("data shift") << "Ctrl+[ / Ctrl+]"

@@ -5,25 +5,38 @@
 // pictures of the window at 1920×1080, the bar, the list and the map.
 #include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"
+#include "core/common/ViewerPreferencesFile.h"
 #include "core/events/DrivingEventDetector.h"
 #include "core/events/DrivingEventNames.h"
+#include "core/events/EventSettingsStore.h"
+#include "core/places/NamedPlaceStore.h"
 #include "core/recording/RecordingWriter.h"
 #include "gui/events/DrivingEventMarks.h"
 #include "gui/events/DrivingEventsController.h"
 #include "gui/events/DrivingEventsWindow.h"
+#include "gui/events/EventThresholdsDialog.h"
 #include "gui/export/ClipRangeMarks.h"
+#include "gui/library/TraceMapWindow.h"
 #include "gui/map/MapWidget.h"
+#include "gui/places/NamedPlacesDialog.h"
 #include "gui/playback/RecordingOpener.h"
 #include "gui/sensor/SensorDisplayController.h"
 #include "ui_DrivingEventsWindow.h"
+#include "ui_EventThresholdsDialog.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
+#include "ui_NamedPlacesDialog.h"
+#include "ui_TraceMapWindow.h"
 
 #include "DrivingFixtures.h"
 #include "PlaybackWindowFixture.h"
 #include "TelemetryFixtures.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -32,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace trevano;
 using test::DriveScript;
@@ -75,10 +90,17 @@ void saveShot(const QPixmap& picture, const QString& name) {
 }
 
 enum class Playing { Yes, No };
+enum class PlacesDoor { EventsList, RoadTrack, Key };
+
+std::size_t countOf(const std::vector<DrivingEvent>& events, DrivingEventKind kind) {
+    return std::size_t(std::count_if(events.begin(), events.end(),
+                                     [kind](const DrivingEvent& e) { return e.kind == kind; }));
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Playing)
+Q_DECLARE_METATYPE(PlacesDoor)
 
 class TestMainWindowEvents : public QObject {
     Q_OBJECT
@@ -140,6 +162,115 @@ private slots:
                                           QStringLiteral("_%1F.MP4").arg(file + 1, 3, 10, QChar('0')));
             QVERIFY2(RecordingWriter::writeFile(trip_.back(), front, &error), qPrintable(error));
         }
+    }
+
+    // The user's thresholds and places belong to one test each.
+    void cleanup() {
+        QSettings(ViewerPreferencesFile::path(), QSettings::IniFormat)
+            .remove(QLatin1String(EventSettingsStore::kGroup));
+        QFile::remove(NamedPlaceStore::defaultPath());
+    }
+
+    // "Thresholds…" in the list: after OK the open recording's events are found again with
+    // the new thresholds (braking at 0.6 g is no event above 0.7 g), on the bar and in the
+    // list; Cancel changes nothing.
+    void thresholdsFindTheEventsAgain_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<std::size_t>("braking");
+        QTest::newRow("OK") << int(QDialog::Accepted) << std::size_t(0);
+        QTest::newRow("Cancel") << int(QDialog::Rejected) << std::size_t(1);
+    }
+    void thresholdsFindTheEventsAgain() {
+        QFETCH(int, answer);
+        QFETCH(std::size_t, braking);
+        PlaybackWindow window;
+        QVERIFY(openAndWait(window));
+        DrivingEventsController& found = window.controllers().drivingEvents();
+        QCOMPARE(countOf(found.events(), DrivingEventKind::HarshBraking), std::size_t(1));
+        const std::size_t before = found.events().size();
+        window.dialogs.modal_handler = [answer](QDialog* dialog) {
+            auto* thresholds = qobject_cast<EventThresholdsDialog*>(dialog);
+            if (!thresholds)
+                return int(QDialog::Rejected);
+            thresholds->ui().spnHarshBraking->setValue(0.7);
+            if (answer == QDialog::Accepted) {
+                // As the user sees it over the program's windows.
+                thresholds->show();
+                if (QTest::qWaitForWindowExposed(thresholds))
+                    saveShot(thresholds->grab(), QStringLiteral("events-thresholds-over-the-list.png"));
+            }
+            if (answer == QDialog::Accepted)
+                thresholds->ui().btnsThresholds->button(QDialogButtonBox::Ok)->click();
+            else
+                thresholds->reject();
+            return thresholds->result();
+        };
+        window.windows.eventsList().ui().btnThresholds->click();
+        QCOMPARE(window.dialogs.modal_dialogs.size(), 1);
+        QCOMPARE(window.dialogs.messageTexts(), QStringList());
+        QCOMPARE(countOf(found.events(), DrivingEventKind::HarshBraking), braking);
+        QCOMPARE(found.events().size(), before - 1 + braking);
+        QCOMPARE(window.controllers().eventMarks().events().size(), found.events().size());
+        QCOMPARE(window.windows.eventsList().ui().grdEvents->rowCount(), int(found.events().size()));
+        QCOMPARE(EventSettingsStore::load().harsh_braking_g, answer == QDialog::Accepted ? 0.7 : 0.35);
+    }
+
+    // A place named in the Places dialog (from the list, from Road Track or with Ctrl+L)
+    // names the events inside it in the list at once.
+    void placesNameTheEvents_data() {
+        QTest::addColumn<PlacesDoor>("door");
+        QTest::newRow("the list's Places…") << PlacesDoor::EventsList;
+        QTest::newRow("Road Track's Places…") << PlacesDoor::RoadTrack;
+        QTest::newRow("Ctrl+L") << PlacesDoor::Key;
+    }
+    void placesNameTheEvents() {
+        QFETCH(PlacesDoor, door);
+        PlaybackWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.windows.main()));
+        QVERIFY(openAndWait(window));
+        const std::vector<DrivingEvent> events = window.controllers().drivingEvents().events();
+        const auto braking = std::find_if(events.begin(), events.end(), [](const DrivingEvent& e) {
+            return e.kind == DrivingEventKind::HarshBraking;
+        });
+        QVERIFY(braking != events.end() && braking->position);
+        const int row = int(braking - events.begin());
+        QTableWidget& grid = *window.windows.eventsList().ui().grdEvents;
+        QVERIFY(grid.item(row, DrivingEventsWindow::kPlaceColumn)->text().endsWith(QLatin1String("-E")));
+
+        // The user clicks where the car braked, names the place and saves it.
+        window.dialogs.modal_handler = [&](QDialog* dialog) {
+            auto* places = qobject_cast<NamedPlacesDialog*>(dialog);
+            if (!places)
+                return int(QDialog::Rejected);
+            places->mapPlaceClicked(
+                GeoPoint{braking->position->latitude_deg, braking->position->longitude_deg});
+            places->ui().edtPlaceName->setText(QStringLiteral("<i>Kerb</i> corner"));
+            places->ui().edtRadius->setText(QStringLiteral("100"));
+            places->ui().btnSavePlace->click();
+            if (door == PlacesDoor::EventsList) {
+                places->show();
+                if (QTest::qWaitForWindowExposed(places))
+                    saveShot(places->grab(), QStringLiteral("events-places-over-the-list.png"));
+            }
+            return int(QDialog::Rejected); // closed
+        };
+        switch (door) {
+        case PlacesDoor::EventsList:
+            window.windows.eventsList().ui().btnPlaces->click();
+            break;
+        case PlacesDoor::RoadTrack:
+            window.windows.traceMap().ui().btnPlaces->click();
+            break;
+        case PlacesDoor::Key:
+            QTest::keyClick(&window.windows.main(), Qt::Key_L, Qt::ControlModifier);
+            break;
+        }
+        QCOMPARE(window.dialogs.modal_dialogs.size(), 1);
+        QCOMPARE(window.dialogs.messageTexts(), QStringList());
+        QCOMPARE(grid.item(row, DrivingEventsWindow::kPlaceColumn)->text(),
+                 QStringLiteral("<i>Kerb</i> corner"));
+        const NamedPlacesLoad kept = NamedPlaceStore().load();
+        QCOMPARE(kept.places.places().size(), std::size_t(1));
     }
 
     // The recording's events are the detector's, found on opening, and each has its mark
