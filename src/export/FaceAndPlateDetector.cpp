@@ -26,10 +26,10 @@ constexpr int kPlateNeighbours = 4;
 // a 1080p picture, a plate of 48 x 16 px about 145 x 48.
 const cv::Size kMinFace(20, 20);
 const cv::Size kMinPlate(48, 16);
-// Plates are looked for in a larger grey copy: the cascade's window (60 x 20) is taller
-// than a plate a tenth of the picture wide at 640 px (64 x 14), which it then misses on
-// one picture in a few; at 800 px it finds it (the blurring tests' approaching plates).
-constexpr int kPlateDetectWidth_px = 800;
+// Plates are looked for in a wider grey copy: the cascade's window (60 x 20) is taller than
+// a plate a tenth of the picture wide at 640 px (64 x 14), which it then misses on the
+// picture it appears in; at 720 px it finds it (the blurring tests' approaching plates).
+constexpr int kPlateDetectWidth_px = 720;
 // OpenCV's cascades try every second position while a place is less than twice their
 // window, and every position beyond: four times the tries for the same share of the
 // place, half of a run's time. Plates of twice the window and more are looked for in a
