@@ -12,9 +12,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 using namespace trevano;
 
 namespace {
+
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 QSize sizeFor(std::int64_t lines) {
     return lines == 1080 ? QSize(1920, 1080) : QSize(1280, 720);
@@ -116,6 +125,32 @@ BENCHMARK(BM_AveragePicture)
     ->Iterations(4 * PictureBlurrer::kDetectEveryFrames * 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One detection run on a picture's luma plane, as the exact export gives it, by target:
+// faces, plates, both. The process's CPU time a run (the cascades spread over threads).
+void BM_DetectionRun(benchmark::State& state) {
+    const unsigned targets = state.range(0) == 0   ? BlurFaces
+                             : state.range(0) == 1 ? BlurPlates
+                                                   : (BlurFaces | BlurPlates);
+    const QImage luma = roadWithPlaces(QSize(1920, 1080)).convertToFormat(QImage::Format_Grayscale8);
+    FaceAndPlateDetector detector(targets);
+    if (!detector.isReady(nullptr)) {
+        state.SkipWithError("the cascades are absent (package opencv-data)");
+        return;
+    }
+    std::size_t found = 0;
+    const double cpu_before = processCpuMs();
+    for (auto _ : state)
+        found = detector.detect(luma).size();
+    state.counters["places"] = double(found);
+    state.counters["cpu_ms_a_run"] = (processCpuMs() - cpu_before) / double(state.iterations());
+}
+BENCHMARK(BM_DetectionRun)
+    ->ArgName("faces0_plates1_both2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,9 +15,12 @@ QRectF blend(const QRectF& kept, const QRectF& found, double found_weight) {
 } // namespace
 
 QRectF BlurRegionTracker::Region::coverAfter(double runs) const {
-    if (runs <= 0 || motion_per_run.isNull())
+    if (runs <= 0 || (motion_per_run.isNull() && growth_per_run.isNull()))
         return box;
-    return box.united(box.translated(motion_per_run * runs));
+    // Only growth widens the cover: a place that shrinks stays inside the box it had.
+    const double grow_x = std::max(0.0, growth_per_run.width() * runs) / 2;
+    const double grow_y = std::max(0.0, growth_per_run.height() * runs) / 2;
+    return box.united(box.translated(motion_per_run * runs).adjusted(-grow_x, -grow_y, grow_x, grow_y));
 }
 
 double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
@@ -64,6 +67,10 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
         motion.setX(std::clamp(motion.x(), -box.width(), box.width()));
         motion.setY(std::clamp(motion.y(), -box.height(), box.height()));
         region.motion_per_run = motion;
+        // Likewise no more than half its size a run is growth.
+        region.growth_per_run = QSizeF(
+            std::clamp(box.width() - region.last_found.width(), -box.width() / 2, box.width() / 2),
+            std::clamp(box.height() - region.last_found.height(), -box.height() / 2, box.height() / 2));
         region.last_found = box;
         region.missed_runs = 0;
     }
@@ -77,7 +84,8 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
     }
     for (std::size_t b = 0; b < found.size(); ++b)
         if (!box_matched[b] && !found[b].rect.isEmpty())
-            kept.push_back({QRectF(found[b].rect), found[b].kind, 0, QRectF(found[b].rect), QPointF()});
+            kept.push_back(
+                {QRectF(found[b].rect), found[b].kind, 0, QRectF(found[b].rect), QPointF(), QSizeF()});
     m_regions = std::move(kept);
 }
 

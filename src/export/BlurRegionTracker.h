@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <vector>
 
@@ -29,9 +30,11 @@ public:
         int missed_runs = 0;
         QRectF last_found;      // the detector's own box when last found
         QPointF motion_per_run; // how far that box moved from the run before
+        QSizeF growth_per_run;  // how much it grew (a place coming closer) or shrank
 
         // What to cover some pictures (or a few runs) after the last run: the box kept
-        // and where it is heading, so a place that moves is covered between the runs too.
+        // and where it is heading, as large as it is growing, so a place that moves or
+        // comes closer is covered between the runs too.
         QRectF coverAfter(double runs) const;
     };
 

@@ -1,9 +1,17 @@
 #include "export/ClipPictureFeed.h"
 
+#include "export/ClipStageTimer.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace trevano {
 
-ClipPictureFeed::ClipPictureFeed(std::unique_ptr<ClipPictureSource> source, std::int64_t frame_count)
+ClipPictureFeed::ClipPictureFeed(std::unique_ptr<ClipPictureSource> source, std::int64_t frame_count,
+                                 std::unique_ptr<PictureBlurrer> blurrer)
     : m_source(std::move(source))
+    , m_blurrer(std::move(blurrer))
     , m_frame_count(frame_count) {}
 
 ClipPictureFeed::~ClipPictureFeed() {
@@ -15,13 +23,25 @@ void ClipPictureFeed::start() {
 }
 
 void ClipPictureFeed::run() {
+    double find_ms = 0;
     for (std::int64_t i = 0; i < m_frame_count; ++i) {
         ClipPicture picture;
         QString error;
         const bool ok = m_source->next(picture, &error);
+        if (ok && m_blurrer) {
+            const ClipStageTimer timer;
+            const AVFrame* yuv = picture.yuv.get();
+            // The luma plane is the grey picture the detectors look at; only read.
+            picture.blur_places =
+                m_blurrer->findPlaces(yuv ? QImage(yuv->data[0], yuv->width, yuv->height, yuv->linesize[0],
+                                                   QImage::Format_Grayscale8)
+                                          : QImage());
+            find_ms += timer.elapsedMs();
+        }
         {
             std::lock_guard lock(m_mutex);
             m_costs = m_source->costs();
+            m_costs.find_ms = find_ms;
             if (!ok)
                 m_error = error;
         }

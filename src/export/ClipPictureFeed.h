@@ -2,6 +2,7 @@
 
 #include "export/ClipHandoffQueue.h"
 #include "export/ClipPictureSource.h"
+#include "export/PictureBlurrer.h"
 
 #include <QString>
 
@@ -16,10 +17,14 @@ namespace trevano {
 
 // Runs a view's picture source on a thread of its own, a few pictures ahead of the
 // composer, so the views decode side by side while the composer and the encoder work.
+// With a blurrer, the same thread finds the faces and plates in each picture (YUV 4:2:0)
+// and hands them on with it: the views' detectors run side by side too.
 class ClipPictureFeed {
 public:
     // Takes the opened source, already told its output; produces frame_count pictures.
-    ClipPictureFeed(std::unique_ptr<ClipPictureSource> source, std::int64_t frame_count);
+    // blurrer: none, or the view's own (its pictures given in order on the feed's thread).
+    ClipPictureFeed(std::unique_ptr<ClipPictureSource> source, std::int64_t frame_count,
+                    std::unique_ptr<PictureBlurrer> blurrer = nullptr);
     ~ClipPictureFeed();
     ClipPictureFeed(const ClipPictureFeed&) = delete;
     ClipPictureFeed& operator=(const ClipPictureFeed&) = delete;
@@ -37,6 +42,7 @@ private:
     void run();
 
     std::unique_ptr<ClipPictureSource> m_source;
+    std::unique_ptr<PictureBlurrer> m_blurrer;
     std::int64_t m_frame_count = 0;
     ClipHandoffQueue<ClipPicture> m_queue{4};
     std::thread m_thread;

@@ -7,11 +7,13 @@
 #include "export/ClipRequest.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace trevano {
 
@@ -21,15 +23,17 @@ enum class ClipPictureFormat { Rgb32, Yuv420 };
 
 // One picture of a view at one of the clip's output times.
 struct ClipPicture {
-    std::int64_t index = 0; // output frame number from the clip's start
-    QImage rgb;             // ClipPictureFormat::Rgb32 (Format_RGB32)
-    FramePtr yuv;           // ClipPictureFormat::Yuv420 (AV_PIX_FMT_YUV420P)
+    std::int64_t index = 0;         // output frame number from the clip's start
+    QImage rgb;                     // ClipPictureFormat::Rgb32 (Format_RGB32)
+    FramePtr yuv;                   // ClipPictureFormat::Yuv420 (AV_PIX_FMT_YUV420P)
+    std::vector<QRect> blur_places; // faces and plates to blur, in its pixels (a feed's blurrer)
 };
 
 // Time spent per stage, summed over a clip, for the command line and the benchmark.
 struct ClipPictureCosts {
     double read_ms = 0;    // demuxing and decoding
     double convert_ms = 0; // scaling and converting to the output's form
+    double find_ms = 0;    // finding the faces and plates to blur (a feed's blurrer)
     std::int64_t decoded_frames = 0;
     std::int64_t converted_frames = 0;
 };

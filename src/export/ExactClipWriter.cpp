@@ -7,7 +7,6 @@
 #include "export/ClipOverlayLayer.h"
 #include "export/ClipOverlayPainter.h"
 #include "export/ClipPictureFeed.h"
-#include "export/ClipPicturePool.h"
 #include "export/ClipPictureSource.h"
 #include "export/ClipSoundTrack.h"
 #include "export/ClipStageTimer.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <chrono>
 #include <cmath>
@@ -139,18 +137,23 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
     }
     const bool blur = request.blur != BlurNothing;
     const bool overlay = request.overlay == ClipOverlay::On;
-    // The pictures stay in the decoder's YUV from decoding to encoding (the overlay is
-    // blended into them where it draws); only blurring, whose detectors look at RGB
-    // pictures, needs them converted and back.
-    const bool rgb_pictures = blur;
+    // The pictures stay in the decoder's YUV from decoding to encoding: the overlay is
+    // blended into them where it draws, the detectors look at their luma, and the places
+    // found are blurred in each plane of the output picture.
     // Pictures nothing draws on go to the encoder as the decoder gave them.
     const bool yuv_straight = request.layout == ClipLayout::EachView && !overlay && !blur;
     for (const ClipCanvasLayout& canvas : canvases)
         for (const ClipViewPlacement& placement : canvas.placements)
-            sources[std::size_t(placement.view)]->setOutput(
-                placement.rect.size(), rgb_pictures ? ClipPictureFormat::Rgb32 : ClipPictureFormat::Yuv420,
-                fps);
+            sources[std::size_t(placement.view)]->setOutput(placement.rect.size(), ClipPictureFormat::Yuv420,
+                                                            fps);
 
+    // Each output's layout one placement at a time, in drawing order, for blurring.
+    std::vector<std::vector<ClipCanvasLayout>> single_placements;
+    for (const ClipCanvasLayout& canvas : canvases) {
+        single_placements.emplace_back();
+        for (const ClipViewPlacement& placement : canvas.placements)
+            single_placements.back().push_back({canvas.size, {placement}});
+    }
     std::vector<std::unique_ptr<PictureBlurrer>> blurrers;
     if (blur) {
         for (std::size_t v = 0; v < request.views.size(); ++v) {
@@ -186,7 +189,6 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
 
     // The outputs, each encoding on its own thread.
     std::vector<std::unique_ptr<ClipVideoOutput>> outputs;
-    std::vector<std::unique_ptr<ClipPicturePool>> canvas_pools;
     std::vector<std::unique_ptr<ClipFramePool>> frame_pools;
     std::vector<std::unique_ptr<ClipOverlayLayer>> overlay_layers;
     for (std::size_t o = 0; o < canvases.size(); ++o) {
@@ -197,19 +199,16 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
                           clip_ms, &error))
             return failed(error);
         outputs.push_back(std::move(output));
-        if (rgb_pictures) {
-            canvas_pools.push_back(std::make_unique<ClipPicturePool>(canvases[o].size));
-        } else {
-            frame_pools.push_back(std::make_unique<ClipFramePool>(canvases[o].size));
-            if (overlay)
-                overlay_layers.push_back(std::make_unique<ClipOverlayLayer>(*overlays[o], canvases[o].size));
-        }
+        frame_pools.push_back(std::make_unique<ClipFramePool>(canvases[o].size));
+        if (overlay)
+            overlay_layers.push_back(std::make_unique<ClipOverlayLayer>(*overlays[o], canvases[o].size));
     }
 
     // Every view decoding on its own thread, a few pictures ahead.
     std::vector<std::unique_ptr<ClipPictureFeed>> feeds;
     for (auto& source : sources) {
-        feeds.push_back(std::make_unique<ClipPictureFeed>(std::move(source), frame_count));
+        feeds.push_back(std::make_unique<ClipPictureFeed>(
+            std::move(source), frame_count, blur ? std::move(blurrers[feeds.size()]) : nullptr));
         feeds.back()->start();
     }
     // Stops every thread and removes every temporary file, whatever ends the export early.
@@ -221,7 +220,6 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
     };
 
     std::vector<ClipPicture> pictures(request.views.size());
-    std::vector<QImage> rgb(request.views.size());
     std::vector<const AVFrame*> yuv(request.views.size());
     for (std::int64_t index = 0; index < frame_count; ++index) {
         if (cancel.load()) {
@@ -243,17 +241,9 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
                                   : error);
             }
             pictures[v] = std::move(*picture);
-            rgb[v] = std::move(pictures[v].rgb);
             yuv[v] = pictures[v].yuv.get();
         }
         stats.wait_input_ms += millisecondsSince(start);
-
-        if (blur) {
-            const ClipStageTimer timer;
-            for (std::size_t v = 0; v < blurrers.size(); ++v)
-                blurrers[v]->blur(rgb[v]);
-            stats.blur_ms += timer.elapsedMs();
-        }
 
         for (std::size_t o = 0; o < canvases.size(); ++o) {
             const ClipCanvasLayout& layout = canvases[o];
@@ -264,7 +254,7 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
                 yuv[view] = nullptr;
                 pushed = outputs[o]->push(std::move(pictures[view].yuv));
                 stats.wait_output_ms += millisecondsSince(start);
-            } else if (!rgb_pictures) {
+            } else {
                 ClipStageTimer compose_timer;
                 FramePtr canvas = frame_pools[o]->take();
                 if (!canvas) {
@@ -272,36 +262,26 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
                     return failed(QStringLiteral("Cannot write %1: out of memory")
                                       .arg(QDir::toNativeSeparators(paths[qsizetype(o)])));
                 }
-                ClipCompositor::composeYuv(layout, yuv, canvas.get());
-                stats.compose_ms += compose_timer.elapsedMs();
+                double blur_ms = 0;
+                if (blur) {
+                    // Each view blurred as soon as it is drawn: a later view drawn over it
+                    // (an inset) stays as it is.
+                    for (const ClipCanvasLayout& placement : single_placements[o]) {
+                        ClipCompositor::composeYuv(placement, yuv, canvas.get());
+                        const ClipViewPlacement& drawn = placement.placements.front();
+                        const ClipStageTimer blur_timer;
+                        PictureBlurrer::blurYuv(canvas.get(), drawn.rect,
+                                                pictures[std::size_t(drawn.view)].blur_places);
+                        blur_ms += blur_timer.elapsedMs();
+                    }
+                } else {
+                    ClipCompositor::composeYuv(layout, yuv, canvas.get());
+                }
+                stats.blur_ms += blur_ms;
+                stats.compose_ms += compose_timer.elapsedMs() - blur_ms;
                 if (overlay) {
                     const ClipStageTimer overlay_timer;
                     overlay_layers[o]->paint(canvas.get(), clip_time_ms);
-                    stats.overlay_ms += overlay_timer.elapsedMs();
-                }
-                start = Clock::now();
-                pushed = outputs[o]->push(std::move(canvas));
-                stats.wait_output_ms += millisecondsSince(start);
-            } else {
-                QImage canvas;
-                const ClipStageTimer compose_timer;
-                if (layout.placements.size() == 1 && !overlay) {
-                    canvas = rgb[std::size_t(layout.placements.front().view)];
-                } else {
-                    canvas = canvas_pools[o]->take();
-                    if (canvas.isNull()) {
-                        stopAll();
-                        return failed(QStringLiteral("Cannot write %1: out of memory")
-                                          .arg(QDir::toNativeSeparators(paths[qsizetype(o)])));
-                    }
-                    ClipCompositor::compose(layout, rgb, canvas);
-                }
-                stats.compose_ms += compose_timer.elapsedMs();
-                if (overlay) {
-                    const ClipStageTimer overlay_timer;
-                    QPainter painter(&canvas);
-                    overlays[o]->paint(painter, canvas.rect(), clip_time_ms);
-                    painter.end();
                     stats.overlay_ms += overlay_timer.elapsedMs();
                 }
                 start = Clock::now();
@@ -316,7 +296,6 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
         }
         for (std::size_t v = 0; v < pictures.size(); ++v) {
             // Back to the sources' pools.
-            rgb[v] = QImage();
             yuv[v] = nullptr;
             pictures[v].yuv.reset();
         }
@@ -356,6 +335,7 @@ ClipExportResult ExactClipWriter::writeClip(const ClipRequest& request, const Te
         const ClipPictureCosts costs = feed->costs();
         stats.read_ms += costs.read_ms;
         stats.scale_ms += costs.convert_ms;
+        stats.find_ms += costs.find_ms;
     }
     for (auto& output : outputs) {
         const ClipOutputCosts costs = output->costs();

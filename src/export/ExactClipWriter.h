@@ -26,7 +26,8 @@ struct ExactClipStatistics {
     double total_ms = 0;       // from the first file opened to the last renamed
     double read_ms = 0;        // demuxing and decoding, every view
     double scale_ms = 0;       // decoded pictures to the layout's size and form, every view
-    double blur_ms = 0;        // finding and blurring faces and plates
+    double find_ms = 0;        // finding faces and plates, every view (on the views' threads)
+    double blur_ms = 0;        // blurring them
     double compose_ms = 0;     // the views into the output pictures
     double overlay_ms = 0;     // the overlay drawn on them
     double convert_ms = 0;     // RGB to YUV 4:2:0, every output
@@ -46,8 +47,9 @@ struct ExactClipStatistics {
 // Every output is written under a temporary name and renamed only when all are complete:
 // a cancel or a failure leaves no file under a final name.
 //
-// Runs on the caller's thread (which blurs, composes and overlays the pictures); each
-// view is decoded on a thread of its own and each output file is encoded on another.
+// Runs on the caller's thread (which composes, blurs and overlays the pictures); each
+// view is decoded (and its faces and plates found) on a thread of its own and each output
+// file is encoded on another.
 class ExactClipWriter {
 public:
     static ClipExportResult write(const ClipRequest& request, const ClipTelemetry& telemetry,

@@ -11,8 +11,9 @@
 namespace trevano {
 
 // Finds faces and number plates with OpenCV's cascades (Debian's opencv-data) on a grey
-// copy of the picture shrunk to at most kDetectWidth_px: the cascades find the sizes
-// that matter on a road at that width, in a fraction of the time.
+// copy of the picture shrunk to at most kDetectWidth_px (plates: a little wider, and their
+// larger sizes in a copy half as large): the cascades find the sizes that matter on a road
+// at that width, in a fraction of the time.
 class FaceAndPlateDetector {
 public:
     static constexpr int kDetectWidth_px = 640;
@@ -37,7 +38,8 @@ public:
     // Whether every cascade the targets need was loaded; *error names the file when not.
     bool isReady(QString* error) const;
     // The faces and plates of the picture, in its pixels (Format_RGB32, Format_ARGB32,
-    // Format_ARGB32_Premultiplied or Format_RGB888; other formats are converted first).
+    // Format_ARGB32_Premultiplied, Format_RGB888, or Format_Grayscale8 such as a YUV
+    // picture's luma plane; other formats are converted first).
     std::vector<BlurBox> detect(const QImage& picture);
 
 private:

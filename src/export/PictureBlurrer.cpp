@@ -5,6 +5,11 @@
 
 #include <QElapsedTimer>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -28,7 +33,7 @@ bool isDirectFormat(QImage::Format format) {
            format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
 }
 
-void blurRegion(cv::Mat& pixels, const QRect& rect) {
+void blurRegion(const cv::Mat& pixels, const QRect& rect) {
     cv::Mat region = pixels(cv::Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     const int longest_px = std::max(rect.width(), rect.height());
     if (longest_px <= kWorkSide_px) {
@@ -45,10 +50,6 @@ void blurRegion(cv::Mat& pixels, const QRect& rect) {
     cv::GaussianBlur(small, small, cv::Size(0, 0), kWorkSide_px * kSigmaPerSide, 0, cv::BORDER_REPLICATE);
     // Written straight into the picture: the region's size and type are the destination's.
     cv::resize(small, region, region.size(), 0, 0, cv::INTER_LINEAR);
-}
-
-double elapsedMs(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -123,7 +124,60 @@ void PictureBlurrer::blur(QImage& picture) {
     picture = working.convertToFormat(format);
 }
 
+const std::vector<QRect>& PictureBlurrer::findPlaces(const QImage& luma) {
+    ++m_statistics.frames;
+    if (luma.isNull() || !isReady(nullptr)) {
+        m_detectors->last_blurred.clear();
+        return m_detectors->last_blurred;
+    }
+    track(luma);
+    return m_detectors->last_blurred;
+}
+
+void PictureBlurrer::blurYuv(AVFrame* canvas, const QRect& picture_rect, const std::vector<QRect>& places) {
+    if (places.empty() || !canvas || canvas->format != AV_PIX_FMT_YUV420P)
+        return;
+    const QRect canvas_rect(0, 0, canvas->width, canvas->height);
+    const QRect drawn = picture_rect.intersected(canvas_rect);
+    cv::Mat planes[3];
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p == 0 ? 0 : 1;
+        planes[p] = cv::Mat((canvas->height + shift) >> shift, (canvas->width + shift) >> shift, CV_8UC1,
+                            canvas->data[p], std::size_t(canvas->linesize[p]));
+    }
+    for (const QRect& place : places) {
+        // Whole chroma samples: the rectangle grown to even coordinates.
+        QRect rect = place.translated(picture_rect.topLeft()).intersected(drawn);
+        if (rect.isEmpty())
+            continue;
+        rect.setLeft(rect.left() & ~1);
+        rect.setTop(rect.top() & ~1);
+        rect.setRight(std::min(canvas_rect.right(), rect.right() | 1));
+        rect.setBottom(std::min(canvas_rect.bottom(), rect.bottom() | 1));
+        blurRegion(planes[0], rect);
+        const QRect chroma(rect.left() / 2, rect.top() / 2, std::max(1, rect.width() / 2),
+                           std::max(1, rect.height() / 2));
+        blurRegion(planes[1], chroma);
+        blurRegion(planes[2], chroma);
+    }
+}
+
 void PictureBlurrer::blurInPlace(QImage& picture) {
+    track(picture);
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_detectors->last_blurred.empty()) {
+        const bool three_bytes = picture.format() == QImage::Format_RGB888;
+        // The picture's own pixels (bits() makes them this picture's alone first).
+        const cv::Mat pixels(picture.height(), picture.width(), three_bytes ? CV_8UC3 : CV_8UC4,
+                             picture.bits(), std::size_t(picture.bytesPerLine()));
+        for (const QRect& rect : m_detectors->last_blurred)
+            blurRegion(pixels, rect);
+    }
+    m_statistics.blur_ms += timer.nsecsElapsed() / 1e6;
+}
+
+void PictureBlurrer::track(const QImage& picture) {
     Detectors& d = *m_detectors;
     // Places found in pictures of another size are not places in this one.
     if (picture.size() != d.picture_size) {
@@ -136,31 +190,20 @@ void PictureBlurrer::blurInPlace(QImage& picture) {
         QElapsedTimer timer;
         timer.start();
         const std::vector<BlurBox> found = d.detect ? d.detect(picture) : std::vector<BlurBox>();
-        m_statistics.detect_ms += elapsedMs(timer);
+        m_statistics.detect_ms += timer.nsecsElapsed() / 1e6;
         ++m_statistics.detection_runs;
         for (const BlurBox& box : found)
             ++(box.kind == BlurKind::Face ? m_statistics.faces_found : m_statistics.plates_found);
         d.tracker.update(found);
     }
 
-    QElapsedTimer timer;
-    timer.start();
     d.last_blurred.clear();
-    if (!d.tracker.regions().empty()) {
-        const bool three_bytes = picture.format() == QImage::Format_RGB888;
-        // The picture's own pixels (bits() makes them this picture's alone first).
-        cv::Mat pixels(picture.height(), picture.width(), three_bytes ? CV_8UC3 : CV_8UC4, picture.bits(),
-                       std::size_t(picture.bytesPerLine()));
-        for (const BlurRegionTracker::Region& region : d.tracker.regions()) {
-            const double runs = region.missed_runs + double(frames_since_run) / d.detect_every_frames;
-            const QRect rect = blurRect(region.coverAfter(runs), picture.size());
-            if (rect.isEmpty())
-                continue;
-            blurRegion(pixels, rect);
+    for (const BlurRegionTracker::Region& region : d.tracker.regions()) {
+        const double runs = region.missed_runs + double(frames_since_run) / d.detect_every_frames;
+        const QRect rect = blurRect(region.coverAfter(runs), picture.size());
+        if (!rect.isEmpty())
             d.last_blurred.push_back(rect);
-        }
     }
-    m_statistics.blur_ms += elapsedMs(timer);
 }
 
 } // namespace trevano

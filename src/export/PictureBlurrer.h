@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct AVFrame;
+
 namespace trevano {
 
 // What blurring did over an export, for the command line and the benchmark.
@@ -28,6 +30,10 @@ struct BlurStatistics {
 // margin). Detection runs on a smaller copy every few frames; between runs the regions
 // are carried along so a blurred place does not flicker. One blurrer per view, its
 // pictures given in order. Detection can miss: the dialog says so.
+//
+// RGB pictures are blurred in place (blur). YUV 4:2:0 pictures are looked at through their
+// luma plane (findPlaces), and blurred where they are drawn into an output picture
+// (blurYuv): a decoder's pictures are shared and never written to.
 class PictureBlurrer {
 public:
     // Finds the places to blur in a whole picture, in its pixels.
@@ -53,6 +59,13 @@ public:
     bool isReady(QString* error) const;
     // Blurs the picture in place (Format_RGB32, Format_ARGB32 or Format_RGB888).
     void blur(QImage& picture);
+    // The places to blur in a YUV picture, given its luma plane (Format_Grayscale8, read
+    // only), margins included: what blur() would blur in it. Counts as one of the view's
+    // pictures.
+    const std::vector<QRect>& findPlaces(const QImage& luma);
+    // Blurs places (findPlaces' of a picture) in canvas (AV_PIX_FMT_YUV420P), where the
+    // picture was drawn at picture_rect (even coordinates), in each plane.
+    static void blurYuv(AVFrame* canvas, const QRect& picture_rect, const std::vector<QRect>& places);
     BlurStatistics statistics() const;
     // The rectangles blurred in the last picture, margins included.
     std::vector<QRect> lastBlurredRects() const;
@@ -63,6 +76,9 @@ public:
 
 private:
     void blurInPlace(QImage& picture);
+    // Detection (on every few pictures) and the places to blur in this picture, into
+    // m_detectors->last_blurred.
+    void track(const QImage& picture);
 
     struct Detectors;
     std::unique_ptr<Detectors> m_detectors;

@@ -1,13 +1,20 @@
 // Times an exact clip export the way the viewer asks for one: a 1080p front and a 720p
 // rear view of a recording written by the project's recording writer, side by side with
 // the overlay, and prints the time taken and each stage's cost per frame.
-//   export_exact_bench [folder] [seconds] [layout] [preset] [crf] [blur] [plain]
+//   export_exact_bench [folder] [seconds] [layout] [preset] [crf] [blur] [plain] [places] [coverage-rgb]
 // folder keeps the generated recording between runs (default: a temporary folder);
 // seconds is the clip's length (default 60); layout: side (default), pip or each;
 // preset and crf are x264's (default: the exporter's); "blur" blurs faces and plates,
-// "plain" leaves the overlay off; "out=PATH" keeps the clip there.
+// "plain" leaves the overlay off; "out=PATH" keeps the clip there. "places" uses a
+// recording (in folder/places) with faces and plates drawn at known places moving across
+// both views (tests/support/MovingPlaces.h) and, after the export, prints how much of
+// them the blurring covers, picture by picture and place by place ("coverage-rgb": measured
+// on RGB copies blurred whole, for comparison).
+
+#include "MovingPlaces.h"
 
 #include "core/recording/RecordingWriter.h"
+#include "export/ClipCompositor.h"
 #include "export/ClipTelemetry.h"
 #include "export/ExactClipWriter.h"
 
@@ -53,7 +60,11 @@ int main(int argc, char** argv) {
         settings.constant_rate_factor = args[5].toInt();
     const bool blur = args.contains(QStringLiteral("blur"));
     const bool plain = args.contains(QStringLiteral("plain"));
-    QDir().mkpath(folder);
+    const bool places = args.contains(QStringLiteral("places"));
+    // The cover measured on RGB copies blurred whole, as the export once did.
+    const bool coverage_on_rgb = args.contains(QStringLiteral("coverage-rgb"));
+    const QString recording_folder = places ? QDir(folder).filePath(QStringLiteral("places")) : folder;
+    QDir().mkpath(recording_folder);
 
     // The recording: a few seconds longer than the clip, which starts a little way in.
     RecordingRequest recording;
@@ -66,13 +77,22 @@ int main(int argc, char** argv) {
     recording.rear_height = 720;
     recording.x264_preset = "ultrafast";
     recording.audio = AudioTrack::Present;
+    if (places) {
+        recording.picture_noise_level = 6;
+        recording.front_paint_over = [](std::int64_t picture, const YuvPicture& planes) {
+            test::paintKnownPlaces(CameraFacing::Forward, picture, planes);
+        };
+        recording.rear_paint_over = [](std::int64_t picture, const YuvPicture& planes) {
+            test::paintKnownPlaces(CameraFacing::Backward, picture, planes);
+        };
+    }
     const QString stem = RecordingWriter::recordingStem(recording.kind_word, recording.start_time);
-    QString front = QDir(folder).filePath(stem + "_1.mp4");
-    QString rear = QDir(folder).filePath(stem + "_2.mp4");
+    QString front = QDir(recording_folder).filePath(stem + "_1.mp4");
+    QString rear = QDir(recording_folder).filePath(stem + "_2.mp4");
     if (!QFileInfo::exists(front) || !QFileInfo::exists(rear)) {
         std::printf("writing a %d s 1080p + 720p recording into %s ...\n", recording.duration_s,
-                    qPrintable(folder));
-        const RecordingFiles files = RecordingWriter::writeRecording(folder, recording);
+                    qPrintable(recording_folder));
+        const RecordingFiles files = RecordingWriter::writeRecording(recording_folder, recording);
         if (!files.ok()) {
             std::fprintf(stderr, "cannot write the recording: %s\n", qPrintable(files.error));
             return 1;
@@ -125,6 +145,7 @@ int main(int argc, char** argv) {
     printStage("whole process (CPU)", cpu_s * 1000.0, s.frames);
     printStage("demux and decode calls (CPU)", s.read_ms, s.frames);
     printStage("scale to layout (CPU)", s.scale_ms, s.frames);
+    printStage("find faces, plates (CPU)", s.find_ms, s.frames);
     printStage("blur (CPU)", s.blur_ms, s.frames);
     printStage("compose (CPU)", s.compose_ms, s.frames);
     printStage("overlay (CPU)", s.overlay_ms, s.frames);
@@ -132,13 +153,36 @@ int main(int argc, char** argv) {
     printStage("write (CPU)", s.write_ms, s.frames);
     // What the stages' threads did not spend went to x264's threads and the decoders' frame
     // threads.
-    const double others_ms =
-        s.read_ms + s.scale_ms + s.blur_ms + s.compose_ms + s.overlay_ms + s.convert_ms + s.write_ms;
+    const double others_ms = s.read_ms + s.scale_ms + s.find_ms + s.blur_ms + s.compose_ms + s.overlay_ms +
+                             s.convert_ms + s.write_ms;
     printStage("the rest: x264, decoder threads", cpu_s * 1000.0 - others_ms, s.frames);
     printStage("H.264 encode call (wall)", s.encode_ms, s.frames);
     printStage("composer waits for pictures", s.wait_input_ms, s.frames);
     printStage("composer waits for encoder", s.wait_output_ms, s.frames);
     for (const QString& note : s.notes)
         std::printf("note: %s\n", qPrintable(note));
+    if (places) {
+        // The views from their start at the size a side-by-side clip gives them.
+        const QSize front_size(recording.front_width, recording.front_height);
+        const QSize rear_size(recording.rear_width, recording.rear_height);
+        const ClipCanvasLayout side = ClipCompositor::sideBySide({front_size, rear_size}, 0);
+        std::printf("blurring's cover of the known places over %d s:\n", seconds);
+        for (int v = 0; v < 2; ++v) {
+            test::BlurCoverage coverage;
+            QString error;
+            if (!test::measureBlurCoverage(
+                    request.views[std::size_t(v)], v == 0 ? CameraFacing::Forward : CameraFacing::Backward,
+                    v == 0 ? front_size : rear_size, side.placements[std::size_t(v)].rect.size(),
+                    std::uint32_t(seconds) * 1000, coverage, &error,
+                    coverage_on_rgb ? ClipPictureFormat::Rgb32 : ClipPictureFormat::Yuv420)) {
+                std::fprintf(stderr, "cannot measure: %s\n", qPrintable(error));
+                return 1;
+            }
+            for (const BlurKind kind : {BlurKind::Face, BlurKind::Plate})
+                std::printf("  %s %s: %s\n", v == 0 ? "front" : "rear",
+                            kind == BlurKind::Face ? "faces" : "plates",
+                            qPrintable(test::BlurCoverage::describe(coverage.tally(kind))));
+        }
+    }
     return 0;
 }

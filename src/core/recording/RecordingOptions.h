@@ -10,6 +10,12 @@
 
 namespace trevano {
 
+struct YuvPicture;
+
+// Drawn over a written picture (its index from the file's start, its planes) after the road
+// scene and before the grain: things a test needs at known places in the pictures.
+using PicturePainting = std::function<void(std::int64_t picture, const YuvPicture& planes)>;
+
 // Which way a camera looks: the picture's road moves towards the viewer for a front
 // camera and away from it for a rear one.
 enum class CameraFacing { Forward, Backward };
@@ -37,6 +43,7 @@ struct VideoTrackOptions {
     // car's telemetry in an SEI unit, say): each unit whole, header byte first, emulation
     // prevention in place, without its length. None when empty.
     std::function<std::vector<QByteArray>(std::int64_t picture)> leading_nal_units;
+    PicturePainting paint_over; // none when empty
 };
 
 // One sample of the data track: its start time and its bytes as stored in the file,

@@ -31,9 +31,11 @@ struct RecordingRequest {
     int picture_noise_level = 0; // see RecordingOptions
     AudioTrack audio = AudioTrack::Present;
     MoovPlacement moov_placement = MoovPlacement::AfterMediaData;
-    std::uint32_t seed = 1;      // varies the drive (place, speeds, noise)
-    int invalid_gps_seconds = 3; // 'V' fixes before the receiver locks
+    std::uint32_t seed = 1;                            // varies the drive (place, speeds, noise)
+    int invalid_gps_seconds = 3;                       // 'V' fixes before the receiver locks
     FrameNumbers frame_numbers = FrameNumbers::Absent; // in every view's pictures
+    PicturePainting front_paint_over;                  // see VideoTrackOptions
+    PicturePainting rear_paint_over;
 };
 
 // The files written for one recording; rear_path is empty for a single file.

@@ -413,6 +413,8 @@ bool encodeVideoTracks(const RecordingOptions& o, std::vector<Track>& tracks, QS
             picture.width = frame->width;
             picture.height = frame->height;
             renderers[v].render(picture, travelled, mph, clock);
+            if (o.video_tracks[v].paint_over)
+                o.video_tracks[v].paint_over(i, picture);
             // The grain goes under the picture's number, so the number stays readable.
             addGrain(picture, o.picture_noise_level, noise_state);
             if (o.video_tracks[v].frame_numbers == FrameNumbers::Stamped)
@@ -657,11 +659,16 @@ RecordingFiles RecordingWriter::writeRecording(const QString& folder, const Reco
     front.start_time = request.start_time;
     front.speed_mph_per_second = drive.speedsMph();
     front.sensor_samples = drive.samples();
-    front.video_tracks = {VideoTrackOptions{request.front_width, request.front_height,
-                                            QStringLiteral("FRONT"), CameraFacing::Forward,
-                                            request.frame_numbers}};
-    const VideoTrackOptions rear_track{request.rear_width, request.rear_height, QStringLiteral("REAR"),
-                                       CameraFacing::Backward, request.frame_numbers};
+    front.video_tracks = {VideoTrackOptions{request.front_width,
+                                            request.front_height,
+                                            QStringLiteral("FRONT"),
+                                            CameraFacing::Forward,
+                                            request.frame_numbers,
+                                            {},
+                                            request.front_paint_over}};
+    const VideoTrackOptions rear_track{request.rear_width,     request.rear_height,   QStringLiteral("REAR"),
+                                       CameraFacing::Backward, request.frame_numbers, {},
+                                       request.rear_paint_over};
     const QDir dir(folder);
     if (request.layout == RecordingLayout::SingleFile) {
         front.video_tracks.push_back(rear_track);

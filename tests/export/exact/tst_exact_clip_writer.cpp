@@ -178,7 +178,7 @@ void TestExactClipWriter::layouts_data() {
     QTest::newRow("each view, overlay, no sound")
         << ClipLayout::EachView << ClipSound::Off << ClipOverlay::On << unsigned(BlurNothing)
         << QStringList{"clip_front.mp4", "clip_rear.mp4"} << QList<QSize>{QSize(640, 360), QSize(320, 240)};
-    // Blurring works on RGB pictures: the other way through.
+    // Blurring: the views searched on their own threads, the places blurred as each view is drawn.
     QTest::newRow("side by side, blurred, overlay")
         << ClipLayout::SideBySide << ClipSound::On << ClipOverlay::On << unsigned(BlurFaces | BlurPlates)
         << QStringList{"clip.mp4"} << QList<QSize>{QSize(1120, 360)};
