@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "PostgresCluster.h"
 
+#include "core/library/server/ServerSchema.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
 
@@ -262,8 +263,9 @@ void TestCliLibraryServer::newerLibraryIsRefused() {
         const CliRun run = cli(arguments);
         QCOMPARE(run.exit_code, 1);
         QVERIFY2(
-            run.err.contains("was made by a newer Trevano (its tables are of version 5; this Trevano knows "
-                             "versions up to 2). Update Trevano to use it"),
+            run.err.contains(QStringLiteral("was made by a newer Trevano (its tables are of version 5; this "
+                                            "Trevano knows versions up to %1). Update Trevano to use it")
+                                 .arg(ServerSchema::kVersion)),
             qPrintable(run.err));
     }
     QCOMPARE(count(QStringLiteral("newer"), QStringLiteral("select count(*) from trevano.recordings")),

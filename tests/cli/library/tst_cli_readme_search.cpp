@@ -57,7 +57,8 @@ void TestCliReadmeSearch::helpNamesTheViewersLibrary() {
 }
 
 void TestCliReadmeSearch::readmeSearchFindsDemoRecordings() {
-    const QStringList examples = readmeLines(QStringLiteral("trevano-cli search "));
+    // The G-sensor example (the README's other searches need places or a server).
+    const QStringList examples = readmeLines(QStringLiteral("trevano-cli search --db blackbox.db --kinds "));
     QCOMPARE(examples.size(), 1);
     // The example as written; its comment (after '#'), if any, is not part of the command.
     QStringList arguments = examples[0]

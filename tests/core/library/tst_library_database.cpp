@@ -227,7 +227,8 @@ void TestLibraryDatabase::buildWritesSchemaAndEncodings() {
     // The exact schema, as the readers of the library expect it.
     SqliteDatabase database(database_path_, OpenMode::ExistingOnly);
     SqliteResultTable schema =
-        database.query(QStringLiteral("select sql from sqlite_master where type = 'table' order by name;"));
+        database.query(QStringLiteral("select sql from sqlite_master where type = 'table' and name in ('file_data', "
+                                      "'file_info') order by name;"));
     QCOMPARE(schema.text(0), QString::fromLatin1(LibraryRepository::kCreateFileData).chopped(1));
     schema.next();
     QCOMPARE(schema.text(0), QString::fromLatin1(LibraryRepository::kCreateFileInfo).chopped(1));
