@@ -3,12 +3,10 @@
 // (trevano-cli places) and the words for what cannot be searched.
 
 #include "CliRun.h"
-#include "DrivingFixtures.h"
+#include "DriveRecordings.h"
 #include "PostgresCluster.h"
-#include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
-#include "core/recording/RecordingWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,17 +22,6 @@ namespace {
 
 constexpr double kHomeLatitude = 52.2297;
 constexpr double kHomeLongitude = 21.0122;
-
-void writeDrive(const QString& path, const DriveScript& d) {
-    RecordingOptions options = test::telemetryOnly();
-    options.sensor_track = SensorTrack::Present;
-    test::SensorReadout readout;
-    readout.noise_g = 0.03;
-    options.sensor_samples = d.recorderSamples(readout);
-    QString error;
-    if (!RecordingWriter::writeFile(path, options, &error))
-        qFatal("%s", qPrintable(error));
-}
 
 } // namespace
 
@@ -61,9 +48,9 @@ private slots:
         m_card = m_dir.filePath(QStringLiteral("card/DCIM"));
         QVERIFY(QDir().mkpath(m_card));
         // Leaves home and brakes hard about 400 m east; stands at home for 90 s.
-        writeDrive(QDir(m_card).filePath(QStringLiteral("rec_231114_221320_1.mp4")),
+        test::writeDriveRecording(QDir(m_card).filePath(QStringLiteral("rec_231114_221320_1.mp4")),
                    DriveScript(0, kHomeLatitude, kHomeLongitude).speedTo(50, 0.2).cruise(20).speedTo(0, 0.6).cruise(5));
-        writeDrive(QDir(m_card).filePath(QStringLiteral("rec_231114_230000_1.mp4")),
+        test::writeDriveRecording(QDir(m_card).filePath(QStringLiteral("rec_231114_230000_1.mp4")),
                    DriveScript(0, kHomeLatitude, kHomeLongitude).cruise(90));
         QCOMPARE(cli({"places", "add", "Home", "52.2297,21.0122", "100"}).exit_code, 0);
 

@@ -2,7 +2,7 @@
 // exit codes for what cannot be read and for arguments that do not make sense.
 
 #include "CliRun.h"
-#include "DrivingFixtures.h"
+#include "DriveRecordings.h"
 #include "TelemetryFixtures.h"
 
 #include "core/recording/MediaLibraryLog.h"
@@ -26,18 +26,6 @@ test::CliOutput cli(const QStringList& arguments) {
 }
 
 const QByteArray kHeader = "kind,start_ms,end_ms,peak,unit,latitude,longitude";
-
-// The drive seen by the recorder's sensor, which rattles a little as real ones do.
-void writeDrive(const QString& path, const DriveScript& d, bool with_acceleration = true) {
-    RecordingOptions options = test::telemetryOnly();
-    options.sensor_track = SensorTrack::Present;
-    test::SensorReadout readout;
-    readout.noise_g = 0.03;
-    options.sensor_samples = d.recorderSamples(readout, with_acceleration);
-    QString error;
-    if (!RecordingWriter::writeFile(path, options, &error))
-        qFatal("%s", qPrintable(error));
-}
 
 // 20 s at 50 km/h, a 0.6 g braking to 10 km/h at 20 s, then 70 km/h for 20 s.
 DriveScript brakingDrive() {
@@ -75,13 +63,13 @@ private slots:
         QVERIFY(m_dir.isValid());
         quietMediaLibraryLog();
         m_paths[QStringLiteral("braking")] = m_dir.filePath(QStringLiteral("braking.mp4"));
-        writeDrive(m_paths[QStringLiteral("braking")], brakingDrive());
+        test::writeDriveRecording(m_paths[QStringLiteral("braking")], brakingDrive());
         m_paths[QStringLiteral("gps-only")] = m_dir.filePath(QStringLiteral("gps-only.mp4"));
-        writeDrive(m_paths[QStringLiteral("gps-only")], brakingDrive(), false);
+        test::writeDriveRecording(m_paths[QStringLiteral("gps-only")], brakingDrive(), false);
         DriveScript quiet(50);
         quiet.cruise(60);
         m_paths[QStringLiteral("quiet")] = m_dir.filePath(QStringLiteral("quiet.mp4"));
-        writeDrive(m_paths[QStringLiteral("quiet")], quiet);
+        test::writeDriveRecording(m_paths[QStringLiteral("quiet")], quiet);
         RecordingOptions plain;
         plain.sensor_track = SensorTrack::Absent;
         plain.duration_ms = 200;
@@ -103,9 +91,9 @@ private slots:
         };
         DriveScript first(50);
         first.cruise(60);
-        writeDrive(name(noon), first);
-        writeDrive(name(noon.addSecs(60)), brakingDrive());
-        writeDrive(name(noon.addSecs(3600)), quiet);
+        test::writeDriveRecording(name(noon), first);
+        test::writeDriveRecording(name(noon.addSecs(60)), brakingDrive());
+        test::writeDriveRecording(name(noon.addSecs(3600)), quiet);
     }
 
     void table_data() {

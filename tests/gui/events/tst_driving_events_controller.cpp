@@ -5,7 +5,7 @@
 #include "core/recording/RecordingWriter.h"
 #include "gui/events/DrivingEventsController.h"
 
-#include "DrivingFixtures.h"
+#include "DriveRecordings.h"
 #include "TelemetryFixtures.h"
 
 #include <QSignalSpy>
@@ -42,18 +42,6 @@ DriveScript brakingDrive() {
     DriveScript d(50);
     d.cruise(20).speedTo(10, 0.6).cruise(5).speedTo(70, 0.2).cruise(20);
     return d;
-}
-
-QString writeDrive(const QString& path, const DriveScript& d) {
-    RecordingOptions options = test::telemetryOnly();
-    options.sensor_track = SensorTrack::Present;
-    test::SensorReadout readout;
-    readout.noise_g = 0.03;
-    options.sensor_samples = d.recorderSamples(readout);
-    QString error;
-    if (!RecordingWriter::writeFile(path, options, &error))
-        qFatal("%s", qPrintable(error));
-    return path;
 }
 
 } // namespace
@@ -146,8 +134,8 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const DriveScript d = brakingDrive();
-        const QString first = writeDrive(folder.filePath(QStringLiteral("first.mp4")), d);
-        const QString second = writeDrive(folder.filePath(QStringLiteral("second.mp4")), d);
+        const QString first = test::writeDriveRecording(folder.filePath(QStringLiteral("first.mp4")), d);
+        const QString second = test::writeDriveRecording(folder.filePath(QStringLiteral("second.mp4")), d);
         const std::uint32_t length_ms = d.nowMs();
         const std::uint32_t offset_ms = length_ms + 1000;
 
@@ -171,7 +159,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const DriveScript d = brakingDrive();
-        const QString file = writeDrive(folder.filePath(QStringLiteral("trip.mp4")), d);
+        const QString file = test::writeDriveRecording(folder.filePath(QStringLiteral("trip.mp4")), d);
         DrivingEventsController events;
         events.detectTrip({{file, 0, 100000}});
         events.setEvents({eventAt(DrivingEventKind::Stop, 5000)});
