@@ -130,17 +130,11 @@ QHash<QString, DrivingEventCounts> LibraryRepository::drivingEventCounts() {
     QHash<QString, DrivingEventCounts> counts;
     if (!hasDrivingEvents())
         return counts;
-    SqliteStatement recordings = database_.prepare(QStringLiteral("select fname from file_info;"));
-    while (recordings.step())
-        counts.insert(recordings.text(0), DrivingEventCounts{});
     SqliteStatement query =
         database_.prepare(QStringLiteral("select fname, kind, count(*) from driving_event group by fname, kind;"));
-    while (query.step()) {
-        const auto recording = counts.find(query.text(0));
-        const std::optional<DrivingEventKind> kind = DrivingEventNames::kindFromName(query.text(1));
-        if (recording != counts.end() && kind)
-            recording->add(*kind, int(query.integer(2)));
-    }
+    while (query.step())
+        if (const std::optional<DrivingEventKind> kind = DrivingEventNames::kindFromName(query.text(1)))
+            counts[query.text(0)].add(*kind, int(query.integer(2)));
     return counts;
 }
 

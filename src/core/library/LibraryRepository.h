@@ -92,8 +92,8 @@ public:
     bool hasRecordingFacts();
     // Whether the file keeps the recordings' driving events (a build by this version made it).
     bool hasDrivingEvents();
-    // Every recording's events by kind, by name: all zero for a recording without events;
-    // empty when the file keeps none.
+    // The events by kind of every recording that holds any, by name (a recording of a file
+    // that keeps events and is not here holds none).
     QHash<QString, DrivingEventCounts> drivingEventCounts();
     // Every recording's facts by name; empty without the side tables.
     QHash<QString, Facts> recordingFacts();

@@ -2,6 +2,7 @@
 
 #include "core/common/DisplayName.h"
 #include "core/events/DrivingEventNames.h"
+#include "core/sensor/SensorUnits.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -11,8 +12,6 @@
 namespace trevano {
 
 namespace {
-
-constexpr double kKilometresPerMile = 1.609344;
 
 QString kindNames() {
     QStringList names;
@@ -60,7 +59,7 @@ std::optional<QList<SearchEventCondition>> SearchEventCondition::parseList(const
             }
             double value = m.captured(1).toDouble();
             if (unit == QLatin1String("mph"))
-                value *= kKilometresPerMile;
+                value *= SensorUnits::kKilometresPerMile;
             condition.min_peak = value;
         }
         conditions << condition;

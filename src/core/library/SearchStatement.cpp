@@ -2,6 +2,7 @@
 
 #include "core/events/DrivingEventNames.h"
 #include "core/library/LibraryDate.h"
+#include "core/sensor/SensorUnits.h"
 #include "core/library/LibraryRepository.h"
 
 namespace trevano {
@@ -55,9 +56,8 @@ void appendEvents(const QList<SearchEventCondition>& events, SearchStatement& st
         statement.sql += QStringLiteral("(e.kind = ?");
         statement.values << SqlValue(DrivingEventNames::kindName(events[i].kind));
         if (events[i].min_peak) {
-            statement.sql += QStringLiteral(" and (case when e.unit = 'mph' then e.peak * 1.609344 else e.peak "
-                                            "end) >= ?");
-            statement.values << SqlValue(*events[i].min_peak);
+            statement.sql += QStringLiteral(" and (case when e.unit = 'mph' then e.peak * ? else e.peak end) >= ?");
+            statement.values << SqlValue(SensorUnits::kKilometresPerMile) << SqlValue(*events[i].min_peak);
         }
         statement.sql += QLatin1Char(')');
     }

@@ -32,10 +32,11 @@ QList<LibraryRecording> SqliteLibraryStore::search(const SearchCriteria& criteri
         throw DatabaseError(LibraryMessages::builtWithoutEvents(database_.path()));
     QList<LibraryRecording> found = repository_.recordings(SearchStatement::build(criteria));
     const QHash<QString, LibraryRepository::Facts> facts = repository_.recordingFacts();
+    const bool keeps_events = repository_.hasDrivingEvents();
     const QHash<QString, DrivingEventCounts> events = repository_.drivingEventCounts();
     for (LibraryRecording& recording : found) {
-        if (const auto counts = events.constFind(recording.fname); counts != events.constEnd())
-            recording.event_counts = *counts;
+        if (keeps_events)
+            recording.event_counts = events.value(recording.fname);
         const auto fact = facts.constFind(recording.fname);
         if (fact == facts.constEnd())
             continue;

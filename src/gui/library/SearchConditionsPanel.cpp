@@ -2,6 +2,7 @@
 
 #include "core/common/DisplayName.h"
 #include "core/events/DrivingEventNames.h"
+#include "core/sensor/SensorUnits.h"
 #include "gui/sensor/SpeedUnitSetting.h"
 
 #include "ui_SearchConditionsPanel.h"
@@ -9,8 +10,6 @@
 namespace trevano {
 
 namespace {
-
-constexpr double kKilometresPerMile = 1.609344;
 
 // The place names of a list, each once, as the combo box holds them: the text shown on one
 // line, the name itself as the item's data.
@@ -122,7 +121,7 @@ QString SearchConditionsPanel::addTo(SearchCriteria& criteria) const {
                                                                                    : QStringLiteral("60"));
                 condition.min_peak = condition.kind == DrivingEventKind::Speeding &&
                                              speed_unit_ == SpeedUnit::MilesPerHour
-                                         ? *least * kKilometresPerMile
+                                         ? *least * SensorUnits::kKilometresPerMile
                                          : *least;
             }
             criteria.events << condition;

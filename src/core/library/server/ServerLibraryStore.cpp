@@ -3,6 +3,7 @@
 #include "core/events/DrivingEventNames.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryDate.h"
+#include "core/sensor/SensorUnits.h"
 #include "core/library/server/ServerSchema.h"
 
 namespace trevano {
@@ -83,9 +84,9 @@ QString eventCondition(StatementWriter& writer, const QList<SearchEventCondition
     for (const SearchEventCondition& event : events) {
         QString kind = QStringLiteral("(e.kind = %1").arg(writer.bind(DrivingEventNames::kindName(event.kind)));
         if (event.min_peak)
-            kind += QStringLiteral(" and (case when e.unit = 'mph' then e.peak::float8 * 1.609344 else "
-                                   "e.peak::float8 end) >= %1::float8")
-                        .arg(writer.bind(*event.min_peak));
+            kind += QStringLiteral(" and (case when e.unit = 'mph' then e.peak::float8 * %1::float8 else "
+                                   "e.peak::float8 end) >= %2::float8")
+                        .arg(writer.bind(SensorUnits::kKilometresPerMile), writer.bind(*event.min_peak));
         kinds << kind + QLatin1Char(')');
     }
     return QStringLiteral("exists (select 1 from trevano.driving_events e where e.vehicle_id = r.vehicle_id and "
