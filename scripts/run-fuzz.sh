@@ -21,7 +21,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_sensor_track fuzz_sensor_decoder fuzz_setup_info fuzz_track_export fuzz_telemetry)
 fi
 
+# -O1 and line tables only, as the sanitizer builds: half the compile time of -O2 -g.
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DTREVANO_BUILD_GUI=OFF -DTREVANO_BUILD_BENCH=OFF -DTREVANO_SANITIZE="address;undefined" >/dev/null
 start=$SECONDS
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" make_fuzz_corpus

@@ -16,8 +16,13 @@ jobs="$(nproc)"
 # label engine.
 engine_tests='^engine$'
 
+# -O1 and line tables only (-g1): the sanitizers' usual level, half the compile time of
+# -O2 -g, and every report still names file and line.
+sanitizer_flags="-O1 -g1 -DNDEBUG"
+
 configure() { # dir sanitizers
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_BUILD_GUI=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
     -DTREVANO_BUILD_BENCH=OFF -DTREVANO_SANITIZE="$2" >/dev/null
 }
 
