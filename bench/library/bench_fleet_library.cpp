@@ -8,6 +8,7 @@
 //
 //   build/bin/bench_fleet_library                    # the full fleet (about half an hour)
 //   build/bin/bench_fleet_library --vehicles 4 --days 3 --searches 20   # a quick run
+//   build/bin/bench_fleet_library --searches-only yes --sqlite no   # the searches at full size
 //
 // Prints a Markdown table (and the machine's load) for the README.
 
@@ -58,6 +59,8 @@ struct FleetShape {
     int recording_s = 60;
     int searches = 50;
     bool sqlite = true;
+    // Only the library (four ingesters) and the searches: no floor, no one-ingester run.
+    bool searches_only = false;
 
     int recordingsPerTrip() const { return int(std::lround(hours_per_day * 3600 / 2 / recording_s)); }
     int recordingsPerVehicleDay() const { return 2 * recordingsPerTrip(); }
@@ -605,10 +608,12 @@ int main(int argc, char* argv[]) {
             shape.searches = value.toInt();
         else if (option == QLatin1String("--sqlite"))
             shape.sqlite = value != QLatin1String("no");
+        else if (option == QLatin1String("--searches-only"))
+            shape.searches_only = value != QLatin1String("no");
         else {
             QTextStream(stderr)
                 << "usage: bench_fleet_library [--vehicles N] [--days N (up to 30)] [--hours H] "
-                   "[--searches N] [--sqlite yes|no]\n";
+                   "[--searches N] [--sqlite yes|no] [--searches-only yes|no]\n";
             return 2;
         }
     }
@@ -651,22 +656,27 @@ int main(int argc, char* argv[]) {
     const double generate_s = generating.elapsed() / 1000.0 * shape.days;
     out << "generating the telemetry alone: " << QString::number(generate_s, 'f', 1) << " s (estimated)\n";
 
-    cluster.createDatabase(QStringLiteral("floor"));
-    const IngestFigures floor = copyFloor(cluster, shape, QStringLiteral("floor"), cluster.folder());
-    out << "COPY: " << floor.rows << " rows in " << QString::number(floor.seconds, 'f', 1) << " s\n";
-    out.flush();
-    cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database floor"));
+    IngestFigures floor;
+    IngestFigures four;
+    if (!shape.searches_only) {
+        cluster.createDatabase(QStringLiteral("floor"));
+        floor = copyFloor(cluster, shape, QStringLiteral("floor"), cluster.folder());
+        out << "COPY: " << floor.rows << " rows in " << QString::number(floor.seconds, 'f', 1) << " s\n";
+        out.flush();
+        cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database floor"));
 
-    cluster.createDatabase(QStringLiteral("four"));
-    const IngestFigures four = ingest(cluster, shape, QStringLiteral("four"), 4);
-    out << "4 ingesters: " << four.rows << " rows in " << QString::number(four.seconds, 'f', 1) << " s\n";
-    out.flush();
-    cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database four"));
+        cluster.createDatabase(QStringLiteral("four"));
+        four = ingest(cluster, shape, QStringLiteral("four"), 4);
+        out << "4 ingesters: " << four.rows << " rows in " << QString::number(four.seconds, 'f', 1) << " s\n";
+        out.flush();
+        cluster.exec(QStringLiteral("postgres"), QStringLiteral("drop database four"));
+    }
 
     cluster.createDatabase(QStringLiteral("one"));
     const QString url = cluster.url(QStringLiteral("one"));
-    const IngestFigures one = ingest(cluster, shape, QStringLiteral("one"), 1);
-    out << "1 ingester: " << one.rows << " rows in " << QString::number(one.seconds, 'f', 1) << " s\n";
+    const IngestFigures one = ingest(cluster, shape, QStringLiteral("one"), shape.searches_only ? 4 : 1);
+    out << (shape.searches_only ? "4 ingesters: " : "1 ingester: ") << one.rows << " rows in "
+        << QString::number(one.seconds, 'f', 1) << " s\n";
     out.flush();
     const DiskFigures disk = diskFigures(cluster, QStringLiteral("one"));
 
@@ -706,34 +716,42 @@ int main(int argc, char* argv[]) {
             .arg(figures.client_cpu_s, 0, 'f', 0)
             .arg(cpu_rate(figures) / 1e3, 0, 'f', 0);
     };
-    out << "\n| | |\n|---|---|\n";
-    out << "| fleet | " << shape.vehicles << " vehicles x " << shape.days << " days x " << shape.hours_per_day
-        << " h: " << shape.recordings() << " recordings, " << disk.fixes << " fixes, " << disk.samples
-        << " samples |\n";
-    out << "| COPY of the same rows (floor) | " << QString::number(rate(floor) / 1e3, 'f', 0) << " k rows/s ("
-        << QString::number(floor.seconds, 'f', 0) << " s); " << cpu_text(floor) << " |\n";
-    for (const auto& [name, figures] : {std::pair<const char*, const IngestFigures&>{"1 ingester", one},
-                                        std::pair<const char*, const IngestFigures&>{"4 ingesters", four}})
-        out << "| ingest, " << name << " | " << QString::number(rate(figures) / 1e3, 'f', 0) << " k rows/s ("
-            << QString::number(figures.seconds, 'f', 0) << " s), "
-            << QString::number(100 * rate(figures) / rate(floor), 'f', 0) << " % of COPY's; "
-            << cpu_text(figures) << " (" << QString::number(100 * cpu_rate(figures) / cpu_rate(floor), 'f', 0)
-            << " % of COPY's); rows per second of the server's time in the statements: "
-            << QString::number(100 * floor.statements_s / figures.statements_s, 'f', 0) << " % of COPY's |\n";
-    out << "| fixes on disk | " << QString::number(double(disk.fix_bytes) / disk.fixes, 'f', 0)
-        << " bytes per fix (indexes " << QString::number(double(disk.fix_index_bytes) / disk.fixes, 'f', 0)
-        << "), " << mb(disk.fix_bytes) << " |\n";
-    out << "| samples on disk | " << QString::number(double(disk.sample_bytes) / disk.samples, 'f', 0)
-        << " bytes per sample (index "
-        << QString::number(double(disk.sample_index_bytes) / disk.samples, 'f', 1) << "), "
-        << mb(disk.sample_bytes) << " |\n";
-    out << "| recordings on disk | "
-        << QString::number(double(disk.recording_bytes) / shape.recordings(), 'f', 0)
-        << " bytes per recording (with its track), " << mb(disk.recording_bytes) << " |\n";
-    if (shape.sqlite)
-        out << "| SQLite file | " << mb(QFileInfo(sqlite_path).size()) << ", "
-            << QString::number(double(QFileInfo(sqlite_path).size()) / (disk.fixes + disk.samples), 'f', 0)
-            << " bytes per row, built in " << QString::number(sqlite_build_s, 'f', 0) << " s |\n";
+    if (!shape.searches_only) {
+        out << "\n| | |\n|---|---|\n";
+        out << "| fleet | " << shape.vehicles << " vehicles x " << shape.days << " days x "
+            << shape.hours_per_day << " h: " << shape.recordings() << " recordings, " << disk.fixes
+            << " fixes, " << disk.samples << " samples |\n";
+        out << "| COPY of the same rows (floor) | " << QString::number(rate(floor) / 1e3, 'f', 0)
+            << " k rows/s (" << QString::number(floor.seconds, 'f', 0) << " s); " << cpu_text(floor)
+            << " |\n";
+        for (const auto& [name, figures] :
+             {std::pair<const char*, const IngestFigures&>{"1 ingester", one},
+              std::pair<const char*, const IngestFigures&>{"4 ingesters", four}})
+            out << "| ingest, " << name << " | " << QString::number(rate(figures) / 1e3, 'f', 0)
+                << " k rows/s (" << QString::number(figures.seconds, 'f', 0) << " s), "
+                << QString::number(100 * rate(figures) / rate(floor), 'f', 0) << " % of COPY's; "
+                << cpu_text(figures) << " ("
+                << QString::number(100 * cpu_rate(figures) / cpu_rate(floor), 'f', 0)
+                << " % of COPY's); rows per second of the server's time in the statements: "
+                << QString::number(100 * floor.statements_s / figures.statements_s, 'f', 0)
+                << " % of COPY's |\n";
+        out << "| fixes on disk | " << QString::number(double(disk.fix_bytes) / disk.fixes, 'f', 0)
+            << " bytes per fix (indexes "
+            << QString::number(double(disk.fix_index_bytes) / disk.fixes, 'f', 0) << "), "
+            << mb(disk.fix_bytes) << " |\n";
+        out << "| samples on disk | " << QString::number(double(disk.sample_bytes) / disk.samples, 'f', 0)
+            << " bytes per sample (index "
+            << QString::number(double(disk.sample_index_bytes) / disk.samples, 'f', 1) << "), "
+            << mb(disk.sample_bytes) << " |\n";
+        out << "| recordings on disk | "
+            << QString::number(double(disk.recording_bytes) / shape.recordings(), 'f', 0)
+            << " bytes per recording (with its track), " << mb(disk.recording_bytes) << " |\n";
+        if (shape.sqlite)
+            out << "| SQLite file | " << mb(QFileInfo(sqlite_path).size()) << ", "
+                << QString::number(double(QFileInfo(sqlite_path).size()) / (disk.fixes + disk.samples), 'f',
+                                   0)
+                << " bytes per row, built in " << QString::number(sqlite_build_s, 'f', 0) << " s |\n";
+    }
 
     out << "\n| search (" << shape.searches
         << " runs each) | server p50 | server p95 | file p50 | file p95 | "

@@ -3,8 +3,8 @@
 #include "core/events/DrivingEventNames.h"
 #include "core/library/Library.h"
 #include "core/library/LibraryDate.h"
-#include "core/sensor/SensorUnits.h"
 #include "core/library/server/ServerSchema.h"
+#include "core/sensor/SensorUnits.h"
 
 namespace trevano {
 
@@ -45,15 +45,22 @@ QString vehicleCondition(StatementWriter& writer, const QStringList& vehicles) {
     return QStringLiteral("v.name in (%1)").arg(marks.join(QStringLiteral(", ")));
 }
 
-// A point of the place as geography, its coordinates bound.
-QString placeCondition(StatementWriter& writer, const SearchPlace& place) {
+// A point of the place as geography, its coordinates bound. With uncached_distance the
+// circle is measured by PostGIS's per-row distance (see ServerLibraryStore::search).
+QString placeCondition(StatementWriter& writer, const SearchPlace& place, bool uncached_distance) {
     if (place.kind == SearchPlace::Kind::Circle) {
         // On the sphere of the earth's mean radius (use_spheroid false), as the file's
         // search measures.
-        return QStringLiteral("ST_DWithin(r.track, ST_SetSRID(ST_MakePoint(%1::float8, %2::float8), "
-                              "4326)::geography, %3::float8, false)")
-            .arg(writer.bind(place.longitude_deg), writer.bind(place.latitude_deg),
-                 writer.bind(place.radius_m));
+        const QString centre =
+            QStringLiteral("ST_SetSRID(ST_MakePoint(%1::float8, %2::float8), 4326)::geography")
+                .arg(writer.bind(place.longitude_deg), writer.bind(place.latitude_deg));
+        const QString radius = writer.bind(place.radius_m) + QStringLiteral("::float8");
+        if (uncached_distance)
+            // The index's box test that ST_DWithin adds by itself, then the distance.
+            return QStringLiteral(
+                       "r.track && _ST_Expand(%1, %2) and _ST_DWithinUnCached(r.track, %1, %2, false)")
+                .arg(centre, radius);
+        return QStringLiteral("ST_DWithin(r.track, %1, %2, false)").arg(centre, radius);
     }
     const auto envelope = [&writer, &place](double west, double east) {
         return QStringLiteral("ST_Intersects(r.track::geometry, ST_MakeEnvelope(%1::float8, %2::float8, "
@@ -82,15 +89,17 @@ QString endIn(StatementWriter& writer, bool first, const NamedPlace& place) {
 QString eventCondition(StatementWriter& writer, const QList<SearchEventCondition>& events) {
     QStringList kinds;
     for (const SearchEventCondition& event : events) {
-        QString kind = QStringLiteral("(e.kind = %1").arg(writer.bind(DrivingEventNames::kindName(event.kind)));
+        QString kind =
+            QStringLiteral("(e.kind = %1").arg(writer.bind(DrivingEventNames::kindName(event.kind)));
         if (event.min_peak)
             kind += QStringLiteral(" and (case when e.unit = 'mph' then e.peak::float8 * %1::float8 else "
                                    "e.peak::float8 end) >= %2::float8")
                         .arg(writer.bind(SensorUnits::kKilometresPerMile), writer.bind(*event.min_peak));
         kinds << kind + QLatin1Char(')');
     }
-    return QStringLiteral("exists (select 1 from trevano.driving_events e where e.vehicle_id = r.vehicle_id and "
-                          "e.recording_id = r.recording_id and (%1))")
+    return QStringLiteral(
+               "exists (select 1 from trevano.driving_events e where e.vehicle_id = r.vehicle_id and "
+               "e.recording_id = r.recording_id and (%1))")
         .arg(kinds.join(QStringLiteral(" or ")));
 }
 
@@ -125,7 +134,8 @@ bool ServerLibraryStore::requireLibraryTables() {
     return version_ > 0;
 }
 
-ServerLibraryStore::Statement ServerLibraryStore::searchStatement(const SearchCriteria& criteria) {
+ServerLibraryStore::Statement ServerLibraryStore::searchStatement(const SearchCriteria& criteria,
+                                                                  bool uncached_distance) {
     StatementWriter writer(QStringLiteral(
         "select v.name, r.fname, r.ctime_date, r.ctime_time, r.size_bytes, r.path, r.evttype, (extract(epoch "
         "from r.started_at) * 1000)::bigint, (extract(epoch from r.ended_at) * 1000)::bigint, "
@@ -176,15 +186,15 @@ ServerLibraryStore::Statement ServerLibraryStore::searchStatement(const SearchCr
         writer.where(QStringLiteral("tstzrange(r.started_at, r.ended_at, '[]') && tstzrange(%1, %2, '[]')")
                          .arg(writer.bindTime(criteria.from_time), writer.bindTime(criteria.to_time)));
     if (criteria.place.isSet())
-        writer.where(placeCondition(writer, criteria.place));
+        writer.where(placeCondition(writer, criteria.place, uncached_distance));
     if (!criteria.events.isEmpty())
         writer.where(eventCondition(writer, criteria.events));
     if (criteria.starts_or_ends_at)
         writer.where(endIn(writer, true, *criteria.starts_or_ends_at) + QStringLiteral(" or ") +
                      endIn(writer, false, *criteria.starts_or_ends_at));
     for (const NamedPlace& parked : criteria.not_parked_at)
-        writer.where(QStringLiteral("not (%1 and %2)")
-                         .arg(endIn(writer, true, parked), endIn(writer, false, parked)));
+        writer.where(
+            QStringLiteral("not (%1 and %2)").arg(endIn(writer, true, parked), endIn(writer, false, parked)));
     writer.append(QStringLiteral(" order by r.started_at, v.name collate \"C\", r.card_path collate \"C\""));
     return writer.statement();
 }
@@ -195,7 +205,18 @@ QList<LibraryRecording> ServerLibraryStore::search(const SearchCriteria& criteri
     QList<LibraryRecording> found;
     if (version_ == 0)
         return found;
-    const Statement statement = searchStatement(criteria);
+    // PostGIS's ST_DWithin on geography keeps a tree of the argument that stays the same
+    // from row to row (the circle's centre) and builds one of the other for every row: for
+    // a recording's minute of fixes that costs about three times the distance itself
+    // (a week of 20 vehicles, 2 km: 97-196 ms against 34-74 ms, the same recordings).
+    // Its uncached form, where this PostGIS has it, measures each row directly.
+    if (criteria.place.isSet() && criteria.place.kind == SearchPlace::Kind::Circle && !uncached_distance_)
+        uncached_distance_ =
+            connection_
+                .execute(QStringLiteral("select to_regprocedure('_st_dwithinuncached(geography, geography, "
+                                        "double precision, boolean)') is not null"))
+                .boolean(0, 0);
+    const Statement statement = searchStatement(criteria, uncached_distance_.value_or(false));
     const PgResult rows = connection_.execute(statement.sql, statement.values);
     found.reserve(rows.rowCount());
     for (int row = 0; row < rows.rowCount(); ++row) {

@@ -5,6 +5,8 @@
 #include "core/library/SqlValue.h"
 #include "core/library/server/PgConnection.h"
 
+#include <optional>
+
 namespace trevano {
 
 // The library in a PostgreSQL + PostGIS database (see ServerSchema). Opening connects,
@@ -30,15 +32,19 @@ public:
     void setTelemetryShift(const LibraryRecording& recording, std::int32_t shift_ms) override;
 
     // The search's statement and its values, as sent (for the tests and the benchmark).
+    // uncached_distance: a circle is measured with PostGIS's per-row distance (search() uses
+    // it where the server has it).
     struct Statement {
         QString sql;
         QList<SqlValue> values;
     };
-    static Statement searchStatement(const SearchCriteria& criteria);
+    static Statement searchStatement(const SearchCriteria& criteria, bool uncached_distance = false);
 
 private:
     PgConnection connection_;
     int version_ = 0;
+    // Whether the server's PostGIS has the per-row distance; asked at the first circle search.
+    std::optional<bool> uncached_distance_;
 };
 
 } // namespace trevano
