@@ -9,6 +9,8 @@
 //   build/bin/bench_fleet_library                    # the full fleet (about half an hour)
 //   build/bin/bench_fleet_library --vehicles 4 --days 3 --searches 20   # a quick run
 //   build/bin/bench_fleet_library --searches-only yes --sqlite no   # the searches at full size
+//   build/bin/bench_fleet_library --then 'COMMAND'   # COMMAND on the fleet's library at the end
+//                                                   # ($TREVANO_FLEET_LIBRARY: its address)
 //
 // Prints a Markdown table (and the machine's load) for the README.
 
@@ -61,6 +63,9 @@ struct FleetShape {
     bool sqlite = true;
     // Only the library (four ingesters) and the searches: no floor, no one-ingester run.
     bool searches_only = false;
+    // A command run at the end while the library is still there, its address in the
+    // environment as TREVANO_FLEET_LIBRARY (e.g. the search page's benchmark).
+    QString then;
 
     int recordingsPerTrip() const { return int(std::lround(hours_per_day * 3600 / 2 / recording_s)); }
     int recordingsPerVehicleDay() const { return 2 * recordingsPerTrip(); }
@@ -610,10 +615,12 @@ int main(int argc, char* argv[]) {
             shape.sqlite = value != QLatin1String("no");
         else if (option == QLatin1String("--searches-only"))
             shape.searches_only = value != QLatin1String("no");
+        else if (option == QLatin1String("--then"))
+            shape.then = value;
         else {
             QTextStream(stderr)
                 << "usage: bench_fleet_library [--vehicles N] [--days N (up to 30)] [--hours H] "
-                   "[--searches N] [--sqlite yes|no] [--searches-only yes|no]\n";
+                   "[--searches N] [--sqlite yes|no] [--searches-only yes|no] [--then COMMAND]\n";
             return 2;
         }
     }
@@ -772,6 +779,21 @@ int main(int argc, char* argv[]) {
         out.flush();
     }
     out << "\nload while searching: " << load_searching << "\nload at the end: " << load() << "\n";
+    if (!shape.then.isEmpty()) {
+        out << "\n" << shape.then << "\n";
+        out.flush();
+        QProcess command;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TREVANO_FLEET_LIBRARY"), url);
+        command.setProcessEnvironment(environment);
+        command.setProcessChannelMode(QProcess::ForwardedChannels);
+        command.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shape.then});
+        command.waitForFinished(-1);
+        if (command.exitStatus() != QProcess::NormalExit || command.exitCode() != 0) {
+            QTextStream(stderr) << "bench_fleet_library: the command after the searches failed\n";
+            return 1;
+        }
+    }
     Q_UNUSED(made);
     return 0;
 }
