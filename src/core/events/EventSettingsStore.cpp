@@ -82,7 +82,8 @@ EventDetectionSettings EventSettingsStore::load() {
           std::pair{kSharpTurn, &EventDetectionSettings::sharp_turn_g},
           std::pair{kJolt, &EventDetectionSettings::jolt_g}}) {
         if (const std::optional<double> g = numberAt(stored, key))
-            take([&, g](EventDetectionSettings& s) { s.*member = *g; });
+            // The member is copied into the lambda: clang 14 cannot capture a structured binding.
+            take([g, field = member](EventDetectionSettings& s) { s.*field = *g; });
     }
     if (const std::optional<std::uint32_t> ms = durationMsAt(stored, kStopMin))
         take([ms](EventDetectionSettings& s) { s.stop_min_ms = *ms; });
