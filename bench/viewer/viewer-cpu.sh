@@ -18,11 +18,18 @@ fi
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
-# CPU ticks (user + system) per thread name.
+# CPU ticks (user + system) per thread name. The main thread (the window's) is "main";
+# FFmpeg's decoding threads get no name of their own and keep the program's, "trevano".
 ticks() {
   for task in /proc/"$pid"/task/*; do
     fields=($(sed 's/.*) //' "$task/stat"))
-    echo "$(tr ' ' '_' <"$task/comm") $((fields[11] + fields[12]))"
+    name="$(tr ' ' '_' <"$task/comm")"
+    if [ "${task##*/}" = "$pid" ]; then
+      name="main"
+    elif [ "$name" = "trevano" ]; then
+      name="ffmpeg-decoding"
+    fi
+    echo "$name $((fields[11] + fields[12]))"
   done | awk '{t[$1] += $2} END {for (k in t) print k, t[k]}' | sort
 }
 
