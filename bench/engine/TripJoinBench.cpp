@@ -4,6 +4,7 @@
 //   engine_trip_join_bench [files] [seconds per file]
 // A join that showed as a stop would stand out as one long interval there.
 
+#include "Percentile.h"
 #include "core/recording/RecordingWriter.h"
 #include "engine/FrameSink.h"
 #include "engine/RecordingPlayer.h"
@@ -44,14 +45,6 @@ public:
     QSize frameSize() const override { return {320, 240}; }
     void presentFrame(const QImage&, std::int64_t) override {}
 };
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
-}
 
 } // namespace
 
@@ -121,9 +114,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(rear_statistics.frames_dropped));
     std::printf(
         "interval between pictures, within 1 s of a join: median %.1f ms, 99th %.1f ms, longest %.1f ms\n",
-        percentile(near_joins_ms, 0.5), percentile(near_joins_ms, 0.99), percentile(near_joins_ms, 1.0));
+        bench::percentile(near_joins_ms, 0.5), bench::percentile(near_joins_ms, 0.99),
+        bench::percentile(near_joins_ms, 1.0));
     std::printf(
         "interval between pictures, elsewhere:            median %.1f ms, 99th %.1f ms, longest %.1f ms\n",
-        percentile(elsewhere_ms, 0.5), percentile(elsewhere_ms, 0.99), percentile(elsewhere_ms, 1.0));
+        bench::percentile(elsewhere_ms, 0.5), bench::percentile(elsewhere_ms, 0.99),
+        bench::percentile(elsewhere_ms, 1.0));
     return 0;
 }

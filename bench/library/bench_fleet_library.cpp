@@ -14,6 +14,7 @@
 //
 // Prints a Markdown table (and the machine's load) for the README.
 
+#include "Percentile.h"
 #include "PostgresCluster.h"
 
 #include "core/library/Library.h"
@@ -494,11 +495,7 @@ Latency measure(const std::function<QList<LibraryRecording>(int)>& search, int c
         found += search(i + 3).size();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times[std::min(times.size() - 1, std::size_t(q * (times.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95), double(found) / count};
+    return {bench::percentile(times, 0.5), bench::percentile(times, 0.95), double(found) / count};
 }
 
 // The three searches, their places and times drawn from a seeded generator.

@@ -14,16 +14,12 @@
 //       'build/bin/search_page_bench "$TREVANO_FLEET_LIBRARY" "bus 01" 2014-10-01'
 // Run it under a display (xvfb-run -a), or with QT_QPA_PLATFORM=offscreen.
 
-#include "core/library/LibraryAddress.h"
-#include "gui/common/SkinLibrary.h"
 #include "gui/library/FileListGrid.h"
-#include "gui/library/LibraryController.h"
-#include "gui/library/LibrarySetting.h"
-#include "gui/library/SearchPage.h"
 #include "gui/library/VehicleChoiceBox.h"
 #include "ui_SearchPage.h"
 
-#include "ScriptedUserDialogs.h"
+#include "Percentile.h"
+#include "SearchPageFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -48,6 +44,16 @@ struct Case {
     std::function<void(Ui::SearchPage&, int run)> set_up;
 };
 
+// The search page and its controller, made as the tests make them.
+struct SearchPageBench : test::SearchPageFixture {
+    using SearchPageFixture::controller_;
+    using SearchPageFixture::dialogs_;
+    using SearchPageFixture::makeController;
+    using SearchPageFixture::makeSearchPage;
+    using SearchPageFixture::page_;
+    using SearchPageFixture::settingFor;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -63,18 +69,13 @@ int main(int argc, char* argv[]) {
     const int runs = arguments.size() > 3 ? std::max(1, arguments[3].toInt()) : 10;
 
     QTemporaryDir settings_dir;
-    ScriptedUserDialogs dialogs;
-    SkinLibrary skin(settings_dir.filePath(QStringLiteral("no-skin.rcc")), dialogs);
-    SearchPage page;
-    AppState state;
-    LibrarySetting setting;
-    if (LibraryAddress::looksLikeServer(library)) {
-        setting.store = LibraryStoreChoice::Server;
-        setting.server_url = library;
-    } else {
-        setting.file_path = library;
-    }
-    LibraryController controller(page, dialogs, skin, state, setting.file_path);
+    SearchPageBench fixture;
+    fixture.makeSearchPage(settings_dir.filePath(QStringLiteral("no-skin.rcc")));
+    const LibrarySetting setting = SearchPageBench::settingFor(library, QString());
+    fixture.makeController(setting.file_path, {});
+    LibraryController& controller = *fixture.controller_;
+    ScriptedUserDialogs& dialogs = *fixture.dialogs_;
+    SearchPage& page = *fixture.page_;
     controller.setLibrarySetting(setting);
     page.resize(1280, 720);
     page.show();
@@ -128,14 +129,9 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
         }
-        std::sort(times_ms.begin(), times_ms.end());
-        const auto at = [&](double q) {
-            return times_ms[std::min(times_ms.size() - 1,
-                                     std::size_t(q * double(times_ms.size() - 1) + 0.5))];
-        };
-        out << "| " << one.name << " | " << QString::number(at(0.5), 'f', 0) << " ms | "
-            << QString::number(at(0.95), 'f', 0) << " ms | " << QString::number(times_ms.back(), 'f', 0)
-            << " ms | " << rows << " |\n";
+        out << "| " << one.name << " | " << QString::number(bench::percentile(times_ms, 0.5), 'f', 0)
+            << " ms | " << QString::number(bench::percentile(times_ms, 0.95), 'f', 0) << " ms | "
+            << QString::number(bench::percentile(times_ms, 1.0), 'f', 0) << " ms | " << rows << " |\n";
         out.flush();
     }
     return 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/library/LibraryAddress.h"
 #include "gui/app/AppState.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/library/LibraryController.h"
+#include "gui/library/LibrarySetting.h"
 #include "gui/library/SearchPage.h"
 
 #include "ScriptedUserDialogs.h"
@@ -32,6 +34,20 @@ protected:
         controller_.reset();
         controller_ = std::make_unique<LibraryController>(*page_, *dialogs_, *skin_, state_, database_path,
                                                           std::move(reader));
+    }
+
+    // The setting that reads the library at address (a file's path or a server's URL), with
+    // file_path as this computer's library file.
+    static LibrarySetting settingFor(const QString& address, const QString& file_path) {
+        LibrarySetting setting;
+        setting.file_path = file_path;
+        if (LibraryAddress::looksLikeServer(address)) {
+            setting.store = LibraryStoreChoice::Server;
+            setting.server_url = address;
+        } else {
+            setting.file_path = address;
+        }
+        return setting;
     }
 
     // The controller goes first: it works on the page, the skin and the dialogs.

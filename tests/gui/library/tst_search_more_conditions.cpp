@@ -124,13 +124,7 @@ void TestSearchMoreConditions::cleanup() {
 void TestSearchMoreConditions::useLibrary(const QString& address) {
     if (address.isEmpty())
         QSKIP(qPrintable(PostgresCluster::missingReason()));
-    LibrarySetting setting;
-    setting.file_path = file_path_;
-    if (LibraryAddress::looksLikeServer(address)) {
-        setting.store = LibraryStoreChoice::Server;
-        setting.server_url = address;
-    }
-    controller_->setLibrarySetting(setting);
+    controller_->setLibrarySetting(settingFor(address, file_path_));
 }
 
 SearchConditionsPanel& TestSearchMoreConditions::openPanel() {

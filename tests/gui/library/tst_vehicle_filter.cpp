@@ -125,15 +125,7 @@ void TestVehicleFilter::cleanup() {
 }
 
 LibrarySetting TestVehicleFilter::settingOf(const QString& address) const {
-    LibrarySetting setting;
-    setting.file_path = file_path_;
-    if (LibraryAddress::looksLikeServer(address)) {
-        setting.store = LibraryStoreChoice::Server;
-        setting.server_url = address;
-    } else {
-        setting.file_path = address;
-    }
-    return setting;
+    return settingFor(address, file_path_);
 }
 
 void TestVehicleFilter::checkInTheList(const QStringList& names) {
