@@ -1,6 +1,7 @@
 #include "engine/PlayerSession.h"
 
 #include "engine/AudioOutput.h"
+#include "engine/DecoderThreadCount.h"
 #include "engine/FrameQueueDepth.h"
 #include "engine/MediaFile.h"
 
@@ -57,7 +58,8 @@ std::unique_ptr<PlayerSession> PlayerSession::create(const ViewSource& source, S
         depth.refill_at);
     session->decoder_ =
         std::make_unique<VideoDecoder>(file, *session->video_packets_, *session->frames_, settings.sink,
-                                       settings.brightness, session->latest_generation_);
+                                       settings.brightness, session->latest_generation_,
+                                       DecoderThreadCount::forViews(settings.views_playing, QThread::idealThreadCount()));
     if (!session->decoder_->open(error))
         return nullptr;
 

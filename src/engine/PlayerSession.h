@@ -26,7 +26,8 @@ struct PlayerSettings {
     const std::atomic<FrameSink*>& sink;
     const std::atomic<int>& brightness;
     const std::atomic<std::uint32_t>& volume;
-    // How many views of the recording play at once: their frame queues share one budget.
+    // How many views of the recording play at once: their frame queues share one budget,
+    // their decoders the machine's cores.
     int views_playing = 1;
 };
 

@@ -8,8 +8,6 @@
 namespace trevano {
 
 namespace {
-// Two frame threads per player: with both views playing that fills the two cores.
-constexpr int kDecoderThreads = 2;
 // Converted pictures alive besides the queued ones: the one being shown, the view's
 // copy and the one the window system is painting.
 constexpr std::size_t kPicturesOutsideTheQueue = 3;
@@ -17,13 +15,14 @@ constexpr std::size_t kPicturesOutsideTheQueue = 3;
 
 VideoDecoder::VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames,
                            const std::atomic<FrameSink*>& sink, const std::atomic<int>& brightness,
-                           const std::atomic<std::uint64_t>& latest_generation)
+                           const std::atomic<std::uint64_t>& latest_generation, int threads)
     : file_(file)
     , packets_(packets)
     , frames_(frames)
     , sink_(sink)
     , brightness_(brightness)
     , latest_generation_(latest_generation)
+    , threads_(threads)
     , converter_(frames.capacity() + kPicturesOutsideTheQueue)
 {
 }
@@ -38,7 +37,7 @@ bool VideoDecoder::open(QString* error)
             *error = QStringLiteral("no decoder for the video track");
         return false;
     }
-    codec_->thread_count = kDecoderThreads;
+    codec_->thread_count = threads_;
     codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     codec_->pkt_timebase = file_.videoStream()->time_base;
     if (avcodec_open2(codec_.get(), codec, nullptr) < 0) {

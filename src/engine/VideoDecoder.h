@@ -44,10 +44,13 @@ class VideoDecoder {
 public:
     // latest_generation: the newest restart the player has asked for; packets and
     // pictures of older ones are dropped at once, not decoded and converted first.
+    // threads: the codec's threads (DecoderThreadCount); one decodes on the stage's own thread.
     VideoDecoder(MediaFile& file, PacketQueue& packets, VideoFrameQueue& frames, const std::atomic<FrameSink*>& sink,
-                 const std::atomic<int>& brightness, const std::atomic<std::uint64_t>& latest_generation);
+                 const std::atomic<int>& brightness, const std::atomic<std::uint64_t>& latest_generation,
+                 int threads);
 
-    // Opens the codec (with frame threads); false and a reason when it cannot.
+    // Opens the codec (with frame threads when it has more than one); false and a reason
+    // when it cannot.
     bool open(QString* error);
     void run();
 
@@ -62,6 +65,7 @@ private:
     const std::atomic<FrameSink*>& sink_;
     const std::atomic<int>& brightness_;
     const std::atomic<std::uint64_t>& latest_generation_;
+    const int threads_;
     CodecContextPtr codec_;
     FrameConverter converter_;
 
