@@ -49,11 +49,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TREVANO_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What dpkg-shlibdeps cannot see, as the programs load it at run time rather than link it:
-# the window pictures are SVG, drawn by Qt's SVG image plugin (package libqt6svg6). CPack
-# adds the computed dependencies after these. The installed-program test checks that every
-# library and plugin the running viewer maps is covered.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# dpkg-shlibdeps computes the dependencies from the programs. Nothing needs naming by hand:
+# the window pictures are in the skin bundle as their pixels, so no image plugin draws
+# them. The installed-program test checks that every library and plugin the running viewer
+# maps is covered.
 # What only some features need, installed by default but not required: ExifTool reads the
 # telemetry of cameras the program has no reader of (a child process, found on PATH);
 # opencv-data holds the cascades that blurring finds faces and number plates with.

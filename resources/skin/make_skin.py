@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the skin pictures (SVG) and skin.qrc from a few drawing rules.
+"""Writes the skin pictures (SVG) from a few drawing rules; the build draws them into
+the skin bundle (tools/skin-pictures).
 
 The SVG files are committed; run this again after changing a rule:
     python3 resources/skin/make_skin.py
@@ -210,11 +211,6 @@ def write():
     for name, text in sorted(pictures.items()):
         with open(os.path.join(HERE, name + ".svg"), "w") as f:
             f.write(text)
-    with open(os.path.join(HERE, "skin.qrc"), "w") as f:
-        f.write('<RCC>\n  <qresource prefix="/skin">\n')
-        for name in sorted(pictures):
-            f.write(f'    <file>{name}.svg</file>\n')
-        f.write('  </qresource>\n</RCC>\n')
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "gui/common/SkinLibrary.h"
 
 #include "gui/common/UserDialogs.h"
+#include "render/pictures/RawPictureFile.h"
 
 #include <QFile>
 #include <QLabel>
@@ -9,9 +10,22 @@
 namespace trevano {
 
 namespace {
-// Bundle entries live under this root; pictures are SVG or PNG of the same base name.
+// Bundle entries live under this root. The program's bundle holds each picture's pixels
+// (drawn from its SVG when the program is built); a bundle made by hand may hold PNG or
+// SVG of the same base name.
 constexpr const char* kResourceRoot = ":/skin/";
-const char* const kPictureSuffixes[] = {".png", ".svg"};
+const char* const kPictureSuffixes[] = {".pix", ".png", ".svg"};
+
+QPixmap loadPicture(const QString& path) {
+    if (!path.endsWith(QLatin1String(".pix")))
+        return QPixmap(path);
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QPixmap::fromImage(RawPictureFile::decode(reinterpret_cast<const char*>(resource.data()),
+                                                         resource.size()));
+    const QByteArray bytes = resource.uncompressedData();
+    return QPixmap::fromImage(RawPictureFile::decode(bytes.constData(), bytes.size()));
+}
 } // namespace
 
 SkinLibrary::SkinLibrary(QString bundle_path, UserDialogs& dialogs)
@@ -53,7 +67,7 @@ QPixmap SkinLibrary::bitmap(const QString& name) const {
     if (loaded_) {
         const QString path = resourcePath(name);
         if (!path.isEmpty())
-            picture.load(path);
+            picture = loadPicture(path);
     }
     if (picture.isNull())
         dialogs_.showMessage(nullptr, MessageKind::Error, QStringLiteral("Resource %1 not found").arg(name));
@@ -73,7 +87,7 @@ QPixmap SkinLibrary::image(const QString& name) const {
     if (loaded_) {
         const QString path = resourcePath(name);
         if (!path.isEmpty())
-            picture.load(path);
+            picture = loadPicture(path);
     }
     return picture;
 }

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QDir>
 #include <QTest>
 
 using namespace trevano;
@@ -169,6 +170,25 @@ private slots:
         QCOMPARE(skin.bitmap("tab_info_nor").size(), QSize(254, 25));
         QCOMPARE(skin.bitmap("gsensor_red").size(), QSize(15, 15));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The bundle keeps each picture's pixels, drawn when the program is built: they must
+    // be what drawing its SVG gives, pixel for pixel, and every SVG must be in it.
+    void bundlePicturesAreTheirSvgDrawn() {
+        ScriptedUserDialogs dialogs;
+        SkinLibrary skin(test::skinBundlePath(), dialogs);
+        QVERIFY(skin.load());
+        const QFileInfoList sources =
+            QDir(QStringLiteral(TREVANO_SKIN_SOURCE_DIR)).entryInfoList({QStringLiteral("*.svg")}, QDir::Files);
+        QVERIFY(sources.size() > 50);
+        for (const QFileInfo& source : sources) {
+            const QString name = source.completeBaseName();
+            QVERIFY2(SkinLibrary::resourcePath(name).endsWith(QLatin1String(".pix")), qPrintable(name));
+            const QImage drawn = QImage(source.filePath()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(!drawn.isNull(), qPrintable(source.filePath()));
+            const QImage kept = skin.image(name).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(kept == drawn, qPrintable(name));
+        }
     }
 };
 
