@@ -19,11 +19,8 @@ const char* const kPictureSuffixes[] = {".pix", ".png", ".svg"};
 QPixmap loadPicture(const QString& path) {
     if (!path.endsWith(QLatin1String(".pix")))
         return QPixmap(path);
-    const QResource resource(path);
-    if (resource.compressionAlgorithm() == QResource::NoCompression)
-        return QPixmap::fromImage(RawPictureFile::decode(reinterpret_cast<const char*>(resource.data()),
-                                                         resource.size()));
-    const QByteArray bytes = resource.uncompressedData();
+    // Stored uncompressed, as the build stores them, this refers to the bundle's memory.
+    const QByteArray bytes = QResource(path).uncompressedData();
     return QPixmap::fromImage(RawPictureFile::decode(bytes.constData(), bytes.size()));
 }
 } // namespace
