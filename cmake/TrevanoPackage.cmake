@@ -49,7 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TREVANO_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps computes the dependencies from the programs. Nothing needs naming by hand:
+# dpkg-shlibdeps computes the dependencies from the programs and the vision module (OpenCV).
+# Nothing needs naming by hand:
 # the window pictures are in the skin bundle as their pixels, so no image plugin draws
 # them. The installed-program test checks that every library and plugin the running viewer
 # maps is covered.
@@ -65,5 +66,5 @@ include(CPack)
 # built (in a built tree it is already there). An install rule added elsewhere adds its
 # target here.
 add_custom_target(trevano_package_contents)
-add_dependencies(trevano_package_contents trevano trevano-cli trevano_skin trevano_help_files
+add_dependencies(trevano_package_contents trevano trevano-cli trevano_vision trevano_skin trevano_help_files
                  trevano-cli_help_files trevano_desktop_files trevano_package_documents)

@@ -14,7 +14,9 @@ function(trevano_add_test)
     TREVANO_REAL_FILES_DIR="${CMAKE_SOURCE_DIR}/../shared/realfiles")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:${T_NAME}>)
-  set(_env "QT_QPA_PLATFORM=offscreen;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
+  # Tests are not beside the programs, where the vision module is looked for: named here.
+  set(_env "QT_QPA_PLATFORM=offscreen;TREVANO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data"
+    "TREVANO_VISION_MODULE=${CMAKE_BINARY_DIR}/bin/libtrevano-vision.so")
   # The layer a test lives in (tests/<layer>/…) is one of its labels: ctest -L engine.
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" _layer "${_rel}")

@@ -188,6 +188,9 @@ begin "the viewer's data and dependencies"
 maps="$keep_dir/viewer.png.maps"
 # The skin bundle came from the installed data folder, found from /usr/bin.
 grep -q ' /usr/share/trevano/DovuzAdor.rcc$' "$maps" || fail "the viewer did not load /usr/share/trevano/DovuzAdor.rcc"
+# OpenCV comes with the vision module, which only blurring loads (the export above found it
+# in the private library folder): a viewer showing a recording has neither.
+! grep -q -e 'libopencv' -e 'libtrevano-vision' "$maps" || fail "the viewer loaded OpenCV without blurring"
 # Every library and plugin the running viewer had mapped belongs to a package that an
 # install brings, the package's dependencies and recommendations followed as apt-get does
 # by default, or to an essential package: what dpkg-shlibdeps cannot see (Qt's plugins and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/BlurBox.h"
+#include "export/PlaceFinder.h"
 
 #include <QImage>
 #include <QString>
@@ -10,13 +11,10 @@
 
 namespace trevano {
 
-// Finds faces and number plates with OpenCV's cascades (Debian's opencv-data) on a grey
-// copy of the picture shrunk to at most kDetectWidth_px (plates: a little wider, and their
-// larger sizes in a copy half as large): the cascades find the sizes that matter on a road
-// at that width, in a fraction of the time.
+// Finds faces and number plates with OpenCV's cascades (Debian's opencv-data), through the
+// vision module (VisionModule), loaded by the first detector made.
 class FaceAndPlateDetector {
 public:
-    static constexpr int kDetectWidth_px = 640;
     // The cascades chosen by measurement on the demo road with drawn faces and plates (the
     // blurring tests print it): the default frontal face cascade finds what alt and alt2
     // find in less time, and the small faces the LBP one misses; the plate cascade finds
@@ -35,7 +33,8 @@ public:
     FaceAndPlateDetector(const FaceAndPlateDetector&) = delete;
     FaceAndPlateDetector& operator=(const FaceAndPlateDetector&) = delete;
 
-    // Whether every cascade the targets need was loaded; *error names the file when not.
+    // Whether the module and every cascade the targets need were loaded; *error names the
+    // file when not.
     bool isReady(QString* error) const;
     // The faces and plates of the picture, in its pixels (Format_RGB32, Format_ARGB32,
     // Format_ARGB32_Premultiplied, Format_RGB888, or Format_Grayscale8 such as a YUV
@@ -43,8 +42,7 @@ public:
     std::vector<BlurBox> detect(const QImage& picture);
 
 private:
-    struct Cascades;
-    std::unique_ptr<Cascades> m_cascades;
+    std::unique_ptr<PlaceFinder> m_finder; // null without the module
     QString m_error;
 };
 

@@ -2,6 +2,7 @@
 
 #include "export/BlurRegionTracker.h"
 #include "export/FaceAndPlateDetector.h"
+#include "export/VisionModule.h"
 
 #include <QElapsedTimer>
 
@@ -10,9 +11,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,41 +18,17 @@ namespace trevano {
 
 namespace {
 
-// A region is shrunk to about this many pixels along its longer side before it is blurred
-// and stretched back: the same strong blur (a kernel in proportion to the region) at a
-// cost that does not grow with the region's size.
-constexpr int kWorkSide_px = 32;
-// The blur's standard deviation as a share of the region's longer side: features a tenth
-// of a face or a plate's height (eyes, characters) are gone.
-constexpr double kSigmaPerSide = 0.12;
-
 bool isDirectFormat(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
 }
 
-void blurRegion(const cv::Mat& pixels, const QRect& rect) {
-    cv::Mat region = pixels(cv::Rect(rect.x(), rect.y(), rect.width(), rect.height()));
-    const int longest_px = std::max(rect.width(), rect.height());
-    if (longest_px <= kWorkSide_px) {
-        cv::GaussianBlur(region, region, cv::Size(0, 0), std::max(1.0, longest_px * kSigmaPerSide), 0,
-                         cv::BORDER_REPLICATE);
-        return;
-    }
-    const double shrink = double(kWorkSide_px) / longest_px;
-    cv::Mat small;
-    cv::resize(region, small,
-               cv::Size(std::max(1, int(std::lround(rect.width() * shrink))),
-                        std::max(1, int(std::lround(rect.height() * shrink)))),
-               0, 0, cv::INTER_AREA);
-    cv::GaussianBlur(small, small, cv::Size(0, 0), kWorkSide_px * kSigmaPerSide, 0, cv::BORDER_REPLICATE);
-    // Written straight into the picture: the region's size and type are the destination's.
-    cv::resize(small, region, region.size(), 0, 0, cv::INTER_LINEAR);
-}
-
 } // namespace
 
 struct PictureBlurrer::Detectors {
+    // The vision module blurs; null (and vision_error says why) when it cannot be loaded.
+    QString vision_error;
+    const VisionFunctions* vision = VisionModule::functions(&vision_error);
     std::unique_ptr<FaceAndPlateDetector> cascades; // null with a detector given
     Detector detect;
     int detect_every_frames = kDetectEveryFrames;
@@ -80,6 +54,11 @@ PictureBlurrer::PictureBlurrer(Detector detector, int detect_every_frames)
 PictureBlurrer::~PictureBlurrer() = default;
 
 bool PictureBlurrer::isReady(QString* error) const {
+    if (!m_detectors->vision) {
+        if (error)
+            *error = m_detectors->vision_error;
+        return false;
+    }
     if (m_detectors->cascades)
         return m_detectors->cascades->isReady(error);
     if (error)
@@ -137,13 +116,17 @@ const std::vector<QRect>& PictureBlurrer::findPlaces(const QImage& luma) {
 void PictureBlurrer::blurYuv(AVFrame* canvas, const QRect& picture_rect, const std::vector<QRect>& places) {
     if (places.empty() || !canvas || canvas->format != AV_PIX_FMT_YUV420P)
         return;
+    // Loaded already by the blurrers that found the places.
+    const VisionFunctions* vision = VisionModule::functions(nullptr);
+    if (!vision)
+        return;
     const QRect canvas_rect(0, 0, canvas->width, canvas->height);
     const QRect drawn = picture_rect.intersected(canvas_rect);
-    cv::Mat planes[3];
+    PixelPlane planes[3];
     for (int p = 0; p < 3; ++p) {
         const int shift = p == 0 ? 0 : 1;
-        planes[p] = cv::Mat((canvas->height + shift) >> shift, (canvas->width + shift) >> shift, CV_8UC1,
-                            canvas->data[p], std::size_t(canvas->linesize[p]));
+        planes[p] = PixelPlane{canvas->data[p], (canvas->width + shift) >> shift, (canvas->height + shift) >> shift,
+                               qsizetype(canvas->linesize[p]), 1};
     }
     for (const QRect& place : places) {
         // Whole chroma samples: the rectangle grown to even coordinates.
@@ -154,11 +137,11 @@ void PictureBlurrer::blurYuv(AVFrame* canvas, const QRect& picture_rect, const s
         rect.setTop(rect.top() & ~1);
         rect.setRight(std::min(canvas_rect.right(), rect.right() | 1));
         rect.setBottom(std::min(canvas_rect.bottom(), rect.bottom() | 1));
-        blurRegion(planes[0], rect);
+        vision->blur_region(planes[0], rect);
         const QRect chroma(rect.left() / 2, rect.top() / 2, std::max(1, rect.width() / 2),
                            std::max(1, rect.height() / 2));
-        blurRegion(planes[1], chroma);
-        blurRegion(planes[2], chroma);
+        vision->blur_region(planes[1], chroma);
+        vision->blur_region(planes[2], chroma);
     }
 }
 
@@ -169,10 +152,10 @@ void PictureBlurrer::blurInPlace(QImage& picture) {
     if (!m_detectors->last_blurred.empty()) {
         const bool three_bytes = picture.format() == QImage::Format_RGB888;
         // The picture's own pixels (bits() makes them this picture's alone first).
-        const cv::Mat pixels(picture.height(), picture.width(), three_bytes ? CV_8UC3 : CV_8UC4,
-                             picture.bits(), std::size_t(picture.bytesPerLine()));
+        const PixelPlane pixels{picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                                three_bytes ? 3 : 4};
         for (const QRect& rect : m_detectors->last_blurred)
-            blurRegion(pixels, rect);
+            m_detectors->vision->blur_region(pixels, rect);
     }
     m_statistics.blur_ms += timer.nsecsElapsed() / 1e6;
 }

@@ -271,6 +271,38 @@ private slots:
         QVERIFY2(differing(QRect(160, 120, 160, 120)) < 50, "the picture changed where nothing is drawn");
     }
 
+    // Blurring is done by the vision module, loaded when a clip is blurred: a program
+    // without it beside it or in its prefix exports nothing and says what is missing; the
+    // built one, beside its module, blurs.
+    void blurringNeedsTheVisionModule() {
+        const QString alone = freshFolder(QStringLiteral("alone"));
+        const QString program = alone + QStringLiteral("/trevano-cli");
+        QVERIFY(QFile::copy(QStringLiteral(TREVANO_CLI_PATH), program));
+        test::CliOptions options;
+        options.timeout_ms = 120000;
+        options.environment.insert(QStringLiteral("TREVANO_VISION_MODULE"), QString());
+        const auto run = [&](const QString& cli_program, const QString& name) {
+            return test::runCliInUtc(cli_program,
+                                     {QStringLiteral("export"), m_first.front_path, QStringLiteral("--from"),
+                                      QStringLiteral("1"), QStringLiteral("--to"), QStringLiteral("2"),
+                                      QStringLiteral("--exact"), QStringLiteral("--blur"),
+                                      QStringLiteral("faces,plates"), QStringLiteral("-o"),
+                                      alone + QLatin1Char('/') + name},
+                                     options);
+        };
+        const Cli without = run(program, QStringLiteral("without.mp4"));
+        QCOMPARE(without.exit_code, 1);
+        QVERIFY2(without.err.startsWith("trevano-cli export: the vision module (faces and plates) is missing: "
+                                        "looked for " +
+                                        alone.toUtf8() + "/libtrevano-vision.so, "),
+                 without.err.constData());
+        QCOMPARE(filesIn(alone), QStringList{QStringLiteral("trevano-cli")});
+
+        const Cli with = run(QStringLiteral(TREVANO_CLI_PATH), QStringLiteral("with.mp4"));
+        QVERIFY2(with.exit_code == 0, with.err.constData());
+        QVERIFY(QFileInfo(alone + QStringLiteral("/with.mp4")).size() > 0);
+    }
+
     void refusesBadArguments_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("message");
