@@ -110,6 +110,9 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         std::make_unique<LibraryController>(main.searchPage(), dialogs, main.skin(), state,
                                             LibraryLocation::databasePath(LibraryLocation::dataFolder()));
     windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
+    // The ECO Drive Report, made when first opened, reads the library chosen by then.
+    windows_.dataPrintOnDemand().onMade(
+        [this](EcoReportWindow& window) { window.setLibraryAddress(eco_library_address_); });
     // The library the user chose (the file, or a server's), for every window that reads it.
     library_->setLibrarySetting(LibrarySetting::load(library_->librarySetting().file_path));
     useLibrary(library_->librarySetting());
@@ -125,10 +128,11 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
     startUpdate(*map_update_);
     sensor_ = std::make_unique<SensorDisplayController>(SensorDisplayServices{
         main.infoPage(), main.skin(), state, dialogs, sensor_data_, *display_update_, *map_update_,
-        ui.AdvSmoothLedLabel1, &windows_.chartBig(), windows_.mapTiles().source()});
+        ui.AdvSmoothLedLabel1, &windows_.chartBigOnDemand(), windows_.mapTiles().source()});
     connect(&windows_.mapTiles(), &MapTileService::sourceChanged, sensor_.get(),
             &SensorDisplayController::setMapTileSource);
-    windows_.chartBig().setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps);
+    windows_.chartBigOnDemand().onMade(
+        [this](BigChartWindow& window) { window.setSensorLists(&sensor_data_.gsensor, &sensor_data_.gps); });
     sensor_->setProgressDragSource([this] { return playback_->progressDragging(); });
     sensor_->setTimeTextSource([this] { return playback_->timeText(); });
     connect(playback_.get(), &PlaybackController::speedChanged, sensor_.get(),
@@ -205,7 +209,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
         view_sinks.push_back(&main.view(view));
     playback_->openPlayers(view_sinks);
 
-    settings_ = std::make_unique<SettingsController>(dialogs, windows_.setting());
+    settings_ = std::make_unique<SettingsController>(dialogs, windows_.settingOnDemand());
     connect(ui.btnMSetting, &QToolButton::clicked, settings_.get(), &SettingsController::btnMSettingClick);
 
     std::vector<QWidget*> further_views;
@@ -221,7 +225,7 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
                 files.push_back(view.path);
             return files;
         }});
-    eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrint(), dialogs);
+    eco_report_ = std::make_unique<EcoReportController>(windows_.dataPrintOnDemand(), dialogs);
     connect(ui.btnMDataPrint, &QToolButton::clicked, eco_report_.get(),
             &EcoReportController::btnMDataPrintClick);
     screen_print_ = std::make_unique<ScreenPrintController>(windows_.imagePrint(), *report_source_, dialogs);
@@ -279,7 +283,9 @@ MainWindowControllers::~MainWindowControllers() {
 void MainWindowControllers::useLibrary(const LibrarySetting& setting) {
     windows_.traceMap().setLibrary(setting.address(), setting.path_map);
     // The ECO Drive Report reads the file it always read unless a server is chosen.
-    windows_.dataPrint().setLibraryAddress(setting.isServer() ? setting.address() : QString());
+    eco_library_address_ = setting.isServer() ? setting.address() : QString();
+    if (EcoReportWindow* report = windows_.dataPrintOnDemand().ifMade())
+        report->setLibraryAddress(eco_library_address_);
 }
 
 bool MainWindowControllers::startUpdate(CoalescedUpdate& update) {

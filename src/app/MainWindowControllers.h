@@ -122,6 +122,8 @@ private:
     std::unique_ptr<ClipExportController> clip_export_;
     std::unique_ptr<DrivingEventsController> driving_events_;
     DrivingEventMarks* event_marks_ = nullptr; // a child of the progress bar, which owns it
+    // The library the ECO Drive Report reads: a server's address, or empty for the file.
+    QString eco_library_address_;
     // For each symbol on the map, the index of its event.
     std::vector<int> map_symbol_events_;
 };

@@ -15,12 +15,16 @@ ProgramWindows::ProgramWindows(MainWindowServices services)
                                                   : TileNetworkMode::Offline))
     , main_(std::move(services))
     , about_(main_.skin(), &main_)
-    , setting_(dialogs_, main_.state().decimal_comma_mode, &main_)
+    , setting_([this] {
+        return std::make_unique<SettingsWindow>(dialogs_, main_.state().decimal_comma_mode, &main_);
+    })
     , image_print_(&main_, dialogs_)
     , acc_print_(&main_, dialogs_)
-    , chart_big_(&main_)
+    , chart_big_([this] { return std::make_unique<BigChartWindow>(&main_); })
     , collect_image_(&main_, dialogs_, acc_print_)
-    , data_print_(&main_, dialogs_, LibraryLocation::userDataFolder())
+    , data_print_([this] {
+        return std::make_unique<EcoReportWindow>(&main_, dialogs_, LibraryLocation::userDataFolder());
+    })
     , trace_map_(dialogs_, LibraryLocation::userDataFolder(), map_tiles_.source(), &main_)
     , events_list_(&main_) {
     QObject::connect(&map_tiles_, &MapTileService::sourceChanged, &trace_map_,
@@ -35,8 +39,8 @@ ProgramWindows::~ProgramWindows() {
 }
 
 QList<QWidget*> ProgramWindows::all() {
-    return {&main_,      &about_,         &setting_,    &image_print_, &acc_print_,
-            &chart_big_, &collect_image_, &data_print_, &trace_map_};
+    return {&main_,      &about_,         &setting(),    &image_print_, &acc_print_,
+            &chartBig(), &collect_image_, &dataPrint(), &trace_map_};
 }
 
 } // namespace trevano

@@ -15,6 +15,7 @@
 #include "gui/reports/EventReportWindow.h"
 #include "gui/reports/ImageCaptureWindow.h"
 #include "gui/reports/ScreenPrintWindow.h"
+#include "gui/common/WindowOnDemand.h"
 #include "gui/sensor/BigChartWindow.h"
 #include "gui/settings/SettingsWindow.h"
 
@@ -26,8 +27,10 @@ namespace trevano {
 
 class MainWindowControllers;
 
-// The program's windows, created once at start-up in a fixed order (the main window
-// first, so its creation runs before any other window exists) and kept until exit.
+// The program's windows, created once in a fixed order (the main window first, so its
+// creation runs before any other window exists) and kept until exit. The three that cost
+// most to make and that only their buttons open (Settings, Big Chart, ECO Drive Report)
+// are made when first opened: start-up does not pay for them.
 class ProgramWindows {
 public:
     explicit ProgramWindows(MainWindowServices services);
@@ -35,20 +38,23 @@ public:
 
     MainWindow& main() { return main_; }
     AboutBox& about() { return about_; }
-    SettingsWindow& setting() { return setting_; }
+    SettingsWindow& setting() { return setting_.get(); }
+    WindowOnDemand<SettingsWindow>& settingOnDemand() { return setting_; }
     ScreenPrintWindow& imagePrint() { return image_print_; }
     EventReportWindow& accPrint() { return acc_print_; }
-    BigChartWindow& chartBig() { return chart_big_; }
+    BigChartWindow& chartBig() { return chart_big_.get(); }
+    WindowOnDemand<BigChartWindow>& chartBigOnDemand() { return chart_big_; }
     ImageCaptureWindow& collectImage() { return collect_image_; }
-    EcoReportWindow& dataPrint() { return data_print_; }
+    EcoReportWindow& dataPrint() { return data_print_.get(); }
+    WindowOnDemand<EcoReportWindow>& dataPrintOnDemand() { return data_print_; }
     TraceMapWindow& traceMap() { return trace_map_; }
     DrivingEventsWindow& eventsList() { return events_list_; }
     MainWindowControllers& controllers() { return *controllers_; }
     // The tiles every map of the program draws from.
     MapTileService& mapTiles() { return map_tiles_; }
 
-    // The main window and its dialogs in creation order; the events list, a tool window of
-    // the main window, is not among them.
+    // The main window and its dialogs in creation order (those made on demand are made);
+    // the events list, a tool window of the main window, is not among them.
     QList<QWidget*> all();
 
 private:
@@ -57,12 +63,12 @@ private:
     MapTileService map_tiles_;
     MainWindow main_;
     AboutBox about_;
-    SettingsWindow setting_;
+    WindowOnDemand<SettingsWindow> setting_;
     ScreenPrintWindow image_print_;
     EventReportWindow acc_print_;
-    BigChartWindow chart_big_;
+    WindowOnDemand<BigChartWindow> chart_big_;
     ImageCaptureWindow collect_image_;
-    EcoReportWindow data_print_;
+    WindowOnDemand<EcoReportWindow> data_print_;
     TraceMapWindow trace_map_;
     DrivingEventsWindow events_list_;
     // Made last: they wire every window together.

@@ -5,15 +5,17 @@
 
 namespace trevano {
 
-EcoReportController::EcoReportController(EcoReportWindow& window, UserDialogs& dialogs, QObject* parent)
+EcoReportController::EcoReportController(WindowOnDemand<EcoReportWindow>& window, UserDialogs& dialogs,
+                                         QObject* parent)
     : QObject(parent)
     , window_(window)
     , dialogs_(dialogs) {}
 
 void EcoReportController::btnMDataPrintClick() {
     // Each opening starts from zeroed charts and the headings, with the typed inputs kept.
-    window_.FormShow();
-    dialogs_.runModal(&window_);
+    EcoReportWindow& window = window_.get();
+    window.FormShow();
+    dialogs_.runModal(&window);
 }
 
 } // namespace trevano

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/common/WindowOnDemand.h"
+
 #include <QObject>
 
 namespace trevano {
@@ -11,13 +13,14 @@ class UserDialogs;
 class EcoReportController : public QObject {
     Q_OBJECT
 public:
-    EcoReportController(EcoReportWindow& window, UserDialogs& dialogs, QObject* parent = nullptr);
+    // window: the report's window, made when first opened.
+    EcoReportController(WindowOnDemand<EcoReportWindow>& window, UserDialogs& dialogs, QObject* parent = nullptr);
 
 public slots:
     void btnMDataPrintClick();
 
 private:
-    EcoReportWindow& window_;
+    WindowOnDemand<EcoReportWindow>& window_;
     UserDialogs& dialogs_;
 };
 

@@ -60,6 +60,12 @@ SensorDisplayController::SensorDisplayController(SensorDisplayServices services,
     connect(&map, &MapWidget::followChanged, follow, &QToolButton::setChecked);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &SensorDisplayController::SpeedButton1Click);
     connect(ui.trbarProgress, &QSlider::valueChanged, this, &SensorDisplayController::trbarProgressChange);
+    // A Big Chart made later shows the unit chosen and the play position meanwhile.
+    if (services_.chart_big)
+        services_.chart_big->onMade([this](BigChartWindow& window) {
+            window.setSpeedUnit(speed_unit_);
+            window.setCursorTime(cursor_time_ms_);
+        });
     applySpeedUnit(SpeedUnitSetting::load());
     connect(ui.cmbSpeedUnit, &QComboBox::currentIndexChanged, this, [this](int index) {
         setSpeedUnit(index == kKilometresPerHourItem ? SpeedUnit::KilometresPerHour
@@ -361,8 +367,8 @@ void SensorDisplayController::applySpeedUnit(SpeedUnit unit) {
         services_.page.ui().cmbSpeedUnit->setCurrentIndex(
             unit == SpeedUnit::KilometresPerHour ? kKilometresPerHourItem : kMilesPerHourItem);
     }
-    if (services_.chart_big)
-        services_.chart_big->setSpeedUnit(unit);
+    if (BigChartWindow* chart_big = madeBigChart())
+        chart_big->setSpeedUnit(unit);
     if (services_.speed_display)
         services_.speed_display->setToolTip(QStringLiteral("Speed (%1)").arg(ReadoutText::unitName(unit)));
     showSpeed();
@@ -410,8 +416,9 @@ void SensorDisplayController::refreshCharts(const GSensorList& gsensor, const Gp
     services_.page.ui().chartGSensor->setCurves(series);
     if (series.skipped_gsensor_records > 0)
         services_.dialogs.showMessage(&services_.page, MessageKind::Error, kCantDrawGSensor);
-    if (services_.chart_big && services_.chart_big->isVisible())
-        services_.chart_big->refreshWhileShown(gsensor, gps);
+    BigChartWindow* chart_big = madeBigChart();
+    if (chart_big && chart_big->isVisible())
+        chart_big->refreshWhileShown(gsensor, gps);
 }
 
 void SensorDisplayController::clearCharts() {
@@ -419,9 +426,9 @@ void SensorDisplayController::clearCharts() {
 }
 
 void SensorDisplayController::SpeedButton1Click() {
-    BigChartWindow* window = services_.chart_big;
-    if (!window)
+    if (!services_.chart_big)
         return;
+    BigChartWindow* window = &services_.chart_big->get();
     if (!window->isVisible()) {
         // Opened centred on the main window.
         const QWidget* main_window = services_.page.window();
@@ -435,8 +442,13 @@ void SensorDisplayController::SpeedButton1Click() {
 void SensorDisplayController::setPlayPosition(uint32_t time_ms) {
     services_.page.ui().chartGSensor->setCursorTime(time_ms);
     // Also while hidden, so the window shows the right place when it is opened.
-    if (services_.chart_big)
-        services_.chart_big->setCursorTime(time_ms);
+    cursor_time_ms_ = time_ms;
+    if (BigChartWindow* chart_big = madeBigChart())
+        chart_big->setCursorTime(time_ms);
+}
+
+BigChartWindow* SensorDisplayController::madeBigChart() const {
+    return services_.chart_big ? services_.chart_big->ifMade() : nullptr;
 }
 
 } // namespace trevano

@@ -5,6 +5,7 @@
 #include "core/sensor/GpsInfo.h"
 #include "core/sensor/GpsSecondReadout.h"
 #include "core/sensor/SensorUnits.h"
+#include "gui/common/WindowOnDemand.h"
 #include "render/map/TileSource.h"
 
 #include <QObject>
@@ -45,8 +46,8 @@ struct SensorDisplayServices {
     CoalescedUpdate& map_update;
     // The dashboard's speed read-out (format "000"); may be null.
     QLCDNumber* speed_display = nullptr;
-    // The Big Chart window; may be null.
-    BigChartWindow* chart_big = nullptr;
+    // The Big Chart window, made when first opened; may be null. Outlives the controller.
+    WindowOnDemand<BigChartWindow>* chart_big = nullptr;
     // Where the map's tiles come from (the program's map tile service); may be null, when
     // the map shows the track on its plain background. setMapTileSource() replaces it.
     TileSource* map_tiles = nullptr;
@@ -170,6 +171,8 @@ signals:
     void speedShown(const QString& text);
 
 private:
+    // The Big Chart window when it has been made (nothing to update on it before).
+    BigChartWindow* madeBigChart() const;
     bool showIndicator(double value_g, QLabel* left, QLabel* right);
     bool showPicture(QLabel* indicator, const QString& picture);
     void showSecond(uint32_t second);
@@ -204,6 +207,8 @@ private:
     enum class SensorDataPresence { Unknown, Present, Absent };
     SensorDataPresence sensor_data_ = SensorDataPresence::Unknown;
     SpeedUnit speed_unit_ = SpeedUnit::MilesPerHour;
+    // The play position the charts' cursor lines stand at (for a Big Chart made later).
+    uint32_t cursor_time_ms_ = 0;
     std::optional<int32_t> speed_mph_;  // last speed shown, in miles per hour
     std::optional<double> speed_knots_; // the same speed in knots
 };

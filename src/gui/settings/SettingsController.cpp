@@ -6,7 +6,8 @@
 
 namespace trevano {
 
-SettingsController::SettingsController(UserDialogs& dialogs, SettingsWindow& window, QObject* parent)
+SettingsController::SettingsController(UserDialogs& dialogs, WindowOnDemand<SettingsWindow>& window,
+                                       QObject* parent)
     : QObject(parent)
     , dialogs_(dialogs)
     , window_(window)
@@ -14,7 +15,8 @@ SettingsController::SettingsController(UserDialogs& dialogs, SettingsWindow& win
                      QStringLiteral("user_setup.cfg (*.cfg)")) {}
 
 void SettingsController::btnMSettingClick() {
-    QWidget* owner = window_.parentWidget();
+    SettingsWindow& window = window_.get();
+    QWidget* owner = window.parentWidget();
     const QString path = dlgOpenConfig_.run(dialogs_, owner);
     if (path.isEmpty())
         return;
@@ -25,8 +27,8 @@ void SettingsController::btnMSettingClick() {
         dialogs_.showMessage(owner, MessageKind::Error, loaded.error);
         return;
     }
-    window_.loadRecord(*loaded.info);
-    dialogs_.runModal(&window_);
+    window.loadRecord(*loaded.info);
+    dialogs_.runModal(&window);
 }
 
 } // namespace trevano

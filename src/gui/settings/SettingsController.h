@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/common/WindowOnDemand.h"
 #include "gui/settings/ConfigFileDialog.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@ class SettingsController : public QObject {
     Q_OBJECT
 
 public:
-    SettingsController(UserDialogs& dialogs, SettingsWindow& window, QObject* parent = nullptr);
+    // window: the Settings window, made when first opened.
+    SettingsController(UserDialogs& dialogs, WindowOnDemand<SettingsWindow>& window, QObject* parent = nullptr);
 
     const ConfigFileDialog& openDialog() const { return dlgOpenConfig_; }
 
@@ -24,7 +26,7 @@ public slots:
 
 private:
     UserDialogs& dialogs_;
-    SettingsWindow& window_;
+    WindowOnDemand<SettingsWindow>& window_;
     ConfigFileDialog dlgOpenConfig_;
 };
 

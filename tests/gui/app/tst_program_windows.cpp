@@ -1,8 +1,12 @@
+#include "app/MainWindowControllers.h"
 #include "app/ProgramWindows.h"
 #include "gui/app/PageSelector.h"
 #include "gui/common/SkinLibrary.h"
 #include "gui/map/MapWidget.h"
 #include "gui/sensor/InfoPage.h"
+#include "gui/sensor/SensorDisplayController.h"
+#include "gui/sensor/SpeedChart.h"
+#include "ui_BigChartWindow.h"
 #include "render/map/NetworkTileSource.h"
 #include "ui_InfoPage.h"
 #include "ui_MainWindow.h"
@@ -96,6 +100,41 @@ private slots:
         QVERIFY(texts.contains("Trevano"));
         QVERIFY(texts.contains("Version"));
         QVERIFY(texts.contains("1.7"));
+    }
+
+    // Settings, Big Chart and the ECO Drive Report are made when their buttons first open
+    // them, not at start-up, and then show what was chosen before they existed.
+    void windowsOnDemandAreMadeByTheirButtons() {
+        ScriptedUserDialogs dialogs;
+        ProgramWindows windows(MainWindowServices{dialogs, test::skinBundlePath(), [] { return false; }});
+        QCOMPARE(windows.settingOnDemand().ifMade(), nullptr);
+        QCOMPARE(windows.chartBigOnDemand().ifMade(), nullptr);
+        QCOMPARE(windows.dataPrintOnDemand().ifMade(), nullptr);
+
+        auto& info = windows.main().infoPage().ui();
+        const int other_unit = 1 - info.cmbSpeedUnit->currentIndex();
+        info.cmbSpeedUnit->setCurrentIndex(other_unit);
+        const SpeedUnit chosen = other_unit == SensorDisplayController::kKilometresPerHourItem
+                                     ? SpeedUnit::KilometresPerHour
+                                     : SpeedUnit::MilesPerHour;
+        QCOMPARE(windows.controllers().sensor().speedUnit(), chosen);
+        QCOMPARE(windows.chartBigOnDemand().ifMade(), nullptr);
+        info.SpeedButton1->click();
+        BigChartWindow* chart = windows.chartBigOnDemand().ifMade();
+        QVERIFY(chart);
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart->ui().chartSpeed->speedUnit(), chosen);
+        QCOMPARE(chart->parentWidget(), static_cast<QWidget*>(&windows.main()));
+        chart->hide();
+
+        windows.main().ui().btnMDataPrint->click();
+        QVERIFY(windows.dataPrintOnDemand().ifMade());
+        QCOMPARE(dialogs.modal_dialogs.last(), static_cast<QDialog*>(windows.dataPrintOnDemand().ifMade()));
+
+        // Settings asks for the configuration file first; the window waits for one.
+        windows.main().ui().btnMSetting->click();
+        QVERIFY(windows.settingOnDemand().ifMade());
+        QCOMPARE(dialogs.modal_dialogs.size(), 1);
     }
 
     // Both maps offer "Map Tiles..." in their context menu; it opens the tiles dialog on

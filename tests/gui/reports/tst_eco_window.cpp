@@ -126,7 +126,8 @@ private slots:
         w.makeReport(0.5, 0.3, 0.7);
         QVERIFY(!w.window.figures().isEmpty());
         w.window.hide();
-        EcoReportController controller(w.window, w.dialogs);
+        WindowOnDemand<EcoReportWindow> window(w.window);
+        EcoReportController controller(window, w.dialogs);
         controller.btnMDataPrintClick();
         QCOMPARE(w.dialogs.modal_dialogs.size(), 1);
         QCOMPARE(lines(w.ui().memResult->toPlainText()), EcoResultText::headings());

@@ -34,7 +34,8 @@ struct SensorDisplayFixture {
     std::unique_ptr<SensorData> data = std::make_unique<SensorData>();
     InfoPage page;
     QLCDNumber speed{3};
-    BigChartWindow chart_big;
+    WindowOnDemand<BigChartWindow> chart_big_on_demand{[] { return std::make_unique<BigChartWindow>(); }};
+    BigChartWindow& chart_big = chart_big_on_demand.get();
     std::unique_ptr<SensorDisplayController> controller;
     QList<int32_t> display_runs;
     int map_runs = 0;
@@ -52,7 +53,7 @@ struct SensorDisplayFixture {
         skin.load();
         chart_big.setSensorLists(&data->gsensor, &data->gps);
         controller = std::make_unique<SensorDisplayController>(SensorDisplayServices{
-            page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big, &tiles});
+            page, skin, state, dialogs, *data, display_update, map_update, &speed, &chart_big_on_demand, &tiles});
         controller->setProgressDragSource([this] { return dragging; });
         display_update.start();
         map_update.start();

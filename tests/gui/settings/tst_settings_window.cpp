@@ -41,6 +41,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedUserDialogs> dialogs_;
     std::unique_ptr<SettingsWindow> window_;
+    std::unique_ptr<WindowOnDemand<SettingsWindow>> window_on_demand_;
     std::unique_ptr<SettingsController> controller_;
     int file_counter_ = 0;
 
@@ -114,7 +115,8 @@ private slots:
         dialogs_ = std::make_unique<ScriptedUserDialogs>();
         window_ = std::make_unique<SettingsWindow>(*dialogs_, DecimalCommaMode::Point);
         window_->setClock([] { return kNow; });
-        controller_ = std::make_unique<SettingsController>(*dialogs_, *window_);
+        window_on_demand_ = std::make_unique<WindowOnDemand<SettingsWindow>>(*window_);
+        controller_ = std::make_unique<SettingsController>(*dialogs_, *window_on_demand_);
     }
     void cleanup() {
         controller_.reset();
@@ -488,7 +490,8 @@ private slots:
 
     void pageSwitchInCommaModeMatchesTheSamePresets() {
         window_ = std::make_unique<SettingsWindow>(*dialogs_, DecimalCommaMode::Comma);
-        controller_ = std::make_unique<SettingsController>(*dialogs_, *window_);
+        window_on_demand_ = std::make_unique<WindowOnDemand<SettingsWindow>>(*window_);
+        controller_ = std::make_unique<SettingsController>(*dialogs_, *window_on_demand_);
         open(sampleSetupRecord(), [this] {
             clickTab(SettingsWindow::Page::Expert);
             setAxes(0.7, 0.7, 0.7);
