@@ -9,7 +9,7 @@
 # with an error if a process or a window of one is left when the next is to start.
 #
 # usage: bench/viewer/compare-players.sh [--seconds S] [--rounds R] [--speed X]
-#            [--sets pair,hevc,three,four] [--page info|search] [--settle S]
+#            [--sets pair,hevc,three,four|nofile] [--page info|search] [--settle S]
 #            [--data DIR] [--keep-screens DIR]
 #        bench/viewer/compare-players.sh --leak-minutes N [--page info|search]
 #   --seconds S     seconds of play measured per program and set (default 30); 0 measures
@@ -22,6 +22,7 @@
 #                   hevc:  the same pair with the front re-encoded to HEVC by ffmpeg
 #                   three: the pair plus a third 720p view, in a three-camera card layout
 #                   four:  the pair plus two 720p side views, in a four-camera card layout
+#                   nofile: none of them, only the start-up without a file of each round
 #   --page P        the viewer's page while playing: info (the information page with the
 #                   map and charts, which opening a file shows) or search (a click on the
 #                   search tab after the window appears)
@@ -382,8 +383,10 @@ fi
 # ---------------------------------------------------------------- the rounds
 # Long enough for the default play, so shorter runs reuse the same recordings.
 length_s=$(((seconds > 30 ? seconds : 30) + settle + 15))
-make_base "$length_s"
 IFS=, read -r -a set_names <<<"$sets"
+# "--sets nofile": start-up without a file alone, as many rounds as asked.
+[ "$sets" = nofile ] && set_names=()
+[ ${#set_names[@]} -eq 0 ] || make_base "$length_s"
 for name in "${set_names[@]}"; do make_set "$name" "$length_s"; done
 
 echo "playing ${set_names[*]} for ${seconds}s each, $rounds rounds, speed $speed, page $page" >&2
