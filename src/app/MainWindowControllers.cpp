@@ -111,8 +111,9 @@ MainWindowControllers::MainWindowControllers(ProgramWindows& windows, QObject* p
                                             LibraryLocation::databasePath(LibraryLocation::dataFolder()));
     windows_.about().setLibraryPaths(LibraryLocation::databasePath(), LibraryLocation::tracePath());
     // The ECO Drive Report, made when first opened, reads the library chosen by then.
-    windows_.dataPrintOnDemand().onMade(
-        [this](EcoReportWindow& window) { window.setLibraryAddress(eco_library_address_); });
+    windows_.dataPrintOnDemand().onMade([this](EcoReportWindow& window) {
+        window.setLibraryAddress(ecoLibraryAddress(library_->librarySetting()));
+    });
     // The library the user chose (the file, or a server's), for every window that reads it.
     library_->setLibrarySetting(LibrarySetting::load(library_->librarySetting().file_path));
     useLibrary(library_->librarySetting());
@@ -282,10 +283,13 @@ MainWindowControllers::~MainWindowControllers() {
 
 void MainWindowControllers::useLibrary(const LibrarySetting& setting) {
     windows_.traceMap().setLibrary(setting.address(), setting.path_map);
-    // The ECO Drive Report reads the file it always read unless a server is chosen.
-    eco_library_address_ = setting.isServer() ? setting.address() : QString();
     if (EcoReportWindow* report = windows_.dataPrintOnDemand().ifMade())
-        report->setLibraryAddress(eco_library_address_);
+        report->setLibraryAddress(ecoLibraryAddress(setting));
+}
+
+QString MainWindowControllers::ecoLibraryAddress(const LibrarySetting& setting) {
+    // The ECO Drive Report reads the file it always read unless a server is chosen.
+    return setting.isServer() ? setting.address() : QString();
 }
 
 bool MainWindowControllers::startUpdate(CoalescedUpdate& update) {

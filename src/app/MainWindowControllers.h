@@ -86,6 +86,8 @@ private:
     bool startUpdate(CoalescedUpdate& update);
     // The other windows read the library the search page reads.
     void useLibrary(const LibrarySetting& setting);
+    // The library the ECO Drive Report reads: a server's address, or empty for the file.
+    static QString ecoLibraryAddress(const LibrarySetting& setting);
     void formShown();
     void closing();
     void addShortcuts();
@@ -122,8 +124,6 @@ private:
     std::unique_ptr<ClipExportController> clip_export_;
     std::unique_ptr<DrivingEventsController> driving_events_;
     DrivingEventMarks* event_marks_ = nullptr; // a child of the progress bar, which owns it
-    // The library the ECO Drive Report reads: a server's address, or empty for the file.
-    QString eco_library_address_;
     // For each symbol on the map, the index of its event.
     std::vector<int> map_symbol_events_;
 };

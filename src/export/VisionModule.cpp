@@ -14,13 +14,6 @@ struct Loaded {
     QString error;
 };
 
-// The program's folder, also where no application object exists (a benchmark's own main).
-QString programFolder() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
 } // namespace
 
 QStringList VisionModule::candidates(const QString& program_folder) {
@@ -65,7 +58,7 @@ const VisionFunctions* VisionModule::load(const QStringList& paths, QString* err
 const VisionFunctions* VisionModule::functions(QString* error) {
     static const Loaded loaded = [] {
         Loaded result;
-        result.functions = load(candidates(programFolder()), &result.error);
+        result.functions = load(candidates(QCoreApplication::applicationDirPath()), &result.error);
         return result;
     }();
     if (error)
