@@ -23,6 +23,13 @@ QRectF BlurRegionTracker::Region::coverAfter(double runs) const {
     return box.united(box.translated(motion_per_run * runs).adjusted(-grow_x, -grow_y, grow_x, grow_y));
 }
 
+const BlurRegionTracker::Region* BlurRegionTracker::find(int id) const {
+    for (const Region& region : m_regions)
+        if (region.id == id)
+            return &region;
+    return nullptr;
+}
+
 double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
     const QRectF common = a.intersected(b);
     if (common.isEmpty())
@@ -84,8 +91,8 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
     }
     for (std::size_t b = 0; b < found.size(); ++b)
         if (!box_matched[b] && !found[b].rect.isEmpty())
-            kept.push_back(
-                {QRectF(found[b].rect), found[b].kind, 0, QRectF(found[b].rect), QPointF(), QSizeF()});
+            kept.push_back({++m_last_id, QRectF(found[b].rect), found[b].kind, 0, QRectF(found[b].rect),
+                            QPointF(), QSizeF()});
     m_regions = std::move(kept);
 }
 

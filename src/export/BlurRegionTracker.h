@@ -25,6 +25,7 @@ public:
     static constexpr double kNewBoxWeight = 0.6;
 
     struct Region {
+        int id = 0; // the same place from run to run, numbered from 1 as places are first found
         QRectF box;
         BlurKind kind = BlurKind::Face;
         int missed_runs = 0;
@@ -42,12 +43,15 @@ public:
     void update(const std::vector<BlurBox>& found);
     const std::vector<Region>& regions() const { return m_regions; }
     void clear() { m_regions.clear(); }
+    // The kept place with that id, or null.
+    const Region* find(int id) const;
 
     // The share of the union of a and b that both cover (0 when either is empty).
     static double overlap(const QRectF& a, const QRectF& b);
 
 private:
     std::vector<Region> m_regions;
+    int m_last_id = 0;
 };
 
 } // namespace trevano

@@ -64,9 +64,15 @@ public:
         m_not_empty.notify_all();
     }
 
+    // Whether close() was called: a producer that works long between pushes stops early.
+    bool isClosed() const {
+        std::lock_guard lock(m_mutex);
+        return m_closed;
+    }
+
 private:
     const std::size_t m_capacity;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_not_full;
     std::condition_variable m_not_empty;
     std::deque<T> m_items;

@@ -2,6 +2,8 @@
 
 #include "export/ClipStageTimer.h"
 
+#include <deque>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -24,18 +26,36 @@ void ClipPictureFeed::start() {
 
 void ClipPictureFeed::run() {
     double find_ms = 0;
+    // With a blurrer, the pictures whose places are not known yet (a run's worth at most).
+    std::deque<ClipPicture> waiting;
+    // Hands the oldest waiting pictures on with their places; false when stopped.
+    const auto handOn = [&](std::vector<std::vector<QRect>> places) {
+        for (std::vector<QRect>& picture_places : places) {
+            if (waiting.empty())
+                break;
+            ClipPicture picture = std::move(waiting.front());
+            waiting.pop_front();
+            picture.blur_places = std::move(picture_places);
+            if (!m_queue.push(std::move(picture)))
+                return false;
+        }
+        return true;
+    };
     for (std::int64_t i = 0; i < m_frame_count; ++i) {
+        // Pictures that wait for their places are not pushed for a while: a stop is seen here.
+        if (m_queue.isClosed())
+            return;
         ClipPicture picture;
         QString error;
         const bool ok = m_source->next(picture, &error);
+        std::vector<std::vector<QRect>> places;
         if (ok && m_blurrer) {
             const ClipStageTimer timer;
             const AVFrame* yuv = picture.yuv.get();
             // The luma plane is the grey picture the detectors look at; only read.
-            picture.blur_places =
-                m_blurrer->findPlaces(yuv ? QImage(yuv->data[0], yuv->width, yuv->height, yuv->linesize[0],
-                                                   QImage::Format_Grayscale8)
-                                          : QImage());
+            places = m_blurrer->placesAhead(yuv ? QImage(yuv->data[0], yuv->width, yuv->height,
+                                                         yuv->linesize[0], QImage::Format_Grayscale8)
+                                                : QImage());
             find_ms += timer.elapsedMs();
         }
         {
@@ -49,9 +69,17 @@ void ClipPictureFeed::run() {
             m_queue.close();
             return;
         }
-        if (!m_queue.push(std::move(picture)))
-            return; // stopped
+        if (!m_blurrer) {
+            if (!m_queue.push(std::move(picture)))
+                return; // stopped
+            continue;
+        }
+        waiting.push_back(std::move(picture));
+        if (!handOn(std::move(places)))
+            return;
     }
+    if (m_blurrer && !handOn(m_blurrer->finishPlaces()))
+        return;
     m_queue.finish();
 }
 

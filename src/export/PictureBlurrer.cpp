@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace trevano {
 
@@ -36,6 +37,11 @@ struct PictureBlurrer::Detectors {
     std::uint64_t frame_index = 0;
     QSize picture_size;
     std::vector<QRect> last_blurred;
+    // placesAhead: the places kept after each run whose pictures are not yet returned,
+    // oldest first, and how many pictures each run's picture and those after it make.
+    int look_ahead_pictures = kLookAheadEveryFrames;
+    std::deque<std::vector<BlurRegionTracker::Region>> runs;
+    std::deque<int> run_pictures;
 };
 
 PictureBlurrer::PictureBlurrer(unsigned targets)
@@ -49,6 +55,7 @@ PictureBlurrer::PictureBlurrer(Detector detector, int detect_every_frames)
     : m_detectors(std::make_unique<Detectors>()) {
     m_detectors->detect = std::move(detector);
     m_detectors->detect_every_frames = std::max(1, detect_every_frames);
+    m_detectors->look_ahead_pictures = m_detectors->detect_every_frames;
 }
 
 PictureBlurrer::~PictureBlurrer() = default;
@@ -103,14 +110,117 @@ void PictureBlurrer::blur(QImage& picture) {
     picture = working.convertToFormat(format);
 }
 
-const std::vector<QRect>& PictureBlurrer::findPlaces(const QImage& luma) {
+int PictureBlurrer::lookAheadPictures() const {
+    return m_detectors->look_ahead_pictures;
+}
+
+void PictureBlurrer::setLookAheadPictures(int pictures) {
+    m_detectors->look_ahead_pictures = std::max(1, pictures);
+}
+
+std::vector<std::vector<QRect>> PictureBlurrer::placesAhead(const QImage& luma) {
     ++m_statistics.frames;
-    if (luma.isNull() || !isReady(nullptr)) {
-        m_detectors->last_blurred.clear();
-        return m_detectors->last_blurred;
+    Detectors& d = *m_detectors;
+    std::vector<std::vector<QRect>> known;
+    if (!isReady(nullptr)) {
+        known.emplace_back();
+        return known;
     }
-    track(luma);
-    return m_detectors->last_blurred;
+    // Places found in pictures of another size are not places in this one: the pictures
+    // waiting are carried on from the last run, and this one starts afresh.
+    if (luma.size() != d.picture_size) {
+        known = finishPlaces();
+        d.picture_size = luma.size();
+        d.tracker.clear();
+    }
+    if (!d.run_pictures.empty() && d.run_pictures.back() < d.look_ahead_pictures) {
+        ++d.run_pictures.back();
+        return known;
+    }
+    detectInto(luma);
+    d.runs.push_back(d.tracker.regions());
+    d.run_pictures.push_back(1);
+    // A run's pictures are known once kLookAheadRuns more runs are made: a place a run
+    // misses (the cascades miss one now and then) and a later run finds is still covered.
+    while (int(d.runs.size()) > kLookAheadRuns)
+        placeFirstRun(known);
+    return known;
+}
+
+std::vector<std::vector<QRect>> PictureBlurrer::finishPlaces() {
+    std::vector<std::vector<QRect>> known;
+    while (!m_detectors->runs.empty())
+        placeFirstRun(known);
+    return known;
+}
+
+void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
+    using Region = BlurRegionTracker::Region;
+    Detectors& d = *m_detectors;
+    const std::vector<Region>& first = d.runs.front();
+    const int later_runs = std::min(int(d.runs.size()) - 1, kLookAheadRuns);
+    // Where a place is next found by a later run, and how many runs on; null when none does.
+    const auto nextFound = [&](int id, int* runs_on) -> const Region* {
+        for (int r = 1; r <= later_runs; ++r)
+            for (const Region& region : d.runs[std::size_t(r)])
+                if (region.id == id && region.missed_runs == 0) {
+                    *runs_on = r;
+                    return &region;
+                }
+        return nullptr;
+    };
+    // The places the first run does not hold that a later run found first, at the box it
+    // found (when they appeared is not known).
+    std::vector<QRectF> appearing;
+    std::vector<int> seen;
+    for (const Region& region : first)
+        seen.push_back(region.id);
+    for (int r = 1; r <= later_runs; ++r)
+        for (const Region& region : d.runs[std::size_t(r)])
+            if (region.missed_runs == 0 && std::find(seen.begin(), seen.end(), region.id) == seen.end()) {
+                seen.push_back(region.id);
+                appearing.push_back(region.box);
+            }
+
+    for (int k = 0; k < d.run_pictures.front(); ++k) {
+        const double runs_since = double(k) / d.look_ahead_pictures;
+        std::vector<QRect> places;
+        const auto add = [&](const QRectF& box) {
+            const QRect rect = blurRect(box, d.picture_size);
+            if (!rect.isEmpty())
+                places.push_back(rect);
+        };
+        for (const Region& region : first) {
+            int runs_on = 0;
+            if (const Region* later = nextFound(region.id, &runs_on)) {
+                // Found again: on its way from the one box to the other.
+                const double share = runs_since / runs_on;
+                const auto mix = [share](double a, double b) { return a + (b - a) * share; };
+                add(QRectF(QPointF(mix(region.box.left(), later->box.left()),
+                                   mix(region.box.top(), later->box.top())),
+                           QPointF(mix(region.box.right(), later->box.right()),
+                                   mix(region.box.bottom(), later->box.bottom()))));
+            } else {
+                add(region.coverAfter(region.missed_runs + runs_since));
+            }
+        }
+        for (const QRectF& box : appearing)
+            add(box);
+        known.push_back(std::move(places));
+    }
+    d.runs.pop_front();
+    d.run_pictures.pop_front();
+}
+
+std::vector<QRect> PictureBlurrer::carriedPlaces(double runs_since) const {
+    std::vector<QRect> places;
+    for (const BlurRegionTracker::Region& region : m_detectors->tracker.regions()) {
+        const QRect rect =
+            blurRect(region.coverAfter(region.missed_runs + runs_since), m_detectors->picture_size);
+        if (!rect.isEmpty())
+            places.push_back(rect);
+    }
+    return places;
 }
 
 void PictureBlurrer::blurYuv(AVFrame* canvas, const QRect& picture_rect, const std::vector<QRect>& places) {
@@ -125,8 +235,8 @@ void PictureBlurrer::blurYuv(AVFrame* canvas, const QRect& picture_rect, const s
     PixelPlane planes[3];
     for (int p = 0; p < 3; ++p) {
         const int shift = p == 0 ? 0 : 1;
-        planes[p] = PixelPlane{canvas->data[p], (canvas->width + shift) >> shift, (canvas->height + shift) >> shift,
-                               qsizetype(canvas->linesize[p]), 1};
+        planes[p] = PixelPlane{canvas->data[p], (canvas->width + shift) >> shift,
+                               (canvas->height + shift) >> shift, qsizetype(canvas->linesize[p]), 1};
     }
     for (const QRect& place : places) {
         // Whole chroma samples: the rectangle grown to even coordinates.
@@ -169,24 +279,22 @@ void PictureBlurrer::track(const QImage& picture) {
         d.frame_index = 0;
     }
     const std::uint64_t frames_since_run = d.frame_index++ % std::uint64_t(d.detect_every_frames);
-    if (frames_since_run == 0) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::vector<BlurBox> found = d.detect ? d.detect(picture) : std::vector<BlurBox>();
-        m_statistics.detect_ms += timer.nsecsElapsed() / 1e6;
-        ++m_statistics.detection_runs;
-        for (const BlurBox& box : found)
-            ++(box.kind == BlurKind::Face ? m_statistics.faces_found : m_statistics.plates_found);
-        d.tracker.update(found);
-    }
+    if (frames_since_run == 0)
+        detectInto(picture);
+    d.last_blurred = carriedPlaces(double(frames_since_run) / d.detect_every_frames);
+}
 
-    d.last_blurred.clear();
-    for (const BlurRegionTracker::Region& region : d.tracker.regions()) {
-        const double runs = region.missed_runs + double(frames_since_run) / d.detect_every_frames;
-        const QRect rect = blurRect(region.coverAfter(runs), picture.size());
-        if (!rect.isEmpty())
-            d.last_blurred.push_back(rect);
-    }
+void PictureBlurrer::detectInto(const QImage& picture) {
+    Detectors& d = *m_detectors;
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<BlurBox> found =
+        d.detect && !picture.isNull() ? d.detect(picture) : std::vector<BlurBox>();
+    m_statistics.detect_ms += timer.nsecsElapsed() / 1e6;
+    ++m_statistics.detection_runs;
+    for (const BlurBox& box : found)
+        ++(box.kind == BlurKind::Face ? m_statistics.faces_found : m_statistics.plates_found);
+    d.tracker.update(found);
 }
 
 } // namespace trevano

@@ -32,7 +32,7 @@ struct BlurStatistics {
 // pictures given in order. Detection can miss: the dialog says so.
 //
 // RGB pictures are blurred in place (blur). YUV 4:2:0 pictures are looked at through their
-// luma plane (findPlaces), and blurred where they are drawn into an output picture
+// luma plane (placesAhead), and blurred where they are drawn into an output picture
 // (blurYuv): a decoder's pictures are shared and never written to.
 class PictureBlurrer {
 public:
@@ -42,6 +42,12 @@ public:
     // Detection runs on every so many pictures (the first included); the places found are
     // carried over the pictures between.
     static constexpr int kDetectEveryFrames = 4;
+    // The same for placesAhead, which sees the next run's places before it gives a
+    // picture's: chosen on the blurring tests' moving faces and plates, covering as many
+    // of their pictures as detection on every fourth picture without looking ahead.
+    static constexpr int kLookAheadEveryFrames = 12;
+    // placesAhead gives a run's pictures once this many more runs are made.
+    static constexpr int kLookAheadRuns = 2;
     // Blurred around each place found, on each side, as a share of its width and height:
     // a detector's box is tight, and a place moves between runs.
     static constexpr double kMargin = 0.25;
@@ -59,11 +65,22 @@ public:
     bool isReady(QString* error) const;
     // Blurs the picture in place (Format_RGB32, Format_ARGB32 or Format_RGB888).
     void blur(QImage& picture);
-    // The places to blur in a YUV picture, given its luma plane (Format_Grayscale8, read
-    // only), margins included: what blur() would blur in it. Counts as one of the view's
-    // pictures.
-    const std::vector<QRect>& findPlaces(const QImage& luma);
-    // Blurs places (findPlaces' of a picture) in canvas (AV_PIX_FMT_YUV420P), where the
+    // The exact export's way, for YUV pictures looked at through their luma plane
+    // (Format_Grayscale8, read only, and only during the call). Pictures are given in
+    // order; the places to blur in them (margins included) come out in the same order once
+    // they are known, none or several at a time, oldest first. Detection runs on every
+    // lookAheadPictures()-th picture (the first included), and a run's picture and those
+    // after it are known once kLookAheadRuns more runs are made, their places drawn from
+    // all those runs: a place found again moves from the one box to the other, a place no
+    // later run found is carried on as blur() carries it, and a place a later run found
+    // first is covered from the run's picture on (when it appeared is not known).
+    std::vector<std::vector<QRect>> placesAhead(const QImage& luma);
+    // The places of the pictures given and not yet returned, carried on from the last run.
+    std::vector<std::vector<QRect>> finishPlaces();
+    // How often placesAhead detects: on one picture in so many.
+    int lookAheadPictures() const;
+    void setLookAheadPictures(int pictures);
+    // Blurs places (placesAhead's of a picture) in canvas (AV_PIX_FMT_YUV420P), where the
     // picture was drawn at picture_rect (even coordinates), in each plane.
     static void blurYuv(AVFrame* canvas, const QRect& picture_rect, const std::vector<QRect>& places);
     BlurStatistics statistics() const;
@@ -79,6 +96,14 @@ private:
     // Detection (on every few pictures) and the places to blur in this picture, into
     // m_detectors->last_blurred.
     void track(const QImage& picture);
+    // Appends the places of the oldest run's pictures (placesAhead), from that run and
+    // the runs after it, and forgets it.
+    void placeFirstRun(std::vector<std::vector<QRect>>& known);
+    // One detection run on the picture, into the tracker and the statistics.
+    void detectInto(const QImage& picture);
+    // What to blur for the tracker's places runs_since (a share of a run) after its last
+    // run.
+    std::vector<QRect> carriedPlaces(double runs_since) const;
 
     struct Detectors;
     std::unique_ptr<Detectors> m_detectors;

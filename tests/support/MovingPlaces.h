@@ -10,6 +10,7 @@
 #include "core/recording/DashcamSceneRenderer.h"
 #include "core/recording/RecordingOptions.h"
 #include "export/BlurBox.h"
+#include "export/ClipPictureFeed.h"
 #include "export/ClipPictureSource.h"
 #include "export/ClipRequest.h"
 #include "export/PictureBlurrer.h"
@@ -26,7 +27,9 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace trevano::test {
@@ -251,37 +254,48 @@ inline std::vector<KnownPlace> scaledPlaces(std::vector<KnownPlace> places, QSiz
     return places;
 }
 
-// Finds the places to blur in a view's pictures from its start as the exact export does
-// (the view's source converting them to the layout's size in YUV, a blurrer of the view's
-// own looking at their luma) and tallies the known places covered. With Rgb32, the
-// pictures are RGB and blurred whole (PictureBlurrer::blur), for comparison. False with
-// *error when the view cannot be read.
+// Gives a view's pictures over [0, to_ms) to blurring as the exact export does (the view's
+// source converting them to the layout's size in YUV, on a feed of its own whose blurrer
+// looks at their luma ahead of handing them on) and tallies the known places covered.
+// look_ahead_pictures: how often the feed's blurrer detects (0: its own choice). With
+// Rgb32, the pictures are RGB and blurred whole (PictureBlurrer::blur, detection on every
+// fourth), for comparison. False with *error when the view cannot be read.
 inline bool measureBlurCoverage(const ClipView& view, CameraFacing facing, QSize view_size, QSize output_size,
                                 std::uint32_t to_ms, BlurCoverage& coverage, QString* error,
-                                ClipPictureFormat format = ClipPictureFormat::Yuv420) {
-    ClipPictureSource source(view, 0, to_ms);
-    if (!source.open(error))
+                                ClipPictureFormat format = ClipPictureFormat::Yuv420,
+                                int look_ahead_pictures = 0) {
+    auto source = std::make_unique<ClipPictureSource>(view, 0, to_ms);
+    if (!source->open(error))
         return false;
-    source.setOutput(output_size, format, 30);
-    PictureBlurrer blurrer(BlurFaces | BlurPlates);
-    if (!blurrer.isReady(error))
+    source->setOutput(output_size, format, 30);
+    auto blurrer = std::make_unique<PictureBlurrer>(BlurFaces | BlurPlates);
+    if (!blurrer->isReady(error))
         return false;
+    if (look_ahead_pictures > 0)
+        blurrer->setLookAheadPictures(look_ahead_pictures);
     const std::int64_t pictures = std::int64_t(to_ms) * 30 / 1000;
-    for (std::int64_t index = 0; index < pictures; ++index) {
-        ClipPicture picture;
-        if (!source.next(picture, error))
-            return false;
-        if (format == ClipPictureFormat::Rgb32) {
-            blurrer.blur(picture.rgb);
+    if (format == ClipPictureFormat::Rgb32) {
+        for (std::int64_t index = 0; index < pictures; ++index) {
+            ClipPicture picture;
+            if (!source->next(picture, error))
+                return false;
+            blurrer->blur(picture.rgb);
             coverage.add(scaledPlaces(knownPlaces(facing, index, view_size), view_size, picture.rgb.size()),
-                         blurrer.lastBlurredRects());
-            continue;
+                         blurrer->lastBlurredRects());
         }
-        const AVFrame* frame = picture.yuv.get();
-        const QImage luma(frame->data[0], frame->width, frame->height, frame->linesize[0],
-                          QImage::Format_Grayscale8);
-        coverage.add(scaledPlaces(knownPlaces(facing, index, view_size), view_size, luma.size()),
-                     blurrer.findPlaces(luma));
+        return true;
+    }
+    ClipPictureFeed feed(std::move(source), pictures, std::move(blurrer));
+    feed.start();
+    for (std::int64_t index = 0; index < pictures; ++index) {
+        std::optional<ClipPicture> picture = feed.next();
+        if (!picture) {
+            *error = feed.error();
+            return false;
+        }
+        const QSize size(picture->yuv->width, picture->yuv->height);
+        coverage.add(scaledPlaces(knownPlaces(facing, index, view_size), view_size, size),
+                     picture->blur_places);
     }
     return true;
 }

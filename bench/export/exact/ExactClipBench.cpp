@@ -63,6 +63,13 @@ int main(int argc, char** argv) {
     const bool places = args.contains(QStringLiteral("places"));
     // The cover measured on RGB copies blurred whole, as the export once did.
     const bool coverage_on_rgb = args.contains(QStringLiteral("coverage-rgb"));
+    // Only the cover, not the export (with places).
+    const bool coverage_only = args.contains(QStringLiteral("coverage-only"));
+    // The cover with detection on every so many pictures instead of the blurrer's own choice.
+    int look_ahead_pictures = 0;
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1String("ahead=")))
+            look_ahead_pictures = arg.mid(6).toInt();
     const QString recording_folder = places ? QDir(folder).filePath(QStringLiteral("places")) : folder;
     QDir().mkpath(recording_folder);
 
@@ -119,48 +126,56 @@ int main(int argc, char** argv) {
         if (arg.startsWith(QLatin1String("out=")))
             request.output_path = arg.mid(4);
 
-    const ClipTelemetry telemetry = ClipTelemetry::read(request, request.from_ms, request.to_ms);
-    std::atomic<bool> cancel{false};
-    ExactClipStatistics s;
-    const double cpu_before = cpuSeconds();
-    const auto started = std::chrono::steady_clock::now();
-    const ClipExportResult result = ExactClipWriter::write(request, telemetry.telemetry,
-                                                           telemetry.data_samples, {}, cancel, settings, &s);
-    const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double cpu_s = cpuSeconds() - cpu_before;
-    if (result.status != ClipExportStatus::Written) {
-        std::fprintf(stderr, "the export failed: %s\n", qPrintable(result.error));
-        return 1;
+    const auto exportClip = [&]() -> int {
+        const ClipTelemetry telemetry = ClipTelemetry::read(request, request.from_ms, request.to_ms);
+        std::atomic<bool> cancel{false};
+        ExactClipStatistics s;
+        const double cpu_before = cpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        const ClipExportResult result = ExactClipWriter::write(
+            request, telemetry.telemetry, telemetry.data_samples, {}, cancel, settings, &s);
+        const double wall_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double cpu_s = cpuSeconds() - cpu_before;
+        if (result.status != ClipExportStatus::Written) {
+            std::fprintf(stderr, "the export failed: %s\n", qPrintable(result.error));
+            return 1;
+        }
+        qint64 bytes = 0;
+        for (const QString& file : result.written_files)
+            bytes += QFileInfo(file).size();
+        std::printf("exact %s clip of %d s (%lld frames at %d fps), overlay %s%s, x264 %s crf %d:\n",
+                    qPrintable(layout_word), seconds, static_cast<long long>(s.frames), s.frames_per_second,
+                    plain ? "off" : "on", blur ? ", blurring" : "", settings.preset.constData(),
+                    settings.constant_rate_factor);
+        std::printf("  wall %.1f s (%.2fx real time), CPU %.1f s, %.1f MB written\n", wall_s,
+                    seconds / wall_s, cpu_s, double(bytes) / 1e6);
+        std::printf("per frame (stages run at once on their threads; CPU: the stage's thread's CPU time):\n");
+        printStage("whole process (CPU)", cpu_s * 1000.0, s.frames);
+        printStage("demux and decode calls (CPU)", s.read_ms, s.frames);
+        printStage("scale to layout (CPU)", s.scale_ms, s.frames);
+        printStage("find faces, plates (CPU)", s.find_ms, s.frames);
+        printStage("blur (CPU)", s.blur_ms, s.frames);
+        printStage("compose (CPU)", s.compose_ms, s.frames);
+        printStage("overlay (CPU)", s.overlay_ms, s.frames);
+        printStage("to the encoder's frame (CPU)", s.convert_ms, s.frames);
+        printStage("write (CPU)", s.write_ms, s.frames);
+        // What the stages' threads did not spend went to x264's threads and the decoders' frame
+        // threads.
+        const double others_ms = s.read_ms + s.scale_ms + s.find_ms + s.blur_ms + s.compose_ms +
+                                 s.overlay_ms + s.convert_ms + s.write_ms;
+        printStage("the rest: x264, decoder threads", cpu_s * 1000.0 - others_ms, s.frames);
+        printStage("H.264 encode call (wall)", s.encode_ms, s.frames);
+        printStage("composer waits for pictures", s.wait_input_ms, s.frames);
+        printStage("composer waits for encoder", s.wait_output_ms, s.frames);
+        for (const QString& note : s.notes)
+            std::printf("note: %s\n", qPrintable(note));
+        return 0;
+    };
+    if (!(coverage_only && places)) {
+        if (const int failed = exportClip())
+            return failed;
     }
-    qint64 bytes = 0;
-    for (const QString& file : result.written_files)
-        bytes += QFileInfo(file).size();
-    std::printf("exact %s clip of %d s (%lld frames at %d fps), overlay %s%s, x264 %s crf %d:\n",
-                qPrintable(layout_word), seconds, static_cast<long long>(s.frames), s.frames_per_second,
-                plain ? "off" : "on", blur ? ", blurring" : "", settings.preset.constData(),
-                settings.constant_rate_factor);
-    std::printf("  wall %.1f s (%.2fx real time), CPU %.1f s, %.1f MB written\n", wall_s, seconds / wall_s,
-                cpu_s, double(bytes) / 1e6);
-    std::printf("per frame (stages run at once on their threads; CPU: the stage's thread's CPU time):\n");
-    printStage("whole process (CPU)", cpu_s * 1000.0, s.frames);
-    printStage("demux and decode calls (CPU)", s.read_ms, s.frames);
-    printStage("scale to layout (CPU)", s.scale_ms, s.frames);
-    printStage("find faces, plates (CPU)", s.find_ms, s.frames);
-    printStage("blur (CPU)", s.blur_ms, s.frames);
-    printStage("compose (CPU)", s.compose_ms, s.frames);
-    printStage("overlay (CPU)", s.overlay_ms, s.frames);
-    printStage("to the encoder's frame (CPU)", s.convert_ms, s.frames);
-    printStage("write (CPU)", s.write_ms, s.frames);
-    // What the stages' threads did not spend went to x264's threads and the decoders' frame
-    // threads.
-    const double others_ms = s.read_ms + s.scale_ms + s.find_ms + s.blur_ms + s.compose_ms + s.overlay_ms +
-                             s.convert_ms + s.write_ms;
-    printStage("the rest: x264, decoder threads", cpu_s * 1000.0 - others_ms, s.frames);
-    printStage("H.264 encode call (wall)", s.encode_ms, s.frames);
-    printStage("composer waits for pictures", s.wait_input_ms, s.frames);
-    printStage("composer waits for encoder", s.wait_output_ms, s.frames);
-    for (const QString& note : s.notes)
-        std::printf("note: %s\n", qPrintable(note));
     if (places) {
         // The views from their start at the size a side-by-side clip gives them.
         const QSize front_size(recording.front_width, recording.front_height);
@@ -174,7 +189,8 @@ int main(int argc, char** argv) {
                     request.views[std::size_t(v)], v == 0 ? CameraFacing::Forward : CameraFacing::Backward,
                     v == 0 ? front_size : rear_size, side.placements[std::size_t(v)].rect.size(),
                     std::uint32_t(seconds) * 1000, coverage, &error,
-                    coverage_on_rgb ? ClipPictureFormat::Rgb32 : ClipPictureFormat::Yuv420)) {
+                    coverage_on_rgb ? ClipPictureFormat::Rgb32 : ClipPictureFormat::Yuv420,
+                    look_ahead_pictures)) {
                 std::fprintf(stderr, "cannot measure: %s\n", qPrintable(error));
                 return 1;
             }

@@ -81,18 +81,20 @@ void TestBlurCoverage::initTestCase() {
     }
 }
 
-// The least the blurring must cover: what it covered when the cascades looked at an RGB
-// copy of every fourth picture (of 307, 316, 316 and 307 place-pictures; 2, 3, 3 and 2
-// places), the floor any faster way keeps.
+// The least the blurring must cover: every place in every picture, as detection on every
+// twelfth picture with the views' pictures waiting for two more runs covers them. The floor
+// was lower when detection ran on every fourth picture without waiting: 307, 314, 314 and
+// 303 of these 307, 316, 316 and 307 place-pictures, the first pictures of a place that
+// appeared between two runs left out.
 void TestBlurCoverage::coversTheKnownPlaces_data() {
     QTest::addColumn<CameraFacing>("view");
     QTest::addColumn<BlurKind>("kind");
     QTest::addColumn<int>("least_covered_pictures");
     QTest::addColumn<int>("least_found_places");
     QTest::newRow("front faces") << CameraFacing::Forward << BlurKind::Face << 307 << 2;
-    QTest::newRow("front plates") << CameraFacing::Forward << BlurKind::Plate << 314 << 3;
-    QTest::newRow("rear faces") << CameraFacing::Backward << BlurKind::Face << 314 << 3;
-    QTest::newRow("rear plates") << CameraFacing::Backward << BlurKind::Plate << 303 << 2;
+    QTest::newRow("front plates") << CameraFacing::Forward << BlurKind::Plate << 316 << 3;
+    QTest::newRow("rear faces") << CameraFacing::Backward << BlurKind::Face << 316 << 3;
+    QTest::newRow("rear plates") << CameraFacing::Backward << BlurKind::Plate << 307 << 2;
 }
 
 void TestBlurCoverage::coversTheKnownPlaces() {

@@ -84,6 +84,9 @@ private slots:
     void facesAndPlatesAreNotMixed();
     void newPictureSizeForgetsThePlaces();
     void statisticsCount();
+    void lookAheadCoversBetweenRuns_data();
+    void lookAheadCoversBetweenRuns();
+    void lookAheadHandsPicturesOnInOrder();
 };
 
 void TestPictureBlurrer::placeFoundIsBlurredAndNothingElse_data() {
@@ -271,6 +274,94 @@ void TestPictureBlurrer::statisticsCount() {
     QCOMPARE(statistics.plates_found, std::uint64_t(1));
     QVERIFY(statistics.blur_ms > 0);
     QVERIFY(statistics.detect_ms >= 0);
+}
+
+Q_DECLARE_METATYPE(std::vector<trevano::BlurBox>)
+
+// Looking ahead, with detection on every fourth picture: what pictures 0 to 7 blur of a
+// place that the runs on pictures 0, 4 and 8 found (or did not).
+void TestPictureBlurrer::lookAheadCoversBetweenRuns_data() {
+    QTest::addColumn<QList<std::vector<BlurBox>>>("runs");
+    // Where the place is in picture 0 and how far it moves a picture (it is to be covered
+    // in each; none: nothing is blurred), and where it is not to be covered, seen from it.
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QPoint>("motion");
+    QTest::addColumn<QPoint>("beyond");
+    const QRect plate(100, 200, 80, 20);
+    const std::vector<BlurBox> none;
+    const std::vector<BlurBox> face{{kFace, BlurKind::Face}};
+    // A plate moving 40 px a run: on its way, not where it will be.
+    QTest::newRow("found by every run, moving")
+        << QList<std::vector<BlurBox>>{{{plate, BlurKind::Plate}},
+                                       {{plate.translated(40, 0), BlurKind::Plate}},
+                                       {{plate.translated(80, 0), BlurKind::Plate}}}
+        << plate << QPoint(10, 0) << QPoint(60, 0);
+    // Appeared after a run, or missed by a run or two: covered from the first run's picture
+    // on, where a run found it.
+    QTest::newRow("found from the second run")
+        << QList{none, face, face} << kFace << QPoint() << QPoint(0, 100);
+    QTest::newRow("found by the third run only")
+        << QList{none, none, face} << kFace << QPoint() << QPoint(0, 100);
+    QTest::newRow("missed by the second run")
+        << QList{face, none, face} << kFace << QPoint() << QPoint(0, 100);
+    // Missed by the later runs: carried on as without looking ahead.
+    QTest::newRow("found by the first run only")
+        << QList{face, none, none} << kFace << QPoint() << QPoint(0, 100);
+    QTest::newRow("found by none") << QList{none, none, none} << QRect() << QPoint() << QPoint();
+}
+
+void TestPictureBlurrer::lookAheadCoversBetweenRuns() {
+    QFETCH(QList<std::vector<BlurBox>>, runs);
+    QFETCH(QRect, place);
+    QFETCH(QPoint, motion);
+    QFETCH(QPoint, beyond);
+    ScriptedDetector script;
+    for (const std::vector<BlurBox>& run : runs)
+        script.answers->push_back(run);
+    PictureBlurrer blurrer(script.detector(), 4);
+    const QImage luma(640, 360, QImage::Format_Grayscale8);
+    std::vector<std::vector<QRect>> known;
+    const auto take = [&known](std::vector<std::vector<QRect>> places) {
+        for (std::vector<QRect>& found : places)
+            known.push_back(std::move(found));
+    };
+    for (int picture = 0; picture <= 8; ++picture)
+        take(blurrer.placesAhead(luma));
+    take(blurrer.finishPlaces());
+    QCOMPARE(known.size(), std::size_t(9));
+    QCOMPARE(*script.calls, 3);
+    for (int picture = 0; picture < 8; ++picture) {
+        const std::vector<QRect>& blurred = known[std::size_t(picture)];
+        if (place.isNull()) {
+            QVERIFY(blurred.empty());
+            continue;
+        }
+        QCOMPARE(blurred.size(), std::size_t(1));
+        const QRect there = place.translated(motion * picture);
+        QVERIFY2(blurred.front().contains(there), qPrintable(QStringLiteral("picture %1").arg(picture)));
+        QVERIFY(!blurred.front().contains(there.translated(beyond)));
+    }
+}
+
+// Pictures come out in the order given, each once: a run's pictures when two more runs are
+// made, the rest at the end; a picture of another size ends the wait.
+void TestPictureBlurrer::lookAheadHandsPicturesOnInOrder() {
+    ScriptedDetector script;
+    PictureBlurrer blurrer(script.detector(), 4);
+    const QImage luma(640, 360, QImage::Format_Grayscale8);
+    std::vector<std::size_t> handed;
+    for (int picture = 0; picture < 10; ++picture)
+        handed.push_back(blurrer.placesAhead(luma).size());
+    QCOMPARE(handed, (std::vector<std::size_t>{0, 0, 0, 0, 0, 0, 0, 0, 4, 0}));
+    QCOMPARE(*script.calls, 3);
+    // Pictures 4 to 9 wait; a smaller picture hands them on and is a run of its own.
+    const QImage smaller(320, 180, QImage::Format_Grayscale8);
+    QCOMPARE(blurrer.placesAhead(smaller).size(), std::size_t(6));
+    QCOMPARE(*script.calls, 4);
+    QCOMPARE(blurrer.placesAhead(smaller).size(), std::size_t(0));
+    QCOMPARE(blurrer.finishPlaces().size(), std::size_t(2));
+    QCOMPARE(blurrer.finishPlaces().size(), std::size_t(0));
+    QCOMPARE(blurrer.statistics().frames, std::uint64_t(12));
 }
 
 QTEST_MAIN(TestPictureBlurrer)

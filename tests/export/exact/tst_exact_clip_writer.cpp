@@ -97,6 +97,7 @@ private slots:
     void theDataTrackHoldsTheRangeFromTheClipsStart();
     void theExporterWritesAnExactClipWithItsTelemetry();
     void aTripsPartsBecomeOneClip();
+    void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void aPartGoneFailsWithItsNameAndLeavesNoFile();
     void anExistingFileIsLeftAsItWasOnFailure();
@@ -353,9 +354,18 @@ void TestExactClipWriter::aTripsPartsBecomeOneClip() {
     QCOMPARE(nearestPicture(pictures[15], m_front_pictures), 0);   // the second file's first
 }
 
+// Blurred, the views' pictures wait for their places on the views' threads when it stops.
+void TestExactClipWriter::cancelLeavesNoFile_data() {
+    QTest::addColumn<unsigned>("blur");
+    QTest::newRow("plain") << unsigned(BlurNothing);
+    QTest::newRow("blurred") << unsigned(BlurFaces | BlurPlates);
+}
+
 void TestExactClipWriter::cancelLeavesNoFile() {
+    QFETCH(unsigned, blur);
     QTemporaryDir out;
     ClipRequest r = request(ClipLayout::SideBySide, out.filePath("clip.mp4"));
+    r.blur = blur;
     std::atomic<bool> cancel{false};
     int reports = 0;
     const ClipExportResult result = ExactClipWriter::write(
