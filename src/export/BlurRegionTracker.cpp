@@ -4,16 +4,6 @@
 
 namespace trevano {
 
-namespace {
-
-QRectF blend(const QRectF& kept, const QRectF& found, double found_weight) {
-    const auto mix = [&](double a, double b) { return a + (b - a) * found_weight; };
-    return QRectF(QPointF(mix(kept.left(), found.left()), mix(kept.top(), found.top())),
-                  QPointF(mix(kept.right(), found.right()), mix(kept.bottom(), found.bottom())));
-}
-
-} // namespace
-
 QRectF BlurRegionTracker::Region::coverAfter(double runs) const {
     if (runs <= 0 || (motion_per_run.isNull() && growth_per_run.isNull()))
         return box;
@@ -23,11 +13,10 @@ QRectF BlurRegionTracker::Region::coverAfter(double runs) const {
     return box.united(box.translated(motion_per_run * runs).adjusted(-grow_x, -grow_y, grow_x, grow_y));
 }
 
-const BlurRegionTracker::Region* BlurRegionTracker::find(int id) const {
-    for (const Region& region : m_regions)
-        if (region.id == id)
-            return &region;
-    return nullptr;
+QRectF BlurRegionTracker::between(const QRectF& a, const QRectF& b, double share) {
+    const auto mix = [share](double from, double to) { return from + (to - from) * share; };
+    return QRectF(QPointF(mix(a.left(), b.left()), mix(a.top(), b.top())),
+                  QPointF(mix(a.right(), b.right()), mix(a.bottom(), b.bottom())));
 }
 
 double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
@@ -68,7 +57,7 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
         const QRectF box(found[pair.box].rect);
         // Smoothed, so the blurred patch does not jitter, yet never short of the new box:
         // a place that moved is still covered.
-        region.box = blend(region.box, box, kNewBoxWeight).united(box);
+        region.box = between(region.box, box, kNewBoxWeight).united(box);
         // A detector's box jumps about a little: no more than a box's size a run is motion.
         QPointF motion = box.center() - region.last_found.center();
         motion.setX(std::clamp(motion.x(), -box.width(), box.width()));

@@ -43,9 +43,9 @@ public:
     void update(const std::vector<BlurBox>& found);
     const std::vector<Region>& regions() const { return m_regions; }
     void clear() { m_regions.clear(); }
-    // The kept place with that id, or null.
-    const Region* find(int id) const;
 
+    // The box share of the way from a to b (0: a, 1: b), edge by edge.
+    static QRectF between(const QRectF& a, const QRectF& b, double share);
     // The share of the union of a and b that both cover (0 when either is empty).
     static double overlap(const QRectF& a, const QRectF& b);
 

@@ -26,7 +26,7 @@ void ClipPictureFeed::start() {
 
 void ClipPictureFeed::run() {
     double find_ms = 0;
-    // With a blurrer, the pictures whose places are not known yet (a run's worth at most).
+    // With a blurrer, the pictures whose places are not known yet.
     std::deque<ClipPicture> waiting;
     // Hands the oldest waiting pictures on with their places; false when stopped.
     const auto handOn = [&](std::vector<std::vector<QRect>> places) {

@@ -19,8 +19,8 @@ namespace trevano {
 // composer, so the views decode side by side while the composer and the encoder work.
 // With a blurrer, the same thread finds the faces and plates in each picture (YUV 4:2:0)
 // and hands them on with it: the views' detectors run side by side too. A picture waits
-// on the feed's thread until its places are known (PictureBlurrer::placesAhead), at most
-// a detection run's worth of pictures.
+// on the feed's thread until its places are known (PictureBlurrer::placesAhead: a few
+// detection runs' worth of pictures).
 class ClipPictureFeed {
 public:
     // Takes the opened source, already told its output; produces frame_count pictures.

@@ -19,6 +19,13 @@ namespace trevano {
 
 namespace {
 
+// What is blurred for a box, added to places when anything of it is in the picture.
+void addBlurRect(std::vector<QRect>& places, const QRectF& box, QSize picture_size) {
+    const QRect rect = PictureBlurrer::blurRect(box, picture_size);
+    if (!rect.isEmpty())
+        places.push_back(rect);
+}
+
 bool isDirectFormat(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB888;
@@ -37,11 +44,13 @@ struct PictureBlurrer::Detectors {
     std::uint64_t frame_index = 0;
     QSize picture_size;
     std::vector<QRect> last_blurred;
-    // placesAhead: the places kept after each run whose pictures are not yet returned,
-    // oldest first, and how many pictures each run's picture and those after it make.
+    // placesAhead: the runs whose pictures are not yet returned, oldest first.
+    struct HeldRun {
+        std::vector<BlurRegionTracker::Region> regions; // the places kept after it
+        int pictures = 1;                               // its own and those after it so far
+    };
     int look_ahead_pictures = kLookAheadEveryFrames;
-    std::deque<std::vector<BlurRegionTracker::Region>> runs;
-    std::deque<int> run_pictures;
+    std::deque<HeldRun> runs;
 };
 
 PictureBlurrer::PictureBlurrer(unsigned targets)
@@ -110,10 +119,6 @@ void PictureBlurrer::blur(QImage& picture) {
     picture = working.convertToFormat(format);
 }
 
-int PictureBlurrer::lookAheadPictures() const {
-    return m_detectors->look_ahead_pictures;
-}
-
 void PictureBlurrer::setLookAheadPictures(int pictures) {
     m_detectors->look_ahead_pictures = std::max(1, pictures);
 }
@@ -133,13 +138,12 @@ std::vector<std::vector<QRect>> PictureBlurrer::placesAhead(const QImage& luma) 
         d.picture_size = luma.size();
         d.tracker.clear();
     }
-    if (!d.run_pictures.empty() && d.run_pictures.back() < d.look_ahead_pictures) {
-        ++d.run_pictures.back();
+    if (!d.runs.empty() && d.runs.back().pictures < d.look_ahead_pictures) {
+        ++d.runs.back().pictures;
         return known;
     }
     detectInto(luma);
-    d.runs.push_back(d.tracker.regions());
-    d.run_pictures.push_back(1);
+    d.runs.push_back({d.tracker.regions()});
     // A run's pictures are known once kLookAheadRuns more runs are made: a place a run
     // misses (the cascades miss one now and then) and a later run finds is still covered.
     while (int(d.runs.size()) > kLookAheadRuns)
@@ -157,69 +161,62 @@ std::vector<std::vector<QRect>> PictureBlurrer::finishPlaces() {
 void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
     using Region = BlurRegionTracker::Region;
     Detectors& d = *m_detectors;
-    const std::vector<Region>& first = d.runs.front();
-    const int later_runs = std::min(int(d.runs.size()) - 1, kLookAheadRuns);
-    // Where a place is next found by a later run, and how many runs on; null when none does.
-    const auto nextFound = [&](int id, int* runs_on) -> const Region* {
-        for (int r = 1; r <= later_runs; ++r)
-            for (const Region& region : d.runs[std::size_t(r)])
-                if (region.id == id && region.missed_runs == 0) {
-                    *runs_on = r;
-                    return &region;
-                }
-        return nullptr;
+    const Detectors::HeldRun& first = d.runs.front();
+    const std::size_t later_runs = std::min(d.runs.size() - 1, std::size_t(kLookAheadRuns));
+    // Each of the first run's places with where a later run next found it (null when none
+    // did) and how many runs on.
+    struct Course {
+        const Region* region;
+        const Region* found_again = nullptr;
+        int runs_on = 0;
     };
-    // The places the first run does not hold that a later run found first, at the box it
-    // found (when they appeared is not known).
-    std::vector<QRectF> appearing;
+    std::vector<Course> courses;
     std::vector<int> seen;
-    for (const Region& region : first)
+    for (const Region& region : first.regions) {
+        Course course{&region};
+        for (std::size_t r = 1; r <= later_runs && !course.found_again; ++r)
+            for (const Region& later : d.runs[r].regions)
+                if (later.id == region.id && later.missed_runs == 0) {
+                    course.found_again = &later;
+                    course.runs_on = int(r);
+                    break;
+                }
+        courses.push_back(course);
         seen.push_back(region.id);
-    for (int r = 1; r <= later_runs; ++r)
-        for (const Region& region : d.runs[std::size_t(r)])
+    }
+    // The places a later run found first, at the box it found (when they appeared is not
+    // known).
+    std::vector<QRectF> appearing;
+    for (std::size_t r = 1; r <= later_runs; ++r)
+        for (const Region& region : d.runs[r].regions)
             if (region.missed_runs == 0 && std::find(seen.begin(), seen.end(), region.id) == seen.end()) {
                 seen.push_back(region.id);
                 appearing.push_back(region.box);
             }
 
-    for (int k = 0; k < d.run_pictures.front(); ++k) {
+    for (int k = 0; k < first.pictures; ++k) {
         const double runs_since = double(k) / d.look_ahead_pictures;
         std::vector<QRect> places;
-        const auto add = [&](const QRectF& box) {
-            const QRect rect = blurRect(box, d.picture_size);
-            if (!rect.isEmpty())
-                places.push_back(rect);
-        };
-        for (const Region& region : first) {
-            int runs_on = 0;
-            if (const Region* later = nextFound(region.id, &runs_on)) {
-                // Found again: on its way from the one box to the other.
-                const double share = runs_since / runs_on;
-                const auto mix = [share](double a, double b) { return a + (b - a) * share; };
-                add(QRectF(QPointF(mix(region.box.left(), later->box.left()),
-                                   mix(region.box.top(), later->box.top())),
-                           QPointF(mix(region.box.right(), later->box.right()),
-                                   mix(region.box.bottom(), later->box.bottom()))));
-            } else {
-                add(region.coverAfter(region.missed_runs + runs_since));
-            }
+        for (const Course& course : courses) {
+            const Region& region = *course.region;
+            // Found again: on its way from the one box to the other; else carried on.
+            addBlurRect(places,
+                        course.found_again ? BlurRegionTracker::between(region.box, course.found_again->box,
+                                                                        runs_since / course.runs_on)
+                                           : region.coverAfter(region.missed_runs + runs_since),
+                        d.picture_size);
         }
         for (const QRectF& box : appearing)
-            add(box);
+            addBlurRect(places, box, d.picture_size);
         known.push_back(std::move(places));
     }
     d.runs.pop_front();
-    d.run_pictures.pop_front();
 }
 
 std::vector<QRect> PictureBlurrer::carriedPlaces(double runs_since) const {
     std::vector<QRect> places;
-    for (const BlurRegionTracker::Region& region : m_detectors->tracker.regions()) {
-        const QRect rect =
-            blurRect(region.coverAfter(region.missed_runs + runs_since), m_detectors->picture_size);
-        if (!rect.isEmpty())
-            places.push_back(rect);
-    }
+    for (const BlurRegionTracker::Region& region : m_detectors->tracker.regions())
+        addBlurRect(places, region.coverAfter(region.missed_runs + runs_since), m_detectors->picture_size);
     return places;
 }
 

@@ -42,9 +42,10 @@ public:
     // Detection runs on every so many pictures (the first included); the places found are
     // carried over the pictures between.
     static constexpr int kDetectEveryFrames = 4;
-    // The same for placesAhead, which sees the next run's places before it gives a
-    // picture's: chosen on the blurring tests' moving faces and plates, covering as many
-    // of their pictures as detection on every fourth picture without looking ahead.
+    // The same for placesAhead, which sees the next runs' places before it gives a
+    // picture's: chosen on the blurring tests' moving faces and plates, the longest that
+    // still covers every picture of them (every 16th leaves out the first pictures of the
+    // faces crossing the front view).
     static constexpr int kLookAheadEveryFrames = 12;
     // placesAhead gives a run's pictures once this many more runs are made.
     static constexpr int kLookAheadRuns = 2;
@@ -69,16 +70,16 @@ public:
     // (Format_Grayscale8, read only, and only during the call). Pictures are given in
     // order; the places to blur in them (margins included) come out in the same order once
     // they are known, none or several at a time, oldest first. Detection runs on every
-    // lookAheadPictures()-th picture (the first included), and a run's picture and those
-    // after it are known once kLookAheadRuns more runs are made, their places drawn from
-    // all those runs: a place found again moves from the one box to the other, a place no
-    // later run found is carried on as blur() carries it, and a place a later run found
-    // first is covered from the run's picture on (when it appeared is not known).
+    // kLookAheadEveryFrames-th picture (the first included; setLookAheadPictures), and a
+    // run's picture and those after it are known once kLookAheadRuns more runs are made,
+    // their places drawn from all those runs: a place found again moves from the one box to
+    // the other, a place no later run found is carried on as blur() carries it, and a place
+    // a later run found first is covered from the run's picture on (when it appeared is not
+    // known).
     std::vector<std::vector<QRect>> placesAhead(const QImage& luma);
     // The places of the pictures given and not yet returned, carried on from the last run.
     std::vector<std::vector<QRect>> finishPlaces();
-    // How often placesAhead detects: on one picture in so many.
-    int lookAheadPictures() const;
+    // How often placesAhead detects: on one picture in so many (measuring other choices).
     void setLookAheadPictures(int pictures);
     // Blurs places (placesAhead's of a picture) in canvas (AV_PIX_FMT_YUV420P), where the
     // picture was drawn at picture_rect (even coordinates), in each plane.
