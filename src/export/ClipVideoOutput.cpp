@@ -133,22 +133,25 @@ void ClipVideoOutput::run() {
 bool ClipVideoOutput::encodeItem(Item& item) {
     const ClipStageTimer convert_timer;
     AVFrame* frame = m_encoder.frame();
-    if (av_frame_make_writable(frame) < 0) {
+    // The composer's picture, when it is already what the encoder takes, goes to the
+    // encoder as it is (x264 copies it in); anything else is converted into frame() first.
+    FramePtr as_given;
+    if (item.yuv && item.yuv->width == frame->width && item.yuv->height == frame->height &&
+        item.yuv->format == frame->format) {
+        as_given = std::move(item.yuv);
+    } else if (av_frame_make_writable(frame) < 0) {
         setError(QStringLiteral("Cannot write %1: out of memory").arg(QDir::toNativeSeparators(m_path)));
         return false;
     }
-    if (item.yuv) {
-        if (item.yuv->width == frame->width && item.yuv->height == frame->height &&
-            item.yuv->format == frame->format) {
-            av_frame_copy(frame, item.yuv.get());
-        } else {
-            m_scaler.reset(sws_getCachedContext(m_scaler.release(), item.yuv->width, item.yuv->height,
-                                                AVPixelFormat(item.yuv->format), frame->width, frame->height,
-                                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (m_scaler)
-                sws_scale(m_scaler.get(), item.yuv->data, item.yuv->linesize, 0, item.yuv->height,
-                          frame->data, frame->linesize);
-        }
+    if (as_given) {
+        // nothing to convert
+    } else if (item.yuv) {
+        m_scaler.reset(sws_getCachedContext(m_scaler.release(), item.yuv->width, item.yuv->height,
+                                            AVPixelFormat(item.yuv->format), frame->width, frame->height,
+                                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (m_scaler)
+            sws_scale(m_scaler.get(), item.yuv->data, item.yuv->linesize, 0, item.yuv->height, frame->data,
+                      frame->linesize);
         item.yuv.reset();
     } else {
         const QImage& rgb = item.rgb;
@@ -171,7 +174,10 @@ bool ClipVideoOutput::encodeItem(Item& item) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<EncodedPacket> packets;
     QString reason;
-    if (!m_encoder.encode(m_next_index++, packets, &reason)) {
+    const bool encoded = as_given ? m_encoder.encode(as_given.get(), m_next_index++, packets, &reason)
+                                  : m_encoder.encode(m_next_index++, packets, &reason);
+    as_given.reset(); // back to its pool
+    if (!encoded) {
         setError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), reason));
         return false;
     }

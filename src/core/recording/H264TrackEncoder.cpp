@@ -100,8 +100,18 @@ bool H264TrackEncoder::encode(std::int64_t index, std::vector<EncodedPacket>& ou
         *error = ffmpegErrorText("cannot write a video frame", rc);
         return false;
     }
-    m_frame->pts = index;
-    rc = avcodec_send_frame(m_context.get(), m_frame.get());
+    return encode(m_frame.get(), index, out, error);
+}
+
+bool H264TrackEncoder::encode(AVFrame* picture, std::int64_t index, std::vector<EncodedPacket>& out,
+                              QString* error) {
+    if (!picture || picture->width != m_context->width || picture->height != m_context->height ||
+        picture->format != m_context->pix_fmt) {
+        *error = QStringLiteral("H.264 encoding failed: a picture of another size or format");
+        return false;
+    }
+    picture->pts = index;
+    const int rc = avcodec_send_frame(m_context.get(), picture);
     if (rc < 0) {
         *error = ffmpegErrorText("H.264 encoding failed", rc);
         return false;

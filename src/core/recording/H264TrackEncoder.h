@@ -34,6 +34,10 @@ public:
     AVFrame* frame() { return m_frame.get(); }
     // Encodes frame() as frame number index; finished packets are appended to out.
     bool encode(std::int64_t index, std::vector<EncodedPacket>& out, QString* error);
+    // Encodes picture (YUV 4:2:0 of the opened size, reference-counted) as frame number
+    // index, without copying it into frame() first: x264 takes its own copy while encoding,
+    // so the picture is free to go back to its pool once this returns.
+    bool encode(AVFrame* picture, std::int64_t index, std::vector<EncodedPacket>& out, QString* error);
     bool flush(std::vector<EncodedPacket>& out, QString* error);
 
     // The AVCDecoderConfigurationRecord (payload of 'avcC').

@@ -1,4 +1,5 @@
 #include "core/recording/DemoDrive.h"
+#include "core/recording/H264TrackEncoder.h"
 #include "core/recording/MediaLibraryLog.h"
 #include "core/recording/RecordingWriter.h"
 #include "core/recording/SensorSampleEncoder.h"
@@ -19,6 +20,10 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 using namespace trevano;
 
@@ -373,6 +378,82 @@ private slots:
             }
         }
         QVERIFY2(resting > 0, "the demo drives never stood still");
+    }
+
+    // A picture handed to the encoder as it is encodes as the same picture written into
+    // frame() does, is not kept once encode() returns, and one of another size or format is
+    // refused with a reason instead of being read out of its bounds.
+    void encoderTakesPicturesAsGiven() {
+        constexpr int kWidth = 96;
+        constexpr int kHeight = 64;
+        constexpr int kFrames = 12;
+        const auto fill = [](AVFrame* frame, int index) {
+            for (int y = 0; y < frame->height; ++y)
+                for (int x = 0; x < frame->width; ++x)
+                    frame->data[0][y * frame->linesize[0] + x] =
+                        std::uint8_t((x * 3 + y * 5 + index * 7) & 0xFF);
+            for (int p = 1; p < 3; ++p)
+                for (int y = 0; y < frame->height / 2; ++y)
+                    std::memset(frame->data[p] + y * frame->linesize[p], 100 + p * 20 + index,
+                                std::size_t(frame->width / 2));
+        };
+        const auto packetsOf = [&](bool as_given) {
+            QString error;
+            H264TrackEncoder encoder;
+            encoder.setThreadCount(1);
+            std::vector<EncodedPacket> packets;
+            if (!encoder.open(kWidth, kHeight, 30, 6, "superfast", 22, &error))
+                return std::make_pair(packets, error);
+            for (int i = 0; i < kFrames; ++i) {
+                bool ok = false;
+                if (as_given) {
+                    std::unique_ptr<AVFrame, void (*)(AVFrame*)> picture(
+                        av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+                    picture->format = AV_PIX_FMT_YUV420P;
+                    picture->width = kWidth;
+                    picture->height = kHeight;
+                    if (av_frame_get_buffer(picture.get(), 0) < 0)
+                        return std::make_pair(packets, QStringLiteral("no memory"));
+                    fill(picture.get(), i);
+                    ok = encoder.encode(picture.get(), i, packets, &error);
+                    if (ok && av_buffer_get_ref_count(picture->buf[0]) != 1)
+                        return std::make_pair(packets, QStringLiteral("the encoder kept the picture"));
+                } else {
+                    av_frame_make_writable(encoder.frame());
+                    fill(encoder.frame(), i);
+                    ok = encoder.encode(i, packets, &error);
+                }
+                if (!ok)
+                    return std::make_pair(packets, error);
+            }
+            encoder.flush(packets, &error);
+            return std::make_pair(packets, error);
+        };
+        const auto [copied, copied_error] = packetsOf(false);
+        const auto [given, given_error] = packetsOf(true);
+        QVERIFY2(copied_error.isEmpty(), qPrintable(copied_error));
+        QVERIFY2(given_error.isEmpty(), qPrintable(given_error));
+        QCOMPARE(int(given.size()), kFrames);
+        QCOMPARE(int(copied.size()), kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            QCOMPARE(given[std::size_t(i)].data, copied[std::size_t(i)].data);
+            QCOMPARE(given[std::size_t(i)].keyframe, copied[std::size_t(i)].keyframe);
+        }
+
+        QString error;
+        H264TrackEncoder encoder;
+        QVERIFY2(encoder.open(kWidth, kHeight, 30, 6, "superfast", 22, &error), qPrintable(error));
+        std::unique_ptr<AVFrame, void (*)(AVFrame*)> small(av_frame_alloc(),
+                                                           [](AVFrame* f) { av_frame_free(&f); });
+        small->format = AV_PIX_FMT_YUV420P;
+        small->width = kWidth / 2;
+        small->height = kHeight;
+        QCOMPARE(av_frame_get_buffer(small.get(), 0), 0);
+        std::vector<EncodedPacket> packets;
+        QVERIFY(!encoder.encode(small.get(), 0, packets, &error));
+        QVERIFY2(error.contains(QLatin1String("another size")), qPrintable(error));
+        QVERIFY(!encoder.encode(nullptr, 0, packets, &error));
+        QVERIFY(packets.empty());
     }
 
     void rmcSentenceChecksum() {
