@@ -1,6 +1,8 @@
 // What the clip overlay costs a picture: readouts and the map's marker drawn over a 1080p
 // (and 720p) picture, the map's tiles and track drawn once before.
 
+#include "export/ClipFramePool.h"
+#include "export/ClipOverlayLayer.h"
 #include "export/ClipOverlayPainter.h"
 
 #include <QGuiApplication>
@@ -8,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +60,28 @@ BENCHMARK(BM_OverlayPicture)
     ->Arg(1080)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The overlay as the exact export puts it on its pictures: painted onto its layer and
+// blended into a YUV picture of a pair side by side (3840 x 1080), after the first.
+void BM_OverlayOntoYuvPicture(benchmark::State& state) {
+    const QSize size(3840, 1080);
+    ClipFramePool pool(size);
+    FramePtr frame = pool.take();
+    for (int plane = 0; plane < 3; ++plane)
+        std::memset(frame->data[plane], 0x60 + plane * 0x10,
+                    std::size_t(frame->linesize[plane]) *
+                        std::size_t(plane == 0 ? size.height() : size.height() / 2));
+    ClipOverlayPainter overlay(hourDrive(), {});
+    ClipOverlayLayer layer(overlay, size);
+    std::uint32_t clip_time_ms = 0;
+    layer.paint(frame.get(), clip_time_ms);
+    for (auto _ : state) {
+        clip_time_ms += 33;
+        layer.paint(frame.get(), clip_time_ms);
+        benchmark::DoNotOptimize(frame->data[0]);
+    }
+}
+BENCHMARK(BM_OverlayOntoYuvPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first picture of a clip: the map's tiles and track are drawn as well.
 void BM_OverlayFirstPicture(benchmark::State& state) {

@@ -41,6 +41,34 @@ void clearRegion(QImage& layer, const QRect& region) {
         std::memset(layer.scanLine(y) + std::size_t(region.left()) * 4, 0, std::size_t(region.width()) * 4);
 }
 
+// One row of luma: out = in * (1 - a) + 16 a + the matrix's row times the premultiplied colour.
+void blendLumaRow(const QRgb* layer, std::uint8_t* luma, int count, const int (&row)[3]) {
+    for (int x = 0; x < count; ++x) {
+        const QRgb p = layer[x];
+        const int a = qAlpha(p);
+        const int colour = (row[0] * qRed(p) + row[1] * qGreen(p) + row[2] * qBlue(p)) >> 16;
+        const int value = (luma[x] * (255 - a) + 127) / 255 + (16 * a + 127) / 255 + colour;
+        luma[x] = std::uint8_t(std::clamp(value, 0, 255));
+    }
+}
+
+// One row of chroma: each sample takes the mean alpha and colour of its 2x2 block (rows
+// row0 and row1 of the layer, 2 * count pixels each).
+void blendChromaRow(const QRgb* row0, const QRgb* row1, std::uint8_t* u_row, std::uint8_t* v_row, int count,
+                    const int (&u_matrix)[3], const int (&v_matrix)[3]) {
+    for (int i = 0; i < count; ++i) {
+        const QRgb q[4] = {row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]};
+        const int a = (qAlpha(q[0]) + qAlpha(q[1]) + qAlpha(q[2]) + qAlpha(q[3]) + 2) / 4;
+        const int r = qRed(q[0]) + qRed(q[1]) + qRed(q[2]) + qRed(q[3]);
+        const int g = qGreen(q[0]) + qGreen(q[1]) + qGreen(q[2]) + qGreen(q[3]);
+        const int b = qBlue(q[0]) + qBlue(q[1]) + qBlue(q[2]) + qBlue(q[3]);
+        const int u_colour = (u_matrix[0] * r + u_matrix[1] * g + u_matrix[2] * b) / (4 << 16);
+        const int v_colour = (v_matrix[0] * r + v_matrix[1] * g + v_matrix[2] * b) / (4 << 16);
+        u_row[i] = std::uint8_t(std::clamp((u_row[i] * (255 - a) + 128 * a + 127) / 255 + u_colour, 0, 255));
+        v_row[i] = std::uint8_t(std::clamp((v_row[i] * (255 - a) + 128 * a + 127) / 255 + v_colour, 0, 255));
+    }
+}
+
 } // namespace
 
 ClipOverlayLayer::ClipOverlayLayer(ClipOverlayPainter& painter, const QSize& canvas_size)
@@ -102,20 +130,14 @@ void ClipOverlayLayer::paint(AVFrame* canvas, std::uint32_t clip_time_ms) {
 
 void ClipOverlayLayer::blend(AVFrame* canvas, const QRect& region) const {
     const YuvMatrix& m = m_bt709 ? kBt709 : kBt601;
-    // Luma: out = in * (1 - a) + 16 a + matrix * premultiplied colour.
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        const auto* layer = reinterpret_cast<const QRgb*>(m_layer.constScanLine(y));
-        std::uint8_t* luma = canvas->data[0] + std::ptrdiff_t(y) * canvas->linesize[0];
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = layer[x];
-            const int a = qAlpha(p);
-            if (a == 0)
-                continue;
-            const int colour = (m.y[0] * qRed(p) + m.y[1] * qGreen(p) + m.y[2] * qBlue(p)) >> 16;
-            const int value = (luma[x] * (255 - a) + 127) / 255 + (16 * a + 127) / 255 + colour;
-            luma[x] = std::uint8_t(std::clamp(value, 0, 255));
-        }
-    }
+    const int left = region.left();
+    const int width = region.width();
+    // Luma: out = in * (1 - a) + 16 a + matrix * premultiplied colour. A transparent pixel
+    // (a = 0, colour 0) leaves the picture as it was, so every pixel takes the same steps:
+    // rows without branches, which the compiler turns into vector instructions.
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        blendLumaRow(reinterpret_cast<const QRgb*>(m_layer.constScanLine(y)) + left,
+                     canvas->data[0] + std::ptrdiff_t(y) * canvas->linesize[0] + left, width, m.y);
     // Chroma: the same over each 2x2 block, with the block's mean alpha and colour.
     for (int y = region.top(); y <= region.bottom(); y += 2) {
         const auto* row0 = reinterpret_cast<const QRgb*>(m_layer.constScanLine(y));
@@ -123,21 +145,13 @@ void ClipOverlayLayer::blend(AVFrame* canvas, const QRect& region) const {
             reinterpret_cast<const QRgb*>(m_layer.constScanLine(std::min(y + 1, m_size.height() - 1)));
         std::uint8_t* u_row = canvas->data[1] + std::ptrdiff_t(y / 2) * canvas->linesize[1];
         std::uint8_t* v_row = canvas->data[2] + std::ptrdiff_t(y / 2) * canvas->linesize[2];
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            const int x1 = std::min(x + 1, m_size.width() - 1);
-            const QRgb q[4] = {row0[x], row0[x1], row1[x], row1[x1]};
-            const int a = (qAlpha(q[0]) + qAlpha(q[1]) + qAlpha(q[2]) + qAlpha(q[3]) + 2) / 4;
-            if (a == 0)
-                continue;
-            const int r = qRed(q[0]) + qRed(q[1]) + qRed(q[2]) + qRed(q[3]);
-            const int g = qGreen(q[0]) + qGreen(q[1]) + qGreen(q[2]) + qGreen(q[3]);
-            const int b = qBlue(q[0]) + qBlue(q[1]) + qBlue(q[2]) + qBlue(q[3]);
-            const int u_colour = (m.u[0] * r + m.u[1] * g + m.u[2] * b) / (4 << 16);
-            const int v_colour = (m.v[0] * r + m.v[1] * g + m.v[2] * b) / (4 << 16);
-            std::uint8_t& u = u_row[x / 2];
-            std::uint8_t& v = v_row[x / 2];
-            u = std::uint8_t(std::clamp((u * (255 - a) + 128 * a + 127) / 255 + u_colour, 0, 255));
-            v = std::uint8_t(std::clamp((v * (255 - a) + 128 * a + 127) / 255 + v_colour, 0, 255));
+        blendChromaRow(row0 + left, row1 + left, u_row + left / 2, v_row + left / 2, width / 2, m.u, m.v);
+        if (width % 2 != 0) {
+            // A picture of odd width: its last chroma sample covers one column, taken twice.
+            const int x = left + width - 1;
+            const QRgb last0[2] = {row0[x], row0[x]};
+            const QRgb last1[2] = {row1[x], row1[x]};
+            blendChromaRow(last0, last1, u_row + x / 2, v_row + x / 2, 1, m.u, m.v);
         }
     }
 }

@@ -36,9 +36,9 @@ Telemetry movingCar() {
 void fill(AVFrame* frame, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
     for (int row = 0; row < frame->height; ++row)
         std::memset(frame->data[0] + row * frame->linesize[0], y, std::size_t(frame->width));
-    for (int row = 0; row < frame->height / 2; ++row) {
-        std::memset(frame->data[1] + row * frame->linesize[1], u, std::size_t(frame->width / 2));
-        std::memset(frame->data[2] + row * frame->linesize[2], v, std::size_t(frame->width / 2));
+    for (int row = 0; row < (frame->height + 1) / 2; ++row) {
+        std::memset(frame->data[1] + row * frame->linesize[1], u, std::size_t((frame->width + 1) / 2));
+        std::memset(frame->data[2] + row * frame->linesize[2], v, std::size_t((frame->width + 1) / 2));
     }
 }
 
@@ -84,6 +84,9 @@ void TestClipOverlayLayer::blendsAsPaintingOntoThePictureWould_data() {
     QTest::newRow("360 lines, BT.601") << QSize(640, 360);
     QTest::newRow("720 lines, BT.709") << QSize(1280, 720);
     QTest::newRow("side by side") << QSize(1120, 360);
+    // An odd width: its last chroma column covers one pixel column (read and written within
+    // the picture, which the sanitizer builds check).
+    QTest::newRow("odd width") << QSize(641, 361);
 }
 
 void TestClipOverlayLayer::blendsAsPaintingOntoThePictureWould() {
