@@ -19,6 +19,13 @@ QRectF BlurRegionTracker::between(const QRectF& a, const QRectF& b, double share
                   QPointF(mix(a.right(), b.right()), mix(a.bottom(), b.bottom())));
 }
 
+QPointF BlurRegionTracker::motionPerRun(const QRectF& from, const QRectF& to, int runs) {
+    QPointF motion = (to.center() - from.center()) / std::max(1, runs);
+    motion.setX(std::clamp(motion.x(), -to.width(), to.width()));
+    motion.setY(std::clamp(motion.y(), -to.height(), to.height()));
+    return motion;
+}
+
 double BlurRegionTracker::overlap(const QRectF& a, const QRectF& b) {
     const QRectF common = a.intersected(b);
     if (common.isEmpty())
@@ -58,11 +65,7 @@ void BlurRegionTracker::update(const std::vector<BlurBox>& found) {
         // Smoothed, so the blurred patch does not jitter, yet never short of the new box:
         // a place that moved is still covered.
         region.box = between(region.box, box, kNewBoxWeight).united(box);
-        // A detector's box jumps about a little: no more than a box's size a run is motion.
-        QPointF motion = box.center() - region.last_found.center();
-        motion.setX(std::clamp(motion.x(), -box.width(), box.width()));
-        motion.setY(std::clamp(motion.y(), -box.height(), box.height()));
-        region.motion_per_run = motion;
+        region.motion_per_run = motionPerRun(region.last_found, box, 1);
         // Likewise no more than half its size a run is growth.
         region.growth_per_run = QSizeF(
             std::clamp(box.width() - region.last_found.width(), -box.width() / 2, box.width() / 2),

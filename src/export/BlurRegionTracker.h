@@ -46,6 +46,9 @@ public:
 
     // The box share of the way from a to b (0: a, 1: b), edge by edge.
     static QRectF between(const QRectF& a, const QRectF& b, double share);
+    // How far a place moved a run, from its box found at one run to its box found runs
+    // later: a detector's box jumps about a little, so no more than a box's size a run.
+    static QPointF motionPerRun(const QRectF& from, const QRectF& to, int runs);
     // The share of the union of a and b that both cover (0 when either is empty).
     static double overlap(const QRectF& a, const QRectF& b);
 

@@ -184,15 +184,32 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
         courses.push_back(course);
         seen.push_back(region.id);
     }
-    // The places a later run found first, at the box it found (when they appeared is not
-    // known).
-    std::vector<QRectF> appearing;
+    // The places a later run found first. When they appeared is not known: they are covered
+    // from the first run's pictures on, where they were found and, when a run after that
+    // found them again, also where their motion between the two puts them back then (a
+    // place moving across the picture was found a few pictures after it came into view; a
+    // box that jumped about makes that guess wrong, so the box found stays covered too).
+    struct Appearing {
+        QRectF box;
+        QPointF motion_per_run;
+        int runs_on = 0; // from the first run to the run that found it
+    };
+    std::vector<Appearing> appearing;
     for (std::size_t r = 1; r <= later_runs; ++r)
-        for (const Region& region : d.runs[r].regions)
-            if (region.missed_runs == 0 && std::find(seen.begin(), seen.end(), region.id) == seen.end()) {
-                seen.push_back(region.id);
-                appearing.push_back(region.box);
-            }
+        for (const Region& region : d.runs[r].regions) {
+            if (region.missed_runs != 0 || std::find(seen.begin(), seen.end(), region.id) != seen.end())
+                continue;
+            seen.push_back(region.id);
+            Appearing place{region.box, QPointF(), int(r)};
+            for (std::size_t again = r + 1; again <= later_runs && place.motion_per_run.isNull(); ++again)
+                for (const Region& later : d.runs[again].regions)
+                    if (later.id == region.id && later.missed_runs == 0) {
+                        place.motion_per_run =
+                            BlurRegionTracker::motionPerRun(region.last_found, later.last_found, int(again - r));
+                        break;
+                    }
+            appearing.push_back(place);
+        }
 
     for (int k = 0; k < first.pictures; ++k) {
         const double runs_since = double(k) / d.look_ahead_pictures;
@@ -206,8 +223,11 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
                                            : region.coverAfter(region.missed_runs + runs_since),
                         d.picture_size);
         }
-        for (const QRectF& box : appearing)
-            addBlurRect(places, box, d.picture_size);
+        for (const Appearing& place : appearing)
+            addBlurRect(places,
+                        place.box.united(
+                            place.box.translated(-place.motion_per_run * (place.runs_on - runs_since))),
+                        d.picture_size);
         known.push_back(std::move(places));
     }
     d.runs.pop_front();

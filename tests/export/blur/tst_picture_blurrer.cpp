@@ -304,6 +304,13 @@ void TestPictureBlurrer::lookAheadCoversBetweenRuns_data() {
         << QList{none, none, face} << kFace << QPoint() << QPoint(0, 100);
     QTest::newRow("missed by the second run")
         << QList{face, none, face} << kFace << QPoint() << QPoint(0, 100);
+    // Came into view moving after a run: covered back to the first run's pictures where its
+    // motion between the two later runs puts it (and where it was found), not beyond.
+    QTest::newRow("found from the second run, moving")
+        << QList<std::vector<BlurBox>>{none,
+                                       {{plate.translated(40, 0), BlurKind::Plate}},
+                                       {{plate.translated(80, 0), BlurKind::Plate}}}
+        << plate << QPoint(10, 0) << QPoint(80, 0);
     // Missed by the later runs: carried on as without looking ahead.
     QTest::newRow("found by the first run only")
         << QList{face, none, none} << kFace << QPoint() << QPoint(0, 100);
