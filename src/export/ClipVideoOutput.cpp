@@ -49,6 +49,7 @@ bool ClipVideoOutput::open(const QString& path, const QSize& size, int frames_pe
     const QString name = QDir::toNativeSeparators(path);
 
     m_encoder.setThreadCount(settings.thread_count);
+    m_encoder.setSlicedThreads(settings.sliced_threads);
     QString reason;
     if (!m_encoder.open(size.width(), size.height(), frames_per_second,
                         std::max(1, settings.keyframe_interval_s * frames_per_second), settings.preset,

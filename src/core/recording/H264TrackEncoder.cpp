@@ -42,9 +42,11 @@ bool H264TrackEncoder::open(int width, int height, int frames_per_second, int ke
     m_context->thread_count = m_thread_count;
     av_opt_set(m_context->priv_data, "preset", preset.constData(), 0);
     av_opt_set_double(m_context->priv_data, "crf", constant_rate_factor, 0);
-    // Fixed GOP like a recorder: no scene-cut keyframes; sliced threads keep latency 0.
+    // Fixed GOP like a recorder: no scene-cut keyframes, no look-ahead.
     av_opt_set(m_context->priv_data, "x264-params",
-               "scenecut=0:sliced-threads=1:rc-lookahead=0:sync-lookahead=0", 0);
+               m_sliced_threads ? "scenecut=0:sliced-threads=1:rc-lookahead=0:sync-lookahead=0"
+                                : "scenecut=0:sliced-threads=0:rc-lookahead=0:sync-lookahead=0",
+               0);
     int rc = avcodec_open2(m_context.get(), codec, nullptr);
     if (rc < 0) {
         *error = ffmpegErrorText("cannot open the H.264 encoder", rc);

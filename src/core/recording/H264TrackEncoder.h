@@ -24,8 +24,13 @@ public:
     H264TrackEncoder& operator=(const H264TrackEncoder&) = delete;
     ~H264TrackEncoder();
 
-    // Threads x264 encodes with (sliced: no added latency); before open(). Default 2.
+    // Threads x264 encodes with; before open(). Default 2.
     void setThreadCount(int thread_count) { m_thread_count = thread_count; }
+    // Sliced threads (the default) share each picture among the threads, so each packet
+    // comes out of the encode() of its own picture. Frame threads encode several pictures at
+    // once instead, each packet coming out a few encode() calls later (flush() gives the
+    // last): fewer waits for the slowest slice, for a caller that only writes a file.
+    void setSlicedThreads(bool sliced) { m_sliced_threads = sliced; }
 
     bool open(int width, int height, int frames_per_second, int keyframe_interval_frames,
               const QByteArray& preset, int constant_rate_factor, QString* error);
@@ -54,6 +59,7 @@ private:
     PacketPtr m_packet;
     int m_frames_per_second = 30;
     int m_thread_count = 2;
+    bool m_sliced_threads = true;
     QByteArray m_avcc;
 };
 

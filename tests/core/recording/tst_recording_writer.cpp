@@ -383,7 +383,14 @@ private slots:
     // A picture handed to the encoder as it is encodes as the same picture written into
     // frame() does, is not kept once encode() returns, and one of another size or format is
     // refused with a reason instead of being read out of its bounds.
+    void encoderTakesPicturesAsGiven_data() {
+        QTest::addColumn<bool>("sliced");
+        QTest::newRow("sliced threads") << true;
+        // Packets come out a few pictures late; flush() gives the last.
+        QTest::newRow("frame threads") << false;
+    }
     void encoderTakesPicturesAsGiven() {
+        QFETCH(bool, sliced);
         constexpr int kWidth = 96;
         constexpr int kHeight = 64;
         constexpr int kFrames = 12;
@@ -400,7 +407,8 @@ private slots:
         const auto packetsOf = [&](bool as_given) {
             QString error;
             H264TrackEncoder encoder;
-            encoder.setThreadCount(1);
+            encoder.setThreadCount(2);
+            encoder.setSlicedThreads(sliced);
             std::vector<EncodedPacket> packets;
             if (!encoder.open(kWidth, kHeight, 30, 6, "superfast", 22, &error))
                 return std::make_pair(packets, error);
@@ -430,6 +438,8 @@ private slots:
             return std::make_pair(packets, error);
         };
         const auto [copied, copied_error] = packetsOf(false);
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            QCOMPARE(copied[i].pts, std::int64_t(i)); // in picture order, none lost
         const auto [given, given_error] = packetsOf(true);
         QVERIFY2(copied_error.isEmpty(), qPrintable(copied_error));
         QVERIFY2(given_error.isEmpty(), qPrintable(given_error));
