@@ -81,6 +81,7 @@ struct CascadePlaceFinder::Cascades {
     unsigned targets = 0;
     cv::CascadeClassifier faces;
     cv::CascadeClassifier plates;
+    cv::Mat halved;
     cv::Mat shrunk;
     cv::Mat grey;
     cv::Mat half;
@@ -134,10 +135,20 @@ std::vector<BlurBox> CascadePlaceFinder::find(const QImage& given) {
     // A grey copy at most width_px wide, equalised; the factor from the picture to it.
     const auto greyCopy = [&](int width_px, cv::Mat& grey_copy) {
         const double scale = std::min(1.0, double(width_px) / picture->width());
-        if (scale < 1.0)
+        const int factor = picture->width() / width_px;
+        const bool whole_blocks =
+            factor > 0 && picture->width() == factor * width_px && picture->height() % factor == 0;
+        if (scale < 0.5 && !whole_blocks) {
+            // OpenCV averages over whole blocks quickly and over fractions of pixels slowly:
+            // a picture more than twice as large is halved first (1920 to 960, then 720).
+            const cv::Mat even = pixels(cv::Rect(0, 0, pixels.cols & ~1, pixels.rows & ~1));
+            cv::resize(even, c.halved, cv::Size(even.cols / 2, even.rows / 2), 0, 0, cv::INTER_AREA);
+            cv::resize(c.halved, c.shrunk, cv::Size(), scale * 2, scale * 2, cv::INTER_AREA);
+        } else if (scale < 1.0) {
             cv::resize(pixels, c.shrunk, cv::Size(), scale, scale, cv::INTER_AREA);
-        else
+        } else {
             c.shrunk = pixels;
+        }
         if (grey) {
             cv::equalizeHist(c.shrunk, grey_copy);
         } else {
@@ -163,7 +174,9 @@ std::vector<BlurBox> CascadePlaceFinder::find(const QImage& given) {
         }
         if (c.targets & BlurPlates) {
             const double scale = greyCopy(kPlateDetectWidth_px, c.grey);
-            cv::resize(c.grey, c.half, cv::Size(c.grey.cols / 2, c.grey.rows / 2), 0, 0, cv::INTER_AREA);
+            // Whole 2 x 2 blocks (an odd last row or column left out) are averaged quickly.
+            cv::resize(c.grey(cv::Rect(0, 0, c.grey.cols & ~1, c.grey.rows & ~1)), c.half,
+                       cv::Size(c.grey.cols / 2, c.grey.rows / 2), 0, 0, cv::INTER_AREA);
             add(searchWithHalfCopy(c.plates, kMinPlate, kPlateNeighbours, c.grey, c.half), scale,
                 BlurKind::Plate);
         }
