@@ -26,46 +26,74 @@ QRect evenAligned(const QRect& rect, const QSize& size) {
     return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
 }
 
-// Limited-range YUV from 8-bit RGB, as rows of a matrix scaled by 2^16.
+// Limited-range YUV from 8-bit RGB, as rows of a matrix scaled by 2^8 (the matrices
+// scaled by 2^16, rounded; each chroma row sums to 0, so grey stays grey). Small enough for
+// every step of the blend to fit 16 bits, so the compiler blends eight or sixteen pixels
+// an instruction.
 struct YuvMatrix {
-    int y[3];
-    int u[3];
-    int v[3];
+    std::uint16_t y[3];
+    std::int16_t u[3];
+    std::int16_t v[3];
 };
 
-constexpr YuvMatrix kBt601{{16829, 33039, 6416}, {-9714, -19070, 28784}, {28784, -24103, -4681}};
-constexpr YuvMatrix kBt709{{11966, 40254, 4064}, {-6596, -22189, 28784}, {28784, -26145, -2639}};
+constexpr YuvMatrix kBt601{{66, 129, 25}, {-38, -74, 112}, {112, -94, -18}};
+constexpr YuvMatrix kBt709{{47, 157, 16}, {-26, -86, 112}, {112, -102, -10}};
+
+// v / 255 rounded down, for v below 65535.
+constexpr std::uint16_t divide255(std::uint16_t v) {
+    return std::uint16_t((v + 1 + (v >> 8)) >> 8);
+}
 
 void clearRegion(QImage& layer, const QRect& region) {
     for (int y = region.top(); y <= region.bottom(); ++y)
         std::memset(layer.scanLine(y) + std::size_t(region.left()) * 4, 0, std::size_t(region.width()) * 4);
 }
 
-// One row of luma: out = in * (1 - a) + 16 a + the matrix's row times the premultiplied colour.
-void blendLumaRow(const QRgb* layer, std::uint8_t* luma, int count, const int (&row)[3]) {
+// One row of luma: out = in * (1 - a) + 16 a + the matrix's row times the premultiplied
+// colour (whose luma is at most a's share of 219, so the sum stays within 255).
+void blendLumaRow(const QRgb* layer, std::uint8_t* luma, int count, const std::uint16_t (&row)[3]) {
     for (int x = 0; x < count; ++x) {
         const QRgb p = layer[x];
-        const int a = qAlpha(p);
-        const int colour = (row[0] * qRed(p) + row[1] * qGreen(p) + row[2] * qBlue(p)) >> 16;
-        const int value = (luma[x] * (255 - a) + 127) / 255 + (16 * a + 127) / 255 + colour;
-        luma[x] = std::uint8_t(std::clamp(value, 0, 255));
+        const auto a = std::uint16_t(p >> 24);
+        const auto r = std::uint16_t((p >> 16) & 0xFF);
+        const auto g = std::uint16_t((p >> 8) & 0xFF);
+        const auto b = std::uint16_t(p & 0xFF);
+        const auto colour = std::uint16_t(std::uint16_t(row[0] * r + row[1] * g + row[2] * b + 128) >> 8);
+        const auto value = std::uint16_t(divide255(std::uint16_t(luma[x] * (255 - a) + 127)) +
+                                         divide255(std::uint16_t(16 * a + 127)) + colour);
+        luma[x] = std::uint8_t(std::min<std::uint16_t>(value, 255));
     }
 }
 
 // One row of chroma: each sample takes the mean alpha and colour of its 2x2 block (rows
 // row0 and row1 of the layer, 2 * count pixels each).
 void blendChromaRow(const QRgb* row0, const QRgb* row1, std::uint8_t* u_row, std::uint8_t* v_row, int count,
-                    const int (&u_matrix)[3], const int (&v_matrix)[3]) {
+                    const std::int16_t (&u_matrix)[3], const std::int16_t (&v_matrix)[3]) {
+    const auto mean = [](QRgb p0, QRgb p1, QRgb p2, QRgb p3, int shift) {
+        return std::int16_t((((p0 >> shift) & 0xFF) + ((p1 >> shift) & 0xFF) + ((p2 >> shift) & 0xFF) +
+                             ((p3 >> shift) & 0xFF) + 2) >>
+                            2);
+    };
     for (int i = 0; i < count; ++i) {
-        const QRgb q[4] = {row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]};
-        const int a = (qAlpha(q[0]) + qAlpha(q[1]) + qAlpha(q[2]) + qAlpha(q[3]) + 2) / 4;
-        const int r = qRed(q[0]) + qRed(q[1]) + qRed(q[2]) + qRed(q[3]);
-        const int g = qGreen(q[0]) + qGreen(q[1]) + qGreen(q[2]) + qGreen(q[3]);
-        const int b = qBlue(q[0]) + qBlue(q[1]) + qBlue(q[2]) + qBlue(q[3]);
-        const int u_colour = (u_matrix[0] * r + u_matrix[1] * g + u_matrix[2] * b) / (4 << 16);
-        const int v_colour = (v_matrix[0] * r + v_matrix[1] * g + v_matrix[2] * b) / (4 << 16);
-        u_row[i] = std::uint8_t(std::clamp((u_row[i] * (255 - a) + 128 * a + 127) / 255 + u_colour, 0, 255));
-        v_row[i] = std::uint8_t(std::clamp((v_row[i] * (255 - a) + 128 * a + 127) / 255 + v_colour, 0, 255));
+        const QRgb p0 = row0[2 * i];
+        const QRgb p1 = row0[2 * i + 1];
+        const QRgb p2 = row1[2 * i];
+        const QRgb p3 = row1[2 * i + 1];
+        const std::int16_t a = mean(p0, p1, p2, p3, 24);
+        const std::int16_t r = mean(p0, p1, p2, p3, 16);
+        const std::int16_t g = mean(p0, p1, p2, p3, 8);
+        const std::int16_t b = mean(p0, p1, p2, p3, 0);
+        // At most 112 x 255 either way: within 16 bits.
+        const auto u_colour =
+            std::int16_t(std::int16_t(u_matrix[0] * r + u_matrix[1] * g + u_matrix[2] * b) >> 8);
+        const auto v_colour =
+            std::int16_t(std::int16_t(v_matrix[0] * r + v_matrix[1] * g + v_matrix[2] * b) >> 8);
+        const auto u =
+            std::int16_t(divide255(std::uint16_t(u_row[i] * (255 - a) + 128 * a + 127)) + u_colour);
+        const auto v =
+            std::int16_t(divide255(std::uint16_t(v_row[i] * (255 - a) + 128 * a + 127)) + v_colour);
+        u_row[i] = std::uint8_t(std::clamp<std::int16_t>(u, 0, 255));
+        v_row[i] = std::uint8_t(std::clamp<std::int16_t>(v, 0, 255));
     }
 }
 
