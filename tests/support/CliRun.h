@@ -6,11 +6,13 @@
 #include "core/recording/SensorSampleEncoder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -36,16 +38,27 @@ inline QString cliProgram() {
     return programDir() + QStringLiteral("/trevano-cli");
 }
 
+// The folders a program run by a test keeps its preferences, library and caches in, unless
+// the test gives its own: private to this test program's run (so the user's own are never
+// read or changed, and tests run at once do not share them), kept from one run of the
+// program to the next within it, removed at its end.
+inline const QString& privateHome() {
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trevano-test-home-XXXXXX"));
+    static const QString path = home.path();
+    return path;
+}
+
 // Starts program and waits for its end; false when it was still running at the time limit
 // and was killed.
 inline bool runToEnd(QProcess& process, const QString& program, const QStringList& arguments,
                      const CliOptions& options) {
-    if (!options.environment.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (auto it = options.environment.begin(); it != options.environment.end(); ++it)
-            environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
-    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(name),
+                           privateHome() + QLatin1Char('/') + QString::fromLatin1(name).toLower());
+    for (auto it = options.environment.begin(); it != options.environment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
     if (options.in_child)
         process.setChildProcessModifier(options.in_child);
     process.start(program, arguments);
