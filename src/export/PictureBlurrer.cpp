@@ -201,11 +201,13 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
                 continue;
             seen.push_back(region.id);
             Appearing place{region.box, QPointF(), int(r)};
-            for (std::size_t again = r + 1; again <= later_runs && place.motion_per_run.isNull(); ++again)
+            bool found_again = false;
+            for (std::size_t again = r + 1; again <= later_runs && !found_again; ++again)
                 for (const Region& later : d.runs[again].regions)
                     if (later.id == region.id && later.missed_runs == 0) {
                         place.motion_per_run =
                             BlurRegionTracker::motionPerRun(region.last_found, later.last_found, int(again - r));
+                        found_again = true;
                         break;
                     }
             appearing.push_back(place);
