@@ -1,3 +1,4 @@
+#include "core/common/FfmpegHandles.h"
 #include "core/recording/DemoDrive.h"
 #include "core/recording/H264TrackEncoder.h"
 #include "core/recording/MediaLibraryLog.h"
@@ -404,6 +405,18 @@ private slots:
                     std::memset(frame->data[p] + y * frame->linesize[p], 100 + p * 20 + index,
                                 std::size_t(frame->width / 2));
         };
+        // A reference-counted YUV 4:2:0 picture of its own; null when out of memory.
+        const auto newPicture = [](int width, int height) {
+            FramePtr picture(av_frame_alloc());
+            if (!picture)
+                return picture;
+            picture->format = AV_PIX_FMT_YUV420P;
+            picture->width = width;
+            picture->height = height;
+            if (av_frame_get_buffer(picture.get(), 0) < 0)
+                picture.reset();
+            return picture;
+        };
         const auto packetsOf = [&](bool as_given) {
             QString error;
             H264TrackEncoder encoder;
@@ -415,12 +428,8 @@ private slots:
             for (int i = 0; i < kFrames; ++i) {
                 bool ok = false;
                 if (as_given) {
-                    std::unique_ptr<AVFrame, void (*)(AVFrame*)> picture(
-                        av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-                    picture->format = AV_PIX_FMT_YUV420P;
-                    picture->width = kWidth;
-                    picture->height = kHeight;
-                    if (av_frame_get_buffer(picture.get(), 0) < 0)
+                    const FramePtr picture = newPicture(kWidth, kHeight);
+                    if (!picture)
                         return std::make_pair(packets, QStringLiteral("no memory"));
                     fill(picture.get(), i);
                     ok = encoder.encode(picture.get(), i, packets, &error);
@@ -453,12 +462,8 @@ private slots:
         QString error;
         H264TrackEncoder encoder;
         QVERIFY2(encoder.open(kWidth, kHeight, 30, 6, "superfast", 22, &error), qPrintable(error));
-        std::unique_ptr<AVFrame, void (*)(AVFrame*)> small(av_frame_alloc(),
-                                                           [](AVFrame* f) { av_frame_free(&f); });
-        small->format = AV_PIX_FMT_YUV420P;
-        small->width = kWidth / 2;
-        small->height = kHeight;
-        QCOMPARE(av_frame_get_buffer(small.get(), 0), 0);
+        const FramePtr small = newPicture(kWidth / 2, kHeight);
+        QVERIFY(small);
         std::vector<EncodedPacket> packets;
         QVERIFY(!encoder.encode(small.get(), 0, packets, &error));
         QVERIFY2(error.contains(QLatin1String("another size")), qPrintable(error));
