@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace trevano {
 
@@ -163,6 +164,15 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
     Detectors& d = *m_detectors;
     const Detectors::HeldRun& first = d.runs.front();
     const std::size_t later_runs = std::min(d.runs.size() - 1, std::size_t(kLookAheadRuns));
+    // Where a held run after run `after` next found place id (null when none did), and which
+    // run that was.
+    const auto foundAgain = [&](int id, std::size_t after) -> std::pair<const Region*, std::size_t> {
+        for (std::size_t r = after + 1; r <= later_runs; ++r)
+            for (const Region& later : d.runs[r].regions)
+                if (later.id == id && later.missed_runs == 0)
+                    return {&later, r};
+        return {nullptr, 0};
+    };
     // Each of the first run's places with where a later run next found it (null when none
     // did) and how many runs on.
     struct Course {
@@ -173,15 +183,8 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
     std::vector<Course> courses;
     std::vector<int> seen;
     for (const Region& region : first.regions) {
-        Course course{&region};
-        for (std::size_t r = 1; r <= later_runs && !course.found_again; ++r)
-            for (const Region& later : d.runs[r].regions)
-                if (later.id == region.id && later.missed_runs == 0) {
-                    course.found_again = &later;
-                    course.runs_on = int(r);
-                    break;
-                }
-        courses.push_back(course);
+        const auto [later, run] = foundAgain(region.id, 0);
+        courses.push_back({&region, later, int(run)});
         seen.push_back(region.id);
     }
     // The places a later run found first. When they appeared is not known: they are covered
@@ -201,15 +204,9 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
                 continue;
             seen.push_back(region.id);
             Appearing place{region.box, QPointF(), int(r)};
-            bool found_again = false;
-            for (std::size_t again = r + 1; again <= later_runs && !found_again; ++again)
-                for (const Region& later : d.runs[again].regions)
-                    if (later.id == region.id && later.missed_runs == 0) {
-                        place.motion_per_run =
-                            BlurRegionTracker::motionPerRun(region.last_found, later.last_found, int(again - r));
-                        found_again = true;
-                        break;
-                    }
+            if (const auto [later, run] = foundAgain(region.id, r); later)
+                place.motion_per_run =
+                    BlurRegionTracker::motionPerRun(region.last_found, later->last_found, int(run - r));
             appearing.push_back(place);
         }
 
@@ -226,10 +223,10 @@ void PictureBlurrer::placeFirstRun(std::vector<std::vector<QRect>>& known) {
                         d.picture_size);
         }
         for (const Appearing& place : appearing)
-            addBlurRect(places,
-                        place.box.united(
-                            place.box.translated(-place.motion_per_run * (place.runs_on - runs_since))),
-                        d.picture_size);
+            addBlurRect(
+                places,
+                place.box.united(place.box.translated(-place.motion_per_run * (place.runs_on - runs_since))),
+                d.picture_size);
         known.push_back(std::move(places));
     }
     d.runs.pop_front();
